@@ -1,14 +1,16 @@
-// tags/TagFlac.h: the metadata of a native or Ogg FLAC file (Vorbis comments, pictures and the stream
-// information), as the tag front uses it. Until the FLAC reader and writer exist, loading finds no
-// tag and writing is not supported.
+// tags/TagFlac.h: the metadata of a native FLAC file: the stream information, the Vorbis comments, the
+// PICTURE blocks and every other metadata block kept byte for byte, written back in place inside the old
+// comment block and its padding or by writing the whole file anew. Ogg FLAC shares the class.
 #pragma once
+#include "rtl/Streams.h"
 #include "rtl/System.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace rtl { class TStream; class TStrings; }
+namespace rtl { class TStrings; }
 
 namespace tags {
 
@@ -27,7 +29,21 @@ constexpr int FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT = 8;
 constexpr int FLACLIBRARY_ERROR_FILE_NOT_WRITABLE = 9;
 constexpr int FLACLIBRARY_ERROR = 0xFFFF;
 
+// Metadata block types.
+constexpr int FlacBlockStreamInfo = 0;
+constexpr int FlacBlockPadding = 1;
+constexpr int FlacBlockApplication = 2;
+constexpr int FlacBlockSeekTable = 3;
+constexpr int FlacBlockVorbisComment = 4;
+constexpr int FlacBlockCueSheet = 5;
+constexpr int FlacBlockPicture = 6;
+// A block body's length is a 24-bit field.
+constexpr int64_t FlacMaxBlockLength = (int64_t(1) << 24) - 1;
+
+extern const char* const FlacDefaultVendor;
+
 enum TVorbisCommentFormat { vcfUnknown, vcfText, vcfBinary };
+enum TFlacStreamType { fstUnknown, fstNativeFlac, fstOggFlac };
 
 class TFlacTag;
 
@@ -35,15 +51,21 @@ class TVorbisComment {
 public:
     explicit TVorbisComment(TFlacTag* AParent) : Parent(AParent) {}
 
+    // The value with control characters other than CR and LF as blanks; empty unless it is text.
     String GetAsText() const;
-    bool GetAsList(rtl::TStrings& List) const;
+    // Name and value lines, each ended by CR LF, as name=value lines.
+    bool GetAsList(rtl::TStrings& List);
+    // An empty text deletes the comment from its parent, which frees it.
     bool SetAsText(const String& Text);
     bool SetAsList(const rtl::TStrings& List);
+    bool Delete();
+    int Index() const;
 
     String Name;
     TVorbisCommentFormat Format = vcfUnknown;
+    rtl::TMemoryStream Stream;   // the value's UTF-8 bytes
     TFlacTag* Parent;
-    String FText;
+    mutable bool AlreadyParsed = false;
 };
 
 struct TFlacTagCoverArtInfo {
@@ -58,6 +80,22 @@ struct TFlacTagCoverArtInfo {
     uint32_t SizeOfPictureData = 0;
 };
 
+// One kept metadata block: its header as read and its body.
+struct TMetaData {
+    std::array<uint8_t, 4> MetaDataBlockHeader{};
+    rtl::TBytes Data;
+    int BlockType = 0;
+    TFlacTagCoverArtInfo CoverArtInfo;   // picture blocks only
+};
+
+// "fLaC", the STREAMINFO block header and its 34 bytes.
+using TFlacHeader = std::array<uint8_t, 42>;
+
+// Parses a PICTURE block body; false when a length inside runs past the body. PictureData points into Body.
+bool ParseFlacPicture(const rtl::TBytes& Body, TFlacTagCoverArtInfo& Info);
+// A PICTURE block body from the record's fields and the picture bytes.
+rtl::TBytes BuildFlacPicture(const TFlacTagCoverArtInfo& Info, const uint8_t* Picture, size_t Size);
+
 class TFlacTag {
 public:
     TFlacTag();
@@ -65,34 +103,85 @@ public:
     TFlacTag(const TFlacTag&) = delete;
     TFlacTag& operator=(const TFlacTag&) = delete;
 
+    void ResetData(bool ClearStreamInfo, bool ClearTags);
     void Clear();
     int LoadFromFile(const String& FileName, bool Buffered = true);
-    int64_t CalculateTagSize(bool IncludePadding) const;
+    int SaveToFile(const String& FileName, bool Buffered = true);
+    int SaveToStream(rtl::TStream& Stream, bool Buffered = true);
+
     int Count() const { return int(Tags.size()); }
-    int CoverArtCount() const { return int(MetaDataBlocksCoverArts.size()); }
     TVorbisComment* AddTag(const String& Name);
     bool DeleteFrame(int FrameIndex);
-    void DeleteAllCoverArts();
+    void DeleteAllFrames();
+
+    int CoverArtCount() const { return int(MetaBlocksCoverArts.size()); }
+    int AddMetaDataCoverArt(rtl::TStream* Stream, int64_t Blocklength);
+    int AddMetaDataOther(const std::array<uint8_t, 4>& Header, rtl::TStream* Stream, int64_t Blocklength, int BlockType);
     bool GetCoverArt(int Index, rtl::TStream& PictureStream, TFlacTagCoverArtInfo& Info);
+    bool GetCoverArtInfoPointer(int Index, TFlacTagCoverArtInfo& Info) const;
     bool SetCoverArt(int Index, rtl::TStream& PictureStream, const TFlacTagCoverArtInfo& Info);
-    int AddMetaDataCoverArt(rtl::TStream* Stream, int Blocklength);
-    int SaveToStream(rtl::TStream& Stream, bool Buffered = true);
-    int SaveToFile(const String& FileName, bool Buffered = true);
+    bool DeleteCoverArt(int Index);
+    void DeleteAllCoverArts();
+
+    int64_t CalculateVorbisCommentsSize();
+    int64_t CalculateMetaBlocksSize(bool IncludePadding) const;
+    int64_t CalculateTagSize(bool IncludePadding);
+
     bool GetValid() const;
     double GetPlaytime() const;
+    double GetRatio() const;
+    String GetChannelMode() const;
 
-    std::vector<std::unique_ptr<TVorbisComment>> Tags;
-    std::vector<rtl::TBytes> MetaDataBlocksCoverArts;   // the bodies of the PICTURE blocks
-    bool Loaded = false;
-    uint32_t PaddingSizeToWrite = 4096;
-    bool UpperCaseFieldNamesToWrite = true;
+    // Stream facts and the places found by the last read.
+    TFlacHeader FHeader{};
+    rtl::TBytes FOggFlacHeader;
+    int FPaddingIndex = 0;
+    bool FPaddingLast = false;
+    bool FPaddingFragments = false;
+    int FVorbisIndex = 0;
+    int64_t FPadding = 0;
+    int64_t FVCOffset = 0;
+    int64_t FAudioOffset = 0;
+    int64_t FAudioSize = 0;
     uint8_t FChannels = 0;
     uint32_t FSampleRate = 0;
     uint8_t FBitsPerSample = 0;
     uint32_t FBitrate = 0;
+    int64_t FFileSize = 0;
     int64_t FSamples = 0;
+    int64_t FTagSize = 0;
+    int64_t FMetaBlocksSize = 0;
+    int64_t FStreamInfoEnd = 0;   // where the blocks after STREAMINFO start (after a leading ID3v2 tag)
+    bool FExists = false;
+
+    String FileName;
+    std::vector<std::unique_ptr<TVorbisComment>> Tags;
+    String VendorString;
+    bool Loaded = false;
+    std::vector<TMetaData> MetaBlocksCoverArts;
+    std::vector<TMetaData> aMetaBlockOther;
+    bool PreserveDate = false;
+    uint32_t PaddingSizeToWrite = 4092;
+    bool UpperCaseFieldNamesToWrite = true;
+    bool ForceReWrite = false;
+    TFlacStreamType StreamType = fstUnknown;
+
+    // The comment block body as it is written now.
+    rtl::TBytes BuildVorbisCommentBlock();
+
+private:
+    int ReadMetaBlocks(rtl::TStream& Stream, bool Buffered, bool LoadContents);
+    int ReadBlocks(rtl::TStream& Stream, bool LoadContents);
+    void ReadVorbisComments(rtl::TStream& Stream, int64_t Length, bool LoadContents);
+    int Save(const String& FileName, rtl::TStream* Target, bool Buffered);
+    int WriteNativeFlac(const String& FileName, rtl::TStream* Target, const rtl::TBytes& Comments);
 };
 
 int StripFlacTagsFromFile(const String& FileName, uint32_t PaddingSize);
+
+// Reads up to Count bytes into a zeroed buffer, so a short read leaves zeros behind.
+int64_t ReadZeroFilled(rtl::TStream& Stream, void* Buffer, int64_t Count);
+// The size of an ID3v2 tag at the start of the stream, header included; 0 without one.
+uint32_t LeadingID3v2Size(rtl::TStream& Stream);
 
 } // namespace tags
