@@ -354,8 +354,14 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, const DLGTEMPLATE* t, HWND parent,
 
     for (const ItemTemplate& it : d.items) {
         const RECT ir = DluToPixels(base, it.x, it.y, it.cx, it.cy);
-        const DWORD itemStyle = (it.style | WS_CHILD) & ~WS_POPUP;
-        HWND c = CreateWindowExW(it.exStyle | WS_EX_NOPARENTNOTIFY, it.cls.c_str(),
+        // A control's plain border becomes the sunken client edge, as the real dialog manager makes it.
+        DWORD itemStyle = (it.style | WS_CHILD) & ~WS_POPUP;
+        DWORD itemExStyle = it.exStyle | WS_EX_NOPARENTNOTIFY;
+        if (itemStyle & WS_BORDER) {
+            itemStyle &= ~WS_BORDER;
+            itemExStyle |= WS_EX_CLIENTEDGE;
+        }
+        HWND c = CreateWindowExW(itemExStyle, it.cls.c_str(),
                                  it.titleIsOrdinal ? u"" : it.title.c_str(), itemStyle, ir.left, ir.top,
                                  ir.right - ir.left, ir.bottom - ir.top, dlg,
                                  reinterpret_cast<HMENU>(UINT_PTR(it.id)), inst, const_cast<BYTE*>(it.data));

@@ -1024,6 +1024,58 @@ static void ScCtlColor(void) {
     DestroyWindow(dlg);
 }
 
+/* List boxes of a template dialog, one with a border and a bar, one with a border only, one bare, and
+ * one the program makes: the frame each keeps (its style bits after creation) and its client area, at
+ * first and after the bare one's bar comes with more items than it shows. */
+static const char* const oracleListNames[] = {0, "barred", "bordered", "bare", "direct"};
+
+static void OracleListSizes(HWND dlg) {
+    int id;
+    for (id = 1; id < 5; ++id) {
+        HWND l = GetDlgItem(dlg, id);
+        RECT w, c;
+        GetWindowRect(l, &w);
+        GetClientRect(l, &c);
+        OracleStep("%s", oracleListNames[id]);
+        OracleResult((GetWindowLongW(l, GWL_STYLE) & WS_BORDER) ? 1 : 0);
+        OracleResult((GetWindowLongW(l, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? 1 : 0);
+        OracleResult((int)(w.right - w.left));
+        OracleResult((int)(w.bottom - w.top));
+        OracleResult((int)c.right);
+        OracleResult((int)c.bottom);
+    }
+}
+
+static void ScDialogLists(void) {
+    HWND dlg;
+    int i;
+    OracleTemplateBegin(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 240, 120, T("Lists"));
+    OracleItem(LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 7, 70, 60, 1, 0x83, T(""));
+    OracleItem(LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_BORDER, 84, 7, 70, 60, 2, 0x83, T(""));
+    OracleItem(LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL, 160, 7, 70, 60, 3, 0x83, T(""));
+    OracleItem(ES_AUTOHSCROLL | WS_BORDER, 7, 100, 60, 12, 5, 0x81, T(""));
+    OracleItem(SS_LEFT | WS_BORDER, 85, 100, 60, 12, 6, 0x82, T("label"));
+    dlg = OracleDialog(oracleListNames, 5);
+    /* The template's other bordered controls keep their kind of frame as the lists do. */
+    OracleStep("edit, label");
+    for (i = 5; i < 7; ++i) {
+        OracleResult((GetWindowLongW(GetDlgItem(dlg, i), GWL_STYLE) & WS_BORDER) ? 1 : 0);
+        OracleResult((GetWindowLongW(GetDlgItem(dlg, i), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? 1 : 0);
+    }
+    /* Made by the program, not the template, with the same style as the first. */
+    OracleName(CreateWindowExW(0, T("ListBox"), T(""), WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER,
+                               10, 110, 120, 60, dlg, (HMENU)4, GetModuleHandleW(0), 0), "direct");
+    OracleSettle();
+    OracleBegin();
+    OracleListSizes(dlg);
+    SetWindowLongW(GetDlgItem(dlg, 3), GWL_STYLE, GetWindowLongW(GetDlgItem(dlg, 3), GWL_STYLE) | WS_VSCROLL);
+    for (i = 0; i < 12; ++i) SendMessageW(GetDlgItem(dlg, 3), LB_ADDSTRING, 0, (LPARAM)T("item"));
+    SetWindowPos(GetDlgItem(dlg, 3), NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    OracleSettle();
+    OracleListSizes(dlg);
+    DestroyWindow(dlg);
+}
+
 static const struct OracleScenario oracleControlScenarios[] = {
     {"button_create", ScButtonCreate}, {"button_click", ScButtonClick}, {"button_ownerdraw", ScButtonOwnerDraw},
     {"edit_program", ScEditProgram},   {"edit_typing", ScEditTyping},   {"listbox", ScListBox},
@@ -1032,5 +1084,5 @@ static const struct OracleScenario oracleControlScenarios[] = {
     {"dialog_create", ScDialogCreate}, {"dialog_navigate", ScDialogNavigate}, {"edit_dialog", ScEditDialog},
     {"messagebox_short", ScMessageBoxShort}, {"messagebox_long", ScMessageBoxLong},
     {"button_getcheck", ScButtonGetCheck}, {"combo_droppedstate", ScComboDroppedState},
-    {"nccalcsize_bars", ScNcCalcSizeBars}, {"ctlcolor", ScCtlColor},
+    {"nccalcsize_bars", ScNcCalcSizeBars}, {"ctlcolor", ScCtlColor}, {"dialog_lists", ScDialogLists},
 };
