@@ -15,6 +15,7 @@ public:
     void Paint(vcl::TCanvas* Canvas) override;
     void PaintNCBorder(vcl::TCanvas*) override {}
     void PaintNC(vcl::TCanvas* Canvas) override;
+    bool PaintsOwnFrame() override { return true; }
     void WndProc(TMessage& Message) override;
 
     bool UpdateRegion() const;

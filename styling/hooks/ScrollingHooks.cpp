@@ -378,25 +378,29 @@ void TSysScrollingStyleHook::WMNCCalcSize(TMessage& Message) {
     const LONG_PTR style = FSysControl->Style();
     FVertScrollBar = style & WS_VSCROLL;
     FHorzScrollBar = style & WS_HSCROLL;
-    if (FVertScrollBar || FHorzScrollBar) {
-        // The window's own calculation must not count the bars this hook draws.
-        FSysControl->SetStyle(style & ~LONG_PTR(WS_VSCROLL | WS_HSCROLL));
-        if (!FHookedDirectly) Message.Result = CallDefaultProc(Message);
-        FSysControl->SetStyle(style);
-    }
     auto* r = reinterpret_cast<RECT*>(Message.LParam);
+    const RECT window = *r;
+    // Taken on after it was made, the window keeps its own frame, bars or none, so bars that come later
+    // take their room from the client and not from the frame. Its own calculation must not count the
+    // bars this hook draws.
+    if (!FHookedDirectly) {
+        if (FVertScrollBar || FHorzScrollBar) FSysControl->SetStyle(style & ~LONG_PTR(WS_VSCROLL | WS_HSCROLL));
+        Message.Result = CallDefaultProc(Message);
+        if (FVertScrollBar || FHorzScrollBar) FSysControl->SetStyle(style);
+    }
+    // A frame the hook paints takes the place of the window's; taken on at creation, the hook computes
+    // the client alone.
+    const bool widths = b.Left > 0 || b.Top > 0 || b.Right > 0 || b.Bottom > 0;
+    if (FSysControl->HasBorder() && widths && (FHookedDirectly || PaintsOwnFrame())) {
+        *r = RECT{window.left + b.Left, window.top + b.Top, window.right - b.Right, window.bottom - b.Bottom};
+        Message.Result = 0;
+    }
     const TPoint btn = BtnSize();
     if (FVertScrollBar) {
         if (LeftScrollBar()) r->left += btn.X;
         else r->right -= btn.X;
     }
     if (FHorzScrollBar) r->bottom -= btn.Y;
-    if (FSysControl->HasBorder()) {
-        r->left += b.Left;
-        r->top += b.Top;
-        r->right -= b.Right;
-        r->bottom -= b.Bottom;
-    }
     FHandled = true;
 }
 

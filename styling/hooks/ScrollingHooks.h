@@ -65,6 +65,9 @@ public:
     virtual void DrawHorzBar(HDC DC);
     virtual void DrawVertBar(HDC DC);
     virtual void DrawBarCorner(HDC DC, const TRect& R);
+    // Whether the non-client painting draws a frame of the border widths in place of the window's own
+    // (the base frame is drawn over a client edge only).
+    virtual bool PaintsOwnFrame() { return FSysControl->HasClientEdge(); }
 
 protected:
     void Dispatch(TMessage& Message) override;

@@ -141,14 +141,24 @@ TEST_F(StyledDialogTrace, ChildrenAskForTheirColoursAsOnTheRealPlatform) {
     EXPECT_EQ(Join(Lines(ours, {"> ", "% "})), Join(want)) << "left: styled, right: the real platform";
 }
 
+// A template dialog's list boxes are taken on by the styling although the dialog hears nothing of them,
+// and each keeps the real platform's frame and client area: the sunken edge the dialog gave it, and room
+// for its bar when one comes.
+TEST_F(StyledDialogTrace, TemplateListBoxesAreStyledWithTheRealFrameAndClientArea) {
+    const std::string real = RealTrace("dialog_lists");
+    ASSERT_FALSE(real.empty());
+    EXPECT_TRUE(OracleRun("dialog_lists"));
+    const std::string ours(oracleLog, oracleLogLen);
+    for (const char* name : {"dlg", "barred", "bordered", "bare"})
+        EXPECT_NE(std::find(Hooked().begin(), Hooked().end(), name), Hooked().end()) << name << " is hooked";
+    EXPECT_EQ(Join(Answers(ours)), Join(Answers(real))) << "left: styled, right: the real platform";
+}
+
 // The probe's window with a scrolling hook, its bars switched on and off. Taken on after the window was
-// made (as a dialog's children are), the hook leaves the frame to the window's own calculation and takes
-// only the bars off: the window gets the real platform's client rectangle and hears its messages, with
-// two differences the hook makes:
-// - it writes the window's style without the bars and back around each calculation, and the window
-//   hears both writes;
-// - with no bar the hook computes the client alone, so the client covered the one-pixel frame until the
-//   bars came: with them the client moves into the frame (WM_MOVE), where the real one stayed.
+// made (as a dialog's children are), the hook leaves the frame to the window's own calculation, with bars
+// or without, and takes only the bars off: the window gets the real platform's client rectangle and hears
+// its messages (the client stays where it was as the bars come), except that the hook writes the
+// window's style without the bars and back around each calculation, and the window hears both writes.
 // Hooked at creation, the hook computes the client alone, and this hook has no border of its own: the
 // window's frame is then left inside the client.
 class OracleScrollingHook : public styling::TSysScrollingStyleHook {
@@ -204,12 +214,6 @@ TEST_F(StyledControlTrace, BarsComingAndGoingGiveTheRealClientRectangle) {
             mine.push_back(l);
         }
         EXPECT_EQ(roundTrips, 8) << "the style written and written back around both calculations";
-        const std::string moved = "frame WM_WINDOWPOSCHANGED flags=NOSIZE|NOMOVE|NOZORDER|NOACTIVATE|FRAMECHANGED";
-        auto it = std::find(mine.begin(), mine.end(), moved);
-        ASSERT_NE(it, mine.end());
-        ASSERT_EQ(*(it + 1), "  frame WM_MOVE 201,201") << "the client moves into the frame once";
-        *it = moved + "|NOCLIENTMOVE";
-        mine.erase(it + 1);
         EXPECT_EQ(Join(mine), Join(WindowMessages(real)));
     }
 }
