@@ -484,9 +484,9 @@ void TSysDialogStyleHook::WndProc(TMessage& Message) {
     case WM_INITDIALOG:
         Message.Result = CallDefaultProc(Message);
         // A template's controls are made without telling their dialog (no WM_PARENTNOTIFY), and the
-        // platform sends a new dialog no UI-state message: its children are taken on here, when all of
-        // them exist (those its own procedure made included) and before the dialog is first shown.
-        if (IsWindow(FHandle)) SendMessageW(FHandle, CM_HOOK_DEFERRED, 0, 0);
+        // platform sends a new dialog no UI-state message: its children are taken on once all of them
+        // exist (those its own procedure made included), as soon as the dialog processes messages.
+        if (IsWindow(FHandle)) PostMessageW(FHandle, CM_HOOK_DEFERRED, 0, 0);
         return;
     case WM_WINDOWPOSCHANGED: FSysCloseButtonDisabled = IsCloseMissing(); break;
     case WM_SYSCOMMAND:
