@@ -1062,8 +1062,8 @@ static void ScDialogLists(void) {
         OracleResult((GetWindowLongW(GetDlgItem(dlg, i), GWL_STYLE) & WS_BORDER) ? 1 : 0);
         OracleResult((GetWindowLongW(GetDlgItem(dlg, i), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? 1 : 0);
     }
-    /* Made by the program, not the template, with the same style as the first. */
-    OracleName(CreateWindowExW(0, T("ListBox"), T(""), WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER,
+    /* Made by the program, not the template, with the same style as the first (and as quiet). */
+    OracleName(CreateWindowExW(WS_EX_NOPARENTNOTIFY, T("ListBox"), T(""), WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER,
                                10, 110, 120, 60, dlg, (HMENU)4, GetModuleHandleW(0), 0), "direct");
     OracleSettle();
     OracleBegin();
