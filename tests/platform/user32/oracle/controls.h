@@ -1003,9 +1003,6 @@ static void ScCtlColor(void) {
     OracleFill(GetDlgItem(dlg, 12), CB_ADDSTRING);
     OracleFill(GetDlgItem(dlg, 13), CB_ADDSTRING);
     SendMessageW(GetDlgItem(dlg, 12), CB_SETCURSEL, 1, 0);
-    /* As the desktop's dialog manager tells a new dialog whether to show its focus and accelerator cues
-     * (Wine leaves it out); the styling takes over a dialog's children when the dialog hears of them. */
-    SendMessageW(dlg, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     OracleName(FindWindowExW(GetDlgItem(dlg, 11), 0, T("Edit"), 0), "dropdown.edit");
     OracleName(FindWindowExW(GetDlgItem(dlg, 13), 0, T("Edit"), 0), "simple.edit");
     OracleName(FindWindowExW(GetDlgItem(dlg, 13), 0, T("ComboLBox"), 0), "simple.list");
