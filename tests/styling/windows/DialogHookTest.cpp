@@ -61,6 +61,8 @@ struct Item {
     WORD Class;
     WORD Id;
     DWORD Style;
+    short X = 10, Y = 10, W = 60, H = 12;  // dialog units
+    const char16_t* Text = u"";
 };
 std::vector<WORD> Template(DWORD Style, DWORD ExStyle, const char16_t* Title, const std::vector<Item>& Items) {
     std::vector<WORD> t(sizeof(DLGTEMPLATE) / 2, 0);
@@ -79,16 +81,17 @@ std::vector<WORD> Template(DWORD Style, DWORD ExStyle, const char16_t* Title, co
         if (t.size() % 2) t.push_back(0);
         DLGITEMTEMPLATE it{};
         it.style = WS_CHILD | WS_VISIBLE | i.Style;
-        it.x = 10;
-        it.y = 10;
-        it.cx = 60;
-        it.cy = 12;
+        it.x = i.X;
+        it.y = i.Y;
+        it.cx = i.W;
+        it.cy = i.H;
         it.id = i.Id;
         const size_t at = t.size();
         t.resize(at + sizeof(it) / 2);
         std::memcpy(t.data() + at, &it, sizeof it);
         t.push_back(0xFFFF);
         t.push_back(i.Class);
+        for (const char16_t* c = i.Text; *c; ++c) t.push_back(WORD(*c));
         t.push_back(0);
         t.push_back(0);
     }
@@ -558,6 +561,29 @@ TEST_P(DialogXvfb, FileDialogLooksAsExpectedAndDraggingTheListsThumbScrollsTheLi
                   return true;
               });
     EXPECT_GT(topAfter, topBefore);
+}
+
+// A dialog from a template: its controls are styled although it hears nothing of their making, and its
+// bordered list has the one sunken frame the dialog gave it.
+TEST_P(DialogXvfb, TemplateDialogsControlsAreStyled) {
+    const HWND d = Dialog(Captioned | WS_VISIBLE, 0,
+                          {{0x82, 1, SS_LEFT, 7, 9, 40, 8, u"Name:"},
+                           {0x81, 2, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 7, 140, 12, u"song.webm"},
+                           {0x83, 3, LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 25, 100, 50},
+                           {0x80, 4, BS_AUTOCHECKBOX | WS_TABSTOP, 115, 25, 80, 10, u"Keep the source"},
+                           {0x80, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 85, 80, 50, 14, u"OK"},
+                           {0x80, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 140, 80, 50, 14, u"Cancel"}});
+    const HWND list = GetDlgItem(d, 3);
+    for (int i = 1; i <= 12; ++i)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(QStringLiteral("track%1.mp3").arg(i, 2, 10, QLatin1Char('0')).utf16()));
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    SendMessageW(GetDlgItem(d, 4), BM_SETCHECK, BST_CHECKED, 0);
+    SetWindowPos(d, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    App.PumpUntilIdle();
+    for (int id : {1, 2, 3, 4, IDOK, IDCANCEL})
+        EXPECT_EQ(TSysStyleManager::HookedWindows().count(GetDlgItem(d, id)), 1u) << "control " << id << " is styled";
+    ExpectPicture(ScreenOf(d), QStringLiteral("template_dialog_%1").arg(Name.toLower()));
+    DestroyWindow(d);
 }
 
 TEST_P(DialogXvfb, MaximiseButtonReleasedOffItDoesNothingAndAClickAsksToMaximise) {
