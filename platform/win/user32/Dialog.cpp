@@ -353,7 +353,9 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, const DLGTEMPLATE* t, HWND parent,
     if (!IsWindow(dlg)) return nullptr;
 
     for (const ItemTemplate& it : d.items) {
-        const RECT ir = DluToPixels(base, it.x, it.y, it.cx, it.cy);
+        // A control's place and size are converted apart, as the real dialog manager does (not its edges).
+        const int ix = Scale(it.x, base.cx, 4), iy = Scale(it.y, base.cy, 8);
+        const RECT ir{ix, iy, ix + Scale(it.cx, base.cx, 4), iy + Scale(it.cy, base.cy, 8)};
         // A control's plain border becomes the sunken client edge, as the real dialog manager makes it.
         DWORD itemStyle = (it.style | WS_CHILD) & ~WS_POPUP;
         DWORD itemExStyle = it.exStyle | WS_EX_NOPARENTNOTIFY;

@@ -1048,8 +1048,8 @@ static void ScDialogLists(void) {
     int i;
     OracleTemplateBegin(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 240, 120, T("Lists"));
     OracleItem(LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 7, 70, 60, 1, 0x83, T(""));
-    OracleItem(LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_BORDER, 84, 7, 70, 60, 2, 0x83, T(""));
-    OracleItem(LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL, 160, 7, 70, 60, 3, 0x83, T(""));
+    OracleItem(LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_BORDER, 85, 7, 70, 60, 2, 0x83, T(""));
+    OracleItem(LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL, 163, 7, 70, 60, 3, 0x83, T(""));
     OracleItem(ES_AUTOHSCROLL | WS_BORDER, 7, 100, 60, 12, 5, 0x81, T(""));
     OracleItem(SS_LEFT | WS_BORDER, 85, 100, 60, 12, 6, 0x82, T("label"));
     dlg = OracleDialog(oracleListNames, 5);
