@@ -92,6 +92,9 @@ void SetUpFileListGrid(TReportGrid* Grid, rtl::TComponent* Owner, vcl::TBitmap* 
         Column->SetSortType(Def.SortType);
         if (Def.Bold) Column->Font()->SetStyle({vcl::fsBold});
         if (Def.Tag) Column->SetTag(Def.Tag);
+        // The cells show their column's colour, so a style chosen with files listed recolours every row,
+        // not only the rows added after it. No cell of the list has a colour of its own.
+        Column->SetParentCellColor(true);
         Grid->Columns()->AddColumn(Column);
     }
 }

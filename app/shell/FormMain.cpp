@@ -398,6 +398,9 @@ void TFormMain::FormCreate(rtl::TObject*) {
         if (pass > 0) continue;
         SetLeft(left);
         SetTop(top);
+        // Menus drawn by the program write in the window's face, at 9 points.
+        vcl::Screen->MenuFont()->SetName(Font()->Name());
+        vcl::Screen->MenuFont()->SetSize(9);
     }
 
     // The command line comes last, so its options override the saved state.

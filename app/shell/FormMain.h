@@ -325,6 +325,8 @@ public:
     void cbProfileNewChange(rtl::TObject* Sender);
     void cbOutDirChange(rtl::TObject* Sender);
     void tmFixControlPosTimer(rtl::TObject* Sender);
+    // The folder box, its browse button and the profile box sized to their panels.
+    void FixControlPos();
     void tbAudioVolumeChange(rtl::TObject* Sender);
     void btnBitrateInfoClick(rtl::TObject* Sender);
     void btnTagFileNameClick(rtl::TObject* Sender);

@@ -189,6 +189,12 @@ void TFormMain::BuildSettingsColumn() {
     fpOutput->SetHeight(172);
 
     fpProfile = panel(sboxNav, u"Profile", 108);
+    // The column's scroll bar comes and goes with the panels' heights and a style's fonts: the boxes
+    // sized to the panels follow their width, so none reaches under the bar.
+    for (controls::TKWRgFlipPanel* fp : {fpOutput, fpProfile})
+        fp->OnResize = [this](rtl::TObject*) {
+            if (cbProfileNew && btnBrowseOutDir) FixControlPos();
+        };
     cbProfileNew = new skins::TSkComboBox(this);
     cbProfileNew->SetParent(fpProfile);
     cbProfileNew->SetStyle(vcl::csOwnerDrawFixed);
@@ -699,6 +705,10 @@ void TFormMain::actShowHideSettingsPanelExecute(rtl::TObject*) {
 
 void TFormMain::tmFixControlPosTimer(rtl::TObject*) {
     tmFixControlPos->SetEnabled(false);
+    FixControlPos();
+}
+
+void TFormMain::FixControlPos() {
     // The folder and its browse button together fill the panel less the margins.
     cbOutDir->SetBounds(14, cbOutDir->Top(), fpOutput->Width() - 28 - btnBrowseOutDir->Width(), cbOutDir->Height());
     btnBrowseOutDir->SetLeft(cbOutDir->Left() + cbOutDir->Width());

@@ -192,6 +192,13 @@ void TScrollingWinControl::UpdateScrollBars() {
 
 void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
     TWinControl::AlignControls(AControl, Rect);
+    const TRect before = GetClientRect();
+    CalcAutoRange();
+    // A bar the new range shows or hides changes the client: the aligned children are placed again in
+    // what it leaves (the window's own size notice comes while this alignment runs and is dropped).
+    if (GetClientRect() == before) return;
+    Rect = GetClientRect();
+    TWinControl::AlignControls(AControl, Rect);
     CalcAutoRange();
 }
 

@@ -544,7 +544,13 @@ TEST_F(MainWindow, StartOrderProfileThenSettingsThenTheCommandLine) {
     QDir(Program.QPath()).mkpath("lang");
     Program.Write("lang/test.ini", "[MAIN]\r\nReady=Bereit\r\n");
 
+    vcl::Screen->MenuFont()->SetName(QStringLiteral("DejaVu Serif"));
+    vcl::Screen->MenuFont()->SetSize(14);
     TFormMain* w = Create({"-PROFILE=EXTRACT", Media("cli.webm"), "-AUTOCLOSE"});
+    // the program's menus write in the window's face at 9 points
+    EXPECT_EQ(vcl::Screen->MenuFont()->Name(), w->Font()->Name());
+    EXPECT_NE(w->Font()->Name(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(vcl::Screen->MenuFont()->Size(), 9);
     EXPECT_EQ(w->EncoderPanel.cbOutputFormat.ItemIndex(), engine::ofExtract);
     EXPECT_EQ(Cell(w, colStatus, 0), "Bereit"); // the saved language, read before the command line
     EXPECT_TRUE(engine::AppParams.RunParams.bAutoClose);

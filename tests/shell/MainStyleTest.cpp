@@ -226,6 +226,38 @@ TEST_F(Style_, AStyleSwitchReachesTheSettingsColumnsOwnControls) {
     EXPECT_EQ(Main->pnNav->Appearance()->Borders()->Left()->Pen()->Color(), vcl::TColor(0xB7B7B7));
 }
 
+// Rows listed before a switch take the new style as rows listed after it: a checked row the scheme's
+// cell colour, an unchecked one its colour 12, read back from the painted list.
+TEST_F(Style_, AStyleChosenWithFilesListedRecoloursCheckedAndUncheckedRows) {
+    Main->SetBounds(20, 20, 1100, 360);
+    Main->Show();
+    for (const char* name : {"a.webm", "b.webm"}) {
+        Dir.Write(name, QByteArray(100, 'x'));
+        ASSERT_EQ(Main->AddToList(Dir.QFile(name), true), arAdded);
+    }
+    Main->ng->GetCell(colActive, 1)->SetAsBoolean(false);
+    Main->ng->SetSelectedRow(-1);
+    H->Pump();
+    const auto pixel = [&](int Row) {
+        const vcl::TRect r = Main->ng->GetCellRect(colSize, Row);
+        vcl::TBitmap bmp;
+        bmp.SetPixelFormat(vcl::pf24bit);
+        bmp.SetSize(Main->ng->Width(), Main->ng->Height());
+        Main->ng->PaintTo(bmp.Canvas()->Handle(), 0, 0);
+        return bmp.Canvas()->Pixels(r.Left + 3, r.Top + 3);
+    };
+    for (const char* style : {"Carbon", "Windows", "Auric"}) {
+        SCOPED_TRACE(style);
+        engine::AppParams.StyleName = QString::fromLatin1(style);
+        ChangeVisualStyle(engine::AppParams.StyleName);
+        H->Pump();
+        const engine::TStyleColorScheme scheme = engine::GetStyleColors(engine::AppParams.StyleName);
+        EXPECT_EQ(pixel(0), scheme.GridCellColor);
+        EXPECT_EQ(pixel(1), scheme.Spare12);
+    }
+    ChangeVisualStyle(QStringLiteral("Windows"));
+}
+
 // The profile box is owner-drawn in the style's colours: after a switch it shows what filling it afresh
 // shows, its item and gradient included.
 TEST_F(Style_, AStyleSwitchRepaintsTheProfileBoxWithItsItem) {

@@ -189,6 +189,30 @@ TEST_F(SettingsColumn, FoldingAndShowingOnePanel) {
     EXPECT_LT(w->fpAudio->Top(), w->fpAdditional->Top());
 }
 
+// A window too low for the open panels: the column's scroll bar takes its strip and the panels and the
+// boxes sized to them stay left of it; with room again they take the whole column back.
+TEST_F(SettingsColumn, TheScrollBarsStripNarrowsThePanelsAndTheirBoxes) {
+    TFormMain* w = Create();
+    w->SetBounds(20, 20, 1000, 420);
+    w->Show();
+    w->tmFixControlPosTimer(nullptr);
+    const auto fits = [w](bool Bar) {
+        vcl::TControlScrollBar* bar = w->sboxNav->VertScrollBar();
+        ASSERT_EQ(bar->IsScrollBarVisible(), Bar);
+        const int client = w->sboxNav->ClientWidth();
+        EXPECT_EQ(client, Bar ? w->pnNav->Width() - GetSystemMetrics(SM_CXVSCROLL) : w->pnNav->Width());
+        for (controls::TKWRgFlipPanel* f : {w->fpOutput, w->fpProfile, w->fpAudio, w->fpAdditional})
+            EXPECT_EQ(f->Width(), client) << f->Caption().toStdString();
+        EXPECT_EQ(w->btnBrowseOutDir->Left() + w->btnBrowseOutDir->Width(), client - 14);
+        EXPECT_EQ(w->cbProfileNew->Left() + w->cbProfileNew->Width(), client - 10);
+    };
+    fits(true);
+    w->actPanelsCollapse->Execute();
+    fits(false);
+    w->actPanelsExpand->Execute();
+    fits(true);
+}
+
 TEST_F(SettingsColumn, DefaultsLeaveOutputAndMetadataAndASavedAfterActionSurvivesStartUp) {
     Program.Write("TunewrightApp.ini", "[MAIN]\r\ncbAfterConversion=2\r\nLeft=10\r\n");
     TFormMain* w = Create();

@@ -93,3 +93,23 @@ TEST(ScrollBox, ScrollInViewAndFocusBringAControlIntoSight) {
     box->Realign();
     EXPECT_EQ(box->VertScrollBar()->Range(), 1000);
 }
+
+// Panels stacked at the top fill the client the bar leaves: narrower while the stack is taller than the
+// box, the whole width again once it fits.
+TEST(ScrollBox, TopAlignedChildrenFillTheClientBesideTheBar) {
+    FormHarness h;
+    auto* form = h.Show<TScrollForm>();
+    TScrollBox* box = form->box;
+    box->VertScrollBar()->SetPosition(0);
+    delete form->edit;
+    form->far->SetAlign(alTop);
+    form->top->SetAlign(alTop);
+    EXPECT_FALSE(box->VertScrollBar()->IsScrollBarVisible()) << "the stack is 80 high in 100";
+    box->SetHeight(60);
+    ASSERT_TRUE(box->VertScrollBar()->IsScrollBarVisible());
+    ASSERT_LT(box->ClientWidth(), 200);
+    for (TPanel* p : {form->top, form->far}) EXPECT_EQ(p->Width(), box->ClientWidth());
+    box->SetHeight(120);
+    ASSERT_FALSE(box->VertScrollBar()->IsScrollBarVisible());
+    for (TPanel* p : {form->top, form->far}) EXPECT_EQ(p->Width(), 200);
+}

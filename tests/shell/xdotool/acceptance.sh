@@ -182,6 +182,7 @@ leave() {
         xdotool key Up Return
         for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         kill -0 "$pid" 2>/dev/null || break
+        echo "note: File, Exit asked again"
         xdotool key Escape Escape
         sleep 0.3
     done
