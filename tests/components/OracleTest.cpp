@@ -65,10 +65,6 @@ struct OracleCase {
 // stand-in to mend, after which the case leaves the list; "unverified:" a case where the reference is
 // not known to draw as the platform does. Listed cases are skipped, and fail once they match.
 const std::map<std::string, std::string> KnownDifferences{
-    {"dfc_combo", "ours: the raised frame of the combo button has its two top-left colours the other way "
-                  "round (outer line highlight, inner light; the reference has light outside)"},
-    {"dfc_combo_flat", "ours: the arrow starts a row higher (row 6; the reference's rows 7 to 10)"},
-    {"dfc_combo_inactive", "ours: the arrow starts a row higher, as in the flat case"},
     {"focusrect", "unverified: the reference inverts the dots where x + y is odd, ours where it is even "
                   "(as drawfocusrect_once of the GDI tables)"},
     {"plg90", "unverified: the reference's PlgBlt leaves most of the picture where it was; ours turns it "

@@ -118,27 +118,124 @@ BOOL DrawButtonFace(HDC hdc, LPRECT rc, UINT state) {
     return TRUE;
 }
 
+// The scroll arrows are 45-degree triangles whose rows grow by a pixel on each side. Their size and
+// place follow from the square of side s = min(width, height) centred in the button (whose edge the
+// glyph may run over); the proportions were measured on the reference platform's buttons of every
+// size from 2 to 100 pixels, wide and tall ones included, and hold to the pixel over that range.
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+void DrawScrollArrow(HDC hdc, const RECT& r, Arrow dir, COLORREF color) {
+    const int w = r.right - r.left, h = r.bottom - r.top, s = std::max(2, std::min(w, h));
+    const int x0 = r.left + FloorDiv(w - s, 2), y0 = r.top + FloorDiv(h - s, 2);
+    const int rows = std::max(3, (29 * s - 58) / 100);
+    // The middle of the base, from the square's side; the apex of up and left, from its top or left
+    // side; the apex of down and right.
+    const int across = (47 * s + 6) / 100, nearApex = (313 * s + 370) / 1000;
+    const int farApex = FloorDiv(687 * s - 1370, 1000);
+    HBRUSH brush = CreateSolidBrush(color);
+    for (int i = 0; i < rows; ++i) {
+        RECT line{};
+        switch (dir) {
+        case Arrow::Up:
+            line = {x0 + across - i, y0 + nearApex + i, x0 + across + i + 1, y0 + nearApex + i + 1};
+            break;
+        case Arrow::Down:
+            line = {x0 + across - i, y0 + farApex - i, x0 + across + i + 1, y0 + farApex - i + 1};
+            break;
+        case Arrow::Left:
+            line = {x0 + nearApex + i, y0 + across - i, x0 + nearApex + i + 1, y0 + across + i + 1};
+            break;
+        case Arrow::Right:
+            line = {x0 + farApex - i, y0 + across - i, x0 + farApex - i + 1, y0 + across + i + 1};
+            break;
+        }
+        TwClassicFillRect(hdc, &line, brush);
+    }
+    DeleteObject(brush);
+}
+
+// The size grip: three stripes of shadow and highlight along the diagonal, in the square of side
+// s = min(width, height) at the bottom-right corner. Each entry gives, for one s from 2 up, the runs
+// along k = the distance from the corner pixel in x + y, starting at k = -1 (a pixel beyond the
+// corner, which the smallest grips reach): "<count>s" shadow, "<count>h" highlight, "<count>." left
+// alone. Measured on the reference platform's grips, to the pixel; larger grips scale the last entry.
+// clang-format off
+constexpr const char* GripRuns[] = {
+    "1s", "1s", "1s1.1h", "1s1.2h", "2.3h", "2.3h", "2.1h1s2h", "2.1h1s1h1s1h", "2.1s1h1s1h1s1h",
+    "1.2s1h1s1h2s1h", "1.2s1h2s1h1s1h", "2.2s1h1s1h2s1h", "2.2s1h2s1h2s1h", "2.2s1h2s1h1.2s1h",
+    "2.2s1h1.2s1h2s1h", "3.2s1h2s1h1.2s1h", "3.2s1h1.2s1h1.2s1h", "1.3s2h3s2h2s2h", "2.3s2h2s2h3s2h",
+    "2.3s2h3s2h2s2h", "2.3s2h3s2h3s2h", "2.3s2h1.3s2h3s2h", "3.3s2h3s2h1.3s2h", "3.3s2h1.3s2h3s2h",
+    "3.3s2h1.3s2h1.3s2h", "3.4s2h4s2h4s2h", "3.4s2h4s2h1.4s2h", "3.4s2h1.4s2h1.4s2h", "3.4s2h1.4s2h1.4s2h",
+    "4.4s2h1.4s2h1.4s2h", "4.4s2h1.4s2h2.4s2h", "4.4s2h2.4s2h2.4s2h", "4.4s2h2.4s2h3.4s2h", "3.5s3h5s3h5s3h",
+    "3.5s3h1.5s3h5s3h", "3.5s3h1.5s3h1.5s3h", "4.5s3h1.5s3h1.5s3h", "4.5s3h1.5s3h1.5s3h",
+    "4.5s3h2.5s3h1.5s3h", "4.5s3h2.5s3h2.5s3h", "5.5s3h2.5s3h2.5s3h", "4.6s3h1.6s3h2.6s3h",
+    "4.6s3h2.6s3h1.6s3h", "5.6s3h1.6s3h2.6s3h", "5.6s3h2.6s3h2.6s3h", "5.6s3h2.6s3h3.6s3h",
+    "5.6s3h3.6s3h2.6s3h", "6.6s3h2.6s3h3.6s3h", "6.6s3h3.6s3h3.6s3h", "4.7s4h2.7s4h1.7s4h",
+    "5.7s4h1.7s4h2.7s4h", "5.7s4h2.7s4h1.7s4h", "5.7s4h2.7s4h2.7s4h", "5.7s4h3.7s4h2.7s4h",
+    "6.7s4h2.7s4h3.7s4h", "6.7s4h3.7s4h2.7s4h", "6.7s4h3.7s4h3.7s4h", "5.8s4h3.8s4h2.8s4h",
+    "6.8s4h2.8s4h3.8s4h", "6.8s4h3.8s4h3.8s4h", "6.8s4h3.8s4h3.8s4h", "7.8s4h3.8s4h3.8s4h",
+    "7.8s4h3.8s4h4.8s4h", "7.8s4h4.8s4h4.8s4h", "7.8s4h4.8s4h5.8s4h", "7.9s4h3.9s4h3.9s4h",
+    "6.9s5h3.9s5h2.9s5h", "6.9s5h3.9s5h3.9s5h", "7.9s5h3.9s5h3.9s5h", "7.9s5h3.9s5h3.9s5h",
+    "7.9s5h4.9s5h3.9s5h", "7.9s5h4.9s5h4.9s5h", "8.9s5h4.9s5h4.9s5h", "7.10s5h3.10s5h4.10s5h",
+    "7.10s5h4.10s5h3.10s5h", "8.10s5h3.10s5h4.10s5h", "8.10s5h4.10s5h4.10s5h", "8.10s5h4.10s5h5.10s5h",
+    "8.10s5h5.10s5h4.10s5h", "9.10s5h4.10s5h5.10s5h", "9.10s5h5.10s5h5.10s5h", "8.11s5h4.11s5h5.11s5h",
+    "7.11s6h4.11s6h4.11s6h", "8.11s6h4.11s6h3.11s6h", "8.11s6h4.11s6h4.11s6h", "8.11s6h5.11s6h4.11s6h",
+    "9.11s6h4.11s6h5.11s6h", "9.11s6h5.11s6h4.11s6h", "9.11s6h5.11s6h5.11s6h", "8.12s6h5.12s6h4.12s6h",
+    "9.12s6h4.12s6h5.12s6h", "9.12s6h5.12s6h5.12s6h", "9.12s6h5.12s6h5.12s6h", "10.12s6h5.12s6h5.12s6h",
+    "10.12s6h5.12s6h6.12s6h", "10.12s6h6.12s6h6.12s6h", "10.12s6h6.12s6h7.12s6h", "10.13s6h5.13s6h5.13s6h",
+    "9.13s7h5.13s7h4.13s7h"
+};
+// clang-format on
+constexpr int GripFirstSize = 2;
+constexpr int GripSizes = int(sizeof GripRuns / sizeof GripRuns[0]);
+
+void DrawSizeGrip(HDC hdc, const RECT& r, bool mirrored) {
+    const int s = std::max(GripFirstSize, std::min(r.right - r.left, r.bottom - r.top));
+    const int entry = std::min(s, GripFirstSize + GripSizes - 1);
+    HBRUSH shadow = TwClassicSysColorBrush(COLOR_BTNSHADOW);
+    HBRUSH light = TwClassicSysColorBrush(COLOR_BTNHIGHLIGHT);
+    // One run at a time: along each row of the square a run of k is a run of x.
+    auto run = [&](int from, int to, HBRUSH brush) {
+        if (entry != s) from = from * s / entry, to = to * s / entry;
+        for (int row = 0; row <= s; ++row) {
+            // In the square's own terms the pixel (x, row) has k = 2s - 2 - x - row. Beyond the square
+            // only the two pixels at k = -1 belong to the grip.
+            const int lowest = row == s ? s - 1 : 0, highest = row == s - 1 ? s : s - 1;
+            const int first = std::max(lowest, 2 * s - 2 - row - (to - 1));
+            const int last = std::min(highest, 2 * s - 2 - row - from);
+            if (first > last) continue;
+            RECT line{mirrored ? r.left + s - 1 - last : r.right - s + first, r.bottom - s + row, 0, 0};
+            line.right = line.left + last - first + 1;
+            line.bottom = line.top + 1;
+            TwClassicFillRect(hdc, &line, brush);
+        }
+    };
+    int k = -1;
+    for (const char* p = GripRuns[entry - GripFirstSize]; *p;) {
+        int count = 0;
+        while (*p >= '0' && *p <= '9') count = count * 10 + (*p++ - '0');
+        const char kind = *p++;
+        if (kind != '.') run(k, k + count, kind == 's' ? shadow : light);
+        k += count;
+    }
+}
+
 BOOL DrawScrollControl(HDC hdc, LPRECT rc, UINT state) {
-    RECT r = *rc;
+    const RECT r = *rc;
     const UINT kind = state & 0xFF;
     if (kind == DFCS_SCROLLSIZEGRIP || kind == DFCS_SCROLLSIZEGRIPRIGHT) {
         if (!(state & DFCS_TRANSPARENT)) FillColor(hdc, r, COLOR_BTNFACE);
-        // Three pairs of diagonal lines in the bottom-right corner.
-        const int size = std::min(r.right - r.left, r.bottom - r.top);
-        for (int k = 0; k < 3; ++k) {
-            const int off = size - 4 * k - 2;
-            if (off < 2) break;
-            DrawLine(hdc, r.right - off, r.bottom - 1, r.right - 1, r.bottom - off,
-                     GetSysColor(COLOR_BTNHIGHLIGHT));
-            DrawLine(hdc, r.right - off + 1, r.bottom - 1, r.right - 1, r.bottom - off + 1,
-                     GetSysColor(COLOR_BTNSHADOW));
-            DrawLine(hdc, r.right - off + 2, r.bottom - 1, r.right - 1, r.bottom - off + 2,
-                     GetSysColor(COLOR_BTNSHADOW));
-        }
+        DrawSizeGrip(hdc, r, kind == DFCS_SCROLLSIZEGRIPRIGHT);
         return TRUE;
     }
+    // A plain button has the crisp raised edge (light outside, highlight inside); pushed and inactive
+    // ones the soft edge.
     RECT inner = r;
-    DrawButtonFace(hdc, &inner, (state & ~DFCS_ADJUSTRECT & ~DFCS_CHECKED) | DFCS_ADJUSTRECT);
+    const bool plain = !(state & (DFCS_PUSHED | DFCS_INACTIVE));
+    UINT flags = BF_RECT | BF_MIDDLE | BF_ADJUST | (plain ? 0 : BF_SOFT);
+    if (state & DFCS_FLAT) flags |= BF_FLAT;
+    if (state & DFCS_MONO) flags |= BF_MONO;
+    TwClassicDrawEdge(hdc, &inner, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, flags);
     Arrow dir = Arrow::Down;
     switch (kind) {
     case DFCS_SCROLLUP:
@@ -154,11 +251,13 @@ BOOL DrawScrollControl(HDC hdc, LPRECT rc, UINT state) {
         dir = Arrow::Down;
         break;
     }
-    if (state & DFCS_PUSHED) OffsetRect(&inner, 1, 1);
+    // The glyph is placed by the whole button, not by what its edge leaves.
+    RECT glyph = r;
+    if (state & DFCS_PUSHED) OffsetRect(&glyph, 1, 1);
     Glyph(hdc, state, [&](int off, COLORREF c) {
-        RECT g = inner;
+        RECT g = glyph;
         OffsetRect(&g, off, off);
-        DrawArrow(hdc, g, dir, c);
+        DrawScrollArrow(hdc, g, dir, c);
     });
     if (state & DFCS_ADJUSTRECT) *rc = inner;
     return TRUE;

@@ -273,3 +273,41 @@ TEST_F(EditTest, MarginsMoveTheTextAndTheCaretInward) {
     GetCaretPos(&moved);
     EXPECT_EQ(moved.x - plain.x, 20 - before);
 }
+
+// Inside a plain border the text keeps a pixel's gap, on top only where a single line has room for both
+// gaps, as the real platform places it (its border lies in the client area, so its rectangle reads a
+// pixel further in); a client edge or no border leaves none.
+TEST_F(EditTest, ABorderedEditsTextKeepsAPixelFromTheBorder) {
+    auto formatRect = [&](DWORD style, DWORD exStyle, int height) {
+        HWND e = CreateWindowExW(exStyle, u"EDIT", u"abc", WS_CHILD | WS_VISIBLE | style, 10, 10, 150, height, top,
+                                 nullptr, nullptr, nullptr);
+        SendMessageW(e, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(4, 6));
+        RECT r{}, client{};
+        SendMessageW(e, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+        GetClientRect(e, &client);
+        DestroyWindow(e);
+        return std::pair{r, client};
+    };
+    const int line = [&] {
+        const RECT r = formatRect(ES_AUTOHSCROLL, 0, 60).first;
+        return int(r.bottom - r.top);
+    }();
+    const struct {
+        DWORD style, exStyle;
+        int height, gap, top;
+    } cases[] = {
+        {ES_AUTOHSCROLL | WS_BORDER, 0, line + 4, 1, 1},
+        {ES_AUTOHSCROLL | WS_BORDER, 0, line + 3, 1, 0},
+        {ES_MULTILINE | WS_BORDER, 0, line + 3, 1, 1},
+        {ES_AUTOHSCROLL, 0, line + 4, 0, 0},
+        {ES_AUTOHSCROLL | WS_BORDER, WS_EX_CLIENTEDGE, line + 8, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto [r, client] = formatRect(c.style, c.exStyle, c.height);
+        SCOPED_TRACE(testing::Message() << std::hex << c.style << ' ' << c.exStyle << std::dec << " height "
+                                        << c.height);
+        EXPECT_EQ(r.left, 4 + c.gap);
+        EXPECT_EQ(r.right, client.right - 6 - c.gap);
+        EXPECT_EQ(r.top, c.top);
+    }
+}

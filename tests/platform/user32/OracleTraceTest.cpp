@@ -243,10 +243,10 @@ const std::set<std::string> ControlsFiltered{
 // - A font set on an edit resets its margins to the font's own on the real platform; ours keeps them.
 //   The class library gives every edit its font after creating it, so resetting would move the text of
 //   every edit in the committed pictures; the grid's editors set their margins again after a font.
-// - A bordered edit's text runs one pixel further in on each side on the real platform, which draws the
-//   border inside the client area and keeps a pixel of gap; ours has the border outside and no gap, so
-//   its formatting rectangle starts at the margin. Every committed picture of an edit has our spacing;
-//   the margins themselves, the alignment within them and the children there agree.
+// - A bordered edit's formatting rectangle is a pixel further in, in client terms, on the real platform,
+//   which draws the border inside the client area; ours has it outside. Both keep a pixel's gap inside
+//   the border, so on the screen the text starts where it does there; the margins themselves, the
+//   alignment within them and the children there agree.
 // - The real combo box draws its field at once when the program selects an item; ours in WM_PAINT,
 //   where the scenario's paint gives the one draw both have.
 struct KeptLine {
@@ -262,11 +262,11 @@ const KeptLine KeptLines[] = {
     {"dialog_create", "> CreateDialogIndirectParamW", "dlg WM_NCACTIVATE 0", "dlg WM_NCACTIVATE 1"},
     {"edit_dialog", "> EM_SETMARGINS 5,7; WM_SETFONT; EM_SETMARGINS 3 left only", "< 0", "< 1"},
     {"edit_margins", "> WM_SETFONT the system font, EM_SETMARGINS 20,20",
-     "= left margins=20,20 rect=22,128 first=22 last=46", "= left margins=20,20 rect=20,128 first=20 last=47"},
+     "= left margins=20,20 rect=22,128 first=22 last=46", "= left margins=20,20 rect=21,127 first=21 last=48"},
     {"edit_margins", "> WM_SETFONT the system font, EM_SETMARGINS 20,20",
-     "= center margins=20,20 rect=22,128 first=63 last=87", "= center margins=20,20 rect=20,128 first=60 last=87"},
+     "= center margins=20,20 rect=22,128 first=63 last=87", "= center margins=20,20 rect=21,127 first=60 last=87"},
     {"edit_margins", "> WM_SETFONT the system font, EM_SETMARGINS 20,20",
-     "= right margins=20,20 rect=22,128 first=104 last=128", "= right margins=20,20 rect=20,128 first=101 last=128"},
+     "= right margins=20,20 rect=22,128 first=104 last=128", "= right margins=20,20 rect=21,127 first=100 last=127"},
     {"combo_owner_list", "> CB_SETCURSEL 2, paint", "host WM_DRAWITEM id=1 item=2 action=0x1 state=0x1000"},
 };
 

@@ -41,15 +41,9 @@ const std::map<std::string, std::string>& KnownDifferences() {
               "marlett_restore_10"},
              "the same glyphs of the same face, with edges shaded otherwise: the styling's glyph comparison reads "
              "these tables with a tolerance for the shading"},
-            {{"frame_scroll_up_pushed", "frame_scroll_down_pushed", "frame_scroll_up_inactive",
-              "frame_scroll_down_inactive", "frame_scroll_sizegrip"},
-             "ours draws the scroll arrows and the size grip with lines, the reference from its \"Marlett\" face, "
-             "whose glyph may run over the button's edge; the edges agree"},
-            {{"frame_scroll_up", "frame_scroll_down"},
-             "ours (reference likely Windows, unconfirmed): besides the glyph, a plain arrow button has the soft "
-             "edge of a pushed or inactive one (white outside, light grey inside), where the reference turns the "
-             "rings round (light grey outside) for the plain state alone; every picture of our scroll bars and "
-             "spin buttons has the soft edge"},
+            {{"frame_scroll_sizegrip_right_17"},
+             "unverified: the reference draws nothing at all for the grip of a right-to-left window; ours "
+             "mirrors the grip into the bottom-left corner, as documented"},
             {{"wide_line_3_diagonal"},
              "ours: a 3-pixel pen along a slanted line is a band about one pixel narrower than the "
              "reference's, whose upper edge lies further out than the disc swept along the line reaches; "

@@ -95,6 +95,12 @@ void UpdateFormatRect(HWND hwnd, EditState* s) {
     if (s->customRect) return;
     RECT rc;
     GetClientRect(hwnd, &rc);
+    // Inside a plain border the text keeps a pixel's gap from it, as on the real platform; a single line
+    // only where the control has room for a line and both gaps.
+    if ((StyleOf(hwnd) & WS_BORDER) && !(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
+        InflateRect(&rc, -1, 0);
+        if (Multi(hwnd) || rc.bottom - rc.top >= s->lineHeight + 2) InflateRect(&rc, 0, -1);
+    }
     rc.left += s->leftMargin;
     rc.right -= s->rightMargin;
     if (!Multi(hwnd)) {
