@@ -48,7 +48,12 @@ TThreadHooks& Hooks() {
     return hooks;
 }
 
+// The handles of ThreadHookInfo where a relay reads them on every message: a thread-local that needs
+// no construction.
+thread_local HHOOK RelayHandles[3] = {};
+
 void Relay(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
+    if (!Hooks().HookRegistrations) return;
     const TRegistrations snapshot = *Hooks().HookRegistrations;
     for (const auto& data : snapshot) {
         if (data->Removed || !data->Codes.Contains(Code)) continue;
@@ -60,35 +65,32 @@ void Relay(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
     }
 }
 
-HHOOK OwnHandle(THookType Type) {
-    const auto& info = Hooks().ThreadHookInfo;
-    return info ? info->Handles[Type] : nullptr;
-}
+HHOOK OwnHandle(THookType Type) { return RelayHandles[Type]; }
 
+// Sits on every message sent: the messages that nobody watches pass on at once.
 LRESULT CALLBACK CallWndProcRelay(int Code, WPARAM WParam, LPARAM LParam) {
-    const HHOOK own = OwnHandle(htCallWndProc);
-    if (Hooks().HookRegistrations && Code == HC_ACTION) {
+    const HHOOK own = OwnHandle(htCallWndProc);  // before the watchers, who may unregister everything
+    if (Code == HC_ACTION) {
         const auto* msg = reinterpret_cast<const CWPSTRUCT*>(LParam);
-        if (msg->message == WM_ACTIVATE)
-            Relay(hpSendActivate, msg->hwnd, msg->wParam, msg->lParam);
-        else if (msg->message == WM_ACTIVATEAPP)
-            Relay(hpSendActivateApp, msg->hwnd, msg->wParam, msg->lParam);
-        else if (msg->message == WM_WINDOWPOSCHANGED)
-            Relay(hpSendWindowPosChanged, msg->hwnd, msg->wParam, msg->lParam);
+        switch (msg->message) {
+        case WM_ACTIVATE: Relay(hpSendActivate, msg->hwnd, msg->wParam, msg->lParam); break;
+        case WM_ACTIVATEAPP: Relay(hpSendActivateApp, msg->hwnd, msg->wParam, msg->lParam); break;
+        case WM_WINDOWPOSCHANGED: Relay(hpSendWindowPosChanged, msg->hwnd, msg->wParam, msg->lParam); break;
+        default: break;
+        }
     }
     return CallNextHookEx(own, Code, WParam, LParam);
 }
 
 LRESULT CALLBACK CBTRelay(int Code, WPARAM WParam, LPARAM LParam) {
     const HHOOK own = OwnHandle(htCBT);
-    if (Hooks().HookRegistrations && Code == HCBT_DESTROYWND)
-        Relay(hpPreDestroy, reinterpret_cast<HWND>(WParam), 0, 0);
+    if (Code == HCBT_DESTROYWND) Relay(hpPreDestroy, reinterpret_cast<HWND>(WParam), 0, 0);
     return CallNextHookEx(own, Code, WParam, LParam);
 }
 
 LRESULT CALLBACK GetMessageRelay(int Code, WPARAM WParam, LPARAM LParam) {
     const HHOOK own = OwnHandle(htGetMessage);
-    if (Hooks().HookRegistrations && Code == HC_ACTION) Relay(hpGetMessage, nullptr, WParam, LParam);
+    if (Code == HC_ACTION) Relay(hpGetMessage, nullptr, WParam, LParam);
     return CallNextHookEx(own, Code, WParam, LParam);
 }
 
@@ -130,7 +132,7 @@ void AcquireHookTypes(THookTypes Types, THookTypes& UserTypes) {
     // A hook that could not be installed before is tried again by the next user that needs it.
     for (THookType t : AllHookTypes)
         if (UserTypes.Contains(t) && !info->Handles[t])
-            info->Handles[t] = SetWindowsHookExW(HookIds[t], HookProcs[t], nullptr, GetCurrentThreadId());
+            RelayHandles[t] = info->Handles[t] = SetWindowsHookExW(HookIds[t], HookProcs[t], nullptr, GetCurrentThreadId());
 }
 
 void ReleaseHookTypes(THookTypes Types, bool Force) {
@@ -141,7 +143,7 @@ void ReleaseHookTypes(THookTypes Types, bool Force) {
         if (!Force) --info->Counts[t];
         if (info->Handles[t] && (Force || info->Counts[t] <= 0)) {
             UnhookWindowsHookEx(info->Handles[t]);
-            info->Handles[t] = nullptr;
+            RelayHandles[t] = info->Handles[t] = nullptr;
         }
     }
     for (THookType t : AllHookTypes)
