@@ -49,8 +49,8 @@ TThreadHooks& Hooks() {
 }
 
 // The handles of ThreadHookInfo where a relay reads them on every message: a thread-local that needs
-// no construction.
-thread_local HHOOK RelayHandles[3] = {};
+// no construction, at a fixed place from the thread pointer (the bars are linked into the program).
+[[gnu::tls_model("initial-exec")]] thread_local HHOOK RelayHandles[3] = {};
 
 void Relay(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
     if (!Hooks().HookRegistrations) return;
@@ -67,19 +67,25 @@ void Relay(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
 
 HHOOK OwnHandle(THookType Type) { return RelayHandles[Type]; }
 
-// Sits on every message sent: the messages that nobody watches pass on at once.
-LRESULT CALLBACK CallWndProcRelay(int Code, WPARAM WParam, LPARAM LParam) {
+// A watched message sent: the watchers hear it, then it passes on.
+[[gnu::noinline]] LRESULT RelaySent(int Code, WPARAM WParam, LPARAM LParam) {
     const HHOOK own = OwnHandle(htCallWndProc);  // before the watchers, who may unregister everything
-    if (Code == HC_ACTION) {
-        const auto* msg = reinterpret_cast<const CWPSTRUCT*>(LParam);
-        switch (msg->message) {
-        case WM_ACTIVATE: Relay(hpSendActivate, msg->hwnd, msg->wParam, msg->lParam); break;
-        case WM_ACTIVATEAPP: Relay(hpSendActivateApp, msg->hwnd, msg->wParam, msg->lParam); break;
-        case WM_WINDOWPOSCHANGED: Relay(hpSendWindowPosChanged, msg->hwnd, msg->wParam, msg->lParam); break;
-        default: break;
-        }
-    }
+    const auto* msg = reinterpret_cast<const CWPSTRUCT*>(LParam);
+    const THookProcCode code = msg->message == WM_ACTIVATE      ? hpSendActivate
+                               : msg->message == WM_ACTIVATEAPP ? hpSendActivateApp
+                                                                : hpSendWindowPosChanged;
+    Relay(code, msg->hwnd, msg->wParam, msg->lParam);
     return CallNextHookEx(own, Code, WParam, LParam);
+}
+
+// Sits on every message sent: one that nobody watches passes on at once.
+LRESULT CALLBACK CallWndProcRelay(int Code, WPARAM WParam, LPARAM LParam) {
+    if (Code == HC_ACTION) {
+        const UINT message = reinterpret_cast<const CWPSTRUCT*>(LParam)->message;
+        if (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || message == WM_WINDOWPOSCHANGED)
+            return RelaySent(Code, WParam, LParam);
+    }
+    return CallNextHookEx(OwnHandle(htCallWndProc), Code, WParam, LParam);
 }
 
 LRESULT CALLBACK CBTRelay(int Code, WPARAM WParam, LPARAM LParam) {
