@@ -5,6 +5,12 @@
 #include <memory>
 #include <vector>
 
+// The relays sit on every message: they pass it on through the import table, without the linker's
+// stub (a jump less). A patch at the function's entry still applies.
+#if defined(__GNUC__) && !defined(__clang__)
+extern "C" __attribute__((noplt)) LRESULT WINAPI CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);
+#endif
+
 namespace bars {
 
 namespace {
@@ -81,8 +87,11 @@ HHOOK OwnHandle(THookType Type) { return RelayHandles[Type]; }
 // Sits on every message sent: one that nobody watches passes on at once.
 LRESULT CALLBACK CallWndProcRelay(int Code, WPARAM WParam, LPARAM LParam) {
     if (Code == HC_ACTION) {
+        // Most messages lie above the three watched ones: one comparison lets them pass.
+        static_assert(WM_ACTIVATE < WM_WINDOWPOSCHANGED && WM_ACTIVATEAPP < WM_WINDOWPOSCHANGED);
         const UINT message = reinterpret_cast<const CWPSTRUCT*>(LParam)->message;
-        if (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || message == WM_WINDOWPOSCHANGED)
+        if (message <= WM_WINDOWPOSCHANGED &&
+            (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || message == WM_WINDOWPOSCHANGED))
             return RelaySent(Code, WParam, LParam);
     }
     return CallNextHookEx(OwnHandle(htCallWndProc), Code, WParam, LParam);

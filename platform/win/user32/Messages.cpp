@@ -217,6 +217,8 @@ inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPA
         }
     return 0;
 }
+
+// Out of line, so that CallNextHookEx needs no frame of its own when no hook is left below.
 [[gnu::noinline]] LRESULT RunNextHook(uint32_t slot, uint32_t at, int code, WPARAM wp, LPARAM lp) {
     return RunHook(slot, at, code, wp, lp);
 }
