@@ -216,6 +216,20 @@ TEST_F(WindowTest, SendHooksRunNewestFirstAsFarAsEachPassesTheMessageOn) {
     EXPECT_EQ(chainSeen, "");
 }
 
+TEST_F(WindowTest, ResettingTheWindowingTakesEveryHook) {
+    const HOOKPROC procs[] = {ChainProc<0>, ChainProc<1>, ChainProc<2>};
+    for (int i = 0; i < 3; ++i) chain[i] = {SetWindowsHookExW(WH_CALLWNDPROC, procs[i], nullptr, 0), Act::Pass};
+    TwResetWindowing();
+    HWND w = TopLevel();
+    chainSeen.clear();
+    SendMessageW(w, WM_USER + 1, 0, 0);
+    EXPECT_EQ(chainSeen, "");
+    for (ChainHook& h : chain) {
+        EXPECT_FALSE(UnhookWindowsHookEx(h.handle));  // gone already
+        h = {};
+    }
+}
+
 TEST_F(WindowTest, AWindowThatASendHookDestroysGetsNothingMore) {
     doomed = TopLevel();
     HWND other = TopLevel();
