@@ -5,6 +5,12 @@
 #include <memory>
 #include <vector>
 
+// The relays sit on every message: they pass it on through the import table, without the linker's
+// stub (a jump less). A patch at the function's entry still applies.
+#if defined(__GNUC__) && !defined(__clang__)
+extern "C" __attribute__((noplt)) LRESULT WINAPI CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);
+#endif
+
 namespace bars {
 
 namespace {
@@ -48,7 +54,12 @@ TThreadHooks& Hooks() {
     return hooks;
 }
 
+// The handles of ThreadHookInfo where a relay reads them on every message: a thread-local that needs
+// no construction, at a fixed place from the thread pointer (the bars are linked into the program).
+[[gnu::tls_model("initial-exec")]] thread_local HHOOK RelayHandles[3] = {};
+
 void Relay(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
+    if (!Hooks().HookRegistrations) return;
     const TRegistrations snapshot = *Hooks().HookRegistrations;
     for (const auto& data : snapshot) {
         if (data->Removed || !data->Codes.Contains(Code)) continue;
@@ -60,35 +71,41 @@ void Relay(THookProcCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
     }
 }
 
-HHOOK OwnHandle(THookType Type) {
-    const auto& info = Hooks().ThreadHookInfo;
-    return info ? info->Handles[Type] : nullptr;
+HHOOK OwnHandle(THookType Type) { return RelayHandles[Type]; }
+
+// A watched message sent: the watchers hear it, then it passes on.
+[[gnu::noinline]] LRESULT RelaySent(int Code, WPARAM WParam, LPARAM LParam) {
+    const HHOOK own = OwnHandle(htCallWndProc);  // before the watchers, who may unregister everything
+    const auto* msg = reinterpret_cast<const CWPSTRUCT*>(LParam);
+    const THookProcCode code = msg->message == WM_ACTIVATE      ? hpSendActivate
+                               : msg->message == WM_ACTIVATEAPP ? hpSendActivateApp
+                                                                : hpSendWindowPosChanged;
+    Relay(code, msg->hwnd, msg->wParam, msg->lParam);
+    return CallNextHookEx(own, Code, WParam, LParam);
 }
 
+// Sits on every message sent: one that nobody watches passes on at once.
 LRESULT CALLBACK CallWndProcRelay(int Code, WPARAM WParam, LPARAM LParam) {
-    const HHOOK own = OwnHandle(htCallWndProc);
-    if (Hooks().HookRegistrations && Code == HC_ACTION) {
-        const auto* msg = reinterpret_cast<const CWPSTRUCT*>(LParam);
-        if (msg->message == WM_ACTIVATE)
-            Relay(hpSendActivate, msg->hwnd, msg->wParam, msg->lParam);
-        else if (msg->message == WM_ACTIVATEAPP)
-            Relay(hpSendActivateApp, msg->hwnd, msg->wParam, msg->lParam);
-        else if (msg->message == WM_WINDOWPOSCHANGED)
-            Relay(hpSendWindowPosChanged, msg->hwnd, msg->wParam, msg->lParam);
+    if (Code == HC_ACTION) {
+        // Most messages lie above the three watched ones: one comparison lets them pass.
+        static_assert(WM_ACTIVATE < WM_WINDOWPOSCHANGED && WM_ACTIVATEAPP < WM_WINDOWPOSCHANGED);
+        const UINT message = reinterpret_cast<const CWPSTRUCT*>(LParam)->message;
+        if (message <= WM_WINDOWPOSCHANGED &&
+            (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || message == WM_WINDOWPOSCHANGED))
+            return RelaySent(Code, WParam, LParam);
     }
-    return CallNextHookEx(own, Code, WParam, LParam);
+    return CallNextHookEx(OwnHandle(htCallWndProc), Code, WParam, LParam);
 }
 
 LRESULT CALLBACK CBTRelay(int Code, WPARAM WParam, LPARAM LParam) {
     const HHOOK own = OwnHandle(htCBT);
-    if (Hooks().HookRegistrations && Code == HCBT_DESTROYWND)
-        Relay(hpPreDestroy, reinterpret_cast<HWND>(WParam), 0, 0);
+    if (Code == HCBT_DESTROYWND) Relay(hpPreDestroy, reinterpret_cast<HWND>(WParam), 0, 0);
     return CallNextHookEx(own, Code, WParam, LParam);
 }
 
 LRESULT CALLBACK GetMessageRelay(int Code, WPARAM WParam, LPARAM LParam) {
     const HHOOK own = OwnHandle(htGetMessage);
-    if (Hooks().HookRegistrations && Code == HC_ACTION) Relay(hpGetMessage, nullptr, WParam, LParam);
+    if (Code == HC_ACTION) Relay(hpGetMessage, nullptr, WParam, LParam);
     return CallNextHookEx(own, Code, WParam, LParam);
 }
 
@@ -130,7 +147,7 @@ void AcquireHookTypes(THookTypes Types, THookTypes& UserTypes) {
     // A hook that could not be installed before is tried again by the next user that needs it.
     for (THookType t : AllHookTypes)
         if (UserTypes.Contains(t) && !info->Handles[t])
-            info->Handles[t] = SetWindowsHookExW(HookIds[t], HookProcs[t], nullptr, GetCurrentThreadId());
+            RelayHandles[t] = info->Handles[t] = SetWindowsHookExW(HookIds[t], HookProcs[t], nullptr, GetCurrentThreadId());
 }
 
 void ReleaseHookTypes(THookTypes Types, bool Force) {
@@ -141,7 +158,7 @@ void ReleaseHookTypes(THookTypes Types, bool Force) {
         if (!Force) --info->Counts[t];
         if (info->Handles[t] && (Force || info->Counts[t] <= 0)) {
             UnhookWindowsHookEx(info->Handles[t]);
-            info->Handles[t] = nullptr;
+            RelayHandles[t] = info->Handles[t] = nullptr;
         }
     }
     for (THookType t : AllHookTypes)

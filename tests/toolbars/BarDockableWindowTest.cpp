@@ -453,9 +453,9 @@ TEST(DockablePalette, AnotherWindowsPaletteRedrawsTheBarItsOwnDoesNot) {
     f.h.Pump();
     const HWND h = bar->Handle();
     ValidateRect(h, nullptr);
-    SendMessageW(h, 0x0311, reinterpret_cast<WPARAM>(h), 0);  // WM_PALETTECHANGED by the bar itself
+    SendMessageW(h, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(h), 0);  // by the bar itself
     EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE));
-    SendMessageW(h, 0x0311, reinterpret_cast<WPARAM>(dock->Handle()), 0);
+    SendMessageW(h, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(dock->Handle()), 0);
     EXPECT_TRUE(GetUpdateRect(h, nullptr, FALSE));
 }
 

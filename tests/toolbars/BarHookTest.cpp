@@ -152,12 +152,24 @@ void Unregisters(THookProcCode, HWND, WPARAM, LPARAM) {
     UninstallHookProcedure(&userA, Unregisters);
 }
 
+// An older send hook of the thread, which the relay must still pass each message on to.
+HHOOK olderHook = nullptr;
+int olderHeard = 0;
+LRESULT CALLBACK OlderHook(int Code, WPARAM WParam, LPARAM LParam) {
+    if (reinterpret_cast<const CWPSTRUCT*>(LParam)->message == WM_ACTIVATE) ++olderHeard;
+    return CallNextHookEx(olderHook, Code, WParam, LParam);
+}
+
 TEST_F(HookFixture, AProcedureMayUnregisterAnotherAndItselfDuringTheWalk) {
+    olderHeard = 0;
+    olderHook = SetWindowsHookExW(WH_CALLWNDPROC, OlderHook, nullptr, GetCurrentThreadId());
     InstallHookProcedure(&userA, Unregisters, {hpSendActivate});
     InstallHookProcedure(&userB, ProcB, {hpSendActivate});
     SendMessageW(wnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    UnhookWindowsHookEx(olderHook);
     EXPECT_EQ(heardA.size(), 1u);
     EXPECT_TRUE(heardB.empty());
+    EXPECT_EQ(olderHeard, 1);  // the relay passed it on, though its own hook went meanwhile
     EXPECT_EQ(reached, 1);
     EXPECT_FALSE(CurrentHookState().InfoExists);  // both gone: the hook went with them
     SendMessageW(wnd, WM_ACTIVATE, WA_ACTIVE, 0);

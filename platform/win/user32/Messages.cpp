@@ -149,6 +149,111 @@ BOOL PeekImpl(LPMSG out, HWND filter, UINT min, UINT max, UINT flags) {
 
 } // namespace
 
+// ---- hooks ----
+
+namespace {
+struct Hook {
+    HHOOK handle = nullptr;
+    HOOKPROC proc = nullptr;  // none once unhooked: the hook stays chained while hooks run
+};
+
+// A hook while it runs: from there CallNextHookEx with its handle goes on without a search.
+struct RunningHook {
+    HHOOK handle;
+    uint32_t slot;
+    uint32_t at;  // its place in the chain: the next hook is the live one below
+    RunningHook* outer;
+};
+
+// Made at load time and never destroyed, like the window model: late destructors may still unhook.
+template <class T> union Lasting {
+    T value;
+    constexpr Lasting() : value() {}
+    ~Lasting() {}
+};
+
+// The hooks sit on every message sent, so they are kept out of the window model, a load away: one
+// chain per type (slot = type + 1), oldest first, called from the newest down. Hooks only join at the
+// end and leave while none runs, so a running hook keeps its place.
+constexpr int HookSlots = 16;
+constinit Lasting<std::vector<Hook>> hookChains[HookSlots];
+int hookCounts[HookSlots] = {};  // hooks not removed, per slot
+int removedHooks = 0;            // unhooked, still chained while a hook runs
+RunningHook* runningHook = nullptr;  // the innermost
+uintptr_t nextHook = 0x100;
+
+int HookSlot(int type) { return type + 1 >= 0 && type + 1 < HookSlots ? type + 1 : 0; }
+
+void PurgeHooks() {
+    if (removedHooks == 0 || runningHook) return;
+    for (auto& chain : hookChains)
+        std::erase_if(chain.value, [](const Hook& h) { return !h.proc; });
+    removedHooks = 0;
+}
+
+// Runs the hook at `at` in the slot's chain.
+[[gnu::always_inline]] inline LRESULT RunHook(uint32_t slot, uint32_t at, int code, WPARAM wp, LPARAM lp) {
+    const Hook h = hookChains[slot].value[at];
+    struct Running : RunningHook {
+        Running(HHOOK handle, uint32_t slot, uint32_t at) : RunningHook{handle, slot, at, runningHook} {
+            runningHook = this;
+        }
+        // The chains are swept only when a hook was removed meanwhile.
+        ~Running() {
+            runningHook = outer;
+            if (!outer && removedHooks) PurgeHooks();
+        }
+    } running(h.handle, slot, at);
+    return h.proc(code, wp, lp);
+}
+
+// Calls the newest live hook of the slot's chain that sits below `below`.
+inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPARAM lp, bool* called) {
+    const Hook* chain = hookChains[slot].value.data();
+    while (below > 0)
+        if (chain[--below].proc) {
+            if (called) *called = true;
+            return RunHook(slot, below, code, wp, lp);
+        }
+    return 0;
+}
+
+// Out of line, so that CallNextHookEx needs no frame of its own when no hook is left below.
+[[gnu::noinline]] LRESULT RunNextHook(uint32_t slot, uint32_t at, int code, WPARAM wp, LPARAM lp) {
+    return RunHook(slot, at, code, wp, lp);
+}
+
+// The hooks of a type, the newest first (as far as each passes the message on).
+[[gnu::always_inline]] inline LRESULT CallChain(int type, int code, WPARAM wp, LPARAM lp, bool* called = nullptr) {
+    const int slot = HookSlot(type);
+    if (hookCounts[slot] <= 0) return 0;
+    return CallBelow(uint32_t(slot), uint32_t(hookChains[slot].value.size()), code, wp, lp, called);
+}
+
+// CallNextHookEx for any other hook: the hook is looked for in every chain.
+[[gnu::noinline]] LRESULT CallAfter(HHOOK hhk, int code, WPARAM wp, LPARAM lp) {
+    for (int slot = 0; slot < HookSlots; ++slot) {
+        const auto& chain = hookChains[slot].value;
+        for (size_t i = 0; i < chain.size(); ++i)
+            if (chain[i].handle == hhk) return CallBelow(uint32_t(slot), uint32_t(i), code, wp, lp, nullptr);
+    }
+    return 0;
+}
+} // namespace
+
+bool HasHook(int type) { return hookCounts[HookSlot(type)] > 0; }
+
+LRESULT CallHooks(int type, int code, WPARAM wp, LPARAM lp, bool* called) { return CallChain(type, code, wp, lp, called); }
+
+void UnhookAll() {
+    // Unhooking may sweep the chains: the handles are taken first.
+    std::vector<HHOOK> handles;
+    for (const auto& chain : hookChains)
+        for (const Hook& h : chain.value)
+            if (h.proc) handles.push_back(h.handle);
+    for (HHOOK h : handles) UnhookWindowsHookEx(h);
+}
+
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (!proc) return 0;
     DepthGuard guard;
@@ -158,13 +263,16 @@ LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = Get(hwnd);
     if (!w) return 0;
+    // Destroyed windows are freed only while nothing is being sent: w stays readable through the
+    // hooks and the procedure, and tells whether they destroyed it.
+    DepthGuard guard;
     if (HasHook(WH_CALLWNDPROC)) {
         CWPSTRUCT c{lp, wp, msg, hwnd};
-        CallHooks(WH_CALLWNDPROC, HC_ACTION, 1, reinterpret_cast<LPARAM>(&c));
-        if (!(w = Get(hwnd))) return 0;
+        CallChain(WH_CALLWNDPROC, HC_ACTION, 1, reinterpret_cast<LPARAM>(&c));
+        if (w->dead) return 0;
     }
-    const LRESULT r = CallProc(w->proc, hwnd, msg, wp, lp);
-    if (HasHook(WH_CALLWNDPROCRET) && Get(hwnd)) {
+    const LRESULT r = w->proc ? w->proc(hwnd, msg, wp, lp) : 0;
+    if (HasHook(WH_CALLWNDPROCRET) && !w->dead) {
         CWPRETSTRUCT c{r, lp, wp, msg, hwnd};
         CallHooks(WH_CALLWNDPROCRET, HC_ACTION, 1, reinterpret_cast<LPARAM>(&c));
     }
@@ -232,49 +340,6 @@ bool WaitForWork(std::optional<ULONGLONG> deadline) {
     return !deadline || GetTickCount64() < *deadline;
 }
 
-// ---- hooks ----
-
-namespace {
-int hookCounts[16] = {};
-int HookSlot(int type) { return type + 1 >= 0 && type + 1 < 16 ? type + 1 : 0; }
-
-int removedHooks = 0;  // unhooked, still listed while a hook runs
-
-void PurgeHooks() {
-    auto& s = S();
-    if (removedHooks == 0 || s.hookDepth != 0) return;
-    auto& v = s.hooks;
-    v.erase(std::remove_if(v.begin(), v.end(), [](const Hook& h) { return h.removed; }), v.end());
-    removedHooks = 0;
-}
-
-LRESULT CallFrom(int type, size_t start, int code, WPARAM wp, LPARAM lp, bool* called) {
-    auto& s = S();
-    for (size_t i = start; i < s.hooks.size(); ++i) {
-        const Hook h = s.hooks[i];
-        if (h.type != type || h.removed) continue;
-        if (called) *called = true;
-        ++s.hookDepth;
-        // A hook sits on every message sent: the list is swept only when one was removed meanwhile.
-        struct Leave {
-            decltype(s)& state;
-            ~Leave() {
-                if (--state.hookDepth == 0 && removedHooks) PurgeHooks();
-            }
-        } leave{s};
-        return h.proc(code, wp, lp);
-    }
-    return 0;
-}
-} // namespace
-
-bool HasHook(int type) { return hookCounts[HookSlot(type)] > 0; }
-
-LRESULT CallHooks(int type, int code, WPARAM wp, LPARAM lp, bool* called) {
-    if (!HasHook(type)) return 0;
-    return CallFrom(type, 0, code, wp, lp, called);
-}
-
 } // namespace twuser
 
 using namespace twuser;
@@ -288,34 +353,38 @@ HHOOK WINAPI SetWindowsHookExW(int type, HOOKPROC proc, HINSTANCE, DWORD) {
         SetLastError(1426);  // ERROR_INVALID_HOOK_FILTER
         return nullptr;
     }
-    auto& s = S();
-    Hook h;
-    h.handle = reinterpret_cast<HHOOK>(s.nextHook);
-    s.nextHook += 4;
-    h.type = type;
-    h.proc = proc;
-    s.hooks.insert(s.hooks.begin(), h);
+    const HHOOK handle = reinterpret_cast<HHOOK>(nextHook);
+    nextHook += 4;
+    hookChains[HookSlot(type)].value.push_back(Hook{handle, proc});
     ++hookCounts[HookSlot(type)];
-    return h.handle;
+    return handle;
 }
 
 BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk) {
-    for (Hook& h : S().hooks)
-        if (h.handle == hhk && !h.removed) {
-            h.removed = true;
-            ++removedHooks;
-            --hookCounts[HookSlot(h.type)];
-            PurgeHooks();
-            return TRUE;
-        }
+    for (int slot = 0; slot < HookSlots; ++slot)
+        for (Hook& h : hookChains[slot].value)
+            if (h.handle == hhk && h.proc) {
+                h.proc = nullptr;
+                ++removedHooks;
+                --hookCounts[slot];
+                PurgeHooks();
+                return TRUE;
+            }
     SetLastError(1404);  // ERROR_INVALID_HOOK_HANDLE
     return FALSE;
 }
 
 LRESULT WINAPI CallNextHookEx(HHOOK hhk, int code, WPARAM wp, LPARAM lp) {
-    auto& v = S().hooks;
-    for (size_t i = 0; i < v.size(); ++i)
-        if (v[i].handle == hhk) return CallFrom(v[i].type, i + 1, code, wp, lp, nullptr);
+    // Mostly the running hook passes the message on: it goes on from its place, and often there is
+    // no hook left below it.
+    const RunningHook* running = runningHook;
+    if (!running || running->handle != hhk) return CallAfter(hhk, code, wp, lp);
+    uint32_t below = running->at;
+    if (below == 0) return 0;
+    const Hook* chain = hookChains[running->slot].value.data();
+    do
+        if (chain[--below].proc) return RunNextHook(running->slot, below, code, wp, lp);
+    while (below > 0);
     return 0;
 }
 

@@ -175,8 +175,7 @@ void WINAPI TwResetWindowing(void) {
     // Anything a hook or procedure kept alive is forgotten too.
     for (Window* t : std::vector<Window*>(Desktop()->children)) t->parent = nullptr;
     Desktop()->children.clear();
-    for (Hook& h : s.hooks)
-        if (!h.removed) UnhookWindowsHookEx(h.handle);
+    UnhookAll();
     s.timers.clear();
     s.classes.erase(std::remove_if(s.classes.begin(), s.classes.end(), [](auto& c) { return c->windows == 0; }),
                     s.classes.end());

@@ -131,13 +131,6 @@ struct InputEvent {
     std::u16string text;
 };
 
-struct Hook {
-    HHOOK handle = nullptr;
-    int type = 0;
-    HOOKPROC proc = nullptr;
-    bool removed = false;
-};
-
 struct Caret {
     HWND hwnd = nullptr;
     int width = 0, height = 0;
@@ -181,11 +174,6 @@ struct State {
     UINT_PTR nextTimerId = 0x7FF0;
     TwIdleProc idleProc = nullptr;
     void* idleContext = nullptr;
-
-    // hooks
-    std::vector<Hook> hooks;  // front = last installed (called first)
-    uintptr_t nextHook = 0x100;
-    int hookDepth = 0;
 
     // input and window state
     HWND active = nullptr, focus = nullptr, capture = nullptr;
@@ -276,6 +264,7 @@ void FreeDeadWindows();
 bool WaitForWork(std::optional<ULONGLONG> deadline);  // false: the deadline passed
 LRESULT CallHooks(int type, int code, WPARAM wp, LPARAM lp, bool* called = nullptr);
 bool HasHook(int type);
+void UnhookAll();  // TwResetWindowing: every hook goes
 
 // ---- timers ----
 UINT_PTR AddTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc, bool system);

@@ -1,6 +1,8 @@
 // The queue: ordering, filters, WM_QUIT, timers on the manual clock, hooks.
 #include "Recorder.h"
 
+#include <string>
+
 using namespace user32_test;
 
 TEST_F(WindowTest, PeekLeavesMessagesQueuedAndFiltersByRange) {
@@ -121,6 +123,130 @@ TEST_F(WindowTest, SendHooksSeeActivationAndPositionChanges) {
     EXPECT_TRUE(sentSeen.empty());
     EXPECT_EQ(RegisterWindowMessageW(u"KW_DROPFILES"), RegisterWindowMessageW(u"kw_dropfiles"));
     EXPECT_GE(RegisterWindowMessageW(u"KW_DROPFILES"), 0xC000u);
+}
+
+namespace {
+// Three send hooks (A oldest, C newest) and one that C may install (D), each doing what its case says
+// with the messages from WM_USER on, and noting "<hook><message - WM_USER>" as it runs.
+enum class Act { Pass, Stop, UnhookSelf, InstallD, Nest, PassAsOldest };
+struct ChainHook {
+    HHOOK handle = nullptr;
+    Act act = Act::Pass;
+};
+ChainHook chain[4];
+std::string chainSeen;
+
+template <int N> LRESULT CALLBACK ChainProc(int code, WPARAM wp, LPARAM lp);
+
+LRESULT RunChainHook(int n, int code, WPARAM wp, LPARAM lp) {
+    const auto* c = reinterpret_cast<const CWPSTRUCT*>(lp);
+    ChainHook& h = chain[n];
+    if (c->message < WM_USER) return CallNextHookEx(h.handle, code, wp, lp);
+    chainSeen += char('A' + n);
+    chainSeen += char('0' + c->message - WM_USER);
+    switch (h.act) {
+    case Act::Pass: break;
+    case Act::Stop: return 0;
+    case Act::UnhookSelf: UnhookWindowsHookEx(h.handle); break;
+    case Act::InstallD:
+        chain[3].handle = SetWindowsHookExW(WH_CALLWNDPROC, ChainProc<3>, nullptr, 0);
+        h.act = Act::Pass;
+        break;
+    case Act::Nest:
+        if (c->message == WM_USER + 1) SendMessageW(c->hwnd, WM_USER + 2, 0, 0);
+        break;
+    case Act::PassAsOldest: return CallNextHookEx(chain[0].handle, code, wp, lp);
+    }
+    return CallNextHookEx(h.handle, code, wp, lp);
+}
+
+template <int N> LRESULT CALLBACK ChainProc(int code, WPARAM wp, LPARAM lp) { return RunChainHook(N, code, wp, lp); }
+
+HWND doomed = nullptr;
+int retHookCalls = 0;
+LRESULT CALLBACK DestroyingHook(int code, WPARAM wp, LPARAM lp) {
+    const auto* c = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (c->hwnd == doomed && c->message == WM_USER + 9) {
+        DestroyWindow(doomed);
+        MSG m;
+        PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);  // where destroyed windows are freed
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+LRESULT CALLBACK CountingRetHook(int code, WPARAM wp, LPARAM lp) {
+    if (reinterpret_cast<const CWPRETSTRUCT*>(lp)->message == WM_USER + 9) ++retHookCalls;
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+} // namespace
+
+TEST_F(WindowTest, SendHooksRunNewestFirstAsFarAsEachPassesTheMessageOn) {
+    HWND w = TopLevel();
+    app.PumpUntilIdle();
+    using enum Act;
+    struct Case {
+        const char* name;
+        Act acts[3];  // A, B, C
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"all pass it on", {Pass, Pass, Pass}, "C1B1A1", "C1B1A1"},
+        {"the newest keeps it", {Pass, Pass, Stop}, "C1", "C1"},
+        {"one unhooks itself while it runs", {Pass, UnhookSelf, Pass}, "C1B1A1", "C1A1"},
+        {"one installed meanwhile comes first next time", {Pass, Pass, InstallD}, "C1B1A1", "D1C1B1A1"},
+        {"a send from a hook walks the whole chain, then the outer walk goes on", {Pass, Nest, Pass},
+         "C1B1C2B2A2A1", "C1B1C2B2A2A1"},
+        {"passing it on as the oldest hook skips the rest", {Pass, Pass, PassAsOldest}, "C1", "C1"},
+    };
+    const HOOKPROC procs[] = {ChainProc<0>, ChainProc<1>, ChainProc<2>};
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i) chain[i] = {SetWindowsHookExW(WH_CALLWNDPROC, procs[i], nullptr, 0), c.acts[i]};
+        for (const char* expected : {c.first, c.second}) {
+            chainSeen.clear();
+            SendMessageW(w, WM_USER + 1, 0, 0);
+            EXPECT_EQ(chainSeen, expected) << c.name;
+        }
+        for (ChainHook& h : chain) {
+            if (h.handle) UnhookWindowsHookEx(h.handle);
+            h = {};
+        }
+    }
+    chainSeen.clear();
+    SendMessageW(w, WM_USER + 1, 0, 0);
+    EXPECT_EQ(chainSeen, "");
+}
+
+TEST_F(WindowTest, ResettingTheWindowingTakesEveryHook) {
+    const HOOKPROC procs[] = {ChainProc<0>, ChainProc<1>, ChainProc<2>};
+    for (int i = 0; i < 3; ++i) chain[i] = {SetWindowsHookExW(WH_CALLWNDPROC, procs[i], nullptr, 0), Act::Pass};
+    TwResetWindowing();
+    HWND w = TopLevel();
+    chainSeen.clear();
+    SendMessageW(w, WM_USER + 1, 0, 0);
+    EXPECT_EQ(chainSeen, "");
+    for (ChainHook& h : chain) {
+        EXPECT_FALSE(UnhookWindowsHookEx(h.handle));  // gone already
+        h = {};
+    }
+}
+
+TEST_F(WindowTest, AWindowThatASendHookDestroysGetsNothingMore) {
+    doomed = TopLevel();
+    HWND other = TopLevel();
+    app.PumpUntilIdle();
+    HHOOK send = SetWindowsHookExW(WH_CALLWNDPROC, DestroyingHook, nullptr, 0);
+    HHOOK ret = SetWindowsHookExW(WH_CALLWNDPROCRET, CountingRetHook, nullptr, 0);
+    retHookCalls = 0;
+    rec.Clear();
+    EXPECT_EQ(SendMessageW(doomed, WM_USER + 9, 0, 0), 0);
+    EXPECT_FALSE(IsWindow(doomed));
+    EXPECT_TRUE(rec.Of(WM_USER + 9).empty());
+    EXPECT_EQ(retHookCalls, 0);
+    SendMessageW(other, WM_USER + 9, 0, 0);
+    EXPECT_EQ(rec.Of(WM_USER + 9).size(), 1u);
+    EXPECT_EQ(retHookCalls, 1);
+    UnhookWindowsHookEx(send);
+    UnhookWindowsHookEx(ret);
 }
 
 TEST_F(WindowTest, MessageWaitTimesOutOnTheManualClock) {
