@@ -195,14 +195,18 @@ void TFormMain::CalcFooter() {
     int64_t size = 0, streams = 0, bitrates = 0;
     double duration = 0;
     int checked = 0, counted = 0;
+    // The number columns hold numbers: read as numbers, not as texts made and parsed again; a cell the
+    // grid has not made yet holds none.
+    auto number = [&](int Col, int Row) -> int64_t {
+        return ng->CellMade(Col, Row) ? int64_t(std::llround(ng->GetCell(Col, Row)->AsFloat())) : 0;
+    };
     for (int r = 0; r < rows; ++r) {
         if (!ng->GetCell(colActive, r)->AsBoolean()) continue;
         ++checked;
-        int64_t v = 0;
-        if (ToInt64(ng->GetCell(colSize, r)->AsString(), v)) size += v;
-        duration += ng->GetCell(colDuration, r)->AsFloat();
-        if (ToInt64(ng->GetCell(colAudioStreamSize, r)->AsString(), v) && v > 0) streams += v;
-        if (ToInt64(ng->GetCell(colAudioBitrate, r)->AsString(), v) && v > 0) {
+        size += number(colSize, r);
+        if (ng->CellMade(colDuration, r)) duration += ng->GetCell(colDuration, r)->AsFloat();
+        if (const int64_t v = number(colAudioStreamSize, r); v > 0) streams += v;
+        if (const int64_t v = number(colAudioBitrate, r); v > 0) {
             bitrates += v;
             ++counted;
         }
