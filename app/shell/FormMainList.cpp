@@ -2,12 +2,12 @@
 // the footer, the check and remove actions, and the grid's events.
 #include "app/shell/FormMain.h"
 
-#include <QDirIterator>
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include "app/engine/Analysis.h"
@@ -232,14 +232,16 @@ bool TFormMain::IsFileOnList(const String& fName) const {
     return FListed.contains(fName);
 }
 
-TAddResult TFormMain::AddToList(const String& fName, bool Checked) {
+TAddResult TFormMain::AddToList(const String& fName, bool Checked) { return AddToList(fName, Checked, -1); }
+
+TAddResult TFormMain::AddToList(const String& fName, bool Checked, int64_t KnownSize) {
     engine::TAppParams& p = engine::AppParams;
     TAddLoop loop;
     if (!ExtAccepted(fName)) return arNotAccepted;
     const String full = rtl::ExpandFileName(fName);
     if (IsFileOnList(full)) return arListed;
-    int64_t size = 0;
-    if (!FileThere(full, size)) return arMissing;
+    int64_t size = KnownSize;
+    if (KnownSize < 0 && !FileThere(full, size)) return arMissing;
 
     const int row = ng->AddRow();
     if (FListedRows == row) {
@@ -402,30 +404,45 @@ void TFormMain::actAddFilesExecute(rtl::TObject*) {
 void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
     TAddLoop loop;
     TUpdates updates(ng, SuspendUpdates);
-    // Every file down to 20 levels of sub-folders, the queue pumped every 30 entries.
-    QStringList paths;
+    // Every file down to 20 levels of sub-folders (links followed; hidden entries too), the queue pumped
+    // every 30 entries. Each entry is looked at once, by its name within its open folder, and the size
+    // read then is the size the row shows: no path is walked again for it.
+    struct TFound {
+        String Path;
+        int64_t Size;
+    };
+    std::vector<TFound> paths;
     TPumpClock pumps;
     std::function<void(const String&, int)> search = [&](const String& Dir, int Depth) {
-        QDirIterator it(Dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        DIR* dir = ::opendir(QFile::encodeName(Dir).constData());
+        if (!dir) return;
+        const String prefix = Dir.endsWith(u'/') ? Dir : Dir + u'/';
         int calls = 0;
         QStringList subDirs;
-        while (it.hasNext() && !bStopAdding) {
-            it.next();
+        while (!bStopAdding) {
+            const dirent* e = ::readdir(dir);
+            if (!e) break;
+            if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
             if (++calls % 30 == 0 && pumps.Due()) Pump();
-            const QFileInfo fi = it.fileInfo();
-            if (fi.isDir())
-                subDirs << fi.filePath();
+            struct stat st {};
+            // An entry that cannot be looked at (a dangling link) is no file to add.
+            if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;
+            const String path = prefix + QFile::decodeName(e->d_name);
+            if (S_ISDIR(st.st_mode))
+                subDirs << path;
             else
-                paths << fi.filePath();
+                paths.push_back({path, int64_t(st.st_size)});
         }
+        ::closedir(dir);
         if (Depth < 20)
             for (const String& d : subDirs)
                 if (!bStopAdding) search(d, Depth + 1);
     };
     search(Folder, 0);
-    paths.sort();
-    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const String& f) { return !ExtAccepted(f); }), paths.end());
-    for (int i = 0; i < paths.size(); ++i) {
+    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const TFound& f) { return !ExtAccepted(f.Path); }),
+                paths.end());
+    std::sort(paths.begin(), paths.end(), [](const TFound& a, const TFound& b) { return a.Path < b.Path; });
+    for (size_t i = 0; i < paths.size(); ++i) {
         if (i % 10 == 0) {
             if (bStopAdding) break;
             if (pumps.Due())
@@ -436,7 +453,7 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
                 });
         }
         if (bStopAdding) break;
-        AddToList(paths[i], true);
+        AddToList(paths[i].Path, true, paths[i].Size);
     }
 }
 
