@@ -422,9 +422,16 @@ TCells::TCellPattern TCells::PatternOf(TRgCustomColumn* Column) {
 }
 
 void TCells::SyncPatterns() {
+    const int known = FColumns ? FColumns->Count() : 0;
     for (int c = 0; c < ColCount(); ++c) {
-        const TCellPattern Now = PatternOf(ColumnAt(c));
-        if (Now == FPatterns[size_t(c)]) continue;
+        // Asked for every row added: the column's fields are compared in place.
+        TRgCustomColumn* Column = c < known ? FColumns->Item(c) : nullptr;
+        const TCellPattern& Was = FPatterns[size_t(c)];
+        if (Column == Was.Column &&
+            (!Column || (Column->ColumnType() == Was.Type && Column->Color() == Was.Color &&
+                         Column->Font()->Style() == Was.FontStyle && Column->Font()->Color() == Was.TextColor)))
+            continue;
+        const TCellPattern Now = PatternOf(Column);
         TColumnCells& Cells = FCellsList[size_t(c)];
         for (int r = 0; r < FRowCount; ++r)
             if (!Cells[size_t(r)]) MakeCell(c, r);

@@ -524,8 +524,11 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
     // A file gone since the listing is no file to add.
     paths.erase(std::remove_if(paths.begin(), paths.end(), [](const TFolderWalk::TFile& f) { return f.Size < 0; }),
                 paths.end());
-    std::sort(paths.begin(), paths.end(),
-              [](const TFolderWalk::TFile& a, const TFolderWalk::TFile& b) { return a.Path < b.Path; });
+    // Every path begins with the folder's own: the order is that of the rest.
+    const qsizetype common = Folder.endsWith(u'/') ? Folder.size() : Folder.size() + 1;
+    std::sort(paths.begin(), paths.end(), [common](const TFolderWalk::TFile& a, const TFolderWalk::TFile& b) {
+        return QStringView(a.Path).mid(common) < QStringView(b.Path).mid(common);
+    });
     for (size_t i = 0; i < paths.size(); ++i) {
         if (i % 10 == 0) {
             if (bStopAdding) break;
