@@ -370,7 +370,14 @@ TCell* TCells::GetCell(int ACol, int ARow) {
     FRowIndex = ARow;
     CheckColumn(ACol);
     CheckRow(ARow);
-    return FCellsList[ACol][ARow].get();
+    TCell* Cell = FCellsList[ACol][ARow].get();
+    return Cell ? Cell : MakeCell(ACol, ARow);
+}
+
+TCell* TCells::MakeCell(int ACol, int ARow) {
+    auto& Slot = FCellsList[ACol][ARow];
+    Slot = CreateCell(FPatterns[ACol], TFactory(FRowsList[ARow]->FNewCells));
+    return Slot.get();
 }
 
 TRow* TCells::GetRow(int Index) const {
@@ -403,10 +410,39 @@ TRgCustomColumn* TCells::ColumnAt(int Index) const {
     return FColumns && Index >= 0 && Index < FColumns->Count() ? FColumns->Item(Index) : nullptr;
 }
 
-std::unique_ptr<TCell> TCells::CreateCell(TRgCustomColumn* Column, TFactory Factory) {
-    const TColumnType Type = Column ? Column->ColumnType() : ctString;
+TCells::TCellPattern TCells::PatternOf(TRgCustomColumn* Column) {
+    TCellPattern Pattern;
+    if (!Column) return Pattern;
+    Pattern.Column = Column;
+    Pattern.Type = Column->ColumnType();
+    Pattern.FontStyle = Column->Font()->Style();
+    Pattern.Color = Column->Color();
+    Pattern.TextColor = Column->Font()->Color();
+    return Pattern;
+}
+
+void TCells::SyncPatterns() {
+    const int known = FColumns ? FColumns->Count() : 0;
+    for (int c = 0; c < ColCount(); ++c) {
+        // Asked for every row added: the column's fields are compared in place.
+        TRgCustomColumn* Column = c < known ? FColumns->Item(c) : nullptr;
+        const TCellPattern& Was = FPatterns[size_t(c)];
+        if (Column == Was.Column &&
+            (!Column || (Column->ColumnType() == Was.Type && Column->Color() == Was.Color &&
+                         Column->Font()->Style() == Was.FontStyle && Column->Font()->Color() == Was.TextColor)))
+            continue;
+        const TCellPattern Now = PatternOf(Column);
+        TColumnCells& Cells = FCellsList[size_t(c)];
+        for (int r = 0; r < FRowCount; ++r)
+            if (!Cells[size_t(r)]) MakeCell(c, r);
+        FPatterns[size_t(c)] = Now;
+    }
+}
+
+std::unique_ptr<TCell> TCells::CreateCell(const TCellPattern& Pattern, TFactory Factory) {
+    TRgCustomColumn* Column = Pattern.Column;
     std::unique_ptr<TCell> Cell;
-    switch (Type) {
+    switch (Pattern.Type) {
     case ctAutoInc:
         if (Factory == fkColumn || Factory == fkChild)
             Cell = std::make_unique<TIncrementCell>(this);
@@ -432,9 +468,9 @@ std::unique_ptr<TCell> TCells::CreateCell(TRgCustomColumn* Column, TFactory Fact
     default: Cell = std::make_unique<TStringCell>(this); break;
     }
     if (Column) {
-        Cell->SetFontStyle(Column->Font()->Style());
-        Cell->SetColor(Column->Color());
-        if (Factory != fkChild) Cell->SetTextColor(Column->Font()->Color());
+        Cell->SetFontStyle(Pattern.FontStyle);
+        Cell->SetColor(Pattern.Color);
+        if (Factory != fkChild) Cell->SetTextColor(Pattern.TextColor);
     }
     Cell->SetLocked(false);
     return Cell;
@@ -442,10 +478,12 @@ std::unique_ptr<TCell> TCells::CreateCell(TRgCustomColumn* Column, TFactory Fact
 
 void TCells::AddRow(int Count) {
     DropSearchKeys();
+    if (Count > 0) SyncPatterns();
     for (int n = 0; n < Count; ++n) {
-        for (int c = 0; c < ColCount(); ++c) FCellsList[c].push_back(CreateCell(ColumnAt(c), fkColumn));
+        for (auto& Column : FCellsList) Column.emplace_back();
         auto Row = std::make_unique<TRow>();
         Row->FRowHeight = FRowHeight;
+        Row->FNewCells = fkColumn;
         FRowsList.push_back(std::move(Row));
         ++FVisibleRowCount;
         ++FRowCount;
@@ -456,11 +494,12 @@ void TCells::AddRow(int Count) {
 void TCells::InsertRow(int Pos, int Count) {
     DropSearchKeys();
     if (Pos < 0 || Pos > FRowCount) rtl::TList::Error("List index out of bounds (%d)", Pos);
+    if (Count > 0) SyncPatterns();
     for (int n = 0; n < Count; ++n) {
-        for (int c = 0; c < ColCount(); ++c)
-            FCellsList[c].insert(FCellsList[c].begin() + Pos, CreateCell(ColumnAt(c), fkInsertRow));
+        for (auto& Column : FCellsList) Column.emplace(Column.begin() + Pos);
         auto Row = std::make_unique<TRow>();
         Row->FRowHeight = FRowHeight;
+        Row->FNewCells = fkInsertRow;
         FRowsList.insert(FRowsList.begin() + Pos, std::move(Row));
         ++FVisibleRowCount;
         ++FRowCount;
@@ -472,7 +511,9 @@ void TCells::AddChildRow(int Index, int Position) {
     DropSearchKeys();
     TRow* Parent = GetRow(Index);
     if (Position < 0 || Position > FRowCount) rtl::TList::Error("List index out of bounds (%d)", Position);
+    SyncPatterns();
     auto Row = std::make_unique<TRow>();
+    Row->FNewCells = fkChild;
     Row->FParentRow = Parent;
     Row->FShown = Parent->Expanded() && Parent->Shown();
     Row->FRowHeight = FRowHeight;
@@ -482,8 +523,7 @@ void TCells::AddChildRow(int Index, int Position) {
     FRowsList.insert(FRowsList.begin() + Position, std::move(Row));
     ++FRowCount;
     if (Visible) ++FVisibleRowCount;
-    for (int c = 0; c < ColCount(); ++c)
-        FCellsList[c].insert(FCellsList[c].begin() + Position, CreateCell(ColumnAt(c), fkChild));
+    for (auto& Column : FCellsList) Column.emplace(Column.begin() + Position);
     // A new row in the middle of the order: the rows are no longer in the last sort's order.
     FSorted = false;
 }
@@ -583,6 +623,7 @@ void TCells::AddColumn() {
     List.reserve(FRowCount);
     for (int r = 0; r < FRowCount; ++r) List.push_back(CreateCell(Column, fkColumn));
     FCellsList.push_back(std::move(List));
+    FPatterns.push_back(PatternOf(Column));
 }
 
 void TCells::InsertColumn(int Pos) {
@@ -593,6 +634,7 @@ void TCells::InsertColumn(int Pos) {
     for (int r = 0; r < FRowCount; ++r) List.push_back(CreateCell(ColumnAt(Pos), fkInsertColumn));
     FSorted = false;
     FCellsList.insert(FCellsList.begin() + Pos, std::move(List));
+    FPatterns.insert(FPatterns.begin() + Pos, PatternOf(ColumnAt(Pos)));
 }
 
 void TCells::FreeRows() {
@@ -606,6 +648,7 @@ void TCells::DeleteColumn(int Index) {
     DropSearchKeys();
     CheckColumn(Index);
     FCellsList.erase(FCellsList.begin() + Index);
+    FPatterns.erase(FPatterns.begin() + Index);
     FSorted = false;
     // Rows cannot exist without columns: the row records go with the last column.
     if (FCellsList.empty()) FreeRows();
@@ -614,6 +657,7 @@ void TCells::DeleteColumn(int Index) {
 void TCells::ClearColumns() {
     DropSearchKeys();
     FCellsList.clear();
+    FPatterns.clear();
     FreeRows();
     FSorted = false;
 }
@@ -623,6 +667,7 @@ void TCells::MoveColumn(int CurIndex, int NewIndex) {
     CheckColumn(CurIndex);
     CheckColumn(NewIndex);
     MoveItem(FCellsList, CurIndex, NewIndex);
+    MoveItem(FPatterns, CurIndex, NewIndex);
     FSorted = false;
 }
 
@@ -651,6 +696,7 @@ int TCells::NextTextCandidate(int ACol, const rtl::String& Prefix, int From, int
         FSearchKeys.resize(Cells.size());
         for (size_t r = 0; r < Cells.size(); ++r) {
             // Only a plain text cell holds its text; every other kind works its text out when asked.
+            if (!Cells[r]) MakeCell(ACol, int(r));
             const TCell& Cell = *Cells[r];
             if (typeid(Cell) != typeid(TStringCell)) {
                 FSearchKeys[r] = AskCell;

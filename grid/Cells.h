@@ -305,6 +305,7 @@ private:
     bool FSelected = false;
     bool FShown = true;
     bool FVisible = true;
+    unsigned char FNewCells = 0; // how the row's cells not yet made are to be made (TCells::TFactory)
 };
 
 // ---- the store -----------------------------------------------------------------------------------------
@@ -324,6 +325,13 @@ public:
 
     TCell* GetCell(int ACol, int ARow);
     TCell* Cell(int ACol, int ARow) { return GetCell(ACol, ARow); }
+    // Whether the cell has been made: one never looked up still holds its column's starting value (no
+    // text, no number), so a walk over many rows may pass it by without making it.
+    bool CellMade(int ACol, int ARow) const {
+        CheckColumn(ACol);
+        CheckRow(ARow);
+        return FCellsList[size_t(ACol)][size_t(ARow)] != nullptr;
+    }
     TRow* GetRow(int Index) const;
     TRow* Row(int Index) const { return GetRow(Index); }
     int GetRowIndex(const TRow* ARow) const;
@@ -372,10 +380,29 @@ public:
 
 private:
     friend class TCell;
-    enum TFactory { fkColumn, fkInsertColumn, fkInsertRow, fkChild };
+    enum TFactory : unsigned char { fkColumn, fkInsertColumn, fkInsertRow, fkChild };
+    // A row's cell is made when it is first looked up; until then its place holds null. What a new cell
+    // of a column starts with is taken from the column when rows are added and kept here, so that a
+    // cell made late is the cell the row would have had from the start.
     using TColumnCells = std::vector<std::unique_ptr<TCell>>;
+    struct TCellPattern {
+        TRgCustomColumn* Column = nullptr;
+        TColumnType Type = ctString;
+        vcl::TFontStyles FontStyle;
+        TColor Color = 0;
+        TColor TextColor = 0;
+        bool operator==(const TCellPattern&) const = default;
+    };
 
-    std::unique_ptr<TCell> CreateCell(TRgCustomColumn* Column, TFactory Factory);
+    static TCellPattern PatternOf(TRgCustomColumn* Column);
+    std::unique_ptr<TCell> CreateCell(TRgCustomColumn* Column, TFactory Factory) {
+        return CreateCell(PatternOf(Column), Factory);
+    }
+    std::unique_ptr<TCell> CreateCell(const TCellPattern& Pattern, TFactory Factory);
+    // Before rows are added: a column whose pattern changed since the last rows first makes the cells
+    // still owed under the old pattern.
+    void SyncPatterns();
+    TCell* MakeCell(int ACol, int ARow);
     TRgCustomColumn* ColumnAt(int Index) const;
     void CheckRow(int Index) const;
     void CheckColumn(int Index) const;
@@ -383,7 +410,8 @@ private:
     TCell* CellAt(int ACol, int ARow) {
         FColIndex = ACol;
         FRowIndex = ARow;
-        return FCellsList[ACol][ARow].get();
+        TCell* Cell = FCellsList[ACol][ARow].get();
+        return Cell ? Cell : MakeCell(ACol, ARow);
     }
     void ExchangeRows(int A, int B);
     void QuickSortRows(int L, int R, int ACol, TSortType ASortType);
@@ -398,6 +426,7 @@ private:
     }
 
     std::vector<TColumnCells> FCellsList;
+    std::vector<TCellPattern> FPatterns; // one per column
     int FColIndex = 0;
     int FRowIndex = 0;
     TRgColumns* FColumns;

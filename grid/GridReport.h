@@ -35,6 +35,7 @@ public:
     // No range check: the caller keeps both indexes inside the grid.
     TCell* GetCell(int ACol, int ARow) { return FCells->GetCell(ACol, ARow); }
     TCell* Cell(int ACol, int ARow) { return GetCell(ACol, ARow); }
+    bool CellMade(int ACol, int ARow) const { return FCells->CellMade(ACol, ARow); }
     String GetCells(int ACol, int ARow) override;
     bool CellTextStartsWith(int ACol, int ARow, const String& Prefix) override;
     int NextSearchCandidate(int ACol, const String& Prefix, int From, int To) override {

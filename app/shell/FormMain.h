@@ -193,6 +193,8 @@ public:
 
     // ---- adding files ----
     TAddResult AddToList(const String& fName, bool Checked);
+    // The same for a file whose size a folder's walk has just read (it is not looked at again).
+    TAddResult AddToList(const String& fName, bool Checked, int64_t KnownSize);
     bool IsFileOnList(const String& fName) const;
     void LoadFileList(const String& LstFile, bool FromCommandLine = false);
     void AddFolder(const String& Folder, bool SuspendUpdates);

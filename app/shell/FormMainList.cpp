@@ -2,13 +2,18 @@
 // the footer, the check and remove actions, and the grid's events.
 #include "app/shell/FormMain.h"
 
-#include <QDirIterator>
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
 
+#include <atomic>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/engine/Analysis.h"
 #include "app/engine/FFprobe.h"
@@ -99,6 +104,102 @@ bool ToInt64(const String& Text, int64_t& Value) {
     if (ok) Value = int64_t(std::llround(d));
     return ok;
 }
+
+// The files of a folder and of its sub-folders, 20 levels down. The listing alone tells a file from a
+// folder, as `find` does; an entry it leaves open (a link, a file system without entry types) is looked
+// at by its name within its open folder. The sizes are read afterwards for the files taken only, by a
+// few threads at once (a look at a file costs more than listing it).
+class TFolderWalk {
+public:
+    struct TFile {
+        String Path;
+        QByteArray Name; // within its folder, as the system spells it
+        int Folder = 0;  // index into the folders listed
+        int64_t Size = -1; // -1: not read yet, or not there
+    };
+    std::vector<TFile> Files;
+
+    // Each few entries: Going pumps the queue and says whether to go on.
+    template <class F> void Walk(const String& Root, F&& Going) { List(Root, 0, Going); }
+
+    // The sizes of Files not read yet (-1 stays where a file is gone); Pump is called between blocks.
+    template <class F> void ReadSizes(F&& Pump) {
+        constexpr size_t Block = 256;
+        const size_t blocks = (Files.size() + Block - 1) / Block;
+        std::atomic<size_t> next{0};
+        auto work = [&](bool Pumping) {
+            for (size_t b; (b = next.fetch_add(1)) < blocks;) {
+                ReadBlock(b * Block, std::min(Files.size(), (b + 1) * Block));
+                if (Pumping) Pump();
+            }
+        };
+        // Threads only where they pay: a small folder is read by this one.
+        const unsigned helpers = blocks < 8 ? 0 : std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+        struct TJoined { // also when a pumped message throws
+            std::vector<std::thread> Threads;
+            ~TJoined() {
+                for (std::thread& t : Threads) t.join();
+            }
+        } joined;
+        for (unsigned i = 0; i < helpers; ++i) joined.Threads.emplace_back(work, false);
+        work(true);
+    }
+
+private:
+    std::vector<QByteArray> FFolders; // native paths
+
+    template <class F> void List(const String& Dir, int Depth, F& Going) {
+        const QByteArray native = QFile::encodeName(Dir);
+        DIR* dir = ::opendir(native.constData());
+        if (!dir) return;
+        const int folder = int(FFolders.size());
+        FFolders.push_back(native);
+        const String prefix = Dir.endsWith(u'/') ? Dir : Dir + u'/';
+        int calls = 0;
+        bool going = true;
+        QStringList subDirs;
+        while (going) {
+            const dirent* e = ::readdir(dir);
+            if (!e) break;
+            if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+            if (++calls % 30 == 0) going = Going();
+            const String path = prefix + QFile::decodeName(e->d_name);
+            bool isDir = e->d_type == DT_DIR;
+            int64_t size = -1;
+            if (e->d_type != DT_DIR && e->d_type != DT_REG) {
+                struct stat st {};
+                // An entry that cannot be looked at (a dangling link) is no file to add.
+                if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;
+                isDir = S_ISDIR(st.st_mode);
+                size = int64_t(st.st_size);
+            }
+            if (isDir)
+                subDirs << path;
+            else
+                Files.push_back({path, QByteArray(e->d_name), folder, size});
+        }
+        ::closedir(dir);
+        if (Depth < 20)
+            for (const String& d : subDirs)
+                if (going && (going = Going())) List(d, Depth + 1, Going);
+    }
+
+    void ReadBlock(size_t From, size_t To) {
+        int fd = -1, fdFolder = -1;
+        for (size_t i = From; i < To; ++i) {
+            TFile& f = Files[i];
+            if (f.Size >= 0) continue;
+            if (f.Folder != fdFolder) {
+                if (fd >= 0) ::close(fd);
+                fd = ::open(FFolders[size_t(f.Folder)].constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                fdFolder = f.Folder;
+            }
+            struct stat st {};
+            if (fd >= 0 && ::fstatat(fd, f.Name.constData(), &st, 0) == 0 && !S_ISDIR(st.st_mode)) f.Size = int64_t(st.st_size);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 } // namespace
 
@@ -195,14 +296,18 @@ void TFormMain::CalcFooter() {
     int64_t size = 0, streams = 0, bitrates = 0;
     double duration = 0;
     int checked = 0, counted = 0;
+    // The number columns hold numbers: read as numbers, not as texts made and parsed again; a cell the
+    // grid has not made yet holds none.
+    auto number = [&](int Col, int Row) -> int64_t {
+        return ng->CellMade(Col, Row) ? int64_t(std::llround(ng->GetCell(Col, Row)->AsFloat())) : 0;
+    };
     for (int r = 0; r < rows; ++r) {
         if (!ng->GetCell(colActive, r)->AsBoolean()) continue;
         ++checked;
-        int64_t v = 0;
-        if (ToInt64(ng->GetCell(colSize, r)->AsString(), v)) size += v;
-        duration += ng->GetCell(colDuration, r)->AsFloat();
-        if (ToInt64(ng->GetCell(colAudioStreamSize, r)->AsString(), v) && v > 0) streams += v;
-        if (ToInt64(ng->GetCell(colAudioBitrate, r)->AsString(), v) && v > 0) {
+        size += number(colSize, r);
+        if (ng->CellMade(colDuration, r)) duration += ng->GetCell(colDuration, r)->AsFloat();
+        if (const int64_t v = number(colAudioStreamSize, r); v > 0) streams += v;
+        if (const int64_t v = number(colAudioBitrate, r); v > 0) {
             bitrates += v;
             ++counted;
         }
@@ -228,14 +333,16 @@ bool TFormMain::IsFileOnList(const String& fName) const {
     return FListed.contains(fName);
 }
 
-TAddResult TFormMain::AddToList(const String& fName, bool Checked) {
+TAddResult TFormMain::AddToList(const String& fName, bool Checked) { return AddToList(fName, Checked, -1); }
+
+TAddResult TFormMain::AddToList(const String& fName, bool Checked, int64_t KnownSize) {
     engine::TAppParams& p = engine::AppParams;
     TAddLoop loop;
     if (!ExtAccepted(fName)) return arNotAccepted;
     const String full = rtl::ExpandFileName(fName);
     if (IsFileOnList(full)) return arListed;
-    int64_t size = 0;
-    if (!FileThere(full, size)) return arMissing;
+    int64_t size = KnownSize;
+    if (KnownSize < 0 && !FileThere(full, size)) return arMissing;
 
     const int row = ng->AddRow();
     if (FListedRows == row) {
@@ -398,30 +505,31 @@ void TFormMain::actAddFilesExecute(rtl::TObject*) {
 void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
     TAddLoop loop;
     TUpdates updates(ng, SuspendUpdates);
-    // Every file down to 20 levels of sub-folders, the queue pumped every 30 entries.
-    QStringList paths;
+    // Every file down to 20 levels of sub-folders (links followed; hidden entries too), the queue pumped
+    // every 30 entries. The listing tells files from folders; only the files taken are looked at, for
+    // their sizes, and the size read then is the size the row shows.
     TPumpClock pumps;
-    std::function<void(const String&, int)> search = [&](const String& Dir, int Depth) {
-        QDirIterator it(Dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        int calls = 0;
-        QStringList subDirs;
-        while (it.hasNext() && !bStopAdding) {
-            it.next();
-            if (++calls % 30 == 0 && pumps.Due()) Pump();
-            const QFileInfo fi = it.fileInfo();
-            if (fi.isDir())
-                subDirs << fi.filePath();
-            else
-                paths << fi.filePath();
-        }
-        if (Depth < 20)
-            for (const String& d : subDirs)
-                if (!bStopAdding) search(d, Depth + 1);
-    };
-    search(Folder, 0);
-    paths.sort();
-    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const String& f) { return !ExtAccepted(f); }), paths.end());
-    for (int i = 0; i < paths.size(); ++i) {
+    TFolderWalk walk;
+    walk.Walk(Folder, [&] {
+        if (pumps.Due()) Pump();
+        return !bStopAdding;
+    });
+    std::vector<TFolderWalk::TFile>& paths = walk.Files;
+    paths.erase(std::remove_if(paths.begin(), paths.end(),
+                               [](const TFolderWalk::TFile& f) { return !ExtAccepted(f.Path); }),
+                paths.end());
+    walk.ReadSizes([&] {
+        if (pumps.Due()) Pump();
+    });
+    // A file gone since the listing is no file to add.
+    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const TFolderWalk::TFile& f) { return f.Size < 0; }),
+                paths.end());
+    // Every path begins with the folder's own: the order is that of the rest.
+    const qsizetype common = Folder.endsWith(u'/') ? Folder.size() : Folder.size() + 1;
+    std::sort(paths.begin(), paths.end(), [common](const TFolderWalk::TFile& a, const TFolderWalk::TFile& b) {
+        return QStringView(a.Path).mid(common) < QStringView(b.Path).mid(common);
+    });
+    for (size_t i = 0; i < paths.size(); ++i) {
         if (i % 10 == 0) {
             if (bStopAdding) break;
             if (pumps.Due())
@@ -432,7 +540,7 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
                 });
         }
         if (bStopAdding) break;
-        AddToList(paths[i], true);
+        AddToList(paths[i].Path, true, paths[i].Size);
     }
 }
 

@@ -272,6 +272,63 @@ TEST(CellFactories, DifferByThePlaceThatMakesTheCell) {
     G.Cells.DeleteColumn(0);
 }
 
+// Cells are made when first looked up: one made late must be the cell its row would have had from the
+// start, whatever became of its column in between, and a walk that passes it by must not make it.
+TEST(CellFactories, ACellMadeLateIsTheCellOfItsRowsTime) {
+    TGridData G;
+    auto* Text = G.Add(ctString);
+    auto* Guid = G.Add(ctGuid);
+    Text->SetColor(0x0000FF);
+    Text->Font()->SetColor(0x111111);
+    Text->Font()->SetStyle({vcl::fsBold});
+    G.Cells.AddRow(2);        // rows 0, 1: red, bold, a GUID cell
+    G.Cells.InsertRow(0);     // row 0: a text cell in the GUID column
+    G.Cells.AddChildRow(1, 2); // row 2: no font colour
+    EXPECT_FALSE(G.Cells.CellMade(0, 0));
+
+    Text->SetColor(0x00FF00);
+    Text->Font()->SetColor(0x222222);
+    Text->Font()->SetStyle({});
+    Guid->SetColumnType(ctInteger);
+    G.Cells.AddRow(); // row 4: green, plain, an integer cell
+    G.Cells.MoveRow(4, 1);
+
+    struct Want {
+        int Row;
+        TColor Color, TextColor;
+        bool Bold;
+        const std::type_info& GuidColumnCell;
+    } const wants[] = {
+        {0, 0x0000FF, 0x111111, true, typeid(TStringCell)},
+        {1, 0x00FF00, 0x222222, false, typeid(TIntegerCell)},
+        {2, 0x0000FF, 0x111111, true, typeid(TGuidCell)},
+        {3, 0x0000FF, 0, true, typeid(TStringCell)},
+        {4, 0x0000FF, 0x111111, true, typeid(TGuidCell)},
+    };
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.Row);
+        TCell* C = G.Cell(0, w.Row);
+        EXPECT_TRUE(G.Cells.CellMade(0, w.Row));
+        EXPECT_EQ(C->Color(), w.Color);
+        EXPECT_EQ(C->TextColor(), w.TextColor);
+        EXPECT_EQ(C->FontStyle().Contains(vcl::fsBold), w.Bold);
+        EXPECT_FALSE(C->Locked());
+        TCell* Other = G.Cell(1, w.Row);
+        EXPECT_EQ(typeid(*Other), w.GuidColumnCell);
+    }
+
+    // A search over cells never looked up finds the one written, and the sort orders them all.
+    G.Cells.AddRow(3);
+    G.Cell(0, 6)->SetAsString(u"beta"_qs);
+    G.Cell(0, 7)->SetAsString(u"alpha"_qs);
+    int r = G.Cells.NextTextCandidate(0, u"B"_qs, 5, 7);
+    while (r <= 7 && !G.Cell(0, r)->TextStartsWith(u"B"_qs)) r = G.Cells.NextTextCandidate(0, u"B"_qs, r + 1, 7);
+    EXPECT_EQ(r, 6);
+    G.Cells.SortColumn(0, stAlphabetic, skDescending, false);
+    EXPECT_EQ(G.Cell(0, 0)->AsString(), u"beta"_qs);
+    EXPECT_EQ(G.Cell(0, 1)->AsString(), u"alpha"_qs);
+}
+
 TEST(RowTree, CountsDescendantsAndDirectChildren) {
     TGridData G;
     G.Add(ctString);

@@ -19,6 +19,7 @@ using namespace grid;
 class TTypedColumn : public TRgCustomColumn {
 public:
     TTypedColumn(rtl::TComponent* AOwner, TColumnType Type) : TRgCustomColumn(AOwner) { SetColumnType(Type); }
+    using TRgCustomColumn::SetColumnType;
 };
 
 // Every character is 7 pixels wide: measuring without fonts.

@@ -309,6 +309,34 @@ TEST_F(MainWindow, ACloseDuringAnAddLoopWaitsForItAndStops) {
     EXPECT_TRUE(QFile::exists(Program.QFile("TunewrightApp.ini")));
 }
 
+// A folder's walk: sub-folders, links followed (a dangling one skipped), hidden files, a folder named
+// like a file; the sizes the rows show are the files' own, also when a large folder is read by several
+// threads at once.
+TEST_F(MainWindow, AFolderListsItsFilesWithTheirOwnSizes) {
+    TFormMain* w = Create();
+    engine::AppParams.FileAnalysis = engine::faNone;
+    const QString in = Dir.QFile("tree");
+    QStringList expected;
+    for (int i = 0; i < 1900; ++i)
+        expected << Media(QString("tree/d%1/f%2.webm").arg(i % 7).arg(i, 4, 10, QChar('0')), QByteArray(i % 97, 'x'));
+    expected << Media("tree/.hidden.webm", QByteArray(5, 'h'));
+    Media("tree/folder.webm/inner.webm", QByteArray(3, 'i'));
+    expected << Dir.QFile("tree/folder.webm/inner.webm");
+    const QString target = Media("elsewhere/target.webm", QByteArray(42, 't'));
+    ASSERT_TRUE(QFile::link(target, Dir.QFile("tree/link.webm")));
+    ASSERT_TRUE(QFile::link(Dir.QFile("elsewhere"), Dir.QFile("tree/linked dir")));
+    ASSERT_TRUE(QFile::link(Dir.QFile("gone.webm"), Dir.QFile("tree/dangling.webm")));
+    expected << Dir.QFile("tree/link.webm") << Dir.QFile("tree/linked dir/target.webm");
+    expected.sort();
+
+    w->AddFolder(in, true);
+    ASSERT_EQ(w->ng->RowCount(), expected.size());
+    for (int r = 0; r < expected.size(); ++r) {
+        ASSERT_EQ(w->GetNgFullFileName(r), expected[r]) << r;
+        ASSERT_EQ(Cell(w, colSize, r).toLongLong(), QFileInfo(expected[r]).size()) << expected[r].toStdString();
+    }
+}
+
 TEST_F(MainWindow, DropsSortLoadListsAndFoldersAndNothingWhileConverting) {
     TFormMain* w = Create();
     const QString b = Media("b.webm"), a = Media("a.webm");
