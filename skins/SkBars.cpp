@@ -444,7 +444,7 @@ void TSkToolbarView::EndUpdate() {
             toolbar->AnchorItems(true);
             FEnding = false;
             FUpdating = 1;
-            if (!Validated()) UpdatePositions();
+            if (!Validated() && !ParentItemLoading()) UpdatePositions();
         }
     --FUpdating;
     bars::TBarView::EndUpdate();
