@@ -433,13 +433,32 @@ void TSkToolbarView::BeginUpdate() {
 }
 
 void TSkToolbarView::EndUpdate() {
-    --FUpdating;
-    bars::TBarView::EndUpdate();
-    if (FUpdating == 0)
+    // The base view's update is still held while the items are right-aligned and anchored (they only
+    // measure), then the toolbar is laid out and sized once, at its final size. Its window is invalidated
+    // rather than painted now: what else changed in the same pass is painted with it.
+    if (FUpdating == 1)
         if (auto* toolbar = dynamic_cast<TSkToolbar*>(Owner())) {
+            FUpdating = 0;
+            FEnding = true;
             toolbar->RightAlignItems();
             toolbar->AnchorItems(true);
+            FEnding = false;
+            FUpdating = 1;
+            if (!Validated() && !ParentItemLoading()) UpdatePositions();
         }
+    --FUpdating;
+    bars::TBarView::EndUpdate();
+}
+
+void TSkToolbarView::MeasurePositions() {
+    if (!FEnding) {
+        ValidatePositions();
+        return;
+    }
+    if (Validated()) return;
+    TPoint base = FBaseSize, total;
+    int lines = 0;
+    LayoutViewers(true, Orientation(), WrapOffset(), ChevronOffset(), ChevronSize(), base, total, lines);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -529,9 +548,9 @@ void TSkToolbar::RightAlignItems() {
     if (!dock || FItem->Count() == 0 || !Stretch() || ShrinkMode() != bars::tbsmNone) return;
     if (dock->Width() < 1 || dock->Height() < 1 || !SkView() || SkView()->IsUpdating()) return;
     FState.Include(tstRightAligning);
-    bars::TBarView* view = View();
-    view->ValidatePositions();
-    view->BeginUpdate();
+    TSkToolbarView* view = SkView();
+    view->MeasurePositions();
+    view->bars::TBarView::BeginUpdate();
     const bool vertical = IsVertical();
     int total = 0;
     TSkRightAlignSpacerItem* spacer = nullptr;
@@ -550,8 +569,8 @@ void TSkToolbar::RightAlignItems() {
         const int dockLength = vertical ? dock->Height() : dock->Width();
         spacer->SetCustomWidth(std::max(0, dockLength + spacerLength - GetRightAlignMargin() - total));
     }
-    view->UpdatePositions();
-    view->EndUpdate();
+    if (!view->Ending()) view->UpdatePositions();
+    view->bars::TBarView::EndUpdate();
     FState.Exclude(tstRightAligning);
 }
 
@@ -561,9 +580,9 @@ void TSkToolbar::AnchorItems(bool UpdateControlItems) {
     if (!dock || dock->Width() == 0 || dock->Height() == 0 || !Stretch() || ShrinkMode() != bars::tbsmNone) return;
     if (!SkView() || SkView()->IsUpdating()) return;
     FState.Include(tstAnchoring);
-    bars::TBarView* view = View();
-    view->BeginUpdate();
-    view->ValidatePositions();
+    TSkToolbarView* view = SkView();
+    view->bars::TBarView::BeginUpdate();
+    view->MeasurePositions();
     const bool vertical = IsVertical();
     const int dockLength = vertical ? dock->Height() : dock->Width();
     int delta = 0;
@@ -606,8 +625,11 @@ void TSkToolbar::AnchorItems(bool UpdateControlItems) {
             control->SetWidth(dock->Width() + entry->Width() - entry->ParentWidth());
         }
     }
-    view->UpdatePositions();
-    view->EndUpdate();
+    if (view->Ending())
+        view->MeasurePositions();
+    else
+        view->UpdatePositions();
+    view->bars::TBarView::EndUpdate();
     FState.Exclude(tstAnchoring);
     FLastSelectableWidth = FarEdge(LastSelectable(view), vertical);
 }
@@ -700,7 +722,14 @@ void TSkToolbar::Dispatch(vcl::TMessage& Message) {
         return;
     case WM_SIZE: {
         bars::TBarCustomToolbar::Dispatch(Message);
-        if (auto* dock = dynamic_cast<TSkDock*>(CurrentDock()); dock && !dock->Resizing()) RepaintWithoutFlicker();
+        auto* dock = dynamic_cast<TSkDock*>(CurrentDock());
+        if (!dock || dock->Resizing()) return;
+        // Sized by its own view's layout, which paints the client right after (or invalidates it, inside an
+        // update): only the frame is left to redraw.
+        if (FDisableAlignArrange > 0)
+            RedrawWindow(WindowHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+        else
+            RepaintWithoutFlicker();
         return;
     }
     case WM_SKINCHANGED:

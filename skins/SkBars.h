@@ -84,9 +84,14 @@ public:
 
     void LayoutAndResize(TPoint& NewSize) override;
     void BeginUpdate();
-    // The last end of an update right-aligns and anchors the owner's items.
+    // The last end of an update right-aligns and anchors the owner's items, then lays the toolbar out and
+    // sizes it once; the window is left invalid for the next paint.
     void EndUpdate();
     bool IsUpdating() const { return FUpdating > 0; }
+    // Right-aligning and anchoring at the end of an update: they only measure, for the end lays out.
+    bool Ending() const { return FEnding; }
+    // The items' positions for right-aligning and anchoring: measured only while ending, laid out otherwise.
+    void MeasurePositions();
 
     int MaxSize() const { return FMaxSize; }
     void SetMaxSize(int Value);
@@ -96,6 +101,7 @@ private:
     int FMaxSize = -1;
     int FTallestItemSize = 0;
     int FUpdating = 0;
+    bool FEnding = false;
 };
 
 class TSkToolbar : public bars::TBarCustomToolbar {

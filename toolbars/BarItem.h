@@ -602,6 +602,8 @@ public:
     void EndUpdate();
     void ValidatePositions();
     void TryValidatePositions();
+    // The parent item or its owner is still being read: no layout yet.
+    bool ParentItemLoading() const;
     TPoint UpdatePositions();
     int ViewerCount() const { return static_cast<int>(FViewers.size()); }
     TBarItemViewer* GetViewer(int Index) const;

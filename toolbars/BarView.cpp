@@ -304,12 +304,14 @@ void TBarView::ValidatePositions() {
 }
 
 void TBarView::TryValidatePositions() {
-    if (FUpdating > 0) return;
-    if (FParentItem) {
-        if (FParentItem->ComponentState().Contains(rtl::csLoading)) return;
-        if (FParentItem->Owner() && FParentItem->Owner()->ComponentState().Contains(rtl::csLoading)) return;
-    }
+    if (FUpdating > 0 || ParentItemLoading()) return;
     ValidatePositions();
+}
+
+bool TBarView::ParentItemLoading() const {
+    if (!FParentItem) return false;
+    if (FParentItem->ComponentState().Contains(rtl::csLoading)) return true;
+    return FParentItem->Owner() && FParentItem->Owner()->ComponentState().Contains(rtl::csLoading);
 }
 
 TPoint TBarView::UpdatePositions() {

@@ -152,6 +152,30 @@ TToolbarsCaptionUpdate::~TToolbarsCaptionUpdate() {
     for (skins::TSkToolbarView* view : FViews) view->EndUpdate();
 }
 
+namespace {
+
+// Redraw held off over a shown window while its texts change: the controls that repaint themselves at
+// each new text draw nothing then, and the whole window is painted once, by the next paint.
+class TRedrawHold {
+public:
+    explicit TRedrawHold(vcl::TWinControl* Window)
+        : FWnd(Window && Window->HandleAllocated() && IsWindowVisible(Window->Handle()) ? Window->Handle() : nullptr) {
+        if (FWnd) SendMessageW(FWnd, WM_SETREDRAW, FALSE, 0);
+    }
+    ~TRedrawHold() {
+        if (!FWnd) return;
+        SendMessageW(FWnd, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(FWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+    TRedrawHold(const TRedrawHold&) = delete;
+    TRedrawHold& operator=(const TRedrawHold&) = delete;
+
+private:
+    HWND FWnd;
+};
+
+} // namespace
+
 bool SwitchLanguage(const String& NativeName, const std::function<void()>& OptionsSetLang) {
     TLangIniListItem* item = LangIniList ? LangIniList->GetItemByNativeName(NativeName) : nullptr;
     if (!item) return false;
@@ -161,6 +185,7 @@ bool SwitchLanguage(const String& NativeName, const std::function<void()>& Optio
     const TAppStrings& s = *AppStrings;
     if (OptionsSetLang) OptionsSetLang();
     if (FormMain) {
+        const TRedrawHold column(FormMain->sboxNav), tag(FormMain->fpTag);
         const TToolbarsCaptionUpdate update{FormMain->tbMenu, FormMain->tbMain, FormMain->tbNav};
         FormMain->SetLang();
         FormMain->CalcFooter();

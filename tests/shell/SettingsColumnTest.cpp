@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <map>
 
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
@@ -402,8 +403,24 @@ TEST_F(SettingsColumn, ASwitchOfLanguageKeepsSelectionsAndReachesEveryWindow) {
     EXPECT_FALSE(filter.endsWith(u';'));
     engine::AppParams.AcceptAllMediaFiles = false;
 
-    // English over German gives the built-in texts again.
+    // Shown, the settings column and the metadata panel take the texts with their redraw held off: after
+    // the switch they paint again, every flip panel once.
+    w->Show();
+    H->Pump();
+    std::map<vcl::TWinControl*, int> paints;
+    for (controls::TKWRgFlipPanel* f : {w->fpOutput, w->fpProfile, w->fpAudio, w->fpAdditional, w->fpTag})
+        f->WindowProc = [&paints, f, old = f->WindowProc](vcl::TMessage& m) {
+            if (m.Msg == WM_PAINT && !m.WParam) ++paints[f];
+            old(m);
+        };
     ASSERT_TRUE(SwitchLanguage(QStringLiteral("English")));
+    H->Pump();
+    for (controls::TKWRgFlipPanel* f : {w->fpOutput, w->fpProfile, w->fpAudio, w->fpAdditional, w->fpTag}) {
+        EXPECT_TRUE(IsWindowVisible(f->Handle())) << f->Caption().toStdString();
+        EXPECT_EQ(paints[f], 1) << f->Caption().toStdString();
+        f->WindowProc = vcl::TWndMethod(f, &vcl::TControl::WndProc);
+    }
+    // English over German gives the built-in texts again.
     const TAppStrings builtIn;
     EXPECT_EQ(w->actConvert->Caption(), builtIn.Main.actConvert);
     EXPECT_EQ(w->fpTag->Caption(), builtIn.Main.cpTag + " - " + builtIn.Main.Tag_None);

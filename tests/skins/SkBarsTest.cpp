@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace skins_test {
 namespace {
@@ -53,6 +54,14 @@ struct Bars : ::testing::Test {
         return item;
     }
     TBarItemViewer* ViewerOf(TBarCustomItem* Item) { return bar->View()->Find(Item); }
+    // Each menu's paints, counted into Paints.
+    void CountPaints(std::map<TBarCustomItem*, int>& Paints) {
+        for (TSkItem* item : {file, edit, help})
+            item->OnDrawItem = [&Paints, item](rtl::TObject*, vcl::TCanvas*, vcl::TRect, TSkMenuItemInfo,
+                                               TSkPaintStage Stage, bool&) {
+                if (Stage == pstPrePaint) ++Paints[item];
+            };
+    }
     // The far edge of an item in the dock's client coordinates.
     int FarEdgeInDock(TBarCustomItem* Item, bool Vertical) {
         const vcl::TRect r = ViewerOf(Item)->BoundsRect();
@@ -65,11 +74,7 @@ struct Bars : ::testing::Test {
 
 TEST_F(Bars, EachResizeOfTheDockPaintsEveryItemOnceThenOnlyTheBackground) {
     std::map<TBarCustomItem*, int> paints;
-    for (TSkItem* item : {file, edit, help})
-        item->OnDrawItem = [&paints, item](rtl::TObject*, vcl::TCanvas*, vcl::TRect, TSkMenuItemInfo, TSkPaintStage Stage,
-                                           bool&) {
-            if (Stage == pstPrePaint) ++paints[item];
-        };
+    CountPaints(paints);
     for (int width : {700, 520, 800, 450}) {
         paints.clear();
         form->SetClientWidth(width);
@@ -113,6 +118,50 @@ TEST_F(Bars, SpacerFillsTheDockSoTheLastMenuMeetsItsFarEdgeAndNeverGoesNegative)
         } else
             EXPECT_EQ(spacer->CustomWidth(), 0);
     }
+}
+
+// Captions changed inside the view's update (a language switch): its end sizes the bar once (a stretched
+// bar straight to its right-aligned length, never wider than the dock on the way), paints nothing then,
+// and the next paint draws every item once.
+TEST_F(Bars, EndOfACaptionUpdateSizesTheBarOnceAndLeavesThePaintToTheNextPass) {
+    std::map<TBarCustomItem*, int> paints;
+    CountPaints(paints);
+    std::vector<int> widths;
+    bar->WindowProc = [&, old = bar->WindowProc](vcl::TMessage& m) {
+        if (m.Msg == WM_SIZE) widths.push_back(LOWORD(m.LParam));
+        old(m);
+    };
+    struct Texts {
+        const char16_t *file, *edit, *help;
+    };
+    for (const bool stretch : {true, false}) {
+        // A plain toolbar is as long as its items: the captions change its length.
+        bar->SetMenuBar(stretch);
+        bar->SetStretch(stretch);
+        if (!stretch) spacer->SetCustomWidth(0);  // what it took of the dock would push Help off the bar
+        h.Pump();
+        const int clientWidth = bar->Width() - bar->NonClientWidth();
+        for (const Texts& t : {Texts{u"&Datei", u"&Bearbeiten und mehr", u"&Hilfe"}, Texts{u"&F", u"&E", u"&H"}}) {
+            SCOPED_TRACE(rtl::String::fromUtf16(t.edit).toStdString() + (stretch ? " stretched" : ""));
+            widths.clear();
+            paints.clear();
+            bar->SkView()->BeginUpdate();
+            file->SetCaption(rtl::String::fromUtf16(t.file));
+            edit->SetCaption(rtl::String::fromUtf16(t.edit));
+            help->SetCaption(rtl::String::fromUtf16(t.help));
+            bar->SkView()->EndUpdate();
+            EXPECT_TRUE(paints.empty());
+            EXPECT_LE(widths.size(), 1u);
+            if (stretch)
+                for (int w : widths) EXPECT_EQ(w, clientWidth);
+            else
+                EXPECT_EQ(widths.size(), 1u);
+            h.Pump();
+            for (TSkItem* item : {file, edit, help}) EXPECT_EQ(paints[item], 1) << item->Caption().toStdString();
+            if (stretch) EXPECT_EQ(FarEdgeInDock(help, false), dock->Width() - bar->NonClientWidth() / 2);
+        }
+    }
+    bar->WindowProc = vcl::TWndMethod(bar, &vcl::TControl::WndProc);
 }
 
 // A dock away from its parent's origin (under another dock, at the bottom, at the right) paints the part
