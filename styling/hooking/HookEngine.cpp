@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -186,7 +187,10 @@ static_assert(RecordLead + HookRecordSize <= RecordBlock);
 struct TRecordPool {
     struct TChunk {
         uint8_t* Base;
-        std::vector<uint8_t*> Free; // blocks
+        // Free blocks, the lowest first, and a freed one behind every other: a chunk's records are
+        // handed out in order, and a removed hook's record is taken again only after all the others,
+        // so a stale call-through pointer is refused, not taken for a later hook.
+        std::deque<uint8_t*> Free;
     };
     std::mutex Lock;
     std::vector<TChunk> Chunks;
@@ -221,13 +225,13 @@ uint8_t* NewHookRecord(const void* Near) {
         if (!chunk) {
             std::memset(base, 0x90, RecordChunk);
             TRecordPool::TChunk c{base, {}};
-            for (size_t at = RecordChunk; at > 0; at -= RecordBlock) c.Free.push_back(base + at - RecordBlock);
+            for (size_t at = 0; at < RecordChunk; at += RecordBlock) c.Free.push_back(base + at);
             pool.Chunks.push_back(std::move(c));
             chunk = &pool.Chunks.back();
         }
     }
-    uint8_t* block = chunk->Free.back();
-    chunk->Free.pop_back();
+    uint8_t* block = chunk->Free.front();
+    chunk->Free.pop_front();
     std::memset(block, 0x90, RecordBlock);
     return block + RecordLead;
 }

@@ -282,6 +282,21 @@ TEST(HookFunction, ACallThroughLeadsStraightToTheNextHookWithinReach) {
     VirtualFree(second, 0, MEM_RELEASE);
 }
 
+TEST(HookFunction, ACallThroughPointerUsedAgainAfterItsRemovalIsRefused) {
+    Placed at(tw_fx_rip_load, tw_fx_rip_load_end, true);
+    ASSERT_NE(at.Base, nullptr);
+    void* target = at.At(tw_fx_rip_load);
+    void* stale = HookFunction(target, reinterpret_cast<void*>(&Detour<0>));
+    EXPECT_EQ(UnhookFunction(stale), 0);
+    // A later hook does not take over the removed one's pointer: removing it twice must not remove this.
+    Next[1] = reinterpret_cast<Fn>(HookFunction(target, reinterpret_cast<void*>(&Detour<1>)));
+    ExpectMessage([&] { UnhookFunction(stale); }, "Invalid TrampoLine Pointer.");
+    Order.clear();
+    EXPECT_EQ(at.F(tw_fx_rip_load)(0, 0), 1000u + 2'000'000u);
+    EXPECT_EQ(Order, "1");
+    EXPECT_EQ(UnhookFunction(reinterpret_cast<void*>(Next[1])), 0);
+}
+
 TEST(HookFunction, AHookAddedAfterARemovalInTheMiddleTakesAFreeEntry) {
     Placed at(tw_fx_rip_load, tw_fx_rip_load_end, true);
     ASSERT_NE(at.Base, nullptr);
