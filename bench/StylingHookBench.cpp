@@ -13,15 +13,14 @@
 // difference alone is a quarter of the chain.
 //
 // Bounds, checked at the end of the run: 1 hook at most 2x the direct call, 7 hooks at most 1.25x
-// BM_BareJumps<7>. Exits non-zero when one is missed. Noise is held down by running on one processor,
-// interleaving the repetitions of all benchmarks and comparing their medians.
+// BM_BareJumps<7>. Exits non-zero when one is missed. Noise is held down by interleaving the
+// repetitions of all benchmarks and comparing their medians. The process is not pinned to a processor:
+// on a loaded machine that keeps it beside whatever else runs there, and the ratios scatter more.
 // bench-libs: styling_hooking rtl win
 #include "bench/BenchSupport.h"
 
 #include "styling/hooking/CodeHooks.h"
 #include "win/windows.h"
-
-#include <sched.h>
 
 #include <cstring>
 #include <map>
@@ -157,13 +156,6 @@ private:
 };
 
 int main(int argc, char** argv) {
-    // On the processor it started on: a move to another one mid-run costs one benchmark alone.
-    cpu_set_t here;
-    CPU_ZERO(&here);
-    if (const int cpu = sched_getcpu(); cpu >= 0) {
-        CPU_SET(cpu, &here);
-        sched_setaffinity(0, sizeof here, &here);
-    }
     // Nine short repetitions of each, in random order across all of them, unless the command line says
     // otherwise: load from other processes then falls on every benchmark alike.
     std::vector<char*> args(argv, argv + argc);
