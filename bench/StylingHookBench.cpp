@@ -15,7 +15,7 @@
 // Bounds, checked at the end of the run: 1 hook at most 2x the direct call, 7 hooks at most 1.25x
 // BM_BareJumps<7>. Exits non-zero when one is missed. Noise is held down by interleaving the
 // repetitions of all benchmarks and comparing their medians. The process is not pinned to a processor:
-// on a loaded machine that keeps it beside whatever else runs there, and the ratios scatter more.
+// pinned runs scattered no less, and on a loaded machine pinning keeps it beside whatever runs there.
 // bench-libs: styling_hooking rtl win
 #include "bench/BenchSupport.h"
 
