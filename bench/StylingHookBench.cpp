@@ -2,13 +2,20 @@
 // GetSysColor through 1 and through 7 chained hooks, each of which only tests its switch and forwards
 // through its call-through pointer, against the same call through a function pointer.
 //
-// BM_BareJumps<7> is the least any chain of seven such hooks can cost: the same procedures, each
-// reaching the next through one plain near jump in a block of its own (placed within reach, as the
-// engine places its records), as every hook hands its caller a pointer into its own record; no way in
-// from the patched target and none back.
+// BM_BareJumps<7> is the least any chain of seven such hooks on this export can cost: the same
+// procedures, each reaching the next through one plain near jump in a block of its own (placed within
+// reach of them, as the engine places its records), entered the way a call of the export enters a
+// chain: the caller calls a block beside the export (as far from the caller and from the procedures as
+// the export is), which jumps to the first procedure, and the last jumps into the export. Without that
+// way in (BM_BareJumpsFromCaller<7>, which calls the first procedure straight and is only printed) the
+// chain saves two jumps between the export's module and the procedures', which no hook can save: on a
+// processor where a transfer between modules gigabytes apart costs more than a near one, that
+// difference alone is a quarter of the chain.
 //
 // Bounds, checked at the end of the run: 1 hook at most 2x the direct call, 7 hooks at most 1.25x
-// BM_BareJumps<7>. Exits non-zero when one is missed.
+// BM_BareJumps<7>. Exits non-zero when one is missed. Noise is held down by interleaving the
+// repetitions of all benchmarks and comparing their medians. The process is not pinned to a processor:
+// pinned runs scattered no less, and on a loaded machine pinning keeps it beside whatever runs there.
 // bench-libs: styling_hooking rtl win
 #include "bench/BenchSupport.h"
 
@@ -73,28 +80,46 @@ void JumpAt(uint8_t* At, const void* To) {
     }
 }
 
+// Chains Hooks procedures through bare blocks of a hook record's size within reach of them, the last
+// block jumping into the export; Next[i] is block i. Null when there is no executable memory.
+uint8_t* BareChain(int Hooks) {
+    constexpr size_t Block = 128;
+    auto* code = static_cast<uint8_t*>(styling::AllocNearMemory(Procs[0], 0x1000, PAGE_EXECUTE_READWRITE));
+    if (!code) return nullptr;
+    std::memset(code, 0x90, 0x1000);
+    for (int i = 0; i < Hooks; ++i) {
+        uint8_t* at = code + Block * size_t(i) + 64;
+        JumpAt(at, i + 1 < Hooks ? Procs[i + 1] : reinterpret_cast<void*>(Direct));
+        Next[i] = reinterpret_cast<ColorFn>(at);
+    }
+    FlushInstructionCache(GetCurrentProcess(), code, 0x1000);
+    return code;
+}
+
 template <int Hooks>
 void BM_BareJumps(benchmark::State& State) {
-    constexpr size_t Block = 128; // a hook record's heap block
-    // Within a near jump of the procedures, as the engine places its records where it can: the first
-    // free 64 KB below them, else anywhere.
-    uint8_t* code = nullptr;
-    const uintptr_t procs = reinterpret_cast<uintptr_t>(Procs[0]) & ~uintptr_t(0xFFFF);
-    for (uintptr_t below = 0x10000; !code && below < 0x40000000 && below < procs; below += 0x10000)
-        code = static_cast<uint8_t*>(VirtualAlloc(reinterpret_cast<void*>(procs - below), 0x1000,
-                                                  MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
-    if (!code)
-        code = static_cast<uint8_t*>(VirtualAlloc(nullptr, 0x1000, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+    uint8_t* code = BareChain(Hooks);
+    auto* in = static_cast<uint8_t*>(
+        styling::AllocNearMemory(reinterpret_cast<void*>(Direct), 0x1000, PAGE_EXECUTE_READWRITE));
+    if (!code || !in) {
+        State.SkipWithError("no executable memory");
+        return;
+    }
+    std::memset(in, 0x90, 0x1000);
+    JumpAt(in, Procs[0]);
+    FlushInstructionCache(GetCurrentProcess(), in, 0x1000);
+    Call(State, reinterpret_cast<ColorFn>(in));
+    VirtualFree(in, 0, MEM_RELEASE);
+    VirtualFree(code, 0, MEM_RELEASE);
+}
+
+template <int Hooks>
+void BM_BareJumpsFromCaller(benchmark::State& State) {
+    uint8_t* code = BareChain(Hooks);
     if (!code) {
         State.SkipWithError("no executable memory");
         return;
     }
-    std::memset(code, 0x90, 0x1000);
-    for (int i = 0; i < Hooks; ++i) {
-        JumpAt(code + Block * size_t(i), i + 1 < Hooks ? Procs[i + 1] : reinterpret_cast<void*>(Direct));
-        Next[i] = reinterpret_cast<ColorFn>(code + Block * size_t(i));
-    }
-    FlushInstructionCache(GetCurrentProcess(), code, 0x1000);
     Call(State, reinterpret_cast<ColorFn>(Procs[0]));
     VirtualFree(code, 0, MEM_RELEASE);
 }
@@ -103,6 +128,7 @@ BENCHMARK(BM_DirectIndirectCall);
 BENCHMARK(BM_Hooked<1>);
 BENCHMARK(BM_Hooked<7>);
 BENCHMARK(BM_BareJumps<7>);
+BENCHMARK(BM_BareJumpsFromCaller<7>);
 
 } // namespace
 
@@ -130,24 +156,26 @@ private:
 };
 
 int main(int argc, char** argv) {
-    // Five repetitions of each unless the command line says otherwise.
+    // Nine short repetitions of each, in random order across all of them, unless the command line says
+    // otherwise: load from other processes then falls on every benchmark alike.
     std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char minTime[] = "--benchmark_min_time=0.1";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (argc == 1) {
-        args.push_back(repetitions);
-        args.push_back(aggregates);
-    }
+    if (argc == 1) args.insert(args.end(), {repetitions, interleave, minTime, aggregates});
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     TMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const double direct = reporter.Of("BM_DirectIndirectCall"), one = reporter.Of("BM_Hooked<1>"),
-                 seven = reporter.Of("BM_Hooked<7>"), bare = reporter.Of("BM_BareJumps<7>");
+                 seven = reporter.Of("BM_Hooked<7>"), bare = reporter.Of("BM_BareJumps<7>"),
+                 fromCaller = reporter.Of("BM_BareJumpsFromCaller<7>");
     if (!direct || !one || !seven || !bare) return 0; // a filtered run checks nothing
     bool ok = bench_support::Check("1 hook / direct call", one / direct, "<=", 2.0);
     ok &= bench_support::Check("7 hooks / 7 bare jumps", seven / bare, "<=", 1.25);
     std::printf("7 hooks / direct call: %.2fx\n", seven / direct);
+    if (fromCaller) std::printf("7 hooks / 7 bare jumps entered from the caller: %.2fx\n", seven / fromCaller);
     return ok ? 0 : 1;
 }

@@ -13,8 +13,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace styling {
@@ -172,19 +174,75 @@ TJumpForm NearOrInline(const uint8_t* From, const uint8_t* To) {
     return d >= INT32_MIN && d <= INT32_MAX ? jfNear32 : jfInline64;
 }
 
-// A hook record sits in its heap block so that its call-through jump starts a cache line: the jump's
-// 6 bytes and the first 2 of its slot then form one aligned 8-byte word, which a single store rewrites
-// while other threads run through it.
-constexpr size_t RecordLead = 64 - rCallThrough, RecordBlock = 128;
+// Hook records live in blocks of 128 bytes in executable chunks of 64 KB placed within reach of the
+// intercept procedures (a chunk serves every procedure it reaches), so a record's call-through reaches
+// the next hook's procedure with a near jump, and the jumps of a chain lie on the same few pages
+// instead of wherever the heap put them. A record starts 34 bytes into its block, so its call-through
+// starts the block's second cache line: the jump's 6 bytes and the first 2 of its slot then form one
+// aligned 8-byte word, which a single store rewrites while other threads run through it, and the
+// record's other fields, written when hooks come and go, share no line with a jump.
+constexpr size_t RecordLead = 64 - rCallThrough, RecordBlock = 128, RecordChunk = 0x10000;
+static_assert(RecordLead + HookRecordSize <= RecordBlock);
 
-uint8_t* NewHookRecord() {
-    auto* block = static_cast<uint8_t*>(std::aligned_alloc(64, RecordBlock));
-    if (!block) throw std::bad_alloc();
+struct TRecordPool {
+    struct TChunk {
+        uint8_t* Base;
+        // Free blocks, the lowest first, and a freed one behind every other: a chunk's records are
+        // handed out in order, and a removed hook's record is taken again only after all the others,
+        // so a stale call-through pointer is refused, not taken for a later hook.
+        std::deque<uint8_t*> Free;
+    };
+    std::mutex Lock;
+    std::vector<TChunk> Chunks;
+};
+
+TRecordPool& RecordPool() {
+    static auto* pool = new TRecordPool; // lives as long as the records in it may be run
+    return *pool;
+}
+
+// Whether a near jump from anywhere in the chunk at Base reaches To.
+bool ChunkReaches(const uint8_t* Base, const void* To) {
+    const auto b = reinterpret_cast<uintptr_t>(Base), t = reinterpret_cast<uintptr_t>(To);
+    return (t > b ? t - b : b - t) < uintptr_t(INT32_MAX) - RecordChunk;
+}
+
+// A record for a hook whose procedure is Near.
+uint8_t* NewHookRecord(const void* Near) {
+    TRecordPool& pool = RecordPool();
+    std::lock_guard<std::mutex> hold(pool.Lock);
+    TRecordPool::TChunk* chunk = nullptr;
+    for (auto& c : pool.Chunks)
+        if (!c.Free.empty() && ChunkReaches(c.Base, Near)) chunk = &c;
+    if (!chunk) {
+        auto* base = static_cast<uint8_t*>(AllocNearMemory(const_cast<void*>(Near), RecordChunk, PAGE_EXECUTE_READWRITE));
+        // Out of reach, any chunk with room will do, and the call-throughs take the 14-byte form.
+        if (!base)
+            for (auto& c : pool.Chunks)
+                if (!c.Free.empty()) chunk = &c;
+        if (!chunk && !base) base = static_cast<uint8_t*>(VirtualAlloc(nullptr, RecordChunk, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+        if (!chunk && !base) throw std::bad_alloc();
+        if (!chunk) {
+            std::memset(base, 0x90, RecordChunk);
+            TRecordPool::TChunk c{base, {}};
+            for (size_t at = 0; at < RecordChunk; at += RecordBlock) c.Free.push_back(base + at);
+            pool.Chunks.push_back(std::move(c));
+            chunk = &pool.Chunks.back();
+        }
+    }
+    uint8_t* block = chunk->Free.front();
+    chunk->Free.pop_front();
     std::memset(block, 0x90, RecordBlock);
     return block + RecordLead;
 }
 
-void DeleteHookRecord(uint8_t* Rec) { std::free(Rec - RecordLead); }
+void DeleteHookRecord(uint8_t* Rec) {
+    TRecordPool& pool = RecordPool();
+    std::lock_guard<std::mutex> hold(pool.Lock);
+    uint8_t* block = Rec - RecordLead;
+    for (auto& c : pool.Chunks)
+        if (block >= c.Base && block < c.Base + RecordChunk) c.Free.push_back(block);
+}
 
 // Points a record's call-through at To. Hooks call on through it once per call, so where To is within
 // reach it is a direct near jump (a slot jump costs a load and an indirect branch per hook); the slot
@@ -421,7 +479,7 @@ void* AddHookSlot(uint8_t* D, void* InterceptProc, uintptr_t Param, uint8_t Opti
     const int entry = last + 1;
     if (entry >= MaxHooksPerTarget) Fail("Exceed maximum allowed of hooks.");
 
-    uint8_t* rec = NewHookRecord();
+    uint8_t* rec = NewHookRecord(InterceptProc);
     rec[0] = uint8_t(entry + 1);
     Put<uint8_t*>(rec + rDescriptor, D);
     std::memcpy(rec + rMagic, Magic, 4);

@@ -232,6 +232,14 @@ TEST(HookFunction, SevenHooksRunInOrderAndAnEighthIsRefused) {
         EXPECT_EQ(std::memcmp(at.At(tw_fx_rip_load), patched.data(), 16), 0) << i;
     }
     ExpectMessage([&] { HookFunction(target, detours[7]); }, "Exceed maximum allowed of hooks.");
+    // Each hook reaches the next one's procedure with a near jump.
+    for (int i = 0; i < 6; ++i) {
+        TDecodedInstruction I{};
+        I.Address = reinterpret_cast<uint8_t*>(Next[i]);
+        DecodeForHook(I);
+        EXPECT_EQ(I.Length, 5) << i;
+        EXPECT_EQ(I.Branch.Target, reinterpret_cast<uintptr_t>(detours[i + 1])) << i;
+    }
     Order.clear();
     EXPECT_EQ(at.F(tw_fx_rip_load)(1, 0), 1001u + 28'000'000u);
     EXPECT_EQ(Order, "0123456");
@@ -248,13 +256,12 @@ TEST(HookFunction, ACallThroughLeadsStraightToTheNextHookWithinReach) {
     Placed at(tw_fx_rip_load, tw_fx_rip_load_end, true);
     ASSERT_NE(at.Base, nullptr);
     void* target = at.At(tw_fx_rip_load);
-    // The second intercept in a block of a hook record's size, so on the records' part of the heap.
+    // The second intercept within reach of the first, as procedures of one module are (and the heap of
+    // a sanitised build is not).
     const size_t size = size_t(tw_fx_long_end - tw_fx_long);
-    auto* second = static_cast<uint8_t*>(std::aligned_alloc(64, 128));
+    auto* second = static_cast<uint8_t*>(AllocNearMemory(reinterpret_cast<void*>(&Detour<0>), 0x1000, PAGE_EXECUTE_READWRITE));
     ASSERT_NE(second, nullptr);
     std::memcpy(second, tw_fx_long, size);
-    DWORD old = 0;
-    VirtualProtect(second, size, PAGE_EXECUTE_READWRITE, &old);
     const uint64_t direct = reinterpret_cast<Fn>(second)(4, 3);
 
     Next[0] = reinterpret_cast<Fn>(HookFunction(target, reinterpret_cast<void*>(&Detour<0>)));
@@ -272,7 +279,22 @@ TEST(HookFunction, ACallThroughLeadsStraightToTheNextHookWithinReach) {
     EXPECT_EQ(UnhookFunction(last), 1);
     EXPECT_EQ(Next[0](4, 3), original);
     EXPECT_EQ(UnhookFunction(reinterpret_cast<void*>(Next[0])), 0);
-    std::free(second);
+    VirtualFree(second, 0, MEM_RELEASE);
+}
+
+TEST(HookFunction, ACallThroughPointerUsedAgainAfterItsRemovalIsRefused) {
+    Placed at(tw_fx_rip_load, tw_fx_rip_load_end, true);
+    ASSERT_NE(at.Base, nullptr);
+    void* target = at.At(tw_fx_rip_load);
+    void* stale = HookFunction(target, reinterpret_cast<void*>(&Detour<0>));
+    EXPECT_EQ(UnhookFunction(stale), 0);
+    // A later hook does not take over the removed one's pointer: removing it twice must not remove this.
+    Next[1] = reinterpret_cast<Fn>(HookFunction(target, reinterpret_cast<void*>(&Detour<1>)));
+    ExpectMessage([&] { UnhookFunction(stale); }, "Invalid TrampoLine Pointer.");
+    Order.clear();
+    EXPECT_EQ(at.F(tw_fx_rip_load)(0, 0), 1000u + 2'000'000u);
+    EXPECT_EQ(Order, "1");
+    EXPECT_EQ(UnhookFunction(reinterpret_cast<void*>(Next[1])), 0);
 }
 
 TEST(HookFunction, AHookAddedAfterARemovalInTheMiddleTakesAFreeEntry) {
