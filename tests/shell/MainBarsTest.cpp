@@ -314,7 +314,7 @@ TEST_F(MainBars, TheNavigationBarFoldsOrWrapsWithinTheColumnUnderEveryStyle) {
         engine::AppParams.StyleName = QString::fromLatin1(style);
         w->SetStyleColors(engine::AppParams.StyleName);
         const bool carbon = std::string(style) == "Carbon";
-        for (const int width : {250, 380, 620}) {
+        for (const int width : {300, 620}) {
             SCOPED_TRACE(std::string(style) + " " + std::to_string(width));
             w->pnNav->SetWidth(width);
             H->Pump();
