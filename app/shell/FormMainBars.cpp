@@ -216,8 +216,7 @@ void TFormMain::BuildBars() {
     dockNav = dock(pnNav, bars::dpTop);
     dockNav->SetName(QStringLiteral("dockNav"));
     tbNav = toolbar(dockNav, u"tbNav");
-    tbNav->SetFullSize(true);
-    tbNav->SetShrinkMode(bars::tbsmNone);
+    tbNav->SetFullSize(true); // keeps the toolbar's chevron mode; Carbon's menu-bar mode wraps instead
     bar = tbNav->Items();
     btnShowSettingsPanel = item(bar, nullptr, u"btnShowSettingsPanel");
     btnShowSettingsPanel->SetCaption(QStringLiteral("<<"));

@@ -300,6 +300,51 @@ TEST_F(MainBars, FoldingShowsOnlyTheUnfoldButtonAndTheExpanderUnfolds) {
     EXPECT_FALSE(bRightPanelCollapsed);
 }
 
+// The navigation bar keeps within the settings column at any width and under any style: what does not
+// fit goes behind the chevron, or onto a second row under Carbon, and is never cut at the column's edge.
+TEST_F(MainBars, TheNavigationBarFoldsOrWrapsWithinTheColumnUnderEveryStyle) {
+    TFormMain* w = Create();
+    w->SetBorderStyle(vcl::bsNone);
+    w->SetBounds(20, 20, 1000, 420);
+    w->Show();
+    H->Pump();
+    const int oneRow = w->tbNav->Height();
+    // The plain style first, as a new user starts; Carbon and back in between.
+    for (const char* style : {"Windows", "Luna", "Carbon", "Windows"}) {
+        engine::AppParams.StyleName = QString::fromLatin1(style);
+        w->SetStyleColors(engine::AppParams.StyleName);
+        const bool carbon = std::string(style) == "Carbon";
+        for (const int width : {300, 620}) {
+            SCOPED_TRACE(std::string(style) + " " + std::to_string(width));
+            w->pnNav->SetWidth(width);
+            H->Pump();
+            ASSERT_EQ(w->dockNav->Width(), w->pnNav->ClientWidth());
+            EXPECT_LE(w->tbNav->Left() + w->tbNav->Width(), w->dockNav->ClientWidth());
+            bars::TBarView* view = w->tbNav->View();
+            int hidden = 0, right = 0;
+            for (int i = 0; i < view->ViewerCount(); ++i) {
+                bars::TBarItemViewer* v = view->GetViewer(i);
+                if (!v->Item()->Visible()) continue;
+                if (v->Item() == w->tbNav->ChevronItem() || dynamic_cast<bars::TBarSeparatorItem*>(v->Item())) continue;
+                EXPECT_TRUE(v->IsAccessible()) << v->Item()->Name().toStdString();
+                if (v->Show()) right = std::max(right, v->BoundsRect().Right);
+                hidden += !v->Show();
+            }
+            EXPECT_LE(right, w->tbNav->ClientWidth());
+            EXPECT_GT(right, w->tbNav->ClientWidth() / 2);
+            const bars::TBarItemViewer* chevron = view->Find(w->tbNav->ChevronItem());
+            if (carbon) {
+                EXPECT_EQ(hidden, 0);
+                EXPECT_EQ(w->tbNav->Height() > oneRow, width < 620);
+            } else {
+                EXPECT_EQ(hidden > 0, width < 620);
+                EXPECT_EQ(chevron && chevron->Show(), width < 620);
+                EXPECT_EQ(w->tbNav->Height(), oneRow);
+            }
+        }
+    }
+}
+
 // A switch that narrows the main toolbar uncovers part of its dock, which must show the dock's own
 // background there and nothing of the wider toolbar: each row of that strip is one colour.
 TEST_F(MainBars, ASwitchThatNarrowsTheToolbarLeavesOnlyTheDockBesideIt) {
