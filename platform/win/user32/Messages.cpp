@@ -177,23 +177,41 @@ template <class T> union Lasting {
 // end and leave while none runs, so a running hook keeps its place.
 constexpr int HookSlots = 16;
 constinit Lasting<std::vector<Hook>> hookChains[HookSlots];
-int hookCounts[HookSlots] = {};  // hooks not removed, per slot
-int removedHooks = 0;            // unhooked, still chained while a hook runs
+// The newest live hook of each chain, kept whenever a chain changes: a message sent finds the hook to
+// call in one load, without reading the chain. No procedure: no live hook of that type.
+struct TopHook {
+    HOOKPROC proc = nullptr;
+    HHOOK handle = nullptr;
+    uint32_t at = 0;
+};
+TopHook topHooks[HookSlots];
+int removedHooks = 0;                // unhooked, still chained while a hook runs
 RunningHook* runningHook = nullptr;  // the innermost
 uintptr_t nextHook = 0x100;
 
 int HookSlot(int type) { return type + 1 >= 0 && type + 1 < HookSlots ? type + 1 : 0; }
 
+void FindTop(int slot) {
+    const auto& chain = hookChains[slot].value;
+    TopHook top;
+    for (size_t i = chain.size(); i-- > 0;)
+        if (chain[i].proc) {
+            top = TopHook{chain[i].proc, chain[i].handle, uint32_t(i)};
+            break;
+        }
+    topHooks[slot] = top;
+}
+
 void PurgeHooks() {
     if (removedHooks == 0 || runningHook) return;
-    for (auto& chain : hookChains)
-        std::erase_if(chain.value, [](const Hook& h) { return !h.proc; });
+    for (int slot = 0; slot < HookSlots; ++slot)
+        if (std::erase_if(hookChains[slot].value, [](const Hook& h) { return !h.proc; })) FindTop(slot);
     removedHooks = 0;
 }
 
-// Runs the hook at `at` in the slot's chain.
-[[gnu::always_inline]] inline LRESULT RunHook(uint32_t slot, uint32_t at, int code, WPARAM wp, LPARAM lp) {
-    const Hook h = hookChains[slot].value[at];
+// Runs the hook `handle`, at `at` in the slot's chain.
+[[gnu::always_inline]] inline LRESULT RunHook(HOOKPROC proc, HHOOK handle, uint32_t slot, uint32_t at, int code,
+                                              WPARAM wp, LPARAM lp) {
     struct Running : RunningHook {
         Running(HHOOK handle, uint32_t slot, uint32_t at) : RunningHook{handle, slot, at, runningHook} {
             runningHook = this;
@@ -201,33 +219,33 @@ void PurgeHooks() {
         // The chains are swept only when a hook was removed meanwhile.
         ~Running() {
             runningHook = outer;
-            if (!outer && removedHooks) PurgeHooks();
+            if (!outer && removedHooks) [[unlikely]] PurgeHooks();
         }
-    } running(h.handle, slot, at);
-    return h.proc(code, wp, lp);
+    } running(handle, slot, at);
+    return proc(code, wp, lp);
 }
 
 // Calls the newest live hook of the slot's chain that sits below `below`.
-inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPARAM lp, bool* called) {
+inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPARAM lp) {
     const Hook* chain = hookChains[slot].value.data();
     while (below > 0)
-        if (chain[--below].proc) {
-            if (called) *called = true;
-            return RunHook(slot, below, code, wp, lp);
-        }
+        if (const Hook h = chain[--below]; h.proc) return RunHook(h.proc, h.handle, slot, below, code, wp, lp);
     return 0;
 }
 
 // Out of line, so that CallNextHookEx needs no frame of its own when no hook is left below.
 [[gnu::noinline]] LRESULT RunNextHook(uint32_t slot, uint32_t at, int code, WPARAM wp, LPARAM lp) {
-    return RunHook(slot, at, code, wp, lp);
+    const Hook h = hookChains[slot].value[at];
+    return RunHook(h.proc, h.handle, slot, at, code, wp, lp);
 }
 
 // The hooks of a type, the newest first (as far as each passes the message on).
 [[gnu::always_inline]] inline LRESULT CallChain(int type, int code, WPARAM wp, LPARAM lp, bool* called = nullptr) {
     const int slot = HookSlot(type);
-    if (hookCounts[slot] <= 0) return 0;
-    return CallBelow(uint32_t(slot), uint32_t(hookChains[slot].value.size()), code, wp, lp, called);
+    const TopHook top = topHooks[slot];
+    if (!top.proc) return 0;
+    if (called) *called = true;
+    return RunHook(top.proc, top.handle, uint32_t(slot), top.at, code, wp, lp);
 }
 
 // CallNextHookEx for any other hook: the hook is looked for in every chain.
@@ -235,13 +253,13 @@ inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPA
     for (int slot = 0; slot < HookSlots; ++slot) {
         const auto& chain = hookChains[slot].value;
         for (size_t i = 0; i < chain.size(); ++i)
-            if (chain[i].handle == hhk) return CallBelow(uint32_t(slot), uint32_t(i), code, wp, lp, nullptr);
+            if (chain[i].handle == hhk) return CallBelow(uint32_t(slot), uint32_t(i), code, wp, lp);
     }
     return 0;
 }
 } // namespace
 
-bool HasHook(int type) { return hookCounts[HookSlot(type)] > 0; }
+bool HasHook(int type) { return topHooks[HookSlot(type)].proc != nullptr; }
 
 LRESULT CallHooks(int type, int code, WPARAM wp, LPARAM lp, bool* called) { return CallChain(type, code, wp, lp, called); }
 
@@ -355,8 +373,9 @@ HHOOK WINAPI SetWindowsHookExW(int type, HOOKPROC proc, HINSTANCE, DWORD) {
     }
     const HHOOK handle = reinterpret_cast<HHOOK>(nextHook);
     nextHook += 4;
-    hookChains[HookSlot(type)].value.push_back(Hook{handle, proc});
-    ++hookCounts[HookSlot(type)];
+    const int slot = HookSlot(type);
+    hookChains[slot].value.push_back(Hook{handle, proc});
+    FindTop(slot);
     return handle;
 }
 
@@ -366,7 +385,7 @@ BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk) {
             if (h.handle == hhk && h.proc) {
                 h.proc = nullptr;
                 ++removedHooks;
-                --hookCounts[slot];
+                FindTop(slot);
                 PurgeHooks();
                 return TRUE;
             }
