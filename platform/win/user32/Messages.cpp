@@ -257,6 +257,16 @@ inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPA
     }
     return 0;
 }
+// CallNextHookEx where a hook may lie below: the running hook goes on from its place.
+[[gnu::noinline]] LRESULT CallNextHook(HHOOK hhk, int code, WPARAM wp, LPARAM lp) {
+    const RunningHook* running = runningHook;
+    if (!running || running->handle != hhk) return CallAfter(hhk, code, wp, lp);
+    uint32_t below = running->at;
+    const Hook* chain = hookChains[running->slot].value.data();
+    while (below > 0)
+        if (chain[--below].proc) return RunNextHook(running->slot, below, code, wp, lp);
+    return 0;
+}
 } // namespace
 
 bool HasHook(int type) { return topHooks[HookSlot(type)].proc != nullptr; }
@@ -394,17 +404,12 @@ BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk) {
 }
 
 LRESULT WINAPI CallNextHookEx(HHOOK hhk, int code, WPARAM wp, LPARAM lp) {
-    // Mostly the running hook passes the message on: it goes on from its place, and often there is
-    // no hook left below it.
+    // Mostly the running hook passes the message on, with no hook left below it: that answer needs
+    // no frame.
     const RunningHook* running = runningHook;
-    if (!running || running->handle != hhk) return CallAfter(hhk, code, wp, lp);
-    uint32_t below = running->at;
-    if (below == 0) return 0;
-    const Hook* chain = hookChains[running->slot].value.data();
-    do
-        if (chain[--below].proc) return RunNextHook(running->slot, below, code, wp, lp);
-    while (below > 0);
-    return 0;
+    if (running && running->handle == hhk && running->at == 0) [[likely]]
+        return 0;
+    return CallNextHook(hhk, code, wp, lp);
 }
 
 BOOL WINAPI CallMsgFilterW(LPMSG msg, int code) {
