@@ -216,10 +216,10 @@ void PurgeHooks() {
         Running(HHOOK handle, uint32_t slot, uint32_t at) : RunningHook{handle, slot, at, runningHook} {
             runningHook = this;
         }
-        // The chains are swept only when a hook was removed meanwhile.
+        // The chains are swept only when a hook was removed meanwhile (and none runs any more).
         ~Running() {
             runningHook = outer;
-            if (!outer && removedHooks) [[unlikely]] PurgeHooks();
+            if (removedHooks) [[unlikely]] PurgeHooks();
         }
     } running(handle, slot, at);
     return proc(code, wp, lp);
