@@ -159,11 +159,16 @@ struct Hook {
 
 // A hook while it runs: from there CallNextHookEx with its handle goes on without a search.
 struct RunningHook {
-    HHOOK handle;
+    // Its handle, with the lowest bit set when hooks lie below it in the chain (handles are multiples
+    // of 4): CallNextHookEx from the lowest hook answers after one comparison.
+    uintptr_t key;
     uint32_t slot;
     uint32_t at;  // its place in the chain: the next hook is the live one below
     RunningHook* outer;
 };
+
+uintptr_t RunningKey(HHOOK handle, uint32_t at) { return reinterpret_cast<uintptr_t>(handle) | (at > 0); }
+HHOOK RunningHandle(const RunningHook& r) { return reinterpret_cast<HHOOK>(r.key & ~uintptr_t(1)); }
 
 // Made at load time and never destroyed, like the window model: late destructors may still unhook.
 template <class T> union Lasting {
@@ -181,12 +186,14 @@ constinit Lasting<std::vector<Hook>> hookChains[HookSlots];
 // call in one load, without reading the chain. No procedure: no live hook of that type.
 struct TopHook {
     HOOKPROC proc = nullptr;
-    HHOOK handle = nullptr;
+    uintptr_t key = 0;  // as the hook's RunningHook has it
     uint32_t at = 0;
 };
 TopHook topHooks[HookSlots];
 int removedHooks = 0;                // unhooked, still chained while a hook runs
-RunningHook* runningHook = nullptr;  // the innermost
+// Under the outermost running hook: none runs. Its key is no hook's handle, nor the value of a hook.
+RunningHook noneRunning{~uintptr_t(0), 0, 0, nullptr};
+RunningHook* runningHook = &noneRunning;  // the innermost
 uintptr_t nextHook = 0x100;
 
 int HookSlot(int type) { return type + 1 >= 0 && type + 1 < HookSlots ? type + 1 : 0; }
@@ -196,24 +203,24 @@ void FindTop(int slot) {
     TopHook top;
     for (size_t i = chain.size(); i-- > 0;)
         if (chain[i].proc) {
-            top = TopHook{chain[i].proc, chain[i].handle, uint32_t(i)};
+            top = TopHook{chain[i].proc, RunningKey(chain[i].handle, uint32_t(i)), uint32_t(i)};
             break;
         }
     topHooks[slot] = top;
 }
 
 void PurgeHooks() {
-    if (removedHooks == 0 || runningHook) return;
+    if (removedHooks == 0 || runningHook != &noneRunning) return;
     for (int slot = 0; slot < HookSlots; ++slot)
         if (std::erase_if(hookChains[slot].value, [](const Hook& h) { return !h.proc; })) FindTop(slot);
     removedHooks = 0;
 }
 
-// Runs the hook `handle`, at `at` in the slot's chain.
-[[gnu::always_inline]] inline LRESULT RunHook(HOOKPROC proc, HHOOK handle, uint32_t slot, uint32_t at, int code,
+// Runs the hook with `key`, at `at` in the slot's chain.
+[[gnu::always_inline]] inline LRESULT RunHook(HOOKPROC proc, uintptr_t key, uint32_t slot, uint32_t at, int code,
                                               WPARAM wp, LPARAM lp) {
     struct Running : RunningHook {
-        Running(HHOOK handle, uint32_t slot, uint32_t at) : RunningHook{handle, slot, at, runningHook} {
+        Running(uintptr_t key, uint32_t slot, uint32_t at) : RunningHook{key, slot, at, runningHook} {
             runningHook = this;
         }
         // The chains are swept only when a hook was removed meanwhile (and none runs any more).
@@ -221,7 +228,7 @@ void PurgeHooks() {
             runningHook = outer;
             if (removedHooks) [[unlikely]] PurgeHooks();
         }
-    } running(handle, slot, at);
+    } running(key, slot, at);
     return proc(code, wp, lp);
 }
 
@@ -229,14 +236,15 @@ void PurgeHooks() {
 inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPARAM lp) {
     const Hook* chain = hookChains[slot].value.data();
     while (below > 0)
-        if (const Hook h = chain[--below]; h.proc) return RunHook(h.proc, h.handle, slot, below, code, wp, lp);
+        if (const Hook h = chain[--below]; h.proc)
+            return RunHook(h.proc, RunningKey(h.handle, below), slot, below, code, wp, lp);
     return 0;
 }
 
 // Out of line, so that CallNextHookEx needs no frame of its own when no hook is left below.
 [[gnu::noinline]] LRESULT RunNextHook(uint32_t slot, uint32_t at, int code, WPARAM wp, LPARAM lp) {
     const Hook h = hookChains[slot].value[at];
-    return RunHook(h.proc, h.handle, slot, at, code, wp, lp);
+    return RunHook(h.proc, RunningKey(h.handle, at), slot, at, code, wp, lp);
 }
 
 // The hooks of a type, the newest first (as far as each passes the message on).
@@ -245,7 +253,7 @@ inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPA
     const TopHook top = topHooks[slot];
     if (!top.proc) return 0;
     if (called) *called = true;
-    return RunHook(top.proc, top.handle, uint32_t(slot), top.at, code, wp, lp);
+    return RunHook(top.proc, top.key, uint32_t(slot), top.at, code, wp, lp);
 }
 
 // CallNextHookEx for any other hook: the hook is looked for in every chain.
@@ -260,7 +268,7 @@ inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPA
 // CallNextHookEx where a hook may lie below: the running hook goes on from its place.
 [[gnu::noinline]] LRESULT CallNextHook(HHOOK hhk, int code, WPARAM wp, LPARAM lp) {
     const RunningHook* running = runningHook;
-    if (!running || running->handle != hhk) return CallAfter(hhk, code, wp, lp);
+    if (running == &noneRunning || RunningHandle(*running) != hhk) return CallAfter(hhk, code, wp, lp);
     uint32_t below = running->at;
     const Hook* chain = hookChains[running->slot].value.data();
     while (below > 0)
@@ -404,10 +412,9 @@ BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk) {
 }
 
 LRESULT WINAPI CallNextHookEx(HHOOK hhk, int code, WPARAM wp, LPARAM lp) {
-    // Mostly the running hook passes the message on, with no hook left below it: that answer needs
-    // no frame.
-    const RunningHook* running = runningHook;
-    if (running && running->handle == hhk && running->at == 0) [[likely]]
+    // Mostly the running hook passes the message on, with no hook below it: that answer needs no
+    // frame and one comparison.
+    if (runningHook->key == reinterpret_cast<uintptr_t>(hhk)) [[likely]]
         return 0;
     return CallNextHook(hhk, code, wp, lp);
 }
