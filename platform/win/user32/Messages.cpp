@@ -191,7 +191,8 @@ struct TopHook {
 };
 TopHook topHooks[HookSlots];
 int removedHooks = 0;                // unhooked, still chained while a hook runs
-// Under the outermost running hook: none runs. Its key is no hook's handle, nor the value of a hook.
+// Under the outermost running hook: none runs. Its key is no hook's handle (CallNextHookEx with that
+// value finds nothing to call either way).
 RunningHook noneRunning{~uintptr_t(0), 0, 0, nullptr};
 RunningHook* runningHook = &noneRunning;  // the innermost
 uintptr_t nextHook = 0x100;
@@ -241,12 +242,6 @@ inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPA
     return 0;
 }
 
-// Out of line, so that CallNextHookEx needs no frame of its own when no hook is left below.
-[[gnu::noinline]] LRESULT RunNextHook(uint32_t slot, uint32_t at, int code, WPARAM wp, LPARAM lp) {
-    const Hook h = hookChains[slot].value[at];
-    return RunHook(h.proc, RunningKey(h.handle, at), slot, at, code, wp, lp);
-}
-
 // The hooks of a type, the newest first (as far as each passes the message on).
 [[gnu::always_inline]] inline LRESULT CallChain(int type, int code, WPARAM wp, LPARAM lp, bool* called = nullptr) {
     const int slot = HookSlot(type);
@@ -265,15 +260,13 @@ inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPA
     }
     return 0;
 }
-// CallNextHookEx where a hook may lie below: the running hook goes on from its place.
+
+// CallNextHookEx where a hook may lie below: the running hook goes on from its place. Out of line, so
+// that CallNextHookEx needs no frame of its own when none does.
 [[gnu::noinline]] LRESULT CallNextHook(HHOOK hhk, int code, WPARAM wp, LPARAM lp) {
     const RunningHook* running = runningHook;
     if (running == &noneRunning || RunningHandle(*running) != hhk) return CallAfter(hhk, code, wp, lp);
-    uint32_t below = running->at;
-    const Hook* chain = hookChains[running->slot].value.data();
-    while (below > 0)
-        if (chain[--below].proc) return RunNextHook(running->slot, below, code, wp, lp);
-    return 0;
+    return CallBelow(running->slot, running->at, code, wp, lp);
 }
 } // namespace
 
