@@ -86,12 +86,11 @@ HHOOK OwnHandle(THookType Type) { return RelayHandles[Type]; }
 
 // Sits on every message sent: one that nobody watches passes on at once.
 LRESULT CALLBACK CallWndProcRelay(int Code, WPARAM WParam, LPARAM LParam) {
-    if (Code == HC_ACTION) {
-        // Most messages lie above the three watched ones: one comparison lets them pass.
-        static_assert(WM_ACTIVATE < WM_WINDOWPOSCHANGED && WM_ACTIVATEAPP < WM_WINDOWPOSCHANGED);
+    // Most messages lie above the three watched ones: one comparison lets them pass.
+    static_assert(WM_ACTIVATE < WM_WINDOWPOSCHANGED && WM_ACTIVATEAPP < WM_WINDOWPOSCHANGED);
+    if (Code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(LParam)->message <= WM_WINDOWPOSCHANGED) [[unlikely]] {
         const UINT message = reinterpret_cast<const CWPSTRUCT*>(LParam)->message;
-        if (message <= WM_WINDOWPOSCHANGED &&
-            (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || message == WM_WINDOWPOSCHANGED))
+        if (message == WM_ACTIVATE || message == WM_ACTIVATEAPP || message == WM_WINDOWPOSCHANGED)
             return RelaySent(Code, WParam, LParam);
     }
     return CallNextHookEx(OwnHandle(htCallWndProc), Code, WParam, LParam);

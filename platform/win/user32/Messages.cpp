@@ -159,11 +159,16 @@ struct Hook {
 
 // A hook while it runs: from there CallNextHookEx with its handle goes on without a search.
 struct RunningHook {
-    HHOOK handle;
+    // Its handle, with the lowest bit set when hooks lie below it in the chain (handles are multiples
+    // of 4): CallNextHookEx from the lowest hook answers after one comparison.
+    uintptr_t key;
     uint32_t slot;
     uint32_t at;  // its place in the chain: the next hook is the live one below
     RunningHook* outer;
 };
+
+uintptr_t RunningKey(HHOOK handle, uint32_t at) { return reinterpret_cast<uintptr_t>(handle) | (at > 0); }
+HHOOK RunningHandle(const RunningHook& r) { return reinterpret_cast<HHOOK>(r.key & ~uintptr_t(1)); }
 
 // Made at load time and never destroyed, like the window model: late destructors may still unhook.
 template <class T> union Lasting {
@@ -177,57 +182,73 @@ template <class T> union Lasting {
 // end and leave while none runs, so a running hook keeps its place.
 constexpr int HookSlots = 16;
 constinit Lasting<std::vector<Hook>> hookChains[HookSlots];
-int hookCounts[HookSlots] = {};  // hooks not removed, per slot
-int removedHooks = 0;            // unhooked, still chained while a hook runs
-RunningHook* runningHook = nullptr;  // the innermost
+// The newest live hook of each chain, kept whenever a chain changes: a message sent finds the hook to
+// call in one load, without reading the chain. No procedure: no live hook of that type.
+struct TopHook {
+    HOOKPROC proc = nullptr;
+    uintptr_t key = 0;  // as the hook's RunningHook has it
+    uint32_t at = 0;
+};
+TopHook topHooks[HookSlots];
+int removedHooks = 0;                // unhooked, still chained while a hook runs
+// Under the outermost running hook: none runs. Its key is no hook's handle (CallNextHookEx with that
+// value finds nothing to call either way).
+RunningHook noneRunning{~uintptr_t(0), 0, 0, nullptr};
+RunningHook* runningHook = &noneRunning;  // the innermost
 uintptr_t nextHook = 0x100;
 
 int HookSlot(int type) { return type + 1 >= 0 && type + 1 < HookSlots ? type + 1 : 0; }
 
+void FindTop(int slot) {
+    const auto& chain = hookChains[slot].value;
+    TopHook top;
+    for (size_t i = chain.size(); i-- > 0;)
+        if (chain[i].proc) {
+            top = TopHook{chain[i].proc, RunningKey(chain[i].handle, uint32_t(i)), uint32_t(i)};
+            break;
+        }
+    topHooks[slot] = top;
+}
+
 void PurgeHooks() {
-    if (removedHooks == 0 || runningHook) return;
-    for (auto& chain : hookChains)
-        std::erase_if(chain.value, [](const Hook& h) { return !h.proc; });
+    if (removedHooks == 0 || runningHook != &noneRunning) return;
+    for (int slot = 0; slot < HookSlots; ++slot)
+        if (std::erase_if(hookChains[slot].value, [](const Hook& h) { return !h.proc; })) FindTop(slot);
     removedHooks = 0;
 }
 
-// Runs the hook at `at` in the slot's chain.
-[[gnu::always_inline]] inline LRESULT RunHook(uint32_t slot, uint32_t at, int code, WPARAM wp, LPARAM lp) {
-    const Hook h = hookChains[slot].value[at];
+// Runs the hook with `key`, at `at` in the slot's chain.
+[[gnu::always_inline]] inline LRESULT RunHook(HOOKPROC proc, uintptr_t key, uint32_t slot, uint32_t at, int code,
+                                              WPARAM wp, LPARAM lp) {
     struct Running : RunningHook {
-        Running(HHOOK handle, uint32_t slot, uint32_t at) : RunningHook{handle, slot, at, runningHook} {
+        Running(uintptr_t key, uint32_t slot, uint32_t at) : RunningHook{key, slot, at, runningHook} {
             runningHook = this;
         }
-        // The chains are swept only when a hook was removed meanwhile.
+        // The chains are swept only when a hook was removed meanwhile (and none runs any more).
         ~Running() {
             runningHook = outer;
-            if (!outer && removedHooks) PurgeHooks();
+            if (removedHooks) [[unlikely]] PurgeHooks();
         }
-    } running(h.handle, slot, at);
-    return h.proc(code, wp, lp);
+    } running(key, slot, at);
+    return proc(code, wp, lp);
 }
 
 // Calls the newest live hook of the slot's chain that sits below `below`.
-inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPARAM lp, bool* called) {
+inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPARAM lp) {
     const Hook* chain = hookChains[slot].value.data();
     while (below > 0)
-        if (chain[--below].proc) {
-            if (called) *called = true;
-            return RunHook(slot, below, code, wp, lp);
-        }
+        if (const Hook h = chain[--below]; h.proc)
+            return RunHook(h.proc, RunningKey(h.handle, below), slot, below, code, wp, lp);
     return 0;
-}
-
-// Out of line, so that CallNextHookEx needs no frame of its own when no hook is left below.
-[[gnu::noinline]] LRESULT RunNextHook(uint32_t slot, uint32_t at, int code, WPARAM wp, LPARAM lp) {
-    return RunHook(slot, at, code, wp, lp);
 }
 
 // The hooks of a type, the newest first (as far as each passes the message on).
 [[gnu::always_inline]] inline LRESULT CallChain(int type, int code, WPARAM wp, LPARAM lp, bool* called = nullptr) {
     const int slot = HookSlot(type);
-    if (hookCounts[slot] <= 0) return 0;
-    return CallBelow(uint32_t(slot), uint32_t(hookChains[slot].value.size()), code, wp, lp, called);
+    const TopHook top = topHooks[slot];
+    if (!top.proc) return 0;
+    if (called) *called = true;
+    return RunHook(top.proc, top.key, uint32_t(slot), top.at, code, wp, lp);
 }
 
 // CallNextHookEx for any other hook: the hook is looked for in every chain.
@@ -235,13 +256,21 @@ inline LRESULT CallBelow(uint32_t slot, uint32_t below, int code, WPARAM wp, LPA
     for (int slot = 0; slot < HookSlots; ++slot) {
         const auto& chain = hookChains[slot].value;
         for (size_t i = 0; i < chain.size(); ++i)
-            if (chain[i].handle == hhk) return CallBelow(uint32_t(slot), uint32_t(i), code, wp, lp, nullptr);
+            if (chain[i].handle == hhk) return CallBelow(uint32_t(slot), uint32_t(i), code, wp, lp);
     }
     return 0;
 }
+
+// CallNextHookEx where a hook may lie below: the running hook goes on from its place. Out of line, so
+// that CallNextHookEx needs no frame of its own when none does.
+[[gnu::noinline]] LRESULT CallNextHook(HHOOK hhk, int code, WPARAM wp, LPARAM lp) {
+    const RunningHook* running = runningHook;
+    if (running == &noneRunning || RunningHandle(*running) != hhk) return CallAfter(hhk, code, wp, lp);
+    return CallBelow(running->slot, running->at, code, wp, lp);
+}
 } // namespace
 
-bool HasHook(int type) { return hookCounts[HookSlot(type)] > 0; }
+bool HasHook(int type) { return topHooks[HookSlot(type)].proc != nullptr; }
 
 LRESULT CallHooks(int type, int code, WPARAM wp, LPARAM lp, bool* called) { return CallChain(type, code, wp, lp, called); }
 
@@ -355,8 +384,9 @@ HHOOK WINAPI SetWindowsHookExW(int type, HOOKPROC proc, HINSTANCE, DWORD) {
     }
     const HHOOK handle = reinterpret_cast<HHOOK>(nextHook);
     nextHook += 4;
-    hookChains[HookSlot(type)].value.push_back(Hook{handle, proc});
-    ++hookCounts[HookSlot(type)];
+    const int slot = HookSlot(type);
+    hookChains[slot].value.push_back(Hook{handle, proc});
+    FindTop(slot);
     return handle;
 }
 
@@ -366,7 +396,7 @@ BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk) {
             if (h.handle == hhk && h.proc) {
                 h.proc = nullptr;
                 ++removedHooks;
-                --hookCounts[slot];
+                FindTop(slot);
                 PurgeHooks();
                 return TRUE;
             }
@@ -375,17 +405,11 @@ BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk) {
 }
 
 LRESULT WINAPI CallNextHookEx(HHOOK hhk, int code, WPARAM wp, LPARAM lp) {
-    // Mostly the running hook passes the message on: it goes on from its place, and often there is
-    // no hook left below it.
-    const RunningHook* running = runningHook;
-    if (!running || running->handle != hhk) return CallAfter(hhk, code, wp, lp);
-    uint32_t below = running->at;
-    if (below == 0) return 0;
-    const Hook* chain = hookChains[running->slot].value.data();
-    do
-        if (chain[--below].proc) return RunNextHook(running->slot, below, code, wp, lp);
-    while (below > 0);
-    return 0;
+    // Mostly the running hook passes the message on, with no hook below it: that answer needs no
+    // frame and one comparison.
+    if (runningHook->key == reinterpret_cast<uintptr_t>(hhk)) [[likely]]
+        return 0;
+    return CallNextHook(hhk, code, wp, lp);
 }
 
 BOOL WINAPI CallMsgFilterW(LPMSG msg, int code) {

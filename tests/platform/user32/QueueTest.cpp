@@ -128,7 +128,7 @@ TEST_F(WindowTest, SendHooksSeeActivationAndPositionChanges) {
 namespace {
 // Three send hooks (A oldest, C newest) and one that C may install (D), each doing what its case says
 // with the messages from WM_USER on, and noting "<hook><message - WM_USER>" as it runs.
-enum class Act { Pass, Stop, UnhookSelf, InstallD, Nest, PassAsOldest };
+enum class Act { Pass, Stop, UnhookSelf, InstallD, Nest, UnhookSelfAndNest, PassAsOldest };
 struct ChainHook {
     HHOOK handle = nullptr;
     Act act = Act::Pass;
@@ -152,6 +152,7 @@ LRESULT RunChainHook(int n, int code, WPARAM wp, LPARAM lp) {
         chain[3].handle = SetWindowsHookExW(WH_CALLWNDPROC, ChainProc<3>, nullptr, 0);
         h.act = Act::Pass;
         break;
+    case Act::UnhookSelfAndNest: UnhookWindowsHookEx(h.handle); [[fallthrough]];
     case Act::Nest:
         if (c->message == WM_USER + 1) SendMessageW(c->hwnd, WM_USER + 2, 0, 0);
         break;
@@ -196,6 +197,8 @@ TEST_F(WindowTest, SendHooksRunNewestFirstAsFarAsEachPassesTheMessageOn) {
         {"one installed meanwhile comes first next time", {Pass, Pass, InstallD}, "C1B1A1", "D1C1B1A1"},
         {"a send from a hook walks the whole chain, then the outer walk goes on", {Pass, Nest, Pass},
          "C1B1C2B2A2A1", "C1B1C2B2A2A1"},
+        {"a send from a hook that unhooked itself no longer reaches it", {Pass, Pass, UnhookSelfAndNest},
+         "C1B2A2B1A1", "B1A1"},
         {"passing it on as the oldest hook skips the rest", {Pass, Pass, PassAsOldest}, "C1", "C1"},
     };
     const HOOKPROC procs[] = {ChainProc<0>, ChainProc<1>, ChainProc<2>};
