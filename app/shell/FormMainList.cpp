@@ -121,6 +121,7 @@ public:
 
     // Each few entries: Going pumps the queue and says whether to go on.
     template <class F> void Walk(const String& Root, F&& Going) { List(Root, 0, Going); }
+    size_t FolderCount() const { return FFolders.size(); }
 
     // The sizes of Files not read yet (-1 stays where a file is gone); Pump is called between blocks.
     template <class F> void ReadSizes(F&& Pump) {
@@ -529,18 +530,61 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
     std::sort(paths.begin(), paths.end(), [common](const TFolderWalk::TFile& a, const TFolderWalk::TFile& b) {
         return QStringView(a.Path).mid(common) < QStringView(b.Path).mid(common);
     });
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (i % 10 == 0) {
-            if (bStopAdding) break;
-            if (pumps.Due())
-                updates.Breathe([&] {
-                    Pump();
-                    if (ng->RowCount() > 0) ng->ScrollToRow(ng->RowCount() - 1);
-                    RefreshAtPumpPoint();
-                });
-        }
+    // The rows go in ten at a time, the queue looked at before each ten. Without an analysis a row is its
+    // name, folder and size only: the ten are added at once and only the cells that differ from a new
+    // row's are written. Every path is the folder's followed by plain names (no "." or ".."), so the
+    // folder's expanded path followed by the rest is the file's expanded path.
+    const String base = rtl::IncludeTrailingPathDelimiter(rtl::ExcludeTrailingPathDelimiter(rtl::ExpandFileName(Folder)));
+    std::vector<String> dirs(walk.FolderCount()); // each folder's column text, made once and shared
+    std::vector<String> fulls;
+    std::vector<const TFolderWalk::TFile*> taken;
+    for (size_t i = 0; i < paths.size(); i += 10) {
         if (bStopAdding) break;
-        AddToList(paths[i].Path, true, paths[i].Size);
+        if (pumps.Due())
+            updates.Breathe([&] {
+                Pump();
+                if (ng->RowCount() > 0) ng->ScrollToRow(ng->RowCount() - 1);
+                RefreshAtPumpPoint();
+            });
+        if (bStopAdding) break;
+        const size_t end = std::min(paths.size(), i + 10);
+        if (engine::AppParams.FileAnalysis != engine::faNone) {
+            // An analysis pumps the queue for every file.
+            for (size_t k = i; k < end && !bStopAdding; ++k) AddToList(paths[k].Path, true, paths[k].Size);
+            continue;
+        }
+        fulls.clear();
+        taken.clear();
+        for (size_t k = i; k < end; ++k) {
+            const QStringView rest = QStringView(paths[k].Path).mid(common);
+            String full;
+            full.reserve(base.size() + rest.size());
+            full.append(base).append(rest);
+            if (IsFileOnList(full)) continue;
+            FListed.insert(full); // its row comes below, with the others
+            fulls.push_back(std::move(full));
+            taken.push_back(&paths[k]);
+        }
+        if (taken.empty()) continue;
+        const int first = ng->AddRow(int(taken.size())) + 1 - int(taken.size());
+        FListedRows = ng->RowCount();
+        for (size_t n = 0; n < taken.size(); ++n) {
+            const int row = first + int(n);
+            const String& full = fulls[n];
+            String& dir = dirs[size_t(taken[n]->Folder)];
+            if (dir.isEmpty()) dir = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(full));
+            ng->GetCell(colIcon, row)->SetAsInteger(FileIcons ? FileIcons->GetFileIconIndex(full) : -1);
+            ng->GetCell(colChapterStart, row)->SetAsInteger(-1);
+            ng->GetCell(colChapterEnd, row)->SetAsInteger(-1);
+            ng->GetCell(colChapterNo, row)->SetAsInteger(-1);
+            ng->GetCell(colNo, row)->SetAsInteger(row + 1);
+            ng->GetCell(colFullFileName, row)->SetAsString(full);
+            ng->GetCell(colFileName, row)->SetAsString(rtl::ExtractFileName(full));
+            ng->GetCell(colDirectory, row)->SetAsString(dir);
+            ng->GetCell(colActive, row)->SetAsBoolean(true);
+            ng->GetCell(colSize, row)->SetAsString(QString::number(taken[n]->Size));
+            ng->GetCell(colStatus, row)->SetAsString(Strings()->Main.Ready);
+        }
     }
 }
 
