@@ -184,9 +184,7 @@ int main(int argc, char** argv) {
             sinceFire.invalidate();
             bStopAdding = false;
             w->AddFolder(folder, true);
-            QElapsedTimer DBG; DBG.start();
             w->InitControls();
-            fprintf(stderr, "DBG init %.2f\n", DBG.nsecsElapsed()/1e6);
             pumpWatch.stop();
         });
         if (w->ng->RowCount() != 10000) std::printf("folder rows %d, expected 10000\n", w->ng->RowCount());

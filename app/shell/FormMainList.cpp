@@ -547,14 +547,18 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
         return QStringView(a.Path).mid(common) < QStringView(b.Path).mid(common);
     });
     // The rows go in ten at a time, the queue looked at before each ten. Without an analysis a row is its
-    // name, folder and size only: the ten are added at once and only the cells that differ from a new
-    // row's are written. Every path is the folder's followed by plain names (no "." or ".."), so the
+    // name, folder and size only: the rows between two looks are added at once and only the cells that
+    // differ from a new row's are written. Every path is the folder's followed by plain names (no "." or ".."), so the
     // folder's expanded path followed by the rest is the file's expanded path.
     const String base = rtl::IncludeTrailingPathDelimiter(rtl::ExcludeTrailingPathDelimiter(rtl::ExpandFileName(Folder)));
     std::vector<String> dirs(walk.FolderCount()); // each folder's column text, made once and shared
     std::vector<String> fulls;
     std::vector<const TFolderWalk::TFile*> taken;
-    for (size_t i = 0; i < paths.size(); i += 10) {
+    String iconExt;
+    int icon = -1;
+    bool iconKnown = false;
+    bool reserved = false;
+    for (size_t i = 0, step = 10; i < paths.size(); i += step) {
         if (bStopAdding) break;
         if (pumps.Due())
             updates.Breathe([&] {
@@ -563,8 +567,11 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
                 RefreshAtPumpPoint();
             });
         if (bStopAdding) break;
-        const size_t end = std::min(paths.size(), i + 10);
-        if (engine::AppParams.FileAnalysis != engine::faNone) {
+        // Without an analysis nothing pumps between the pump points: a few hundred rows are as quick.
+        const bool analyse = engine::AppParams.FileAnalysis != engine::faNone;
+        step = analyse ? 10 : 250;
+        const size_t end = std::min(paths.size(), i + step);
+        if (analyse) {
             // An analysis pumps the queue for every file.
             for (size_t k = i; k < end && !bStopAdding; ++k) AddToList(paths[k].Path, true, paths[k].Size);
             continue;
@@ -577,6 +584,8 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
             full.reserve(base.size() + rest.size());
             full.append(base).append(rest);
             if (IsFileOnList(full)) continue;
+            if (!reserved) FListed.reserve(FListed.size() + qsizetype(paths.size() - k));
+            reserved = true;
             FListed.insert(full); // its row comes below, with the others
             fulls.push_back(std::move(full));
             taken.push_back(&paths[k]);
@@ -587,18 +596,27 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
         for (size_t n = 0; n < taken.size(); ++n) {
             const int row = first + int(n);
             const String& full = fulls[n];
+            const qsizetype slash = full.lastIndexOf(u'/');
             String& dir = dirs[size_t(taken[n]->Folder)];
-            if (dir.isEmpty()) dir = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(full));
-            ng->GetCell(colIcon, row)->SetAsInteger(FileIcons ? FileIcons->GetFileIconIndex(full) : -1);
+            if (dir.isEmpty()) dir = rtl::ExcludeTrailingPathDelimiter(full.left(slash + 1));
+            // The icon goes by the extension: asked again only when it changes.
+            const qsizetype dot = full.lastIndexOf(u'.');
+            const QStringView ext = dot > slash ? QStringView(full).mid(dot) : QStringView();
+            if (!iconKnown || ext != iconExt) {
+                icon = FileIcons ? FileIcons->GetFileIconIndex(full) : -1;
+                iconExt = ext.toString();
+                iconKnown = true;
+            }
+            ng->GetCell(colIcon, row)->SetAsInteger(icon);
             ng->GetCell(colChapterStart, row)->SetAsInteger(-1);
             ng->GetCell(colChapterEnd, row)->SetAsInteger(-1);
             ng->GetCell(colChapterNo, row)->SetAsInteger(-1);
             ng->GetCell(colNo, row)->SetAsInteger(row + 1);
             ng->GetCell(colFullFileName, row)->SetAsString(full);
-            ng->GetCell(colFileName, row)->SetAsString(rtl::ExtractFileName(full));
+            ng->GetCell(colFileName, row)->SetAsString(full.mid(slash + 1));
             ng->GetCell(colDirectory, row)->SetAsString(dir);
             ng->GetCell(colActive, row)->SetAsBoolean(true);
-            ng->GetCell(colSize, row)->SetAsString(QString::number(taken[n]->Size));
+            ng->GetCell(colSize, row)->SetAsFloat(double(taken[n]->Size)); // a number column: the number itself
             ng->GetCell(colStatus, row)->SetAsString(Strings()->Main.Ready);
         }
     }
@@ -717,6 +735,8 @@ void TFormMain::actRemoveCheckedExecute(rtl::TObject*) {
 
 void TFormMain::actClearFileListExecute(rtl::TObject*) {
     ng->ClearRows();
+    FListed = {}; // the names go with their rows
+    FListedRows = 0;
     InitControls();
 }
 
