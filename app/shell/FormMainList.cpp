@@ -116,16 +116,18 @@ bool ToInt64(const String& Text, int64_t& Value) {
 class TFolderWalk {
 public:
     struct TFile {
-        String Path;
+        String Path; // the expanded folder's path followed by the rest
+        String Name;
         int Folder = 0; // index into the folders listed
         int64_t Size = 0;
     };
     std::vector<TFile> Files; // in no particular order
 
+    // Root is listed; the paths begin with Expanded (its expanded path, ending in a delimiter) instead.
     // Take(Name) says whether a file is wanted; Going, called every few ms, pumps the queue and says
     // whether to go on (when not, Files is left incomplete).
-    template <class T, class G> void Walk(const String& Root, T Take, G&& Going) {
-        FFolders.push_back({Root, 0});
+    template <class T, class G> void Walk(const String& Root, const String& Expanded, T Take, G&& Going) {
+        FFolders.push_back({Root, Expanded, 0});
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         std::vector<std::vector<TFile>> found(threads);
         {
@@ -152,11 +154,13 @@ public:
         Files.reserve(n);
         for (auto& f : found) std::move(f.begin(), f.end(), std::back_inserter(Files));
     }
-    size_t FolderCount() const { return FFolders.size(); }
+    // A folder's expanded path without its last delimiter.
+    String FolderText(int Index) const { return rtl::ExcludeTrailingPathDelimiter(FFolders[size_t(Index)].Shown); }
 
 private:
     struct TFolder {
-        String Path;
+        String Path;  // as listed
+        String Shown; // expanded, with a delimiter at the end
         int Depth = 0;
     };
     std::mutex FLock;
@@ -174,7 +178,7 @@ private:
     }
 
     template <class T> void Work(T& Take, std::vector<TFile>& Out) {
-        std::vector<String> subDirs;
+        std::vector<String> subDirs; // their names
         std::unique_lock lock(FLock);
         for (;;) {
             FWake.wait(lock, [this] { return Done() || FNext < FFolders.size(); });
@@ -184,24 +188,25 @@ private:
             ++FBusy;
             lock.unlock();
             subDirs.clear();
-            List(folder.Path, index, Take, Out, subDirs);
+            List(folder, index, Take, Out, subDirs);
             lock.lock();
             --FBusy;
-            if (folder.Depth < 20)
-                for (String& d : subDirs) FFolders.push_back({std::move(d), folder.Depth + 1});
+            if (folder.Depth < 20) {
+                const String prefix = folder.Path.endsWith(u'/') ? folder.Path : folder.Path + u'/';
+                for (const String& d : subDirs) FFolders.push_back({prefix + d, folder.Shown + d + u'/', folder.Depth + 1});
+            }
             FWake.notify_all();
         }
     }
 
     template <class T>
-    void List(const String& Dir, int Index, T& Take, std::vector<TFile>& Out, std::vector<String>& SubDirs) {
-        DIR* dir = ::opendir(QFile::encodeName(Dir).constData());
+    void List(const TFolder& Folder, int Index, T& Take, std::vector<TFile>& Out, std::vector<String>& SubDirs) {
+        DIR* dir = ::opendir(QFile::encodeName(Folder.Path).constData());
         if (!dir) return;
-        const String prefix = Dir.endsWith(u'/') ? Dir : Dir + u'/';
         while (const dirent* e = ::readdir(dir)) {
             if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
             if (FHalted) break; // read without the lock: a late look only lists a little more
-            const String name = QFile::decodeName(e->d_name);
+            String name = QFile::decodeName(e->d_name);
             struct stat st {};
             bool isDir = e->d_type == DT_DIR;
             bool looked = false;
@@ -212,13 +217,13 @@ private:
                 looked = true;
             }
             if (isDir) {
-                SubDirs.push_back(prefix + name);
+                SubDirs.push_back(std::move(name));
                 continue;
             }
             if (!Take(name)) continue;
             // A file gone since the listing is no file to add.
             if (!looked && (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 || S_ISDIR(st.st_mode))) continue;
-            Out.push_back({prefix + name, Index, int64_t(st.st_size)});
+            Out.push_back({Folder.Shown + name, std::move(name), Index, int64_t(st.st_size)});
         }
         ::closedir(dir);
     }
@@ -531,28 +536,28 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
     // Every file down to 20 levels of sub-folders (links followed; hidden entries too), the queue pumped
     // meanwhile. The listing tells files from folders; only the files taken are looked at, for their
     // sizes, and the size read then is the size the row shows.
+    // Every path is the folder's followed by plain names (no "." or ".."), so the folder's expanded path
+    // followed by the rest is the file's expanded path.
+    const String base = rtl::IncludeTrailingPathDelimiter(rtl::ExcludeTrailingPathDelimiter(rtl::ExpandFileName(Folder)));
     TPumpClock pumps;
     TFolderWalk walk;
     const bool acceptAll = engine::AppParams.AcceptAllMediaFiles;
     walk.Walk(
-        Folder, [acceptAll](const String& Name) { return ExtAccepted(Name, acceptAll); },
+        Folder, base, [acceptAll](const String& Name) { return ExtAccepted(Name, acceptAll); },
         [&] {
             if (pumps.Due()) Pump();
             return !bStopAdding;
         });
     std::vector<TFolderWalk::TFile>& paths = walk.Files;
     // Every path begins with the folder's own: the order is that of the rest.
-    const qsizetype common = Folder.endsWith(u'/') ? Folder.size() : Folder.size() + 1;
+    const qsizetype common = base.size();
     std::sort(paths.begin(), paths.end(), [common](const TFolderWalk::TFile& a, const TFolderWalk::TFile& b) {
         return QStringView(a.Path).mid(common) < QStringView(b.Path).mid(common);
     });
     // The rows go in ten at a time, the queue looked at before each ten. Without an analysis a row is its
     // name, folder and size only: the rows between two looks are added at once and only the cells that
-    // differ from a new row's are written. Every path is the folder's followed by plain names (no "." or ".."), so the
-    // folder's expanded path followed by the rest is the file's expanded path.
-    const String base = rtl::IncludeTrailingPathDelimiter(rtl::ExcludeTrailingPathDelimiter(rtl::ExpandFileName(Folder)));
-    std::vector<String> dirs(walk.FolderCount()); // each folder's column text, made once and shared
-    std::vector<String> fulls;
+    // differ from a new row's are written.
+    std::vector<String> dirs; // each folder's column text, made once and shared
     std::vector<const TFolderWalk::TFile*> taken;
     String iconExt;
     int icon = -1;
@@ -565,6 +570,7 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
                 Pump();
                 if (ng->RowCount() > 0) ng->ScrollToRow(ng->RowCount() - 1);
                 RefreshAtPumpPoint();
+                iconKnown = false; // the icons may have changed meanwhile
             });
         if (bStopAdding) break;
         // Without an analysis nothing pumps between the pump points: a few hundred rows are as quick.
@@ -576,18 +582,12 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
             for (size_t k = i; k < end && !bStopAdding; ++k) AddToList(paths[k].Path, true, paths[k].Size);
             continue;
         }
-        fulls.clear();
         taken.clear();
         for (size_t k = i; k < end; ++k) {
-            const QStringView rest = QStringView(paths[k].Path).mid(common);
-            String full;
-            full.reserve(base.size() + rest.size());
-            full.append(base).append(rest);
-            if (IsFileOnList(full)) continue;
+            if (IsFileOnList(paths[k].Path)) continue;
             if (!reserved) FListed.reserve(FListed.size() + qsizetype(paths.size() - k));
             reserved = true;
-            FListed.insert(full); // its row comes below, with the others
-            fulls.push_back(std::move(full));
+            FListed.insert(paths[k].Path); // its row comes below, with the others
             taken.push_back(&paths[k]);
         }
         if (taken.empty()) continue;
@@ -595,13 +595,14 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
         FListedRows = ng->RowCount();
         for (size_t n = 0; n < taken.size(); ++n) {
             const int row = first + int(n);
-            const String& full = fulls[n];
-            const qsizetype slash = full.lastIndexOf(u'/');
-            String& dir = dirs[size_t(taken[n]->Folder)];
-            if (dir.isEmpty()) dir = rtl::ExcludeTrailingPathDelimiter(full.left(slash + 1));
+            const TFolderWalk::TFile& file = *taken[n];
+            const String& full = file.Path;
+            const size_t folder = size_t(file.Folder);
+            if (folder >= dirs.size()) dirs.resize(folder + 1);
+            if (dirs[folder].isNull()) dirs[folder] = walk.FolderText(file.Folder);
             // The icon goes by the extension: asked again only when it changes.
-            const qsizetype dot = full.lastIndexOf(u'.');
-            const QStringView ext = dot > slash ? QStringView(full).mid(dot) : QStringView();
+            const qsizetype dot = file.Name.lastIndexOf(u'.');
+            const QStringView ext = dot >= 0 ? QStringView(file.Name).mid(dot) : QStringView();
             if (!iconKnown || ext != iconExt) {
                 icon = FileIcons ? FileIcons->GetFileIconIndex(full) : -1;
                 iconExt = ext.toString();
@@ -613,10 +614,10 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
             ng->GetCell(colChapterNo, row)->SetAsInteger(-1);
             ng->GetCell(colNo, row)->SetAsInteger(row + 1);
             ng->GetCell(colFullFileName, row)->SetAsString(full);
-            ng->GetCell(colFileName, row)->SetAsString(full.mid(slash + 1));
-            ng->GetCell(colDirectory, row)->SetAsString(dir);
+            ng->GetCell(colFileName, row)->SetAsString(file.Name);
+            ng->GetCell(colDirectory, row)->SetAsString(dirs[folder]);
             ng->GetCell(colActive, row)->SetAsBoolean(true);
-            ng->GetCell(colSize, row)->SetAsFloat(double(taken[n]->Size)); // a number column: the number itself
+            ng->GetCell(colSize, row)->SetAsFloat(double(file.Size)); // a number column: the number itself
             ng->GetCell(colStatus, row)->SetAsString(Strings()->Main.Ready);
         }
     }
