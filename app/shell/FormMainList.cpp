@@ -193,7 +193,8 @@ private:
             --FBusy;
             if (folder.Depth < 20) {
                 const String prefix = folder.Path.endsWith(u'/') ? folder.Path : folder.Path + u'/';
-                for (const String& d : subDirs) FFolders.push_back({prefix + d, folder.Shown + d + u'/', folder.Depth + 1});
+                for (const String& d : subDirs)
+                    FFolders.push_back({prefix + d, folder.Shown + d + u'/', folder.Depth + 1});
             }
             FWake.notify_all();
         }
@@ -538,7 +539,8 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
     // sizes, and the size read then is the size the row shows.
     // Every path is the folder's followed by plain names (no "." or ".."), so the folder's expanded path
     // followed by the rest is the file's expanded path.
-    const String base = rtl::IncludeTrailingPathDelimiter(rtl::ExcludeTrailingPathDelimiter(rtl::ExpandFileName(Folder)));
+    const String base =
+        rtl::IncludeTrailingPathDelimiter(rtl::ExcludeTrailingPathDelimiter(rtl::ExpandFileName(Folder)));
     TPumpClock pumps;
     TFolderWalk walk;
     const bool acceptAll = engine::AppParams.AcceptAllMediaFiles;
