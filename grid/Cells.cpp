@@ -478,9 +478,11 @@ std::unique_ptr<TCell> TCells::CreateCell(const TCellPattern& Pattern, TFactory 
 
 void TCells::AddRow(int Count) {
     DropSearchKeys();
-    if (Count > 0) SyncPatterns();
+    if (Count > 0) {
+        SyncPatterns();
+        for (auto& Column : FCellsList) Column.resize(Column.size() + size_t(Count)); // cells made when looked up
+    }
     for (int n = 0; n < Count; ++n) {
-        for (auto& Column : FCellsList) Column.emplace_back();
         auto Row = std::make_unique<TRow>();
         Row->FRowHeight = FRowHeight;
         Row->FNewCells = fkColumn;

@@ -8,6 +8,10 @@
 #include <cmath>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <iterator>
+#include <mutex>
 #include <thread>
 
 #include <dirent.h>
@@ -91,9 +95,8 @@ bool FileThere(const String& Path, int64_t& Size) {
     return true;
 }
 
-bool ExtAccepted(const String& FileName) {
-    return engine::AppParams.AcceptAllMediaFiles ? engine::IsMediaFileExt(FileName)
-                                                 : engine::IsSupportedInputExt(rtl::ExtractFileExt(FileName));
+bool ExtAccepted(const String& FileName, bool AcceptAll = engine::AppParams.AcceptAllMediaFiles) {
+    return AcceptAll ? engine::IsMediaFileExt(FileName) : engine::IsSupportedInputExt(rtl::ExtractFileExt(FileName));
 }
 
 String Grouped(int64_t Value) { return base::GroupDigits(Value, u' '); }
@@ -105,99 +108,125 @@ bool ToInt64(const String& Text, int64_t& Value) {
     return ok;
 }
 
-// The files of a folder and of its sub-folders, 20 levels down. The listing alone tells a file from a
-// folder, as `find` does; an entry it leaves open (a link, a file system without entry types) is looked
-// at by its name within its open folder. The sizes are read afterwards for the files taken only, by a
-// few threads at once (a look at a file costs more than listing it).
+// The files of a folder and of its sub-folders, 20 levels down, with their sizes. The listing alone
+// tells a file from a folder, as `find` does; an entry it leaves open (a link, a file system without
+// entry types) is looked at by its name within its open folder. Only the files taken are looked at for
+// their sizes. A few threads list the folders and read the sizes at once (a look at a file costs more
+// than listing it); the calling thread pumps meanwhile.
 class TFolderWalk {
 public:
     struct TFile {
-        String Path;
-        QByteArray Name; // within its folder, as the system spells it
-        int Folder = 0;  // index into the folders listed
-        int64_t Size = -1; // -1: not read yet, or not there
+        String Path; // the expanded folder's path followed by the rest
+        String Name;
+        int Folder = 0; // index into the folders listed
+        int64_t Size = 0;
     };
-    std::vector<TFile> Files;
+    std::vector<TFile> Files; // in no particular order
 
-    // Each few entries: Going pumps the queue and says whether to go on.
-    template <class F> void Walk(const String& Root, F&& Going) { List(Root, 0, Going); }
-
-    // The sizes of Files not read yet (-1 stays where a file is gone); Pump is called between blocks.
-    template <class F> void ReadSizes(F&& Pump) {
-        constexpr size_t Block = 256;
-        const size_t blocks = (Files.size() + Block - 1) / Block;
-        std::atomic<size_t> next{0};
-        auto work = [&](bool Pumping) {
-            for (size_t b; (b = next.fetch_add(1)) < blocks;) {
-                ReadBlock(b * Block, std::min(Files.size(), (b + 1) * Block));
-                if (Pumping) Pump();
+    // Root is listed; the paths begin with Expanded (its expanded path, ending in a delimiter) instead.
+    // Take(Name) says whether a file is wanted; Going, called every few ms, pumps the queue and says
+    // whether to go on (when not, Files is left incomplete).
+    template <class T, class G> void Walk(const String& Root, const String& Expanded, T Take, G&& Going) {
+        FFolders.push_back({Root, Expanded, 0});
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        std::vector<std::vector<TFile>> found(threads);
+        {
+            struct TJoined { // also when a pumped message throws
+                TFolderWalk& W;
+                std::vector<std::thread> Threads;
+                ~TJoined() {
+                    W.Halt();
+                    for (std::thread& t : Threads) t.join();
+                }
+            } joined{*this, {}};
+            for (unsigned i = 0; i < threads; ++i)
+                joined.Threads.emplace_back([this, &Take, &found, i] { Work(Take, found[i]); });
+            for (;;) {
+                {
+                    std::unique_lock lock(FLock);
+                    if (FWake.wait_for(lock, std::chrono::milliseconds(5), [this] { return Done(); })) break;
+                }
+                if (!Going()) return;
             }
-        };
-        // Threads only where they pay: a small folder is read by this one.
-        const unsigned helpers = blocks < 8 ? 0 : std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
-        struct TJoined { // also when a pumped message throws
-            std::vector<std::thread> Threads;
-            ~TJoined() {
-                for (std::thread& t : Threads) t.join();
-            }
-        } joined;
-        for (unsigned i = 0; i < helpers; ++i) joined.Threads.emplace_back(work, false);
-        work(true);
+        }
+        size_t n = 0;
+        for (const auto& f : found) n += f.size();
+        Files.reserve(n);
+        for (auto& f : found) std::move(f.begin(), f.end(), std::back_inserter(Files));
     }
+    // A folder's expanded path without its last delimiter.
+    String FolderText(int Index) const { return rtl::ExcludeTrailingPathDelimiter(FFolders[size_t(Index)].Shown); }
 
 private:
-    std::vector<QByteArray> FFolders; // native paths
+    struct TFolder {
+        String Path;  // as listed
+        String Shown; // expanded, with a delimiter at the end
+        int Depth = 0;
+    };
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::vector<TFolder> FFolders; // listed, being listed or to be listed
+    size_t FNext = 0;              // the next one to list
+    int FBusy = 0;                 // folders being listed
+    std::atomic<bool> FHalted{false}; // also read by a listing thread without the lock
 
-    template <class F> void List(const String& Dir, int Depth, F& Going) {
-        const QByteArray native = QFile::encodeName(Dir);
-        DIR* dir = ::opendir(native.constData());
+    bool Done() const { return FHalted || (FNext == FFolders.size() && FBusy == 0); }
+    void Halt() {
+        std::lock_guard lock(FLock);
+        FHalted = true;
+        FWake.notify_all();
+    }
+
+    template <class T> void Work(T& Take, std::vector<TFile>& Out) {
+        std::vector<String> subDirs; // their names
+        std::unique_lock lock(FLock);
+        for (;;) {
+            FWake.wait(lock, [this] { return Done() || FNext < FFolders.size(); });
+            if (FHalted || FNext == FFolders.size()) return; // the waiting thread is woken by the last one
+            const int index = int(FNext++);
+            const TFolder folder = FFolders[size_t(index)];
+            ++FBusy;
+            lock.unlock();
+            subDirs.clear();
+            List(folder, index, Take, Out, subDirs);
+            lock.lock();
+            --FBusy;
+            if (folder.Depth < 20) {
+                const String prefix = folder.Path.endsWith(u'/') ? folder.Path : folder.Path + u'/';
+                for (const String& d : subDirs)
+                    FFolders.push_back({prefix + d, folder.Shown + d + u'/', folder.Depth + 1});
+            }
+            FWake.notify_all();
+        }
+    }
+
+    template <class T>
+    void List(const TFolder& Folder, int Index, T& Take, std::vector<TFile>& Out, std::vector<String>& SubDirs) {
+        DIR* dir = ::opendir(QFile::encodeName(Folder.Path).constData());
         if (!dir) return;
-        const int folder = int(FFolders.size());
-        FFolders.push_back(native);
-        const String prefix = Dir.endsWith(u'/') ? Dir : Dir + u'/';
-        int calls = 0;
-        bool going = true;
-        QStringList subDirs;
-        while (going) {
-            const dirent* e = ::readdir(dir);
-            if (!e) break;
+        while (const dirent* e = ::readdir(dir)) {
             if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
-            if (++calls % 30 == 0) going = Going();
-            const String path = prefix + QFile::decodeName(e->d_name);
+            if (FHalted) break; // read without the lock: a late look only lists a little more
+            String name = QFile::decodeName(e->d_name);
+            struct stat st {};
             bool isDir = e->d_type == DT_DIR;
-            int64_t size = -1;
+            bool looked = false;
             if (e->d_type != DT_DIR && e->d_type != DT_REG) {
-                struct stat st {};
                 // An entry that cannot be looked at (a dangling link) is no file to add.
                 if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;
                 isDir = S_ISDIR(st.st_mode);
-                size = int64_t(st.st_size);
+                looked = true;
             }
-            if (isDir)
-                subDirs << path;
-            else
-                Files.push_back({path, QByteArray(e->d_name), folder, size});
+            if (isDir) {
+                SubDirs.push_back(std::move(name));
+                continue;
+            }
+            if (!Take(name)) continue;
+            // A file gone since the listing is no file to add.
+            if (!looked && (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 || S_ISDIR(st.st_mode))) continue;
+            Out.push_back({Folder.Shown + name, std::move(name), Index, int64_t(st.st_size)});
         }
         ::closedir(dir);
-        if (Depth < 20)
-            for (const String& d : subDirs)
-                if (going && (going = Going())) List(d, Depth + 1, Going);
-    }
-
-    void ReadBlock(size_t From, size_t To) {
-        int fd = -1, fdFolder = -1;
-        for (size_t i = From; i < To; ++i) {
-            TFile& f = Files[i];
-            if (f.Size >= 0) continue;
-            if (f.Folder != fdFolder) {
-                if (fd >= 0) ::close(fd);
-                fd = ::open(FFolders[size_t(f.Folder)].constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                fdFolder = f.Folder;
-            }
-            struct stat st {};
-            if (fd >= 0 && ::fstatat(fd, f.Name.constData(), &st, 0) == 0 && !S_ISDIR(st.st_mode)) f.Size = int64_t(st.st_size);
-        }
-        if (fd >= 0) ::close(fd);
     }
 };
 
@@ -506,41 +535,93 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
     TAddLoop loop;
     TUpdates updates(ng, SuspendUpdates);
     // Every file down to 20 levels of sub-folders (links followed; hidden entries too), the queue pumped
-    // every 30 entries. The listing tells files from folders; only the files taken are looked at, for
-    // their sizes, and the size read then is the size the row shows.
+    // meanwhile. The listing tells files from folders; only the files taken are looked at, for their
+    // sizes, and the size read then is the size the row shows.
+    // Every path is the folder's followed by plain names (no "." or ".."), so the folder's expanded path
+    // followed by the rest is the file's expanded path.
+    const String base =
+        rtl::IncludeTrailingPathDelimiter(rtl::ExcludeTrailingPathDelimiter(rtl::ExpandFileName(Folder)));
     TPumpClock pumps;
     TFolderWalk walk;
-    walk.Walk(Folder, [&] {
-        if (pumps.Due()) Pump();
-        return !bStopAdding;
-    });
+    const bool acceptAll = engine::AppParams.AcceptAllMediaFiles;
+    walk.Walk(
+        Folder, base, [acceptAll](const String& Name) { return ExtAccepted(Name, acceptAll); },
+        [&] {
+            if (pumps.Due()) Pump();
+            return !bStopAdding;
+        });
     std::vector<TFolderWalk::TFile>& paths = walk.Files;
-    paths.erase(std::remove_if(paths.begin(), paths.end(),
-                               [](const TFolderWalk::TFile& f) { return !ExtAccepted(f.Path); }),
-                paths.end());
-    walk.ReadSizes([&] {
-        if (pumps.Due()) Pump();
-    });
-    // A file gone since the listing is no file to add.
-    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const TFolderWalk::TFile& f) { return f.Size < 0; }),
-                paths.end());
     // Every path begins with the folder's own: the order is that of the rest.
-    const qsizetype common = Folder.endsWith(u'/') ? Folder.size() : Folder.size() + 1;
+    const qsizetype common = base.size();
     std::sort(paths.begin(), paths.end(), [common](const TFolderWalk::TFile& a, const TFolderWalk::TFile& b) {
         return QStringView(a.Path).mid(common) < QStringView(b.Path).mid(common);
     });
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (i % 10 == 0) {
-            if (bStopAdding) break;
-            if (pumps.Due())
-                updates.Breathe([&] {
-                    Pump();
-                    if (ng->RowCount() > 0) ng->ScrollToRow(ng->RowCount() - 1);
-                    RefreshAtPumpPoint();
-                });
-        }
+    // The rows go in ten at a time, the queue looked at before each ten. Without an analysis a row is its
+    // name, folder and size only: the rows between two looks are added at once and only the cells that
+    // differ from a new row's are written.
+    std::vector<String> dirs; // each folder's column text, made once and shared
+    std::vector<const TFolderWalk::TFile*> taken;
+    String iconExt;
+    int icon = -1;
+    bool iconKnown = false;
+    bool reserved = false;
+    for (size_t i = 0, step = 10; i < paths.size(); i += step) {
         if (bStopAdding) break;
-        AddToList(paths[i].Path, true, paths[i].Size);
+        if (pumps.Due())
+            updates.Breathe([&] {
+                Pump();
+                if (ng->RowCount() > 0) ng->ScrollToRow(ng->RowCount() - 1);
+                RefreshAtPumpPoint();
+                iconKnown = false; // the icons may have changed meanwhile
+            });
+        if (bStopAdding) break;
+        // Without an analysis nothing pumps between the pump points: a few hundred rows are as quick.
+        const bool analyse = engine::AppParams.FileAnalysis != engine::faNone;
+        step = analyse ? 10 : 250;
+        const size_t end = std::min(paths.size(), i + step);
+        if (analyse) {
+            // An analysis pumps the queue for every file.
+            for (size_t k = i; k < end && !bStopAdding; ++k) AddToList(paths[k].Path, true, paths[k].Size);
+            continue;
+        }
+        taken.clear();
+        for (size_t k = i; k < end; ++k) {
+            if (IsFileOnList(paths[k].Path)) continue;
+            if (!reserved) FListed.reserve(FListed.size() + qsizetype(paths.size() - k));
+            reserved = true;
+            FListed.insert(paths[k].Path); // its row comes below, with the others
+            taken.push_back(&paths[k]);
+        }
+        if (taken.empty()) continue;
+        const int first = ng->AddRow(int(taken.size())) + 1 - int(taken.size());
+        FListedRows = ng->RowCount();
+        for (size_t n = 0; n < taken.size(); ++n) {
+            const int row = first + int(n);
+            const TFolderWalk::TFile& file = *taken[n];
+            const String& full = file.Path;
+            const size_t folder = size_t(file.Folder);
+            if (folder >= dirs.size()) dirs.resize(folder + 1);
+            if (dirs[folder].isNull()) dirs[folder] = walk.FolderText(file.Folder);
+            // The icon goes by the extension: asked again only when it changes.
+            const qsizetype dot = file.Name.lastIndexOf(u'.');
+            const QStringView ext = dot >= 0 ? QStringView(file.Name).mid(dot) : QStringView();
+            if (!iconKnown || ext != iconExt) {
+                icon = FileIcons ? FileIcons->GetFileIconIndex(full) : -1;
+                iconExt = ext.toString();
+                iconKnown = true;
+            }
+            ng->GetCell(colIcon, row)->SetAsInteger(icon);
+            ng->GetCell(colChapterStart, row)->SetAsInteger(-1);
+            ng->GetCell(colChapterEnd, row)->SetAsInteger(-1);
+            ng->GetCell(colChapterNo, row)->SetAsInteger(-1);
+            ng->GetCell(colNo, row)->SetAsInteger(row + 1);
+            ng->GetCell(colFullFileName, row)->SetAsString(full);
+            ng->GetCell(colFileName, row)->SetAsString(file.Name);
+            ng->GetCell(colDirectory, row)->SetAsString(dirs[folder]);
+            ng->GetCell(colActive, row)->SetAsBoolean(true);
+            ng->GetCell(colSize, row)->SetAsFloat(double(file.Size)); // a number column: the number itself
+            ng->GetCell(colStatus, row)->SetAsString(Strings()->Main.Ready);
+        }
     }
 }
 
@@ -657,6 +738,8 @@ void TFormMain::actRemoveCheckedExecute(rtl::TObject*) {
 
 void TFormMain::actClearFileListExecute(rtl::TObject*) {
     ng->ClearRows();
+    FListed = {}; // the names go with their rows
+    FListedRows = 0;
     InitControls();
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "app/engine/ConRun.h"
 #include "app/engine/Procs.h"
@@ -335,6 +336,37 @@ TEST_F(MainWindow, AFolderListsItsFilesWithTheirOwnSizes) {
         ASSERT_EQ(w->GetNgFullFileName(r), expected[r]) << r;
         ASSERT_EQ(Cell(w, colSize, r).toLongLong(), QFileInfo(expected[r]).size()) << expected[r].toStdString();
     }
+}
+
+// A folder added without an analysis makes the rows its files make added one by one, cell for cell, also
+// when the folder is named with "." and ".." and a trailing "/"; a file already listed is not added again.
+TEST_F(MainWindow, AFolderMakesTheRowsItsFilesMakeOneByOne) {
+    TFormMain* w = Create();
+    engine::AppParams.FileAnalysis = engine::faNone;
+    const QStringList files = {Media("f/a.webm", QByteArray(7, 'a')), Media("f/b c/ d .mp4", QByteArray(3, 'b')),
+                               Media("f/b c/e.webm", QByteArray(0, 'e')), Media("f/b c/x/y.MP4")};
+    Media("f/notes.txt");
+    const int cols = w->ng->Columns()->Count();
+    auto rows = [&] {
+        QStringList all;
+        for (int r = 0; r < w->ng->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < cols; ++c) cells << Cell(w, c, r);
+            all << cells.join('|');
+        }
+        return all;
+    };
+    for (const QString& f : files) ASSERT_EQ(w->AddToList(f, true), arAdded);
+    const QStringList oneByOne = rows();
+    w->actClearFileListExecute(nullptr);
+
+    w->AddToList(files[2], true);
+    w->AddFolder(Dir.QFile("f/b c/./../"), true);
+    w->AddFolder(Dir.QFile("f"), true);
+    QStringList expected = oneByOne;
+    expected.move(2, 0); // the one listed first
+    for (int r = 0; r < expected.size(); ++r) expected[r].replace(QRegularExpression("^\\d+"), QString::number(r + 1));
+    EXPECT_EQ(rows(), expected);
 }
 
 TEST_F(MainWindow, DropsSortLoadListsAndFoldersAndNothingWhileConverting) {
