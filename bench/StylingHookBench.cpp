@@ -15,9 +15,9 @@
 // BM_BareJumps<1> is the same floor for one hook, printed beside the bound: on this processor class it
 // lies at about 2x the direct call by itself. A call that goes through the export's module, out to a
 // procedure in another module gigabytes away and back costs four transfers between modules where the
-// direct call costs two, and each costs about as much as the call's whole body (BM_BareJumpsFromCaller<1>,
-// with two, is within a tenth of the direct call). So the 2x bound holds only as long as the engine adds
-// nothing to those jumps, and a run can miss it by the floor's own noise.
+// direct call costs two, and the direct call is little more than its two (BM_BareJumpsFromCaller<1>, which
+// keeps two, costs about a tenth more than the direct call). So the 2x bound holds only as long as the
+// engine adds nothing to those jumps, and a run can miss it by the floor's own noise.
 //
 // Bounds, checked at the end of the run: 1 hook at most 2x the direct call, 7 hooks at most 1.25x
 // BM_BareJumps<7>. Exits non-zero when one is missed. Noise is held down by interleaving the
