@@ -12,6 +12,13 @@
 // processor where a transfer between modules gigabytes apart costs more than a near one, that
 // difference alone is a quarter of the chain.
 //
+// BM_BareJumps<1> is the same floor for one hook, printed beside the bound: on this processor class it
+// lies at about 2x the direct call by itself. A call that goes through the export's module, out to a
+// procedure in another module gigabytes away and back costs four transfers between modules where the
+// direct call costs two, and the direct call is little more than its two (BM_BareJumpsFromCaller<1>, which
+// keeps two, costs about a tenth more than the direct call). So the 2x bound holds only as long as the
+// engine adds nothing to those jumps, and a run can miss it by the floor's own noise.
+//
 // Bounds, checked at the end of the run: 1 hook at most 2x the direct call, 7 hooks at most 1.25x
 // BM_BareJumps<7>. Exits non-zero when one is missed. Noise is held down by interleaving the
 // repetitions of all benchmarks and comparing their medians. The process is not pinned to a processor:
@@ -129,6 +136,8 @@ BENCHMARK(BM_Hooked<1>);
 BENCHMARK(BM_Hooked<7>);
 BENCHMARK(BM_BareJumps<7>);
 BENCHMARK(BM_BareJumpsFromCaller<7>);
+BENCHMARK(BM_BareJumps<1>);
+BENCHMARK(BM_BareJumpsFromCaller<1>);
 
 } // namespace
 
@@ -171,11 +180,15 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double direct = reporter.Of("BM_DirectIndirectCall"), one = reporter.Of("BM_Hooked<1>"),
                  seven = reporter.Of("BM_Hooked<7>"), bare = reporter.Of("BM_BareJumps<7>"),
-                 fromCaller = reporter.Of("BM_BareJumpsFromCaller<7>");
+                 fromCaller = reporter.Of("BM_BareJumpsFromCaller<7>"), bareOne = reporter.Of("BM_BareJumps<1>"),
+                 bareOneFromCaller = reporter.Of("BM_BareJumpsFromCaller<1>");
     if (!direct || !one || !seven || !bare) return 0; // a filtered run checks nothing
     bool ok = bench_support::Check("1 hook / direct call", one / direct, "<=", 2.0);
     ok &= bench_support::Check("7 hooks / 7 bare jumps", seven / bare, "<=", 1.25);
     std::printf("7 hooks / direct call: %.2fx\n", seven / direct);
     if (fromCaller) std::printf("7 hooks / 7 bare jumps entered from the caller: %.2fx\n", seven / fromCaller);
+    if (bareOne) std::printf("1 hook / 1 bare jump: %.2fx; 1 bare jump / direct call: %.2fx\n", one / bareOne, bareOne / direct);
+    if (bareOneFromCaller)
+        std::printf("1 bare jump entered from the caller / direct call: %.2fx\n", bareOneFromCaller / direct);
     return ok ? 0 : 1;
 }

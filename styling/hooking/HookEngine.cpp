@@ -181,8 +181,15 @@ TJumpForm NearOrInline(const uint8_t* From, const uint8_t* To) {
 // starts the block's second cache line: the jump's 6 bytes and the first 2 of its slot then form one
 // aligned 8-byte word, which a single store rewrites while other threads run through it, and the
 // record's other fields, written when hooks come and go, share no line with a jump.
-constexpr size_t RecordLead = 64 - rCallThrough, RecordBlock = 128, RecordChunk = 0x10000;
+//
+// A call-through out of reach (the last hook's, back into a module gigabytes away) jumps through a
+// slot on the chunk's last page, which holds only these slots and is never run: read from beside the
+// jump (the record's own slot), the one load on the way out of a hooked call made some processes a
+// fifth slower for their whole life, depending on where the chunk landed.
+constexpr size_t RecordLead = 64 - rCallThrough, RecordBlock = 128, RecordChunk = 0x10000, FarSlotPage = 0x1000,
+                 RecordBlocks = (RecordChunk - FarSlotPage) / RecordBlock;
 static_assert(RecordLead + HookRecordSize <= RecordBlock);
+static_assert(RecordBlocks * 8 <= FarSlotPage);
 
 struct TRecordPool {
     struct TChunk {
@@ -223,9 +230,12 @@ uint8_t* NewHookRecord(const void* Near) {
         if (!chunk && !base) base = static_cast<uint8_t*>(VirtualAlloc(nullptr, RecordChunk, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
         if (!chunk && !base) throw std::bad_alloc();
         if (!chunk) {
-            std::memset(base, 0x90, RecordChunk);
+            std::memset(base, 0x90, RecordChunk - FarSlotPage);
+            std::memset(base + RecordChunk - FarSlotPage, 0, FarSlotPage);
+            DWORD old = 0;
+            VirtualProtect(base + RecordChunk - FarSlotPage, FarSlotPage, PAGE_READWRITE, &old); // data only
             TRecordPool::TChunk c{base, {}};
-            for (size_t at = 0; at < RecordChunk; at += RecordBlock) c.Free.push_back(base + at);
+            for (size_t i = 0; i < RecordBlocks; ++i) c.Free.push_back(base + i * RecordBlock);
             pool.Chunks.push_back(std::move(c));
             chunk = &pool.Chunks.back();
         }
@@ -234,6 +244,17 @@ uint8_t* NewHookRecord(const void* Near) {
     chunk->Free.pop_front();
     std::memset(block, 0x90, RecordBlock);
     return block + RecordLead;
+}
+
+// The slot a record's call-through jumps through when its destination is out of reach.
+uint8_t* FarSlotOf(uint8_t* Rec) {
+    TRecordPool& pool = RecordPool();
+    std::lock_guard<std::mutex> hold(pool.Lock);
+    uint8_t* block = Rec - RecordLead;
+    for (auto& c : pool.Chunks)
+        if (block >= c.Base && block < c.Base + RecordChunk)
+            return c.Base + RecordChunk - FarSlotPage + 8 * (size_t(block - c.Base) / RecordBlock);
+    Fail("Hook record outside its pool.");
 }
 
 void DeleteHookRecord(uint8_t* Rec) {
@@ -245,9 +266,10 @@ void DeleteHookRecord(uint8_t* Rec) {
 }
 
 // Points a record's call-through at To. Hooks call on through it once per call, so where To is within
-// reach it is a direct near jump (a slot jump costs a load and an indirect branch per hook); the slot
-// keeps To either way. The slot is written first: a thread still at the old slot jump then goes on to
-// the new destination or the old one, both still live.
+// reach it is a direct near jump (a slot jump costs a load and an indirect branch per hook); else it
+// jumps through the record's slot on its chunk's slot page. The record's own slot keeps To either way.
+// The slots are written first: a thread still at the old slot jump then goes on to the new
+// destination or the old one, both still live.
 void SetCallThrough(uint8_t* Rec, const uint8_t* To) {
     Put<uint64_t>(Rec + rSlot, reinterpret_cast<uintptr_t>(To));
     uint8_t word[8];
@@ -257,8 +279,10 @@ void SetCallThrough(uint8_t* Rec, const uint8_t* To) {
         Put<int32_t>(word + 1, int32_t(To - (Rec + rCallThrough + 5)));
         word[5] = 0x90;
     } else {
-        word[0] = 0xFF, word[1] = 0x25; // through the slot right behind it
-        Put<int32_t>(word + 2, 0);
+        uint8_t* slot = FarSlotOf(Rec);
+        __atomic_store_n(reinterpret_cast<uint64_t*>(slot), reinterpret_cast<uintptr_t>(To), __ATOMIC_RELEASE);
+        word[0] = 0xFF, word[1] = 0x25;
+        Put<int32_t>(word + 2, int32_t(slot - (Rec + rCallThrough + 6)));
     }
     __atomic_store_n(reinterpret_cast<uint64_t*>(Rec + rCallThrough), Get<uint64_t>(word), __ATOMIC_RELEASE);
 }

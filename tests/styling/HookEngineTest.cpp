@@ -346,7 +346,7 @@ TEST(HookModuleFunction, HooksTheStandInsExportsAndSkipsMissingModules) {
     struct Local {
         static DWORD Color(int Index) { return Index == COLOR_WINDOW ? 0x123456 : DWORD(original(Index, 0)); }
     };
-    const DWORD before = GetSysColor(COLOR_WINDOW);
+    const DWORD before = GetSysColor(COLOR_WINDOW), face = GetSysColor(COLOR_BTNFACE);
     // The export begins with the NOP filler kept for patching (whatever forms the compiler chose):
     // nothing of it is moved, and the way back goes straight to its first instruction of code.
     const auto* entry = static_cast<const uint8_t*>(
@@ -359,6 +359,23 @@ TEST(HookModuleFunction, HooksTheStandInsExportsAndSkipsMissingModules) {
     onward.Address = static_cast<uint8_t*>(t);
     DecodeForHook(onward);
     EXPECT_EQ(onward.Branch.Target, reinterpret_cast<uintptr_t>(code)) << "the hook calls on into the code itself";
+    if (onward.Branch.Flags & bfRipSlot) {
+        // Out of reach of the module, the call-through reads its destination from a page of slots that
+        // is never run, not from beside the jump.
+        const uint8_t* slot = onward.Address + onward.Length + onward.Displacement.Value;
+        MEMORY_BASIC_INFORMATION m{};
+        ASSERT_NE(VirtualQuery(slot, &m, sizeof m), 0u);
+        EXPECT_EQ(m.Protect, DWORD(PAGE_READWRITE));
+    }
+    // A second export hooked beside it: each call-through goes on into its own export.
+    static HBRUSH (*originalBrush)(int);
+    struct LocalBrush {
+        static HBRUSH Brush(int Index) { return originalBrush(Index); }
+    };
+    void* b = HookModuleFunction(QStringLiteral("user32.dll"), "GetSysColorBrush", reinterpret_cast<void*>(&LocalBrush::Brush));
+    ASSERT_NE(b, nullptr);
+    originalBrush = reinterpret_cast<HBRUSH (*)(int)>(b);
+    EXPECT_EQ(GetSysColorBrush(COLOR_WINDOW), TwClassicSysColorBrush(COLOR_WINDOW));
     const uint8_t* descriptor = FindHookDescriptor(reinterpret_cast<void*>(const_cast<uint8_t*>(entry)));
     ASSERT_NE(descriptor, nullptr);
     uint8_t* tramp = nullptr;
@@ -369,6 +386,8 @@ TEST(HookModuleFunction, HooksTheStandInsExportsAndSkipsMissingModules) {
     EXPECT_EQ(back.Branch.Target, reinterpret_cast<uintptr_t>(code)) << "no filler moved into the trampoline";
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), 0x123456u);
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), DWORD(original(COLOR_BTNFACE, 0)));
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), face);
+    EXPECT_EQ(UnhookFunction(b), 0);
     EXPECT_EQ(UnhookFunction(t), 0);
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), before);
     EXPECT_EQ(HookModuleFunction(QStringLiteral("dwmapi.dll"), "DwmFlush", reinterpret_cast<void*>(&Local::Color)),
