@@ -195,6 +195,8 @@ public:
     TAddResult AddToList(const String& fName, bool Checked);
     // The same for a file whose size a folder's walk has just read (it is not looked at again).
     TAddResult AddToList(const String& fName, bool Checked, int64_t KnownSize);
+    // The cells every new file row starts with: no chapter, its number, its names, its check.
+    void FillNewFileRow(int Row, const String& Full, const String& Name, const String& Dir, bool Checked);
     bool IsFileOnList(const String& fName) const;
     void LoadFileList(const String& LstFile, bool FromCommandLine = false);
     void AddFolder(const String& Folder, bool SuspendUpdates);

@@ -362,6 +362,17 @@ bool TFormMain::IsFileOnList(const String& fName) const {
     return FListed.contains(fName);
 }
 
+void TFormMain::FillNewFileRow(int Row, const String& Full, const String& Name, const String& Dir, bool Checked) {
+    ng->GetCell(colChapterStart, Row)->SetAsInteger(-1);
+    ng->GetCell(colChapterEnd, Row)->SetAsInteger(-1);
+    ng->GetCell(colChapterNo, Row)->SetAsInteger(-1);
+    ng->GetCell(colNo, Row)->SetAsInteger(Row + 1);
+    ng->GetCell(colFullFileName, Row)->SetAsString(Full);
+    ng->GetCell(colFileName, Row)->SetAsString(Name);
+    ng->GetCell(colDirectory, Row)->SetAsString(Dir);
+    ng->GetCell(colActive, Row)->SetAsBoolean(Checked);
+}
+
 TAddResult TFormMain::AddToList(const String& fName, bool Checked) { return AddToList(fName, Checked, -1); }
 
 TAddResult TFormMain::AddToList(const String& fName, bool Checked, int64_t KnownSize) {
@@ -380,14 +391,8 @@ TAddResult TFormMain::AddToList(const String& fName, bool Checked, int64_t Known
     }
     ng->GetCell(colIcon, row)->SetAsInteger(-1);
     ng->GetCell(colFileType, row)->SetAsInteger(0);
-    ng->GetCell(colChapterStart, row)->SetAsInteger(-1);
-    ng->GetCell(colChapterEnd, row)->SetAsInteger(-1);
-    ng->GetCell(colChapterNo, row)->SetAsInteger(-1);
-    ng->GetCell(colNo, row)->SetAsInteger(ng->RowCount());
-    ng->GetCell(colFullFileName, row)->SetAsString(full);
-    ng->GetCell(colFileName, row)->SetAsString(rtl::ExtractFileName(full));
-    ng->GetCell(colDirectory, row)->SetAsString(rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(full)));
-    ng->GetCell(colActive, row)->SetAsBoolean(Checked);
+    FillNewFileRow(row, full, rtl::ExtractFileName(full), rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(full)),
+                   Checked);
 
     // The record is large (every stream and chapter slot): only an analysed row makes one.
     const bool analyse = p.FileAnalysis != engine::faNone;
@@ -611,14 +616,7 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
                 iconKnown = true;
             }
             ng->GetCell(colIcon, row)->SetAsInteger(icon);
-            ng->GetCell(colChapterStart, row)->SetAsInteger(-1);
-            ng->GetCell(colChapterEnd, row)->SetAsInteger(-1);
-            ng->GetCell(colChapterNo, row)->SetAsInteger(-1);
-            ng->GetCell(colNo, row)->SetAsInteger(row + 1);
-            ng->GetCell(colFullFileName, row)->SetAsString(full);
-            ng->GetCell(colFileName, row)->SetAsString(file.Name);
-            ng->GetCell(colDirectory, row)->SetAsString(dirs[folder]);
-            ng->GetCell(colActive, row)->SetAsBoolean(true);
+            FillNewFileRow(row, full, file.Name, dirs[folder], true);
             ng->GetCell(colSize, row)->SetAsFloat(double(file.Size)); // a number column: the number itself
             ng->GetCell(colStatus, row)->SetAsString(Strings()->Main.Ready);
         }
