@@ -189,7 +189,8 @@ int OpenPidFd(pid_t Pid) {
 
 struct ProcessState {
     // A child gets a descriptor to wait on: until this process reaps it, its number stays its own.
-    ProcessState(pid_t Pid, bool IsChild) : Pid(Pid), IsChild(IsChild), PidFd(IsChild ? OpenPidFd(Pid) : -1) {}
+    ProcessState(pid_t Pid, bool IsChild)
+        : Pid(Pid), IsChild(IsChild), PidFd(IsChild ? OpenPidFd(Pid) : -1) {}
 
     ~ProcessState() {
         if (PidFd >= 0) close(PidFd);

@@ -138,6 +138,36 @@ TEST(Processes, ExitCodeIsStillActiveUntilTheChildEnds) {
     EXPECT_LT(reinterpret_cast<uintptr_t>(p.Info.hProcess), uintptr_t(0x80000000));
 }
 
+int OpenDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// A batch starts thousands of children: each must give back every descriptor it took, whether it was
+// waited for to its end or closed while still running.
+TEST(Processes, ClosedChildrenLeaveNoDescriptorBehind) {
+    const int before = OpenDescriptors();
+    for (const char16_t* line : {u"/bin/true", u"/bin/sh -c \"sleep 0.1\""}) {
+        SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+        HANDLE r = nullptr, w = nullptr;
+        ASSERT_TRUE(CreatePipe(&r, &w, &sa, 0));
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = si.hStdError = w;
+        std::u16string commandLine = line;
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                   &si, &pi));
+        if (std::u16string(line) == u"/bin/true")
+            EXPECT_EQ(WaitForSingleObject(pi.hProcess, 5000), DWORD(WAIT_OBJECT_0));
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        CloseHandle(r);
+        CloseHandle(w);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
 TEST(Processes, MissingProgramsAndFoldersGiveTheirErrors) {
     Process missing(u"/no/such/program -x");
     EXPECT_FALSE(missing.Started);
