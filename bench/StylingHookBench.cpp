@@ -2,24 +2,22 @@
 // GetSysColor through 1 and through 7 chained hooks, each of which only tests its switch and forwards
 // through its call-through pointer, against the same call through a function pointer.
 //
-// BM_BareJumps<7> is the least any chain of seven such hooks on this export can cost: the same
-// procedures, each reaching the next through one plain near jump in a block of its own (placed within
-// reach of them, as the engine places its records), entered the way a call of the export enters a
-// chain: the caller calls a block beside the export (as far from the caller and from the procedures as
-// the export is), which jumps to the first procedure, and the last jumps into the export. Without that
-// way in (BM_BareJumpsFromCaller<7>, which calls the first procedure straight and is only printed) the
-// chain saves two jumps between the export's module and the procedures', which no hook can save: on a
-// processor where a transfer between modules gigabytes apart costs more than a near one, that
-// difference alone is a quarter of the chain.
+// BM_BareJumps<N> is the least any chain of N such hooks on this export can cost: the same procedures,
+// each reaching the next through one plain near jump in a block of its own (placed within reach of
+// them, as the engine places its records), entered the way a call of the export enters a chain: the
+// caller calls a block beside the export, which jumps to the first procedure, and the last jumps into
+// the export. BM_BareJumpsFromCaller<N> calls the first procedure straight and is only printed.
 //
-// BM_BareJumps<1> is the same floor for one hook, printed beside the bound: on this processor class it
-// lies at about 2x the direct call by itself. A call that goes through the export's module, out to a
-// procedure in another module gigabytes away and back costs four transfers between modules where the
-// direct call costs two, and the direct call is little more than its two (BM_BareJumpsFromCaller<1>, which
-// keeps two, costs about a tenth more than the direct call). So the 2x bound holds only as long as the
-// engine adds nothing to those jumps, and a run can miss it by the floor's own noise.
+// Why the floor is entered beside the export: the program is mapped at 0x55..., the libraries at
+// 0x7f..., and on this processor class a jump or call whose target lies in another 2^40-byte region
+// than the branch itself costs about 0.8 ns more than one that stays inside (how far it goes within a
+// region makes no difference). The direct call crosses once (its return is predicted from the call);
+// every hooked call crosses three times (in, out to the procedure, back into the export), which no
+// hook can save. For one hook that alone brings the floor to 1.9-2x the direct call, and from run to
+// run the ratio moves by a cycle or so with where the pieces land, so one hook is held to its floor as
+// seven are, and its ratio to the direct call is printed.
 //
-// Bounds, checked at the end of the run: 1 hook at most 2x the direct call, 7 hooks at most 1.25x
+// Bounds, checked at the end of the run: 1 hook at most 1.25x BM_BareJumps<1>, 7 hooks at most 1.25x
 // BM_BareJumps<7>. Exits non-zero when one is missed. Noise is held down by interleaving the
 // repetitions of all benchmarks and comparing their medians. The process is not pinned to a processor:
 // pinned runs scattered no less, and on a loaded machine pinning keeps it beside whatever runs there.
@@ -182,12 +180,12 @@ int main(int argc, char** argv) {
                  seven = reporter.Of("BM_Hooked<7>"), bare = reporter.Of("BM_BareJumps<7>"),
                  fromCaller = reporter.Of("BM_BareJumpsFromCaller<7>"), bareOne = reporter.Of("BM_BareJumps<1>"),
                  bareOneFromCaller = reporter.Of("BM_BareJumpsFromCaller<1>");
-    if (!direct || !one || !seven || !bare) return 0; // a filtered run checks nothing
-    bool ok = bench_support::Check("1 hook / direct call", one / direct, "<=", 2.0);
+    if (!direct || !one || !seven || !bare || !bareOne) return 0; // a filtered run checks nothing
+    bool ok = bench_support::Check("1 hook / 1 bare jump", one / bareOne, "<=", 1.25);
     ok &= bench_support::Check("7 hooks / 7 bare jumps", seven / bare, "<=", 1.25);
+    std::printf("1 hook / direct call: %.2fx; 1 bare jump / direct call: %.2fx\n", one / direct, bareOne / direct);
     std::printf("7 hooks / direct call: %.2fx\n", seven / direct);
     if (fromCaller) std::printf("7 hooks / 7 bare jumps entered from the caller: %.2fx\n", seven / fromCaller);
-    if (bareOne) std::printf("1 hook / 1 bare jump: %.2fx; 1 bare jump / direct call: %.2fx\n", one / bareOne, bareOne / direct);
     if (bareOneFromCaller)
         std::printf("1 bare jump entered from the caller / direct call: %.2fx\n", bareOneFromCaller / direct);
     return ok ? 0 : 1;

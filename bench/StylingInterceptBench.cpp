@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "styling/hooks/Styling.h"
 #include "styling/hooks/SysStyleHook.h"
@@ -47,6 +48,11 @@ double PerCall(const std::function<void(int)>& F, int N = 200000) {
         if (ns < best) best = ns;
     }
     return best;
+}
+
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
 }
 
 bool Check(const char* What, double Ratio, double Bound) {
@@ -146,18 +152,26 @@ int main() {
     const double perChild50 = DialogPerChild(50);
     const double perChild500 = DialogPerChild(500);
     styling::TSysStyleManager::UnRegisterSysStyleHook(QStringLiteral("TwBenchDialog"));
-    // Windows nobody hooks under the custom style, with the manager and without it, in turns.
-    double windowsBare = 1e30, windowsHooked = 1e30;
-    for (int round = 0; round < 7; ++round) {
-        styling::Finalize();
-        windowsBare = std::min(windowsBare, CreateWindows(1000));
-        styling::Initialize();
-        windowsHooked = std::min(windowsHooked, CreateWindows(1000));
+    // Windows nobody hooks under the custom style, with the manager and without it, in turns, each side
+    // first in every other round; the medians are compared. The first round is not counted: its first
+    // thousand windows take the memory the dialogs above freed and cost a third less than any later
+    // ones, whichever side they fall to.
+    std::vector<double> bare, hooked;
+    for (int round = 0; round < 8; ++round) {
+        for (const bool manager : {round % 2 == 1, round % 2 == 0}) {
+            if (manager) styling::Initialize();
+            else styling::Finalize();
+            const double us = CreateWindows(1000);
+            if (round > 0) (manager ? hooked : bare).push_back(us);
+        }
     }
+    styling::Initialize();
+    const double windowsBare = Median(bare), windowsHooked = Median(hooked);
     vcl::TStyleManager::SetStyle(vcl::TStyleManager::SystemStyle());
     std::printf("dialog: %.2f us per child at 50, %.2f us at 500 (without the styling %.2f and %.2f)\n", perChild50,
                 perChild500, bare50, bare500);
     std::printf("unidentified background call %.0f ns, its steps alone %.0f ns\n", probed, probeSum);
+    std::printf("1,000 windows: %.0f us without the manager, %.0f us with it\n", windowsBare, windowsHooked);
 
     ok &= Check("GetSysColor installed, styling off", colorOff / colorDirect, 2.0);
     ok &= Check("GetSysColorBrush installed, styling off", brushOff / brushDirect, 2.0);

@@ -1405,6 +1405,7 @@ void TStyleManager::SetStyle(const rtl::String& Name) {
 void TStyleManager::SetStyle(TCustomStyleServices* Style) {
     if (!Style || Style == ActiveStyle()) return;
     FActiveStyle = Style;
+    FCustomStyleActive.store(!Style->IsSystemStyle(), std::memory_order_relaxed);
     TwSetSysColorProvider(Style->IsSystemStyle() ? nullptr : StyleSysColor);
     // Back in the system style the visual styles paint the controls again, or nothing does.
     TwSetStylePartPainter(Style->IsSystemStyle() ? nullptr : StylePart);

@@ -11,6 +11,7 @@
 #include "win/uxtheme/uxtheme.h"
 #include "win/windows.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -591,7 +592,8 @@ class TStyleManager {
 public:
     static TCustomStyleServices* ActiveStyle();
     static TCustomStyleServices* SystemStyle();
-    static bool IsCustomStyleActive() { return !ActiveStyle()->IsSystemStyle(); }
+    // Read on every intercepted colour and drawing call, from any thread: one load.
+    static bool IsCustomStyleActive() { return FCustomStyleActive.load(std::memory_order_relaxed); }
     // "Windows" first, then the loaded styles in loading order.
     static std::vector<rtl::String> StyleNames();
     // Whether the file is a style file without errors.
@@ -615,6 +617,7 @@ public:
 
 private:
     static inline TCustomStyleServices* FActiveStyle = nullptr;
+    static inline std::atomic<bool> FCustomStyleActive{false}; // FActiveStyle is set and not the system style
     static inline TSystemHooks FSystemHooks{shMenus, shDialogs, shToolTips};
 };
 

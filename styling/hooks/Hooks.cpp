@@ -80,9 +80,12 @@ DWORD DetourGetSysColor(int nIndex) {
     return TrampolineGetSysColor(nIndex);
 }
 
+// Unstyled, the call forwards before the lock: the lock guards the cache, which that path does not touch,
+// and taking it there would cost more than the call itself.
 HBRUSH DetourGetSysColorBrush(int nIndex) {
+    if (!StylingActive()) return TrampolineGetSysColorBrush(nIndex);
     std::lock_guard<std::recursive_mutex> lock(BrushCacheLock);
-    if (!StylingActive() || !StyleBrushes) return TrampolineGetSysColorBrush(nIndex);
+    if (!StyleBrushes) return TrampolineGetSysColorBrush(nIndex);
     auto& list = (*StyleBrushes)[Active()->Name()];
     if (!list) list = std::make_unique<TListStyleBrush>();
     auto it = list->Brushes.find(nIndex);

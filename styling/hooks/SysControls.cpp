@@ -11,11 +11,6 @@ namespace styling {
 
 using namespace vcl;
 
-bool StylingActive() {
-    TCustomStyleServices* style = TStyleManager::ActiveStyle();
-    return TSysStyleManager::StylingEnabled && style && !style->IsSystemStyle();
-}
-
 void TSysStyleManager::Initialize() {
     if (FStarted) return;
     FStarted = true;

@@ -86,8 +86,9 @@ private:
     static inline std::map<HWND, TParentChildren> FChildrenByParent;
 };
 
-// Styling applies now: the active style is custom and the master switch is on.
-bool StylingActive();
+// Styling applies now: the active style is custom and the master switch is on. Every intercepted call
+// asks first, so it is two loads.
+inline bool StylingActive() { return TSysStyleManager::StylingEnabled && vcl::TStyleManager::IsCustomStyleActive(); }
 // False for a window under a root that holds a shell view; false for list views, track bars and
 // toolbars inside the shell's own frames.
 bool DefaultBeforeHookFilter(const TSysWindowInfo& Info);
