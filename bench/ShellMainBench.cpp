@@ -5,7 +5,8 @@
 // two message pumps at most 100 ms, the whole add against `find -type f` over the folder (reported, bound
 // 3x); 50 short files
 // converted by Convert against a shell running the run's own script of the same encoder commands, less
-// the run's fixed waits (two per row), at most 1.05x.
+// the run's fixed waits (two per row), at most 1.05x: the best of five rounds each, taken in turns (on
+// this machine one side's rounds scatter by up to a third, the same commands by the shell alike).
 // Exits non-zero when a bound is missed.
 // bench-libs: shell engine components vcl win rtl tw_qt Qt6::Gui
 #include "app/engine/Procs.h"
@@ -85,7 +86,8 @@ TFigures Measure(TFormMain* W, int Count) {
     return f;
 }
 
-// Ours (less the fixed waits) and the shell's time for 50 one-second files to MP3; false without ffmpeg.
+// Ours (less the fixed waits) and the shell's time for 50 one-second files to MP3, each the best of five
+// rounds; false without ffmpeg.
 bool ConvertFifty(TFormMain* W, double& Ours, double& Shell) {
     const QString dir = Files.filePath(QStringLiteral("convert"));
     QDir().mkpath(dir);
@@ -111,12 +113,13 @@ bool ConvertFifty(TFormMain* W, double& Ours, double& Shell) {
     if (!QFile::exists(script)) return false;
     const double waits = 50 * 2 * engine::TConversionRun::RowWaitMs / 1000.0;
     Ours = Shell = 0;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 5; ++round) {
         const double ours = Time([&] { W->actConvertExecute(nullptr); }) - waits;
         const double shell = bench_support::TimeProgram(QStringLiteral("/bin/sh"), {script});
         if (W->LastRun.Failed > 0 || shell < 0) return false;
         if (Ours == 0 || ours < Ours) Ours = ours;
         if (Shell == 0 || shell < Shell) Shell = shell;
+        std::printf("round %d: ours %.3f shell %.3f\n", round, ours, shell);
     }
     return true;
 }

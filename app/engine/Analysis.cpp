@@ -327,13 +327,14 @@ void ApplyAnalysisCorrections(TVideoFileInfo& Info) {
         Info.AudioStreams[0].Bitrate = Info.OverallBitrate;
 }
 
-TPendingVideoFileInfo::TPendingVideoFileInfo(const String& FileName, const String& EncoderPath) : FFileName(FileName) {
+TPendingVideoFileInfo::TPendingVideoFileInfo(const String& FileName, const String& EncoderPath) {
     FInfo.SetFileName(FileName);
     FInfo.FileSize = base::GetFileSizeOrZero(FileName);
     if (!rtl::FileExists(FileName) || !rtl::FileExists(EncoderPath)) return;
     String Exe = EncoderPath;
     if (Exe.contains(u' ') || Exe.contains(u'"')) Exe = QuoteFileName(Exe);
     FReport = std::make_unique<TConsoleChild>(Exe, QStringLiteral("-i ") + QuoteFileName(FileName), 0, true);
+    FMediaInfo = std::make_unique<TPendingMediaInfo>(FileName, AppParams.MediaInfoDll, true);
 }
 
 TPendingVideoFileInfo::~TPendingVideoFileInfo() = default;
@@ -344,7 +345,7 @@ TVideoFileInfo TPendingVideoFileInfo::Finish() {
     FReport->Finish(&Lines);
     FReport.reset();
     ParseEncoderReport(&Lines, FInfo);
-    ReadMediaInfo(FFileName, AppParams.MediaInfoDll, FInfo);
+    FMediaInfo->Apply(FInfo);
     ApplyAnalysisCorrections(FInfo);
     return FInfo;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/engine/ConRun.h"
+#include "app/engine/MediaInfoReport.h"
 #include "app/engine/Types.h"
 #include "rtl/Classes.h"
 
@@ -16,8 +17,9 @@ namespace engine {
 TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPath);
 
 // GetVideoFileInfo in two halves: the encoder's report starts with the object (its child is then the
-// running one), and Finish reads it, asks the library and corrects, so that the caller can wait for
-// something else while the encoder starts up. A runner failure is raised by Finish. Finish is called once.
+// running one), and so does the library's reading of the file, on a thread of its own; Finish reads the
+// report, takes the library's values and corrects, so that the caller can wait for something else while
+// the encoder starts up and the library reads. A runner failure is raised by Finish. Finish is called once.
 class TPendingVideoFileInfo {
 public:
     TPendingVideoFileInfo(const String& FileName, const String& EncoderPath);
@@ -25,9 +27,9 @@ public:
     TVideoFileInfo Finish();
 
 private:
-    String FFileName;
     TVideoFileInfo FInfo;
     std::unique_ptr<TConsoleChild> FReport;
+    std::unique_ptr<TPendingMediaInfo> FMediaInfo;
 };
 
 // Every text empty, every number and flag 0, every chapter's three times -1.

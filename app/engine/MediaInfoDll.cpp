@@ -95,8 +95,9 @@ bool LoadMediaInfoLib(const String& LibPath) {
         // Kept mapped even if a test unloads it: the library's static state must never run twice.
         MediaInfoLibHandle = dlopen(LibPath.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!MediaInfoLibHandle) return false;
+        // Bound once: an analysis reading on a thread of its own calls through the table meanwhile.
+        BindAll();
     }
-    BindAll();
     if (!HasCalledEntryPoints()) {
         // The callers call these unconditionally: a library without them counts as not loaded.
         UnloadMediaInfoLib();

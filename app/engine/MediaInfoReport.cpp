@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <system_error>
+#include <thread>
 
 #include "app/engine/Analysis.h"
 #include "app/engine/MediaInfoDll.h"
@@ -187,18 +189,50 @@ bool ReadMediaInfoAudioBitrate(const String& Text, int& Kbps) {
     return true;
 }
 
-void ReadMediaInfo(const String& FileName, const String& LibPath, TVideoFileInfo& Info) {
+// The library's part of the work: opening the file (it parses it whole) and the text report.
+struct TPendingMediaInfo::TState {
+    explicit TState(const String& FileName) : FileName(FileName) {}
+    void Open() {
+        Opened = File.Open(FileName);
+        if (!Opened) return;
+        MediaInfoOption(nullptr, QStringLiteral("Complete"), QStringLiteral("0"));
+        Report = MediaInfoInform(File.Handle());
+    }
+
+    const String FileName;
+    TMediaInfoFile File; // closed and deleted however the analysis ends
+    bool Opened = false;
+    String Report;
+    std::thread Worker;
+};
+
+TPendingMediaInfo::TPendingMediaInfo(const String& FileName, const String& LibPath, bool OnThread) {
     if (LibPath.isEmpty() || !rtl::FileExists(LibPath)) return;
     if (base::GetFileSizeSafe(FileName) == 0) return;
     if (!LoadMediaInfoLib(LibPath)) return;
+    F = std::make_unique<TState>(FileName);
+    if (OnThread) {
+        try {
+            F->Worker = std::thread([State = F.get()] { State->Open(); });
+            return;
+        } catch (const std::system_error&) {
+            // no thread to be had: the file is opened here instead
+        }
+    }
+    F->Open();
+}
 
-    // The handle is closed and deleted however the routine ends.
-    TMediaInfoFile File;
-    if (!File.Open(FileName)) return;
+TPendingMediaInfo::~TPendingMediaInfo() {
+    if (F && F->Worker.joinable()) F->Worker.join();
+}
+
+void TPendingMediaInfo::Apply(TVideoFileInfo& Info) {
+    if (!F) return;
+    if (F->Worker.joinable()) F->Worker.join();
+    if (!F->Opened) return;
+    const TMediaInfoFile& File = F->File;
     const TReader R(File.Handle());
-
-    MediaInfoOption(nullptr, QStringLiteral("Complete"), QStringLiteral("0"));
-    Info.MediaInfoFull = MediaInfoInform(File.Handle());
+    Info.MediaInfoFull = F->Report;
 
     int Counts[7] = {};
     bool CountKnown[7] = {};
@@ -234,6 +268,10 @@ void ReadMediaInfo(const String& FileName, const String& LibPath, TVideoFileInfo
     if (Info.NumberOfAudioStreams == 1 && Info.NumberOfDataStreams == 1 &&
         Info.AudioStreams[0].Bitrate <= Info.OverallBitrate)
         Info.AudioStreams[0].Bitrate = Info.OverallBitrate;
+}
+
+void ReadMediaInfo(const String& FileName, const String& LibPath, TVideoFileInfo& Info) {
+    TPendingMediaInfo(FileName, LibPath, false).Apply(Info);
 }
 
 } // namespace engine

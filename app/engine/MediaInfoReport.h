@@ -1,6 +1,8 @@
 // app/engine/MediaInfoReport.h: what the media-analysis library reports about a file, read into a
 // TVideoFileInfo: its full text report, the stream counts, the container and the video and audio streams.
 #pragma once
+#include <memory>
+
 #include "app/engine/Types.h"
 
 namespace engine {
@@ -9,6 +11,23 @@ namespace engine {
 // file is empty or missing, the library cannot be loaded, or it cannot open the file. Callers reset
 // NumberOfDataStreams first (it is added to).
 void ReadMediaInfo(const String& FileName, const String& LibPath, TVideoFileInfo& Info);
+
+// ReadMediaInfo in two halves. The object loads the library and, OnThread, lets the library open and
+// report on the file on a thread of its own (its slow part), so that the caller can wait for something
+// else meanwhile; Apply waits for that and reads the values into Info as ReadMediaInfo does. Apply is
+// called once; the library must not be unloaded while the object lives.
+class TPendingMediaInfo {
+public:
+    TPendingMediaInfo(const String& FileName, const String& LibPath, bool OnThread);
+    ~TPendingMediaInfo();
+    TPendingMediaInfo(const TPendingMediaInfo&) = delete;
+    TPendingMediaInfo& operator=(const TPendingMediaInfo&) = delete;
+    void Apply(TVideoFileInfo& Info);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> F; // none when the library has nothing to say about the file
+};
 
 // The library's size text "1.20 MiB (45%)" as "1.20 MB" and 45 (Percent untouched without a "(").
 void ReadStreamSizeText(const String& Text, String& SizeStr, uint8_t& Percent);

@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,10 +177,23 @@ std::map<pid_t, std::weak_ptr<ProcessState>>& Children() {
     return *children;
 }
 
+// A descriptor that becomes readable when the process ends (-1 where the system has none).
+int OpenPidFd(pid_t Pid) {
+#ifdef SYS_pidfd_open
+    return AboveStandardFds(int(syscall(SYS_pidfd_open, Pid, 0)));
+#else
+    (void)Pid;
+    return -1;
+#endif
+}
+
 struct ProcessState {
-    ProcessState(pid_t Pid, bool IsChild) : Pid(Pid), IsChild(IsChild) {}
+    // A child gets a descriptor to wait on: until this process reaps it, its number stays its own.
+    ProcessState(pid_t Pid, bool IsChild)
+        : Pid(Pid), IsChild(IsChild), PidFd(IsChild ? OpenPidFd(Pid) : -1) {}
 
     ~ProcessState() {
+        if (PidFd >= 0) close(PidFd);
         {
             std::lock_guard guard(ChildrenLock);
             auto it = Children().find(Pid);
@@ -231,6 +245,7 @@ struct ProcessState {
 
     const pid_t Pid;
     const bool IsChild; // started by this process, so this process reaps it
+    const int PidFd;
     std::mutex Lock;
     bool Exited = false;
     DWORD ExitCode = STILL_ACTIVE;
@@ -244,12 +259,25 @@ struct ProcessObject : TwKernelObject {
     DWORD Wait(DWORD Milliseconds) override {
         const auto start = std::chrono::steady_clock::now();
         int step = 1;
+        bool woken = false;
         for (;;) {
             if (State->Poll()) return WAIT_OBJECT_0;
             const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now() - start)
                                    .count();
             if (Milliseconds != INFINITE && spent >= Milliseconds) return WAIT_TIMEOUT;
+            if (State->PidFd >= 0 && !woken) {
+                // Woken by the end itself, not at the next look: a caller waits for one child after
+                // another. Should the descriptor say "ended" before waitpid agrees, the looks take over.
+                pollfd p{State->PidFd, POLLIN, 0};
+                const int timeout =
+                    Milliseconds == INFINITE ? -1 : int(std::min<long long>(Milliseconds - spent, INT_MAX));
+                const int r = poll(&p, 1, timeout);
+                if (r >= 0 || errno == EINTR) {
+                    woken = r > 0;
+                    continue;
+                }
+            }
             long long pause = step;
             if (Milliseconds != INFINITE) pause = std::min<long long>(pause, Milliseconds - spent);
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));

@@ -143,6 +143,28 @@ TEST_F(FakeLibrary, EveryAnalysedFileDeletesItsHandle) {
     EXPECT_EQ(C.Deletes, 3);
 }
 
+// A row's analysis lets the library read on a thread of its own while the run pauses: the record is the
+// one read in place, and an analysis given up before its end (its encoder failed to start) still waits
+// for the thread and gives the handle back.
+TEST_F(FakeLibrary, ReadingOnAThreadGivesTheSameRecordAndAnAbandonedReadingEndsCleanly) {
+    const QString File =
+        Answers(QStringLiteral("inform=General\n0|0|StreamCount=1\n2|0|StreamCount=1\n"
+                               "0|0|Format=WebM\n2|0|Format=Opus\n2|0|SamplingRate=48000\n"));
+    TVideoFileInfo InPlace, OnThread;
+    engine::ReadMediaInfo(File, FullLib, InPlace);
+    engine::TPendingMediaInfo(File, FullLib, true).Apply(OnThread);
+    EXPECT_EQ(OnThread.MediaInfoFull, QStringLiteral("General"));
+    EXPECT_EQ(OnThread.MediaInfoFull, InPlace.MediaInfoFull);
+    EXPECT_EQ(OnThread.Format, QStringLiteral("WebM"));
+    EXPECT_EQ(OnThread.AudioStreams[0].Codec, InPlace.AudioStreams[0].Codec);
+    EXPECT_EQ(OnThread.AudioStreams[0].SamplingRate, 48000);
+    { engine::TPendingMediaInfo Abandoned(File, FullLib, true); }
+    const TCalls C = Calls();
+    EXPECT_EQ(C.Opens, 3);
+    EXPECT_EQ(C.Closes, 3);
+    EXPECT_EQ(C.Deletes, 3);
+}
+
 TEST_F(FakeLibrary, EmptyOrMissingInputsAreNeverOpened) {
     TVideoFileInfo Info;
     engine::ReadMediaInfo(Dir.Write(QStringLiteral("empty.webm"), QByteArray()), FullLib, Info);

@@ -138,6 +138,43 @@ TEST(Processes, ExitCodeIsStillActiveUntilTheChildEnds) {
     EXPECT_LT(reinterpret_cast<uintptr_t>(p.Info.hProcess), uintptr_t(0x80000000));
 }
 
+int OpenDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Start-up information that sends both output streams to Write and gives no input handle.
+STARTUPINFOW OutputTo(HANDLE Write) {
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = Write;
+    return si;
+}
+
+// A batch starts thousands of children: each must give back every descriptor it took, whether it was
+// waited for to its end or closed while still running.
+TEST(Processes, ClosedChildrenLeaveNoDescriptorBehind) {
+    const int before = OpenDescriptors();
+    {
+        Pipe out;
+        STARTUPINFOW si = OutputTo(out.Write);
+        Process ended(u"/bin/true", nullptr, &si);
+        ASSERT_TRUE(ended.Started);
+        EXPECT_EQ(WaitForSingleObject(ended.Info.hProcess, 5000), DWORD(WAIT_OBJECT_0));
+    }
+    {
+        Pipe out;
+        STARTUPINFOW si = OutputTo(out.Write);
+        std::u16string line = u"/bin/sh -c \"sleep 0.1\"";
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(
+            CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
+        CloseHandle(pi.hProcess); // still running: reaped when it ends
+        CloseHandle(pi.hThread);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
 TEST(Processes, MissingProgramsAndFoldersGiveTheirErrors) {
     Process missing(u"/no/such/program -x");
     EXPECT_FALSE(missing.Started);
@@ -158,10 +195,7 @@ TEST(Processes, StandardHandlesWorkingFolderAndBlanksInAnUnquotedPath) {
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
     HANDLE r = nullptr, w = nullptr;
     ASSERT_TRUE(CreatePipe(&r, &w, &sa, 0));
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = si.hStdError = w; // no input handle: the child reads nothing
+    STARTUPINFOW si = OutputTo(w); // no input handle: the child reads nothing
     const std::u16string folder = dir.Path().u16string();
     Process p((script + QStringLiteral(" \"a b\" c")).toStdU16String(), folder.c_str(), &si);
     CloseHandle(w);
