@@ -621,22 +621,24 @@ void TCells::ColumnsChange(TColumnsOperation ChangeOpearation, int Value1, int V
 void TCells::AddColumn() {
     DropSearchKeys();
     TRgCustomColumn* Column = FColumns && FColumns->Count() > 0 ? FColumns->Item(FColumns->Count() - 1) : nullptr;
+    const TCellPattern Pattern = PatternOf(Column);
     TColumnCells List;
     List.reserve(FRowCount);
-    for (int r = 0; r < FRowCount; ++r) List.push_back(CreateCell(Column, fkColumn));
+    for (int r = 0; r < FRowCount; ++r) List.push_back(CreateCell(Pattern, fkColumn));
     FCellsList.push_back(std::move(List));
-    FPatterns.push_back(PatternOf(Column));
+    FPatterns.push_back(Pattern);
 }
 
 void TCells::InsertColumn(int Pos) {
     DropSearchKeys();
     if (Pos < 0 || Pos > ColCount()) rtl::TList::Error("List index out of bounds (%d)", Pos);
+    const TCellPattern Pattern = PatternOf(ColumnAt(Pos));
     TColumnCells List;
     List.reserve(FRowCount);
-    for (int r = 0; r < FRowCount; ++r) List.push_back(CreateCell(ColumnAt(Pos), fkInsertColumn));
+    for (int r = 0; r < FRowCount; ++r) List.push_back(CreateCell(Pattern, fkInsertColumn));
     FSorted = false;
     FCellsList.insert(FCellsList.begin() + Pos, std::move(List));
-    FPatterns.insert(FPatterns.begin() + Pos, PatternOf(ColumnAt(Pos)));
+    FPatterns.insert(FPatterns.begin() + Pos, Pattern);
 }
 
 void TCells::FreeRows() {

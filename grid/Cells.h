@@ -395,9 +395,6 @@ private:
     };
 
     static TCellPattern PatternOf(TRgCustomColumn* Column);
-    std::unique_ptr<TCell> CreateCell(TRgCustomColumn* Column, TFactory Factory) {
-        return CreateCell(PatternOf(Column), Factory);
-    }
     std::unique_ptr<TCell> CreateCell(const TCellPattern& Pattern, TFactory Factory);
     // Before rows are added: a column whose pattern changed since the last rows first makes the cells
     // still owed under the old pattern.

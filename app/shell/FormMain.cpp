@@ -26,12 +26,12 @@
 #include "app/shell/FormCmdLine.h"
 #include "app/shell/FormErrors.h"
 #include "app/shell/FormFileInfo.h"
+#include "app/shell/FormMainLang.h"
 #include "app/shell/LangIniList.h"
 #include "app/shell/VisualStyles.h"
 #include "app/shell/Settings.h"
 #include "base/Colors.h"
 #include "base/MemIniFile.h"
-#include "skins/SkBars.h"
 #include "rtl/Encoding.h"
 #include "win/shell32/objbase.h"
 #include "win/shell32/shlobj.h"
@@ -516,34 +516,10 @@ void TFormMain::ClosePreview() {
 
 // ---- the controls ---------------------------------------------------------------------------------------
 
-namespace {
-
-// The bars' items laid out once when the scope ends, not once for every action that changes in it (a
-// refresh during a long add changes a dozen of them at once).
-class TBarsUpdate {
-public:
-    explicit TBarsUpdate(std::initializer_list<skins::TSkToolbar*> Bars) {
-        for (skins::TSkToolbar* b : Bars)
-            if (b && Count < Items.size()) {
-                Items[Count++] = b->Items();
-                b->Items()->ViewBeginUpdate();
-            }
-    }
-    ~TBarsUpdate() {
-        for (size_t i = 0; i < Count; ++i) Items[i]->ViewEndUpdate();
-    }
-    TBarsUpdate(const TBarsUpdate&) = delete;
-    TBarsUpdate& operator=(const TBarsUpdate&) = delete;
-
-private:
-    std::array<bars::TBarCustomItem*, 3> Items{};
-    size_t Count = 0;
-};
-
-} // namespace
-
 void TFormMain::InitControls() {
-    TBarsUpdate barsUpdate{tbMenu, tbMain, tbNav};
+    // The bars laid out once, at the end, not once for every action that changes here (a refresh during
+    // a long add changes a dozen of them at once).
+    const TToolbarsCaptionUpdate barsUpdate{tbMenu, tbMain, tbNav};
     bUpdatingControls = true;
     SetCaption(String::fromUtf16(MainCaption));
     engine::TGridInfo gi;

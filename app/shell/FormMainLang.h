@@ -24,8 +24,8 @@ using rtl::String;
 // update-check windows and the output-folder list editor that exists.
 bool SwitchLanguage(const String& NativeName, const std::function<void()>& OptionsSetLang = {});
 
-// Holds the layout of the given toolbars (any may be nil) while captions change: each caption would lay
-// its bar out, right-align its items and repaint it. The bars do that once, when this ends.
+// Holds the layout of the given toolbars (any may be nil) while captions or actions change: each change
+// would lay its bar out, right-align its items and repaint it. The bars do that once, when this ends.
 class TToolbarsCaptionUpdate {
 public:
     explicit TToolbarsCaptionUpdate(std::initializer_list<skins::TSkToolbar*> Toolbars);
