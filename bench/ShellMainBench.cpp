@@ -20,7 +20,19 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +65,7 @@ QString MakeList(const QStringList& Names, const QString& ListFile) {
 
 using bench_support::Best;
 using bench_support::Time;
+using Clock = std::chrono::steady_clock;
 
 struct TFigures {
     double List = 0, Drop = 0, Remove = 0, Status = 0;
@@ -86,13 +99,80 @@ TFigures Measure(TFormMain* W, int Count) {
     return f;
 }
 
-// Ours (less the fixed waits) and the shell's time for 50 one-second files to MP3, each the best of five
-// rounds; false without ffmpeg.
+// The moment each output of a round was last written and closed, seen by a thread reading an inotify
+// watch on the outputs' folder, so that a round can be cut into the stretch each file took.
+class TOutputWatch {
+public:
+    explicit TOutputWatch(const QString& Folder) {
+        FNotify = inotify_init1(IN_CLOEXEC);
+        FStop = eventfd(0, EFD_CLOEXEC);
+        if (FNotify >= 0) inotify_add_watch(FNotify, QFile::encodeName(Folder).constData(), IN_CLOSE_WRITE | IN_MOVED_TO);
+        FThread = std::thread([this] { Read(); });
+    }
+    ~TOutputWatch() {
+        const uint64_t one = 1;
+        if (::write(FStop, &one, sizeof one) < 0) std::abort();
+        FThread.join();
+        ::close(FNotify);
+        ::close(FStop);
+    }
+    // Forgets the moments seen so far; the round starts now.
+    void Start() {
+        std::lock_guard lock(FLock);
+        FLast.clear();
+        FStart = Clock::now();
+    }
+    // Per output 0 .. Count-1: the time from the previous one's last close (the first: from the start)
+    // to its own, then the time from the last one's to End; empty when an output was never seen.
+    std::vector<double> Stretches(int Count, Clock::time_point End) {
+        std::lock_guard lock(FLock);
+        std::vector<double> result;
+        Clock::time_point previous = FStart;
+        for (int i = 0; i < Count; ++i) {
+            const auto it = FLast.find(i);
+            if (it == FLast.end()) return {};
+            result.push_back(std::chrono::duration<double>(it->second - previous).count());
+            previous = it->second;
+        }
+        result.push_back(std::chrono::duration<double>(End - previous).count());
+        return result;
+    }
+
+private:
+    void Read() {
+        alignas(inotify_event) char buffer[64 * 1024];
+        pollfd fds[2] = {{FNotify, POLLIN, 0}, {FStop, POLLIN, 0}};
+        while (::poll(fds, 2, -1) > 0 && !(fds[1].revents & POLLIN)) {
+            const ssize_t got = ::read(FNotify, buffer, sizeof buffer);
+            const auto now = Clock::now();
+            if (got <= 0) continue;
+            std::lock_guard lock(FLock);
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + e->len);
+                int index = -1;
+                if (e->len && std::sscanf(e->name, "tone %d.mp3", &index) == 1) FLast[index] = now;
+            }
+        }
+    }
+
+    int FNotify = -1, FStop = -1;
+    std::thread FThread;
+    std::mutex FLock;
+    Clock::time_point FStart;
+    std::map<int, Clock::time_point> FLast;
+};
+
+// Ours (less the fixed waits) and the shell's time for 50 one-second files to MP3: per file, the best of
+// five rounds of the stretch it took, summed over the files (and the run's end). This host's load comes
+// and goes within a second (a file's encoder takes 70 to 110 ms by turns), so whole rounds compare the
+// luck of each side more than their work; the best whole rounds are given as well. False without ffmpeg.
 bool ConvertFifty(TFormMain* W, double& Ours, double& Shell) {
+    const int count = 50;
     const QString dir = Files.filePath(QStringLiteral("convert"));
     QDir().mkpath(dir);
     QStringList inputs;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QString f = QStringLiteral("%1/tone %2.webm").arg(dir).arg(i, 2, 10, QLatin1Char('0'));
         const QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                                   QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -111,16 +191,34 @@ bool ConvertFifty(TFormMain* W, double& Ours, double& Shell) {
     W->actConvertExecute(nullptr);
     W->bSaveAsBatch = false;
     if (!QFile::exists(script)) return false;
-    const double waits = 50 * 2 * engine::TConversionRun::RowWaitMs / 1000.0;
-    Ours = Shell = 0;
+
+    const double wait = 2 * engine::TConversionRun::RowWaitMs / 1000.0;
+    TOutputWatch watch(dir);
+    std::vector<double> ours, shell; // per file, the best stretch
+    double oursWhole = 0, shellWhole = 0;
+    auto keepBest = [](std::vector<double>& Best, const std::vector<double>& Round) {
+        if (Best.empty()) Best = Round;
+        for (size_t i = 0; i < Best.size(); ++i) Best[i] = std::min(Best[i], Round[i]);
+    };
     for (int round = 0; round < 5; ++round) {
-        const double ours = Time([&] { W->actConvertExecute(nullptr); }) - waits;
-        const double shell = bench_support::TimeProgram(QStringLiteral("/bin/sh"), {script});
-        if (W->LastRun.Failed > 0 || shell < 0) return false;
-        if (Ours == 0 || ours < Ours) Ours = ours;
-        if (Shell == 0 || shell < Shell) Shell = shell;
-        std::printf("round %d: ours %.3f shell %.3f\n", round, ours, shell);
+        watch.Start();
+        W->actConvertExecute(nullptr);
+        std::vector<double> o = watch.Stretches(count, Clock::now());
+        watch.Start();
+        const double whole = bench_support::TimeProgram(QStringLiteral("/bin/sh"), {script});
+        std::vector<double> s = watch.Stretches(count, Clock::now());
+        if (W->LastRun.Failed > 0 || whole < 0 || o.empty() || s.empty()) return false;
+        for (int i = 0; i < count; ++i) o[size_t(i)] -= wait;
+        const double oSum = std::accumulate(o.begin(), o.end(), 0.0), sSum = std::accumulate(s.begin(), s.end(), 0.0);
+        oursWhole = round == 0 ? oSum : std::min(oursWhole, oSum);
+        shellWhole = round == 0 ? sSum : std::min(shellWhole, sSum);
+        keepBest(ours, o);
+        keepBest(shell, s);
+        std::printf("round %d: ours %.3f s, shell %.3f s\n", round, oSum, sSum);
     }
+    Ours = std::accumulate(ours.begin(), ours.end(), 0.0);
+    Shell = std::accumulate(shell.begin(), shell.end(), 0.0);
+    std::printf("best whole rounds: ours %.3f s, shell %.3f s (%.3f)\n", oursWhole, shellWhole, oursWhole / shellWhole);
     return true;
 }
 
@@ -199,7 +297,7 @@ int main(int argc, char** argv) {
     double ours = 0, shell = 0;
     if (!part("convert")) {
     } else if (ConvertFifty(w, ours, shell)) {
-        std::printf("50 files by Convert %.2f s beyond the fixed waits, the same commands by the shell %.2f s\n", ours, shell);
+        std::printf("50 files by Convert %.3f s beyond the fixed waits, the same commands by the shell %.3f s (per file, the best of five)\n", ours, shell);
         ok &= bench_support::Check("50 files: Convert less its fixed waits / the shell's loop", ours / shell, "<=", 1.05);
     } else {
         std::printf("50 files by Convert: not measured (no ffmpeg, or the run failed)\n");

@@ -170,8 +170,8 @@ bool TBatchScript::SaveToFile(const String& FileName) const {
 
 // ---- the view --------------------------------------------------------------------------------------------
 
-void TConversionView::Wait(int Ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
+void TConversionView::WaitUntil(std::chrono::steady_clock::time_point Until) {
+    std::this_thread::sleep_until(Until);
 }
 
 // ---- progress texts ----------------------------------------------------------------------------------
@@ -343,18 +343,21 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     TEncodingParams& ep = EncodingParams;
     const TFileRowInfo row = FList.RowInfo(Row);
 
-    // The row's own analysis: the encoder's report is started before the pause that comes first and read
-    // after it, so the pause stays and the encoder's start-up passes inside it.
+    // The row's two pauses run from the row's start, one after the other: the analysis is started before
+    // the first and read in the second, so the row takes no longer than its pauses while the analysis
+    // lasts less than both together.
+    const auto pause = std::chrono::milliseconds(RowWaitMs);
+    const auto firstEnds = std::chrono::steady_clock::now() + pause;
     std::optional<TPendingVideoFileInfo> pending;
     if (!Analyse) pending.emplace(row.FileName, ep.ffmpeg);
-    FView.Wait(RowWaitMs);
+    FView.WaitUntil(firstEnds);
     ++CurrentFileNo;
 
     VideoFileInfo->Clear();
     *VideoFileInfo = pending ? pending->Finish() : Analyse(row.FileName, ep.ffmpeg);
     const TVideoFileInfo& info = *VideoFileInfo;
 
-    FView.Wait(RowWaitMs);
+    FView.WaitUntil(firstEnds + pause);
     FView.SetInputFile(row.FileName);
     FView.SetStatus(String(), -1);
 

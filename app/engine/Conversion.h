@@ -2,6 +2,7 @@
 // with the progress display, abort, error log, batch script, tags and file dates. The run talks to the
 // windows only through TConversionView, so it also runs, and is tested, without a display.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -172,9 +173,11 @@ public:
     virtual void Message(TRunMessageKind, const String&) {}
     virtual bool AskYesNo(const String&) { return false; }
 
-    // the message pump (once per encoder line) and the fixed waits between steps
+    // the message pump (once per encoder line) and the fixed waits between steps, which end at a moment
+    // set beforehand so that work done meanwhile does not lengthen them
     virtual void ProcessMessages() {}
-    virtual void Wait(int Ms);
+    virtual void WaitUntil(std::chrono::steady_clock::time_point Until);
+    void Wait(int Ms) { WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms)); }
 };
 
 // ---- the run ---------------------------------------------------------------------------------------------

@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +55,7 @@ public:
     bool Closed = false;
     int AfterConversionCalls = 0;
     int LastBar = -1;
+    std::vector<std::chrono::steady_clock::time_point> Pauses; // each pause's end, as asked
 
     void ShowProgress() override { ProgressShown = true; }
     void SetStatus(const String& Text, engine::TColor) override { Statuses << Text; }
@@ -71,7 +76,7 @@ public:
         Now += uint64_t(PumpStep);
         if (OnPump) OnPump(*this);
     }
-    void Wait(int) override {}
+    void WaitUntil(std::chrono::steady_clock::time_point Until) override { Pauses.push_back(Until); }
 };
 
 class ConversionRun : public ::testing::Test {
@@ -415,6 +420,35 @@ TEST_P(AbortRun, SendsQStopsTheLoopAndAsksAboutThePartialFile) {
     EXPECT_EQ(QFile::exists(Mp3(a)), !GetParam());
     EXPECT_EQ(View.AfterConversionCalls, 0);
     EXPECT_FALSE(Run->bAbortRequested);
+}
+
+// Each row pauses twice before its encoder, 150 ms and 150 ms, timed from the row's start: the analysis
+// (here 30 ms) lies inside the pauses instead of after the first, and the encoder starts when both end.
+TEST_F(ConversionRun, TheRowsPausesRunFromItsStartWithTheAnalysisInside) {
+    AddRow(QStringLiteral("a.webm"));
+    AddRow(QStringLiteral("b.webm"));
+    using std::chrono::milliseconds;
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> analysed;
+    Run = std::make_unique<engine::TConversionRun>(Panel, Rows, View, Params);
+    Run->Analyse = [&](const String& FileName, const String&) {
+        analysed.push_back(Clock::now());
+        std::this_thread::sleep_for(milliseconds(30));
+        return OpusInfo(FileName);
+    };
+    View.Run = Run.get();
+    const Clock::time_point start = Clock::now();
+    ASSERT_EQ(Run->Execute().Converted, 2);
+
+    ASSERT_EQ(View.Pauses.size(), 4u);
+    ASSERT_EQ(analysed.size(), 2u);
+    EXPECT_GE(View.Pauses[0], start + milliseconds(150));
+    for (size_t row = 0; row < 2; ++row) {
+        const Clock::time_point first = View.Pauses[2 * row], second = View.Pauses[2 * row + 1];
+        EXPECT_EQ(second - first, milliseconds(150)) << "row " << row;
+        EXPECT_LT(first - milliseconds(150), analysed[row]) << "the first pause starts before the analysis";
+    }
+    EXPECT_GE(View.Pauses[2], analysed[0] + milliseconds(30 + 150)); // the next row's start after this one's end
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AbortRun, ::testing::Values(true, false),
