@@ -5,8 +5,8 @@
 // two message pumps at most 100 ms, the whole add against `find -type f` over the folder (reported, bound
 // 3x); 50 short files
 // converted by Convert against a shell running the run's own script of the same encoder commands, less
-// the run's fixed waits (two per row), at most 1.05x: the best of five rounds each, taken in turns (on
-// this machine one side's rounds scatter by up to a third, the same commands by the shell alike).
+// the run's fixed waits (two per row), at most 1.05x: each file's best of ten rounds, the rounds of the two
+// sides taken in turns (on this machine a file's encoder takes 70 to 110 ms by turns, either side alike).
 // Exits non-zero when a bound is missed.
 // bench-libs: shell engine components vcl win rtl tw_qt Qt6::Gui
 #include "app/engine/Procs.h"
@@ -164,9 +164,11 @@ private:
 };
 
 // Ours (less the fixed waits) and the shell's time for 50 one-second files to MP3: per file, the best of
-// five rounds of the stretch it took, summed over the files (and the run's end). This host's load comes
+// ten rounds of the stretch it took, summed over the files (and the run's end). This host's load comes
 // and goes within a second (a file's encoder takes 70 to 110 ms by turns), so whole rounds compare the
 // luck of each side more than their work; the best whole rounds are given as well. False without ffmpeg.
+const int Rounds = 10;
+
 bool ConvertFifty(TFormMain* W, double& Ours, double& Shell) {
     const int count = 50;
     const QString dir = Files.filePath(QStringLiteral("convert"));
@@ -200,7 +202,7 @@ bool ConvertFifty(TFormMain* W, double& Ours, double& Shell) {
         if (Best.empty()) Best = Round;
         for (size_t i = 0; i < Best.size(); ++i) Best[i] = std::min(Best[i], Round[i]);
     };
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         watch.Start();
         W->actConvertExecute(nullptr);
         std::vector<double> o = watch.Stretches(count, Clock::now());
@@ -297,7 +299,7 @@ int main(int argc, char** argv) {
     double ours = 0, shell = 0;
     if (!part("convert")) {
     } else if (ConvertFifty(w, ours, shell)) {
-        std::printf("50 files by Convert %.3f s beyond the fixed waits, the same commands by the shell %.3f s (per file, the best of five)\n", ours, shell);
+        std::printf("50 files by Convert %.3f s beyond the fixed waits, the same commands by the shell %.3f s (per file, the best of %d rounds)\n", ours, shell, Rounds);
         ok &= bench_support::Check("50 files: Convert less its fixed waits / the shell's loop", ours / shell, "<=", 1.05);
     } else {
         std::printf("50 files by Convert: not measured (no ffmpeg, or the run failed)\n");
