@@ -1,6 +1,8 @@
 // styling/hooks/DialogHook.cpp
 #include "styling/hooks/DialogHook.h"
 
+#include <cstring>
+
 #include "styling/hooks/StyleGraphics.h"
 #include "styling/hooks/StyleMisc.h"
 #include "styling/hooks/SysControls.h"
@@ -264,6 +266,26 @@ void TSysDialogStyleHook::CommandRestore() {
 
 // ---- painting ----
 
+// The buffer the caption is drawn in, as blank as a new bitmap of that size: one is made only when the
+// caption's size changes, and a repaint copies the blank pixels back instead.
+TBitmap* TSysDialogStyleHook::BlankCaptionBuffer(int Width, int Height) {
+    if (FCaptionBuffer && FCaptionBuffer->Width() == Width && FCaptionBuffer->Height() == Height &&
+        !FCaptionBlank.empty()) {
+        std::memcpy(FCaptionBuffer->ScanLine(Height - 1), FCaptionBlank.data(), FCaptionBlank.size());
+        return FCaptionBuffer.get();
+    }
+    FCaptionBuffer = std::make_unique<TBitmap>(Width, Height);
+    FCaptionBlank.clear();
+    // Rows run bottom-up in memory, so the last row starts the pixels; one row alone gives no stride.
+    if (Width > 0 && Height > 1) {
+        const auto* last = static_cast<const uint8_t*>(FCaptionBuffer->ScanLine(Height - 1));
+        const auto* first = static_cast<const uint8_t*>(FCaptionBuffer->ScanLine(0));
+        const auto* second = static_cast<const uint8_t*>(FCaptionBuffer->ScanLine(1));
+        FCaptionBlank.assign(last, first + (first - second));
+    }
+    return FCaptionBuffer.get();
+}
+
 void TSysDialogStyleHook::Paint(TCanvas* Canvas) {
     TSysScrollingStyleHook::Paint(Canvas);
     PaintBackground(Canvas);
@@ -274,7 +296,7 @@ void TSysDialogStyleHook::PaintNC(TCanvas* Canvas) {
     TCustomStyleServices* style = StyleServices();
     const TRect caption = CaptionRect();
     const int W = FSysControl->Width(), H = FSysControl->Height();
-    auto bitmap = std::make_unique<TBitmap>(caption.Width(), std::max<LONG>(caption.Height(), 1));
+    TBitmap* bitmap = BlankCaptionBuffer(caption.Width(), std::max<LONG>(caption.Height(), 1));
     HDC bdc = bitmap->Canvas()->Handle();
     DrawStyleElement(bdc, style->GetElementDetails(CaptionElement()), caption, true);
     TRect text = caption;
@@ -307,7 +329,7 @@ void TSysDialogStyleHook::PaintNC(TCanvas* Canvas) {
         style->GetElementContentRect(nullptr, style->GetElementDetails(ButtonElement(HTHELP)), caption, r);
         drawButton(ButtonElement(HTHELP), r);
     }
-    Canvas->Draw(0, 0, bitmap.get());
+    Canvas->Draw(0, 0, bitmap);
     // The caption text in the caption element's own text colour.
     Canvas->Font()->Assign(FSysControl->Font());
     TRect t = text;

@@ -1,6 +1,10 @@
 // styling/hooks/DialogHook.h: dialog windows ("#32770": message boxes, common dialogs, template
 // dialogs) with caption, caption buttons and frame drawn from the style.
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "styling/hooks/ScrollingHooks.h"
 #include "vcl/Forms.h"
 
@@ -62,6 +66,7 @@ private:
     void WMSetText(TMessage& Message);
     void WMPaintDialog(TMessage& Message);
     void ClaimFrame(bool Own, bool Creating = false);
+    vcl::TBitmap* BlankCaptionBuffer(int Width, int Height);
 
     bool FFrameActive = true;
     int FPressedButton = 0;
@@ -75,6 +80,8 @@ private:
     bool FGrown = false;            // the window took the style's frame at its first show
     bool FSizeAtCreate = false;     // the frame was claimed while the window was being made
     bool FCommandDuringPress = false;  // the window's own button loop sent the button's command
+    std::unique_ptr<vcl::TBitmap> FCaptionBuffer;  // the caption drawn off screen, kept between paints
+    std::vector<uint8_t> FCaptionBlank;            // its pixels as a new bitmap has them
 };
 
 } // namespace styling
