@@ -1,8 +1,6 @@
 // styling/hooks/DialogHook.cpp
 #include "styling/hooks/DialogHook.h"
 
-#include <cstring>
-
 #include "styling/hooks/StyleGraphics.h"
 #include "styling/hooks/StyleMisc.h"
 #include "styling/hooks/SysControls.h"
@@ -139,10 +137,12 @@ TRect TSysDialogStyleHook::CaptionRect() {
     return TRect(0, 0, w, s.cy);
 }
 
-TRect TSysDialogStyleHook::ButtonRect(int Button) {
+TRect TSysDialogStyleHook::ButtonRect(int Button) { return ButtonRect(Button, CaptionRect()); }
+
+TRect TSysDialogStyleHook::ButtonRect(int Button, const TRect& Caption) {
     TRect r;
     if (!StyleServices()->GetElementContentRect(nullptr, StyleServices()->GetElementDetails(ButtonElement(Button)),
-                                                CaptionRect(), r))
+                                                Caption, r))
         return TRect();
     return r;
 }
@@ -235,6 +235,7 @@ HICON TSysDialogStyleHook::LoadDialogIcon() {
         if (cx == 0) cx = GetSystemMetrics(SM_CXSIZE);
         if (cy == 0) cy = GetSystemMetrics(SM_CYSIZE);
         if (FIcon) DestroyIcon(FIcon);
+        FCaptionShown = {};  // a new icon may come back with the old one's handle
         FIcon = reinterpret_cast<HICON>(CopyImage(found, IMAGE_ICON, cx, cy, 0));
         FIconHandle = found;
     }
@@ -266,23 +267,20 @@ void TSysDialogStyleHook::CommandRestore() {
 
 // ---- painting ----
 
-// The buffer the caption is drawn in, as blank as a new bitmap of that size: one is made only when the
-// caption's size changes, and a repaint copies the blank pixels back instead.
-TBitmap* TSysDialogStyleHook::BlankCaptionBuffer(int Width, int Height) {
-    if (FCaptionBuffer && FCaptionBuffer->Width() == Width && FCaptionBuffer->Height() == Height &&
-        !FCaptionBlank.empty()) {
-        std::memcpy(FCaptionBuffer->ScanLine(Height - 1), FCaptionBlank.data(), FCaptionBlank.size());
+// The caption's picture, drawn off screen. The buffer is kept between paints and drawn again only when
+// what it shows changed (a button's state, the size, the icon, the style); a new picture starts as
+// blank as a new bitmap of that size.
+TBitmap* TSysDialogStyleHook::CaptionPicture(const TCaptionPicture& Picture) {
+    const int w = Picture.Bounds.Width(), h = std::max<LONG>(Picture.Bounds.Height(), 1);
+    if (FCaptionBuffer && FCaptionBuffer->Width() == w && FCaptionBuffer->Height() == h && Picture == FCaptionShown)
         return FCaptionBuffer.get();
-    }
-    FCaptionBuffer = std::make_unique<TBitmap>(Width, Height);
-    FCaptionBlank.clear();
-    // Rows run bottom-up in memory, so the last row starts the pixels; one row alone gives no stride.
-    if (Width > 0 && Height > 1) {
-        const auto* last = static_cast<const uint8_t*>(FCaptionBuffer->ScanLine(Height - 1));
-        const auto* first = static_cast<const uint8_t*>(FCaptionBuffer->ScanLine(0));
-        const auto* second = static_cast<const uint8_t*>(FCaptionBuffer->ScanLine(1));
-        FCaptionBlank.assign(last, first + (first - second));
-    }
+    FCaptionBuffer = std::make_unique<TBitmap>(w, h);
+    FCaptionShown = Picture;
+    HDC dc = FCaptionBuffer->Canvas()->Handle();
+    DrawStyleElement(dc, Picture.Style->GetElementDetails(Picture.Caption), Picture.Bounds, true);
+    if (Picture.Icon) DrawIconEx(dc, Picture.IconAt.X, Picture.IconAt.Y, Picture.Icon, 0, 0, 0, nullptr, DI_NORMAL);
+    for (int i = 0; i < Picture.Count; ++i)
+        Picture.Style->DrawElement(dc, Picture.Style->GetElementDetails(Picture.Buttons[i].first), Picture.Buttons[i].second);
     return FCaptionBuffer.get();
 }
 
@@ -296,9 +294,11 @@ void TSysDialogStyleHook::PaintNC(TCanvas* Canvas) {
     TCustomStyleServices* style = StyleServices();
     const TRect caption = CaptionRect();
     const int W = FSysControl->Width(), H = FSysControl->Height();
-    TBitmap* bitmap = BlankCaptionBuffer(caption.Width(), std::max<LONG>(caption.Height(), 1));
-    HDC bdc = bitmap->Canvas()->Handle();
-    DrawStyleElement(bdc, style->GetElementDetails(CaptionElement()), caption, true);
+    // What the caption's picture is made of: the caption, the icon and the buttons, each in its place.
+    TCaptionPicture picture;
+    picture.Style = style;
+    picture.Caption = CaptionElement();
+    picture.Bounds = caption;
     TRect text = caption;
     const TBorderIcons icons = BorderIcons();
     if (!icons.Contains(biSystemMenu) || BorderStyle() == bsDialog) {
@@ -307,28 +307,27 @@ void TSysDialogStyleHook::PaintNC(TCanvas* Canvas) {
         TRect c;
         style->GetElementContentRect(nullptr, style->GetElementDetails(twSysButtonNormal), caption, c);
         const int iw = GetSysMetricsForDpi(SM_CXSMICON), ih = GetSysMetricsForDpi(SM_CYSMICON);
-        const TRect icon = Bounds(c.Left + (c.Width() - iw) / 2, c.Top + (c.Height() - ih) / 2, iw, ih);
-        if (c.Width() > 0)
-            if (HICON i = Icon()) DrawIconEx(bdc, icon.Left, icon.Top, i, 0, 0, 0, nullptr, DI_NORMAL);
+        if (c.Width() > 0) {
+            picture.Icon = Icon();
+            picture.IconAt = TPoint(c.Left + (c.Width() - iw) / 2, c.Top + (c.Height() - ih) / 2);
+        }
         text.Left += c.Width() + 8;
         FSysMenuButtonRect = c;
     }
-    auto drawButton = [&](TThemedWindow Element, const TRect& R) {
-        if (R.Width() > 0) style->DrawElement(bdc, style->GetElementDetails(Element), R);
+    auto addButton = [&](TThemedWindow Element, const TRect& R) {
+        if (R.Width() > 0) picture.Buttons[picture.Count++] = {Element, R};
         if (R.Left > 0) text.Right = R.Left;
     };
     if (icons.Contains(biSystemMenu) && !IsMenuItemDisabled(SysMenu(), MenuItemPosition(SysMenu(), SC_CLOSE)))
-        drawButton(FSysCloseButtonDisabled ? twCloseButtonNormal : ButtonElement(HTCLOSE), CloseButtonRect());
+        addButton(FSysCloseButtonDisabled ? twCloseButtonNormal : ButtonElement(HTCLOSE), ButtonRect(HTCLOSE, caption));
     if (icons.Contains(biMaximize) && icons.Contains(biSystemMenu) && BorderStyle() != bsDialog)
-        drawButton(ButtonElement(HTMAXBUTTON), MaxButtonRect());
+        addButton(ButtonElement(HTMAXBUTTON), ButtonRect(HTMAXBUTTON, caption));
     if (icons.Contains(biMinimize) && icons.Contains(biSystemMenu) && BorderStyle() != bsDialog)
-        drawButton(ButtonElement(HTMINBUTTON), MinButtonRect());
+        addButton(ButtonElement(HTMINBUTTON), ButtonRect(HTMINBUTTON, caption));
     if (icons.Contains(biHelp) && icons.Contains(biSystemMenu) &&
-        ((!icons.Contains(biMaximize) && !icons.Contains(biMinimize)) || BorderStyle() == bsDialog)) {
-        TRect r;
-        style->GetElementContentRect(nullptr, style->GetElementDetails(ButtonElement(HTHELP)), caption, r);
-        drawButton(ButtonElement(HTHELP), r);
-    }
+        ((!icons.Contains(biMaximize) && !icons.Contains(biMinimize)) || BorderStyle() == bsDialog))
+        addButton(ButtonElement(HTHELP), ButtonRect(HTHELP, caption));
+    TBitmap* bitmap = CaptionPicture(picture);
     Canvas->Draw(0, 0, bitmap);
     // The caption text in the caption element's own text colour.
     Canvas->Font()->Assign(FSysControl->Font());
@@ -511,6 +510,11 @@ void TSysDialogStyleHook::WndProc(TMessage& Message) {
         if (IsWindow(FHandle)) PostMessageW(FHandle, CM_HOOK_DEFERRED, 0, 0);
         return;
     case WM_WINDOWPOSCHANGED: FSysCloseButtonDisabled = IsCloseMissing(); break;
+    case CM_STYLECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+    case WM_SETTINGCHANGE:
+    case WM_DPICHANGED: FCaptionShown = {}; break;  // the caption is drawn anew
     case WM_SYSCOMMAND:
         if (FPressedButton && IsButtonCommand(Message.WParam)) FCommandDuringPress = true;
         break;

@@ -1,9 +1,9 @@
 // styling/hooks/DialogHook.h: dialog windows ("#32770": message boxes, common dialogs, template
 // dialogs) with caption, caption buttons and frame drawn from the style.
 #pragma once
-#include <cstdint>
+#include <array>
 #include <memory>
-#include <vector>
+#include <utility>
 
 #include "styling/hooks/ScrollingHooks.h"
 #include "vcl/Forms.h"
@@ -59,6 +59,7 @@ private:
     vcl::TThemedWindow CaptionElement() const;
     vcl::TThemedWindow ButtonElement(int Button) const;
     TRect ButtonRect(int Button);
+    TRect ButtonRect(int Button, const TRect& Caption);
     HICON LoadDialogIcon();
     void WMNCHitTestDialog(TMessage& Message);
     void WMNCLButtonDownDialog(TMessage& Message);
@@ -66,7 +67,18 @@ private:
     void WMSetText(TMessage& Message);
     void WMPaintDialog(TMessage& Message);
     void ClaimFrame(bool Own, bool Creating = false);
-    vcl::TBitmap* BlankCaptionBuffer(int Width, int Height);
+    // What the caption's buffer shows, so that a repaint of the same caption copies the buffer alone.
+    struct TCaptionPicture {
+        vcl::TCustomStyleServices* Style = nullptr;
+        vcl::TThemedWindow Caption{};
+        TRect Bounds;
+        HICON Icon = nullptr;
+        vcl::TPoint IconAt;
+        std::array<std::pair<vcl::TThemedWindow, TRect>, 4> Buttons{};
+        int Count = 0;
+        friend bool operator==(const TCaptionPicture&, const TCaptionPicture&) = default;
+    };
+    vcl::TBitmap* CaptionPicture(const TCaptionPicture& Picture);
 
     bool FFrameActive = true;
     int FPressedButton = 0;
@@ -81,7 +93,7 @@ private:
     bool FSizeAtCreate = false;     // the frame was claimed while the window was being made
     bool FCommandDuringPress = false;  // the window's own button loop sent the button's command
     std::unique_ptr<vcl::TBitmap> FCaptionBuffer;  // the caption drawn off screen, kept between paints
-    std::vector<uint8_t> FCaptionBlank;            // its pixels as a new bitmap has them
+    TCaptionPicture FCaptionShown;                 // what it shows
 };
 
 } // namespace styling
