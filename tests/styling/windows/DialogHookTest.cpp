@@ -248,6 +248,50 @@ TEST_F(DialogHookTest, PlainDialogHasNoIconAndItsCaptionTextStartsEightPixelsIn)
     DestroyWindow(d);
 }
 
+// The caption is kept drawn between paints: a new style, or a button turning hot and back, must show.
+TEST_F(DialogHookTest, CaptionShowsTheNewStyleAndTheCloseButtonsStatesAsTheyChange) {
+    const HWND d = Dialog(Captioned | WS_VISIBLE);
+    DialogHook* hook = Hook(d);
+    RedrawWindow(d, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    App.PumpUntilIdle();
+    // The same style again with the close button's normal and hot states in colours of their own.
+    const TColor normal = TColor(0x123456), hot = TColor(0x654321);
+    TStyleFileData data = Style->Data();
+    for (const auto& [element, colour] : {std::pair{twCloseButtonNormal, normal}, std::pair{twCloseButtonHot, hot}}) {
+        const TThemedElementDetails details = Style->GetElementDetails(element);
+        TStyleElementEntry entry;
+        entry.Element = details.Element;
+        entry.Part = details.Part;
+        entry.State = details.State;
+        entry.Look.Fill = colour;
+        data.Elements.insert(data.Elements.begin(), entry);
+    }
+    auto next = std::make_unique<TCustomStyle>(data);
+    TStyleManager::SetStyle(next.get());
+    Style = std::move(next);
+    auto closePixels = [&](TColor Colour) {
+        RedrawWindow(d, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        App.PumpUntilIdle();
+        const QImage image = App.Grab(d);
+        const TRect r = hook->CloseButtonRect();
+        const QRgb want = qRgb(Colour & 0xFF, (Colour >> 8) & 0xFF, (Colour >> 16) & 0xFF) & 0xFFFFFF;
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) n += (image.pixel(x, y) & 0xFFFFFF) == want;
+        return n;
+    };
+    EXPECT_GT(closePixels(normal), 0);
+    const POINT close = Screen(d, hook->CloseButtonRect());
+    EXPECT_EQ(SendMessageW(d, WM_NCHITTEST, 0, MAKELPARAM(close.x, close.y)), HTCLOSE);
+    EXPECT_GT(closePixels(hot), 0);
+    EXPECT_EQ(closePixels(normal), 0);
+    const POINT caption = Screen(d, TRect(8, 0, 9, hook->GetBorderWidths().Top));
+    SendMessageW(d, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y));
+    EXPECT_GT(closePixels(normal), 0);
+    EXPECT_EQ(closePixels(hot), 0);
+    DestroyWindow(d);
+}
+
 TEST_F(DialogHookTest, SystemCaptionButtonCodesBecomeClientOutsideTheStyledButtons) {
     const HWND w = Make(PlainClass, Captioned);
     auto hook = std::make_unique<DialogHook>(w);
