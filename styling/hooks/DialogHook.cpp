@@ -267,9 +267,9 @@ void TSysDialogStyleHook::CommandRestore() {
 
 // ---- painting ----
 
-// The caption's picture, drawn off screen. The buffer is kept between paints and drawn again only when
-// what it shows changed (a button's state, the size, the icon, the style); a new picture starts as
-// blank as a new bitmap of that size.
+// The caption's picture (caption, icon, buttons and text), drawn off screen. The buffer is kept between
+// paints and drawn again only when what it shows changed (a button's state, the size, the icon, the text,
+// the style); a new picture starts as blank as a new bitmap of that size.
 TBitmap* TSysDialogStyleHook::CaptionPicture(const TCaptionPicture& Picture) {
     const int w = Picture.Bounds.Width(), h = std::max<LONG>(Picture.Bounds.Height(), 1);
     if (FCaptionBuffer && FCaptionBuffer->Width() == w && FCaptionBuffer->Height() == h && Picture == FCaptionShown)
@@ -279,8 +279,16 @@ TBitmap* TSysDialogStyleHook::CaptionPicture(const TCaptionPicture& Picture) {
     HDC dc = FCaptionBuffer->Canvas()->Handle();
     DrawStyleElement(dc, Picture.Style->GetElementDetails(Picture.Caption), Picture.Bounds, true);
     if (Picture.Icon) DrawIconEx(dc, Picture.IconAt.X, Picture.IconAt.Y, Picture.Icon, 0, 0, 0, nullptr, DI_NORMAL);
-    for (int i = 0; i < Picture.Count; ++i)
-        Picture.Style->DrawElement(dc, Picture.Style->GetElementDetails(Picture.Buttons[i].first), Picture.Buttons[i].second);
+    for (int i = 0; i < Picture.Count; ++i) {
+        const auto& [element, r] = Picture.Buttons[i];
+        Picture.Style->DrawElement(dc, Picture.Style->GetElementDetails(element), r);
+    }
+    // The text is clipped to its rectangle inside the caption: drawn here, it lands as on the window.
+    TCanvas* canvas = FCaptionBuffer->Canvas();
+    canvas->Font()->Assign(FSysControl->Font());
+    TRect t = Picture.TextRect;
+    Picture.Style->DrawText(canvas->Handle(), Picture.Style->GetElementDetails(Picture.Caption), Picture.Text, t,
+                            TTextFormat{tfLeft, tfSingleLine, tfVerticalCenter});
     return FCaptionBuffer.get();
 }
 
@@ -327,13 +335,10 @@ void TSysDialogStyleHook::PaintNC(TCanvas* Canvas) {
     if (icons.Contains(biHelp) && icons.Contains(biSystemMenu) &&
         ((!icons.Contains(biMaximize) && !icons.Contains(biMinimize)) || BorderStyle() == bsDialog))
         addButton(ButtonElement(HTHELP), ButtonRect(HTHELP, caption));
-    TBitmap* bitmap = CaptionPicture(picture);
-    Canvas->Draw(0, 0, bitmap);
-    // The caption text in the caption element's own text colour.
+    picture.Text = FSysControl->Text();
+    picture.TextRect = text;
+    Canvas->Draw(0, 0, CaptionPicture(picture));
     Canvas->Font()->Assign(FSysControl->Font());
-    TRect t = text;
-    style->DrawText(Canvas->Handle(), style->GetElementDetails(CaptionElement()), FSysControl->Text(), t,
-                    TTextFormat{tfLeft, tfSingleLine, tfVerticalCenter});
     FCaptionRect = text;
     const TRect b = GetBorderWidths();
     const bool active = FFrameActive;

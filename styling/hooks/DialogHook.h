@@ -76,6 +76,8 @@ private:
         vcl::TPoint IconAt;
         std::array<std::pair<vcl::TThemedWindow, TRect>, 4> Buttons{};
         int Count = 0;
+        rtl::String Text;  // the caption's text, in the caption element's own colour
+        TRect TextRect;
         friend bool operator==(const TCaptionPicture&, const TCaptionPicture&) = default;
     };
     vcl::TBitmap* CaptionPicture(const TCaptionPicture& Picture);

@@ -248,8 +248,9 @@ TEST_F(DialogHookTest, PlainDialogHasNoIconAndItsCaptionTextStartsEightPixelsIn)
     DestroyWindow(d);
 }
 
-// The caption is kept drawn between paints: a new style, or a button turning hot and back, must show.
-TEST_F(DialogHookTest, CaptionShowsTheNewStyleAndTheCloseButtonsStatesAsTheyChange) {
+// The caption is kept drawn between paints: a new style, a button turning hot and back, or a new text
+// must show.
+TEST_F(DialogHookTest, CaptionShowsTheNewStyleTheCloseButtonsStatesAndTheTextAsTheyChange) {
     const HWND d = Dialog(Captioned | WS_VISIBLE);
     DialogHook* hook = Hook(d);
     RedrawWindow(d, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
@@ -289,6 +290,19 @@ TEST_F(DialogHookTest, CaptionShowsTheNewStyleAndTheCloseButtonsStatesAsTheyChan
     SendMessageW(d, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y));
     EXPECT_GT(closePixels(normal), 0);
     EXPECT_EQ(closePixels(hot), 0);
+    // The caption's text (green) goes when the text is emptied.
+    auto greenInCaption = [&] {
+        RedrawWindow(d, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        App.PumpUntilIdle();
+        const QImage image = App.Grab(d);
+        int n = 0;
+        for (int y = 0; y < hook->GetBorderWidths().Top; ++y)
+            for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
+        return n;
+    };
+    EXPECT_GT(greenInCaption(), 0);
+    SetWindowTextW(d, u"");
+    EXPECT_EQ(greenInCaption(), 0);
     DestroyWindow(d);
 }
 
