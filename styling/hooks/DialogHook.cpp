@@ -519,6 +519,7 @@ void TSysDialogStyleHook::WndProc(TMessage& Message) {
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:
     case WM_SETTINGCHANGE:
+    case WM_SETFONT:
     case WM_DPICHANGED: FCaptionShown = {}; break;  // the caption is drawn anew
     case WM_SYSCOMMAND:
         if (FPressedButton && IsButtonCommand(Message.WParam)) FCommandDuringPress = true;
