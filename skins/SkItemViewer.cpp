@@ -367,11 +367,11 @@ TSkTextInfo TSkItemViewer::GetItemTextInfo(TCanvas* ACanvas, TSkSkinStatesType S
     TSkTextInfo info;
     // The item's font is made aside and handed to the canvas in one step. The aside font is kept (making
     // one asks the screen for its resolution); a font adjustment that measures another item gets its own.
-    static TFont kept;
+    static TFont* const kept = new TFont;   // lives as long as the program: no handle freed at exit
     static bool keptInUse = false;
     std::optional<TFont> own;
-    TFont* font = keptInUse ? &own.emplace() : &kept;
-    const bool usesKept = font == &kept;
+    TFont* font = keptInUse ? &own.emplace() : kept;
+    const bool usesKept = font == kept;
     keptInUse = true;
     struct Release {
         bool Kept;
