@@ -355,12 +355,12 @@ TEST_F(Sizes, ItemFontReachesTheCanvasAndAnUnchangedFontKeepsTheCanvasHandle) {
     EXPECT_EQ(font->Handle(), handle);
     // The item's own font settings, and taking them back, still reach the canvas.
     item->FontSettings()->SetSize(200);
-    item->FontSettings()->SetColor(clRed);
+    item->FontSettings()->SetColor(vcl::clRed);
     Viewer(popup, item)->GetItemTextInfo(Canvas(), sknsNormal);
     EXPECT_EQ(font->Size(), (plainSize * 200 + 50) / 100);
-    EXPECT_EQ(font->Color(), clRed);
+    EXPECT_EQ(font->Color(), vcl::clRed);
     item->FontSettings()->SetSize(100);
-    item->FontSettings()->SetColor(clNone);
+    item->FontSettings()->SetColor(vcl::clNone);
     Viewer(popup, item)->GetItemTextInfo(Canvas(), sknsNormal);
     EXPECT_EQ(font->Height(), plainHeight);
     EXPECT_EQ(font->Color(), GetCurrentSkin()->GetTextColor(skncMenuItem, sknsNormal));
