@@ -15,6 +15,7 @@
 #include "win/windows.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace skins {
 
@@ -48,6 +49,18 @@ void FillWith(TCanvas* ACanvas, const TRect& R, TColor Color) {
 }
 
 bool Positive(const TSize& S) { return S.cx > 0 && S.cy > 0; }
+
+// Gives To the properties of From. An equal font only takes the colour, which needs no new handle:
+// assigning would throw the canvas's font handle away and make the next text call build it again.
+void TakeFont(TFont* To, TFont* From) {
+    if (To->PixelsPerInch() == From->PixelsPerInch() && To->Name() == From->Name() &&
+        To->Height() == From->Height() && To->Style() == From->Style() && To->Charset() == From->Charset() &&
+        To->Orientation() == From->Orientation() && To->Pitch() == From->Pitch() &&
+        To->Quality() == From->Quality())
+        To->SetColor(From->Color());
+    else
+        To->Assign(From);
+}
 
 TEXTMETRICW Metrics(TCanvas* ACanvas) {
     TEXTMETRICW tm{};
@@ -352,8 +365,25 @@ void TSkItemViewer::DoDrawHint(TBitmap* AHintBitmap, String& AHint, bool& PaintD
 
 TSkTextInfo TSkItemViewer::GetItemTextInfo(TCanvas* ACanvas, TSkSkinStatesType State) {
     TSkTextInfo info;
-    if (TFont* font = View()->GetFont()) ACanvas->Font()->Assign(font);
-    AdjustFont(ACanvas->Font(), State);
+    // The item's font is made aside and handed to the canvas in one step. The aside font is kept (making
+    // one asks the screen for its resolution); a font adjustment that measures another item gets its own.
+    static TFont* const kept = new TFont;   // lives as long as the program: no handle freed at exit
+    static bool keptInUse = false;
+    std::optional<TFont> own;
+    TFont* font = keptInUse ? &own.emplace() : kept;
+    const bool usesKept = font == kept;
+    keptInUse = true;
+    struct Release {
+        bool Kept;
+        ~Release() {
+            if (Kept) keptInUse = false;
+        }
+    } release{usesKept};
+    TFont* canvasFont = ACanvas->Font();
+    font->SetPixelsPerInch(canvasFont->PixelsPerInch());
+    font->Assign(View()->GetFont() ? View()->GetFont() : canvasFont);
+    AdjustFont(font, State);
+    TakeFont(canvasFont, font);
     if (!bars::AlwaysUnderlineAccelKeys() && View()->Style.Contains(bars::vsUseHiddenAccels) &&
         !View()->State.Contains(bars::vsShowAccels))
         info.TextFlags = DT_HIDEPREFIX;

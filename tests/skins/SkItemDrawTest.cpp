@@ -342,6 +342,30 @@ TEST_F(Sizes, DefaultItemMeasuresAndPaintsBold) {
     EXPECT_TRUE(Canvas()->Font()->Style().Contains(vcl::fsBold));
 }
 
+TEST_F(Sizes, ItemFontReachesTheCanvasAndAnUnchangedFontKeepsTheCanvasHandle) {
+    TSkItem* item = Add(u"Convert");
+    TTestView* popup = View(false);
+    vcl::TFont* font = Canvas()->Font();
+    Viewer(popup, item)->GetItemTextInfo(Canvas(), sknsNormal);
+    const int plainHeight = font->Height(), plainSize = font->Size();
+    const HFONT handle = font->Handle();
+    // Measuring and painting again in the same font leave the handle where it is.
+    Measure(popup, item);
+    Viewer(popup, item)->Paint(Canvas(), vcl::TRect(0, 0, 120, 22), false, false, false);
+    EXPECT_EQ(font->Handle(), handle);
+    // The item's own font settings, and taking them back, still reach the canvas.
+    item->FontSettings()->SetSize(200);
+    item->FontSettings()->SetColor(vcl::clRed);
+    Viewer(popup, item)->GetItemTextInfo(Canvas(), sknsNormal);
+    EXPECT_EQ(font->Size(), (plainSize * 200 + 50) / 100);
+    EXPECT_EQ(font->Color(), vcl::clRed);
+    item->FontSettings()->SetSize(100);
+    item->FontSettings()->SetColor(vcl::clNone);
+    Viewer(popup, item)->GetItemTextInfo(Canvas(), sknsNormal);
+    EXPECT_EQ(font->Height(), plainHeight);
+    EXPECT_EQ(font->Color(), GetCurrentSkin()->GetTextColor(skncMenuItem, sknsNormal));
+}
+
 TEST_F(Sizes, CustomMinimumAndMarginsShapeTheItemAlongAndAcrossTheBar) {
     TSkItem* item = Add(u"Bar item");
     TTestView* toolbar = View(true);
