@@ -265,8 +265,8 @@ uint64_t Ticks(const struct timespec& t) { return uint64_t((int64_t(t.tv_sec) + 
 // order, each described as stat describes it (a link by its target, a dangling one by itself).
 TEST_F(Files, SearchRecordsMatchStatInFolderOrder) {
     QDir().mkdir(P("big"));
-    const QString tail(60, QLatin1Char('x'));
-    for (int i = 0; i < 1500; ++i) Put(P("big/%1 %2.webm").arg(i).arg(tail), QByteArray(i % 7, 'a'));
+    const QString tail(100, QLatin1Char('x')); // 800 such names fill about 100 KB of entries
+    for (int i = 0; i < 800; ++i) Put(P("big/%1 %2.webm").arg(i).arg(tail), QByteArray(i % 7, 'a'));
     Put(P("big/.hidden"), "hid");
     Put(P("big/locked.mp3"), "1234");
     ASSERT_EQ(::chmod(P("big/locked.mp3").toUtf8().constData(), 0444), 0);
