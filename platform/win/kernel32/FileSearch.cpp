@@ -1,4 +1,4 @@
-// The folder search (FindFirstFileW) over readdir.
+// The folder search (FindFirstFileW) over getdents64.
 #include "win/kernel32/fileapi.h"
 #include "win/kernel32/FileInfo.h"
 #include "win/kernel32/winbase.h"
@@ -42,37 +42,63 @@ bool Matches(const char* mask, const char* name) {
     return !*mask;
 }
 
+// A folder's entries are read straight from the kernel in large batches (no opendir: it would stat the
+// folder once more), and each entry is described by one stat relative to the folder's descriptor.
 struct Search : TwKernelObject {
-    DIR* dir = nullptr;
+    int fd = -1;
     std::string mask;
     bool everything = false;
+    bool drained = false;
+    size_t at = 0, filled = 0;
+    alignas(dirent64) char batch[32768];
+    Search() {} // leaves the batch uninitialised: make_shared would otherwise clear 32 KB per folder
     ~Search() override {
-        if (dir) ::closedir(dir);
+        if (fd >= 0) ::close(fd);
+    }
+    const dirent64* Read() {
+        if (at >= filled) {
+            if (drained) return nullptr;
+            const ssize_t n = ::getdents64(fd, batch, sizeof batch);
+            if (n <= 0) {
+                drained = true;
+                return nullptr;
+            }
+            at = 0;
+            filled = size_t(n);
+        }
+        const auto* e = reinterpret_cast<const dirent64*>(batch + at);
+        at += e->d_reclen;
+        return e;
     }
     // The next entry that matches, described into data; false at the end.
     bool Next(WIN32_FIND_DATAW& data) {
-        while (dirent* e = ::readdir(dir)) {
-            if (!everything && !Matches(mask.c_str(), e->d_name)) continue;
-            struct stat st {};
-            const int fd = ::dirfd(dir);
-            // A dangling link is listed as what it is: a link, described as a file.
-            if (::fstatat(fd, e->d_name, &st, 0) != 0 && ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // gone since readdir saw it
+        while (const dirent64* e = Read()) {
+            const char* name = e->d_name;
+            if (!e->d_ino || (!everything && !Matches(mask.c_str(), name))) continue; // d_ino 0: deleted
+            struct stat st;
+            int failed;
+            if (name[0] == '.' && !name[1])
+                failed = ::fstat(fd, &st);
+            else if (e->d_type == DT_REG || e->d_type == DT_DIR) // no link to follow
+                failed = ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW);
+            else // a dangling link is listed as what it is: a link, described as a file
+                failed = ::fstatat(fd, name, &st, 0) && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW);
+            if (failed) continue; // gone since it was read
             uint64_t size;
             std::memset(&data, 0, sizeof data);
-            winkernel::Describe(st, e->d_name, data.dwFileAttributes, data.ftCreationTime, data.ftLastAccessTime,
+            winkernel::Describe(st, name, data.dwFileAttributes, data.ftCreationTime, data.ftLastAccessTime,
                                 data.ftLastWriteTime, size);
             data.nFileSizeHigh = DWORD(size >> 32);
             data.nFileSizeLow = DWORD(size);
             // ASCII names (the most) go straight in; others through the decoder.
             size_t n = 0;
-            while (e->d_name[n] && uint8_t(e->d_name[n]) < 0x80 && n < MAX_PATH - 1) {
-                data.cFileName[n] = char16_t(e->d_name[n]);
+            while (name[n] && uint8_t(name[n]) < 0x80 && n < MAX_PATH - 1) {
+                data.cFileName[n] = char16_t(name[n]);
                 ++n;
             }
-            if (e->d_name[n]) {
-                const std::u16string name = winkernel::WidePath(e->d_name);
-                std::memcpy(data.cFileName, name.data(), std::min<size_t>(name.size(), MAX_PATH - 1) * sizeof(char16_t));
+            if (name[n]) {
+                const std::u16string wide = winkernel::WidePath(name);
+                std::memcpy(data.cFileName, wide.data(), std::min<size_t>(wide.size(), MAX_PATH - 1) * sizeof(char16_t));
             }
             return true;
         }
@@ -99,8 +125,8 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
         return INVALID_HANDLE_VALUE;
     }
     search->everything = search->mask == "*" || search->mask == "*.*";
-    search->dir = ::opendir(folder.c_str());
-    if (!search->dir) {
+    search->fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (search->fd < 0) {
         SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : TwErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }

@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,56 @@ TEST_F(Files, SearchMasksWithoutCase) {
     EXPECT_EQ(data.nFileSizeLow, 5u);
     EXPECT_EQ(std::u16string(data.cFileName), u"Clip.WEBM");
     FindClose(h);
+}
+
+uint64_t Ticks(const FILETIME& f) { return uint64_t(f.dwHighDateTime) << 32 | f.dwLowDateTime; }
+uint64_t Ticks(const struct timespec& t) { return uint64_t((int64_t(t.tv_sec) + 11644473600) * 10000000 + t.tv_nsec / 100); }
+
+// Every record of a search over a folder too big for one read of the kernel's entries: in the folder's own
+// order, each described as stat describes it (a link by its target, a dangling one by itself).
+TEST_F(Files, SearchRecordsMatchStatInFolderOrder) {
+    QDir().mkdir(P("big"));
+    const QString tail(100, QLatin1Char('x')); // 800 such names fill about 100 KB of entries
+    for (int i = 0; i < 800; ++i) Put(P("big/%1 %2.webm").arg(i).arg(tail), QByteArray(i % 7, 'a'));
+    Put(P("big/.hidden"), "hid");
+    Put(P("big/locked.mp3"), "1234");
+    ASSERT_EQ(::chmod(P("big/locked.mp3").toUtf8().constData(), 0444), 0);
+    Put(P("big/Ünïcödé €.flac"), "");
+    QDir().mkdir(P("big/sub"));
+    ASSERT_EQ(::symlink("locked.mp3", P("big/link.mp3").toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink("missing", P("big/dangling").toUtf8().constData()), 0);
+
+    const QByteArray folder = P("big").toUtf8();
+    std::vector<std::string> order; // also settles the folder's access time before either side reads it
+    DIR* d = ::opendir(folder.constData());
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = ::readdir(d)) order.push_back(e->d_name);
+    ::closedir(d);
+
+    WIN32_FIND_DATAW data{};
+    HANDLE h = FindFirstFileW(W(P("big/*.*")).c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    size_t i = 0;
+    do {
+        ASSERT_LT(i, order.size());
+        const std::string& name = order[i++];
+        EXPECT_EQ(QString::fromStdU16String(data.cFileName).toStdString(), name);
+        struct stat st {};
+        const std::string full = folder.toStdString() + "/" + name;
+        if (::stat(full.c_str(), &st) != 0) ASSERT_EQ(::lstat(full.c_str(), &st), 0) << name;
+        DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+        if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+        if (name[0] == '.' && name != "." && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+        EXPECT_EQ(data.dwFileAttributes, attributes ? attributes : DWORD(FILE_ATTRIBUTE_NORMAL)) << name;
+        EXPECT_EQ(uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow, S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size))
+            << name;
+        EXPECT_EQ(Ticks(data.ftLastWriteTime), Ticks(st.st_mtim)) << name;
+        EXPECT_EQ(Ticks(data.ftLastAccessTime), Ticks(st.st_atim)) << name;
+        EXPECT_EQ(Ticks(data.ftCreationTime), Ticks(st.st_mtim)) << name;
+    } while (FindNextFileW(h, &data));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
+    EXPECT_EQ(i, order.size());
+    EXPECT_TRUE(FindClose(h));
 }
 
 TEST(Times, CalendarConversions) {
