@@ -78,6 +78,8 @@ public:
     int64_t FileSize() const { return FFileSize; }
 
     int LoadFromFile(const String& FileName);
+    // The same, from the file already open as File (read from its start), which stays open.
+    int LoadFromOpenFile(const String& FileName, rtl::TFileStream& File);
     int LoadFromStream(rtl::TStream& TagStream);
     int SaveToFile(const String& FileName);
     int SaveToStream(rtl::TStream& Stream);

@@ -693,7 +693,14 @@ int TFlacTag::LoadFromFile(const String& AFileName, bool Buffered)
 {
     Clear();
     const std::unique_ptr<rtl::TFileStream> file = OpenFile(AFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-    const std::unique_ptr<TPositionedFile> view = file ? TPositionedFile::Of(*file) : nullptr;
+    if (!file) return FLACLIBRARY_ERROR_OPENING_FILE;
+    return LoadFromOpenFile(AFileName, *file, Buffered);
+}
+
+int TFlacTag::LoadFromOpenFile(const String& AFileName, rtl::TFileStream& File, bool Buffered)
+{
+    Clear();
+    const std::unique_ptr<TPositionedFile> view = TPositionedFile::Of(File);
     if (!view) return FLACLIBRARY_ERROR_OPENING_FILE;
     const int result = LoadFromStream(*view, Buffered);
     FileName = AFileName;

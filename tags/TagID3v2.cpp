@@ -354,7 +354,15 @@ int TID3v2Tag::LoadFromFile(const String& FileName, bool Buffered)
     } catch (const rtl::Exception&) {
         return ID3V2LIBRARY_ERROR_OPENING_FILE;
     }
-    const int result = LoadFromStream(*file, Buffered);
+    return LoadFromOpenFile(FileName, *file, Buffered);
+}
+
+int TID3v2Tag::LoadFromOpenFile(const String& FileName, rtl::TFileStream& File, bool Buffered)
+{
+    Clear();
+    Loaded = false;
+    File.SetPosition(0);
+    const int result = LoadFromStream(File, Buffered);
     if (result < ID3V2LIBRARY_ERROR_OPENING_FILE) SourceFileName = FileName;
     return result;
 }

@@ -1056,7 +1056,15 @@ int TMP4Tag::LoadFromFile(const String& MP4FileName)
     } catch (const std::exception&) {
         return MP4TAGLIBRARY_ERROR_OPENING_FILE;
     }
-    return LoadFromStream(*file, true);
+    return LoadFromOpenFile(*file);
+}
+
+int TMP4Tag::LoadFromOpenFile(rtl::TFileStream& File)
+{
+    Clear();
+    FLoaded = false;
+    File.SetPosition(0);
+    return LoadFromStream(File, true);
 }
 
 int TMP4Tag::LoadFromStream(rtl::TStream& Stream, bool Buffered)

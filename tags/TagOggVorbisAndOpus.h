@@ -213,6 +213,8 @@ public:
     void Clear();
     void FillDefault();
     int LoadFromFile(const String& AFileName);
+    // The same, from the file already open as File (read from its start), which stays open.
+    int LoadFromOpenFile(const String& AFileName, rtl::TFileStream& File);
     int LoadFromStream(rtl::TStream& Stream);
     int SaveToFile(const String& AFileName);
     int SaveToStream(rtl::TStream& Stream);

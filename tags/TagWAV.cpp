@@ -487,7 +487,14 @@ int TWAVTag::LoadFromFile(const String& AFileName)
     } catch (const std::exception&) {
         return WAVTAGLIBRARY_ERROR_OPENING_FILE;
     }
-    const int result = LoadFromStream(*file);
+    return LoadFromOpenFile(AFileName, *file);
+}
+
+int TWAVTag::LoadFromOpenFile(const String& AFileName, rtl::TFileStream& File)
+{
+    Clear();
+    File.SetPosition(0);
+    const int result = LoadFromStream(File);
     if (result == WAVTAGLIBRARY_SUCCESS) FileName = AFileName;
     return result;
 }

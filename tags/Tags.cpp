@@ -263,20 +263,29 @@ int TTags::LoadFromFile(const String& AFileName)
         } catch (...) {
         }
     };
-    guarded([&] { APEv2Tag->LoadFromFile(AFileName); });
-    guarded([&] { FlacTag->LoadFromFile(AFileName, true); });
-    guarded([&] { ID3v1Tag->LoadFromFile(AFileName); });
+    // The readers share one opening of the file; where it cannot be opened so, each tries by itself.
+    std::unique_ptr<rtl::TFileStream> file;
+    try {
+        file = std::make_unique<rtl::TFileStream>(AFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    } catch (const std::exception&) {
+    }
+    guarded([&] { file ? APEv2Tag->LoadFromOpenFile(AFileName, *file) : APEv2Tag->LoadFromFile(AFileName); });
+    guarded([&] { file ? FlacTag->LoadFromOpenFile(AFileName, *file, true) : FlacTag->LoadFromFile(AFileName, true); });
+    guarded([&] { file ? ID3v1Tag->LoadFromOpenFile(AFileName, *file) : ID3v1Tag->LoadFromFile(AFileName); });
     ID3v2Tag->ParseAudioAttributes = ParseAudioAttributes;
     ID3v2Tag->ParseCoverArts = ParseCoverArts;
     guarded([&] {
-        ID3v2Tag->LoadFromFile(AFileName, true);
+        file ? ID3v2Tag->LoadFromOpenFile(AFileName, *file, true) : ID3v2Tag->LoadFromFile(AFileName, true);
         ID3v2Tag->RemoveUnsynchronisationOnAllFrames();
         ID3v2Tag->DeCompressAllFrames();
     });
     MP4Tag->ParseCoverArts = ParseCoverArts;
-    guarded([&] { MP4Tag->LoadFromFile(AFileName); });
-    guarded([&] { OggVorbisAndOpusTag->LoadFromFile(AFileName); });
-    guarded([&] { WAVTag->LoadFromFile(AFileName); });
+    guarded([&] { file ? MP4Tag->LoadFromOpenFile(*file) : MP4Tag->LoadFromFile(AFileName); });
+    guarded([&] {
+        file ? OggVorbisAndOpusTag->LoadFromOpenFile(AFileName, *file) : OggVorbisAndOpusTag->LoadFromFile(AFileName);
+    });
+    guarded([&] { file ? WAVTag->LoadFromOpenFile(AFileName, *file) : WAVTag->LoadFromFile(AFileName); });
+    file.reset();   // the readers below open the file their own way
     if (!ID3v2Tag->Loaded) guarded([&] { WMATag->LoadFromFile(AFileName); });
 
     if (ParseWavPackAudioAttributes && ext == u".WV"_s) {
