@@ -413,7 +413,7 @@ int TAPEv2Tag::LoadFromFile(const String& AFileName)
     return LoadFromOpenFile(AFileName, *file);
 }
 
-int TAPEv2Tag::LoadFromOpenFile(const String& AFileName, rtl::TFileStream& File)
+int TAPEv2Tag::LoadFromOpenFile(const String& AFileName, rtl::TStream& File)
 {
     Clear();
     Loaded = false;

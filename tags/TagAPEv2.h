@@ -78,8 +78,8 @@ public:
     int64_t FileSize() const { return FFileSize; }
 
     int LoadFromFile(const String& FileName);
-    // The same, from the file already open as File (read from its start), which stays open.
-    int LoadFromOpenFile(const String& FileName, rtl::TFileStream& File);
+    // The same, from a stream over the file already open (read from its start), which stays open.
+    int LoadFromOpenFile(const String& FileName, rtl::TStream& File);
     int LoadFromStream(rtl::TStream& TagStream);
     int SaveToFile(const String& FileName);
     int SaveToStream(rtl::TStream& Stream);

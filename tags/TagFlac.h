@@ -109,8 +109,8 @@ public:
     void ResetData(bool ClearStreamInfo, bool ClearTags);
     void Clear();
     int LoadFromFile(const String& FileName, bool Buffered = true);
-    // The same, from the file already open as File, which stays open.
-    int LoadFromOpenFile(const String& FileName, rtl::TFileStream& File, bool Buffered = true);
+    // The same, from a stream over the file already open (read from its start), which stays open.
+    int LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool Buffered = true);
     int LoadFromStream(rtl::TStream& Stream, bool Buffered = true);
     int SaveToFile(const String& FileName, bool Buffered = true);
     int SaveToStream(rtl::TStream& Stream, bool Buffered = true);

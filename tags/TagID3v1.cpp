@@ -108,7 +108,7 @@ int TID3v1Tag::LoadFromFile(const String& FileName)
     }
 }
 
-int TID3v1Tag::LoadFromOpenFile(const String& FileName, rtl::TFileStream& File)
+int TID3v1Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File)
 {
     Clear();
     Loaded = false;

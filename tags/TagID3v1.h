@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace rtl { class TStream; class TFileStream; }
+namespace rtl { class TStream; }
 
 namespace tags {
 
@@ -35,8 +35,8 @@ public:
 
     void Clear();
     int LoadFromFile(const String& FileName);
-    // The same, from the file already open as File, which stays open.
-    int LoadFromOpenFile(const String& FileName, rtl::TFileStream& File);
+    // The same, from a stream over the file already open (read from its start), which stays open.
+    int LoadFromOpenFile(const String& FileName, rtl::TStream& File);
     int LoadFromStream(rtl::TStream& TagStream);
     int LoadLyricsTag(rtl::TStream& TagStream);
     // Saving rewrites a block at the end in place or appends one; with WriteLyricsTag the old ID3v1 and

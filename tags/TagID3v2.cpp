@@ -357,7 +357,7 @@ int TID3v2Tag::LoadFromFile(const String& FileName, bool Buffered)
     return LoadFromOpenFile(FileName, *file, Buffered);
 }
 
-int TID3v2Tag::LoadFromOpenFile(const String& FileName, rtl::TFileStream& File, bool Buffered)
+int TID3v2Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool Buffered)
 {
     Clear();
     Loaded = false;

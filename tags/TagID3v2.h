@@ -149,8 +149,8 @@ public:
 
     // Loading (results: 0 parsed, 1 no tag, 4 cannot open, 8 unsupported version).
     int LoadFromFile(const String& FileName, bool Buffered = true);
-    // The same, from the file already open as File (read from its start), which stays open.
-    int LoadFromOpenFile(const String& FileName, rtl::TFileStream& File, bool Buffered = true);
+    // The same, from a stream over the file already open (read from its start), which stays open.
+    int LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool Buffered = true);
     int LoadFromStream(rtl::TStream& Stream, bool Buffered = false);
     int LoadTagFromStream(rtl::TStream& Stream);
 

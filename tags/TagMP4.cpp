@@ -1059,7 +1059,7 @@ int TMP4Tag::LoadFromFile(const String& MP4FileName)
     return LoadFromOpenFile(*file);
 }
 
-int TMP4Tag::LoadFromOpenFile(rtl::TFileStream& File)
+int TMP4Tag::LoadFromOpenFile(rtl::TStream& File)
 {
     Clear();
     FLoaded = false;

@@ -778,7 +778,7 @@ int TOpusTag::LoadFromFile(const String& AFileName)
     return LoadFromOpenFile(AFileName, *file);
 }
 
-int TOpusTag::LoadFromOpenFile(const String& AFileName, rtl::TFileStream& File)
+int TOpusTag::LoadFromOpenFile(const String& AFileName, rtl::TStream& File)
 {
     Loaded = false;
     Format = ofUnknown;

@@ -213,8 +213,8 @@ public:
     void Clear();
     void FillDefault();
     int LoadFromFile(const String& AFileName);
-    // The same, from the file already open as File (read from its start), which stays open.
-    int LoadFromOpenFile(const String& AFileName, rtl::TFileStream& File);
+    // The same, from a stream over the file already open (read from its start), which stays open.
+    int LoadFromOpenFile(const String& AFileName, rtl::TStream& File);
     int LoadFromStream(rtl::TStream& Stream);
     int SaveToFile(const String& AFileName);
     int SaveToStream(rtl::TStream& Stream);

@@ -490,7 +490,7 @@ int TWAVTag::LoadFromFile(const String& AFileName)
     return LoadFromOpenFile(AFileName, *file);
 }
 
-int TWAVTag::LoadFromOpenFile(const String& AFileName, rtl::TFileStream& File)
+int TWAVTag::LoadFromOpenFile(const String& AFileName, rtl::TStream& File)
 {
     Clear();
     File.SetPosition(0);

@@ -2,6 +2,7 @@
 // converters and writers, deleting an entry from every format, and saving in the suitable formats.
 #include "tags/Tags.h"
 
+#include "tags/BufferedStream.h"
 #include "tags/MPEGplus.h"
 #include "tags/TagAPEv2.h"
 #include "tags/TagFlac.h"
@@ -263,10 +264,13 @@ int TTags::LoadFromFile(const String& AFileName)
         } catch (...) {
         }
     };
-    // The readers share one opening of the file; where it cannot be opened so, each tries by itself.
-    std::unique_ptr<rtl::TFileStream> file;
+    // The readers share one opening of the file, read at explicit offsets; where it cannot be opened so,
+    // each tries by itself.
+    std::unique_ptr<rtl::TFileStream> opened;
+    std::unique_ptr<TPositionedFile> file;
     try {
-        file = std::make_unique<rtl::TFileStream>(AFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        opened = std::make_unique<rtl::TFileStream>(AFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        file = TPositionedFile::Of(*opened);
     } catch (const std::exception&) {
     }
     guarded([&] { file ? APEv2Tag->LoadFromOpenFile(AFileName, *file) : APEv2Tag->LoadFromFile(AFileName); });
@@ -286,6 +290,7 @@ int TTags::LoadFromFile(const String& AFileName)
     });
     guarded([&] { file ? WAVTag->LoadFromOpenFile(AFileName, *file) : WAVTag->LoadFromFile(AFileName); });
     file.reset();   // the readers below open the file their own way
+    opened.reset();
     if (!ID3v2Tag->Loaded) guarded([&] { WMATag->LoadFromFile(AFileName); });
 
     if (ParseWavPackAudioAttributes && ext == u".WV"_s) {
