@@ -417,7 +417,6 @@ int TAPEv2Tag::LoadFromOpenFile(const String& AFileName, rtl::TStream& File)
 {
     Clear();
     Loaded = false;
-    File.SetPosition(0);
     const int result = LoadFromStream(File);
     if (result == APEV2LIBRARY_SUCCESS || result == APEV2LIBRARY_ERROR_NOT_SUPPORTED_VERSION) FileName = AFileName;
     return result;

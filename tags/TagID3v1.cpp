@@ -113,7 +113,6 @@ int TID3v1Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File)
     Clear();
     Loaded = false;
     try {
-        File.SetPosition(0);
         const int result = LoadFromStream(File);
         if (result == ID3V1_SUCCESS) SourceFileName = FileName;
         return result;

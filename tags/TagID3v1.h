@@ -35,7 +35,7 @@ public:
 
     void Clear();
     int LoadFromFile(const String& FileName);
-    // The same, from a stream over the file already open (read from its start), which stays open.
+    // The same, from a stream over the file already open, placed at its start; the stream stays open.
     int LoadFromOpenFile(const String& FileName, rtl::TStream& File);
     int LoadFromStream(rtl::TStream& TagStream);
     int LoadLyricsTag(rtl::TStream& TagStream);

@@ -361,7 +361,6 @@ int TID3v2Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool
 {
     Clear();
     Loaded = false;
-    File.SetPosition(0);
     const int result = LoadFromStream(File, Buffered);
     if (result < ID3V2LIBRARY_ERROR_OPENING_FILE) SourceFileName = FileName;
     return result;

@@ -1063,7 +1063,6 @@ int TMP4Tag::LoadFromOpenFile(rtl::TStream& File)
 {
     Clear();
     FLoaded = false;
-    File.SetPosition(0);
     return LoadFromStream(File, true);
 }
 

@@ -185,7 +185,7 @@ public:
 
     void Clear();
     int LoadFromFile(const String& FileName);
-    // The same, from a stream over the file already open (read from its start), which stays open.
+    // The same, from a stream over the file already open, placed at its start; the stream stays open.
     int LoadFromOpenFile(rtl::TStream& File);
     int LoadFromStream(rtl::TStream& Stream, bool Buffered = true);
     int SaveToStream(rtl::TStream& MP4Stream, bool Buffered, bool KeepPadding, const String& MP4FileName);

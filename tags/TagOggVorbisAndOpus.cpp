@@ -782,7 +782,6 @@ int TOpusTag::LoadFromOpenFile(const String& AFileName, rtl::TStream& File)
 {
     Loaded = false;
     Format = ofUnknown;
-    File.SetPosition(0);
     const int result = LoadFromStream(File);
     if (result == OPUSTAGLIBRARY_SUCCESS) FileName = AFileName;
     return result;

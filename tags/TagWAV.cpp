@@ -493,7 +493,6 @@ int TWAVTag::LoadFromFile(const String& AFileName)
 int TWAVTag::LoadFromOpenFile(const String& AFileName, rtl::TStream& File)
 {
     Clear();
-    File.SetPosition(0);
     const int result = LoadFromStream(File);
     if (result == WAVTAGLIBRARY_SUCCESS) FileName = AFileName;
     return result;

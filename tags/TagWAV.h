@@ -186,7 +186,7 @@ public:
     int64_t FileSize() const { return FFileSize; }
 
     int LoadFromFile(const String& AFileName);
-    // The same, from a stream over the file already open (read from its start), which stays open.
+    // The same, from a stream over the file already open, placed at its start; the stream stays open.
     int LoadFromOpenFile(const String& AFileName, rtl::TStream& File);
     int LoadFromStream(rtl::TStream& TagStream);
     void CreateTagChunks(rtl::TStream& Stream);

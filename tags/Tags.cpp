@@ -273,22 +273,26 @@ int TTags::LoadFromFile(const String& AFileName)
         file = TPositionedFile::Of(*opened);
     } catch (const std::exception&) {
     }
-    guarded([&] { file ? APEv2Tag->LoadFromOpenFile(AFileName, *file) : APEv2Tag->LoadFromFile(AFileName); });
-    guarded([&] { file ? FlacTag->LoadFromOpenFile(AFileName, *file, true) : FlacTag->LoadFromFile(AFileName, true); });
-    guarded([&] { file ? ID3v1Tag->LoadFromOpenFile(AFileName, *file) : ID3v1Tag->LoadFromFile(AFileName); });
+    auto atStart = [&file]() -> rtl::TStream& {
+        file->SetPosition(0);
+        return *file;
+    };
+    guarded([&] { file ? APEv2Tag->LoadFromOpenFile(AFileName, atStart()) : APEv2Tag->LoadFromFile(AFileName); });
+    guarded([&] { file ? FlacTag->LoadFromOpenFile(AFileName, atStart(), true) : FlacTag->LoadFromFile(AFileName, true); });
+    guarded([&] { file ? ID3v1Tag->LoadFromOpenFile(AFileName, atStart()) : ID3v1Tag->LoadFromFile(AFileName); });
     ID3v2Tag->ParseAudioAttributes = ParseAudioAttributes;
     ID3v2Tag->ParseCoverArts = ParseCoverArts;
     guarded([&] {
-        file ? ID3v2Tag->LoadFromOpenFile(AFileName, *file, true) : ID3v2Tag->LoadFromFile(AFileName, true);
+        file ? ID3v2Tag->LoadFromOpenFile(AFileName, atStart(), true) : ID3v2Tag->LoadFromFile(AFileName, true);
         ID3v2Tag->RemoveUnsynchronisationOnAllFrames();
         ID3v2Tag->DeCompressAllFrames();
     });
     MP4Tag->ParseCoverArts = ParseCoverArts;
-    guarded([&] { file ? MP4Tag->LoadFromOpenFile(*file) : MP4Tag->LoadFromFile(AFileName); });
+    guarded([&] { file ? MP4Tag->LoadFromOpenFile(atStart()) : MP4Tag->LoadFromFile(AFileName); });
     guarded([&] {
-        file ? OggVorbisAndOpusTag->LoadFromOpenFile(AFileName, *file) : OggVorbisAndOpusTag->LoadFromFile(AFileName);
+        file ? OggVorbisAndOpusTag->LoadFromOpenFile(AFileName, atStart()) : OggVorbisAndOpusTag->LoadFromFile(AFileName);
     });
-    guarded([&] { file ? WAVTag->LoadFromOpenFile(AFileName, *file) : WAVTag->LoadFromFile(AFileName); });
+    guarded([&] { file ? WAVTag->LoadFromOpenFile(AFileName, atStart()) : WAVTag->LoadFromFile(AFileName); });
     file.reset();   // the readers below open the file their own way
     opened.reset();
     if (!ID3v2Tag->Loaded) guarded([&] { WMATag->LoadFromFile(AFileName); });
