@@ -1,7 +1,11 @@
 // tags/BufferedStream.cpp
 #include "tags/BufferedStream.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace tags {
@@ -147,6 +151,50 @@ void TBufferedStream::SetSize(int64_t NewSize)
     FStreamSize = NewSize;
     FBufPos = 0;
     FBufSize = 0;
+}
+
+std::unique_ptr<TPositionedFile> TPositionedFile::Of(rtl::THandleStream& File, struct stat* Info)
+{
+    struct stat st {};
+    if (::fstat(File.Handle(), &st) != 0) return nullptr;
+    if (Info) *Info = st;
+    return std::unique_ptr<TPositionedFile>(new TPositionedFile(File.Handle(), int64_t(st.st_size)));
+}
+
+int64_t TPositionedFile::Read(void* Buffer, int64_t Count)
+{
+    if (Count <= 0 || FPosition < 0) return 0;
+    ssize_t n;
+    do {
+        n = ::pread(FHandle, Buffer, size_t(Count), off_t(FPosition));
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return 0;
+    FPosition += n;
+    return n;
+}
+
+int64_t TPositionedFile::Write(const void* Buffer, int64_t Count)
+{
+    if (Count <= 0 || FPosition < 0) return 0;
+    const auto* p = static_cast<const uint8_t*>(Buffer);
+    int64_t done = 0;
+    while (done < Count) {
+        const ssize_t n = ::pwrite(FHandle, p + done, size_t(Count - done), off_t(FPosition + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    FPosition += done;
+    FSize = std::max(FSize, FPosition);
+    return done;
+}
+
+int64_t TPositionedFile::Seek(int64_t Offset, rtl::TSeekOrigin Origin)
+{
+    const int64_t target = Origin == rtl::soBeginning ? Offset : Origin == rtl::soCurrent ? FPosition + Offset : FSize + Offset;
+    if (target < 0) return -1;
+    FPosition = target;
+    return target;
 }
 
 } // namespace tags

@@ -4,6 +4,9 @@
 #include "rtl/Streams.h"
 
 #include <cstdint>
+#include <memory>
+
+struct stat;
 
 namespace tags {
 
@@ -38,6 +41,29 @@ private:
     int64_t FStreamPos = 0;
     int64_t FStreamSize = 0;
     bool FWriting = false;
+};
+
+// An open file read and written at explicit offsets: seeking costs no system call and the size is the
+// one taken when the view was made (a save never grows the file through it), so walking the blocks of a
+// small file costs one read. The file is not owned and must stay open while the view exists.
+class TPositionedFile : public rtl::TStream {
+public:
+    // Null when the file's size cannot be asked.
+    static std::unique_ptr<TPositionedFile> Of(rtl::THandleStream& File, struct stat* Info = nullptr);
+
+    int64_t Read(void* Buffer, int64_t Count) override;
+    int64_t Write(const void* Buffer, int64_t Count) override;
+    // As a handle stream: a negative position is refused and the position stays.
+    int64_t Seek(int64_t Offset, rtl::TSeekOrigin Origin) override;
+
+protected:
+    int64_t GetSize() override { return FSize; }
+
+private:
+    TPositionedFile(int Handle, int64_t Size) : FHandle(Handle), FSize(Size) {}
+    int FHandle;
+    int64_t FSize;
+    int64_t FPosition = 0;
 };
 
 } // namespace tags

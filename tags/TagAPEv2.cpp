@@ -410,7 +410,14 @@ int TAPEv2Tag::LoadFromFile(const String& AFileName)
     } catch (const std::exception&) {
         return APEV2LIBRARY_ERROR_OPENING_FILE;
     }
-    const int result = LoadFromStream(*file);
+    return LoadFromOpenFile(AFileName, *file);
+}
+
+int TAPEv2Tag::LoadFromOpenFile(const String& AFileName, rtl::TStream& File)
+{
+    Clear();
+    Loaded = false;
+    const int result = LoadFromStream(File);
     if (result == APEV2LIBRARY_SUCCESS || result == APEV2LIBRARY_ERROR_NOT_SUPPORTED_VERSION) FileName = AFileName;
     return result;
 }

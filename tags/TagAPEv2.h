@@ -78,6 +78,8 @@ public:
     int64_t FileSize() const { return FFileSize; }
 
     int LoadFromFile(const String& FileName);
+    // The same, from a stream over the file already open, placed at its start; the stream stays open.
+    int LoadFromOpenFile(const String& FileName, rtl::TStream& File);
     int LoadFromStream(rtl::TStream& TagStream);
     int SaveToFile(const String& FileName);
     int SaveToStream(rtl::TStream& Stream);

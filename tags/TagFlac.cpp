@@ -91,67 +91,6 @@ std::unique_ptr<rtl::TFileStream> OpenFile(const String& FileName, uint16_t Mode
     }
 }
 
-// An open file read and written at explicit offsets: seeking costs no system call and the size is the
-// one taken when the view was made (a save never grows the file through it), so walking the blocks of a
-// small file costs one read.
-class TPositionedFile : public rtl::TStream {
-public:
-    // Null when the file's size cannot be asked.
-    static std::unique_ptr<TPositionedFile> Of(rtl::THandleStream& File, struct stat* Info = nullptr)
-    {
-        struct stat st {};
-        if (::fstat(File.Handle(), &st) != 0) return nullptr;
-        if (Info) *Info = st;
-        return std::unique_ptr<TPositionedFile>(new TPositionedFile(File.Handle(), int64_t(st.st_size)));
-    }
-
-    int64_t Read(void* Buffer, int64_t Count) override
-    {
-        if (Count <= 0 || FPosition < 0) return 0;
-        ssize_t n;
-        do {
-            n = ::pread(FHandle, Buffer, size_t(Count), off_t(FPosition));
-        } while (n < 0 && errno == EINTR);
-        if (n <= 0) return 0;
-        FPosition += n;
-        return n;
-    }
-
-    int64_t Write(const void* Buffer, int64_t Count) override
-    {
-        if (Count <= 0 || FPosition < 0) return 0;
-        const auto* p = static_cast<const uint8_t*>(Buffer);
-        int64_t done = 0;
-        while (done < Count) {
-            const ssize_t n = ::pwrite(FHandle, p + done, size_t(Count - done), off_t(FPosition + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += n;
-        }
-        FPosition += done;
-        FSize = std::max(FSize, FPosition);
-        return done;
-    }
-
-    // As a handle stream: a negative position is refused and the position stays.
-    int64_t Seek(int64_t Offset, rtl::TSeekOrigin Origin) override
-    {
-        const int64_t target = Origin == rtl::soBeginning ? Offset : Origin == rtl::soCurrent ? FPosition + Offset : FSize + Offset;
-        if (target < 0) return -1;
-        FPosition = target;
-        return target;
-    }
-
-protected:
-    int64_t GetSize() override { return FSize; }
-
-private:
-    TPositionedFile(int Handle, int64_t Size) : FHandle(Handle), FSize(Size) {}
-    int FHandle;
-    int64_t FSize;
-    int64_t FPosition = 0;
-};
-
 // Writes the file anew beside it and puts the new file in its place; Fill gets the original, open for
 // reading, and the new file. On any failure the original stays as it was.
 int RewriteFile(const String& FileName, const std::function<bool(rtl::TFileStream&, TReplacementFile&)>& Fill)
@@ -695,7 +634,13 @@ int TFlacTag::LoadFromFile(const String& AFileName, bool Buffered)
     const std::unique_ptr<rtl::TFileStream> file = OpenFile(AFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
     const std::unique_ptr<TPositionedFile> view = file ? TPositionedFile::Of(*file) : nullptr;
     if (!view) return FLACLIBRARY_ERROR_OPENING_FILE;
-    const int result = LoadFromStream(*view, Buffered);
+    return LoadFromOpenFile(AFileName, *view, Buffered);
+}
+
+int TFlacTag::LoadFromOpenFile(const String& AFileName, rtl::TStream& File, bool Buffered)
+{
+    Clear();
+    const int result = LoadFromStream(File, Buffered);
     FileName = AFileName;
     return result;
 }

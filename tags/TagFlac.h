@@ -109,6 +109,8 @@ public:
     void ResetData(bool ClearStreamInfo, bool ClearTags);
     void Clear();
     int LoadFromFile(const String& FileName, bool Buffered = true);
+    // The same, from a stream over the file already open, placed at its start; the stream stays open.
+    int LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool Buffered = true);
     int LoadFromStream(rtl::TStream& Stream, bool Buffered = true);
     int SaveToFile(const String& FileName, bool Buffered = true);
     int SaveToStream(rtl::TStream& Stream, bool Buffered = true);

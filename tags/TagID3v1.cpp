@@ -102,7 +102,18 @@ int TID3v1Tag::LoadFromFile(const String& FileName)
     if (!rtl::FileExists(FileName)) return ID3V1_ERROR_OPENING_FILE;
     try {
         rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-        const int result = LoadFromStream(file);
+        return LoadFromOpenFile(FileName, file);
+    } catch (const std::exception&) {
+        return ID3V1_ERROR_UNKNOWN;
+    }
+}
+
+int TID3v1Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File)
+{
+    Clear();
+    Loaded = false;
+    try {
+        const int result = LoadFromStream(File);
         if (result == ID3V1_SUCCESS) SourceFileName = FileName;
         return result;
     } catch (const std::exception&) {

@@ -35,6 +35,8 @@ public:
 
     void Clear();
     int LoadFromFile(const String& FileName);
+    // The same, from a stream over the file already open, placed at its start; the stream stays open.
+    int LoadFromOpenFile(const String& FileName, rtl::TStream& File);
     int LoadFromStream(rtl::TStream& TagStream);
     int LoadLyricsTag(rtl::TStream& TagStream);
     // Saving rewrites a block at the end in place or appends one; with WriteLyricsTag the old ID3v1 and

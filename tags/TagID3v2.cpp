@@ -354,7 +354,14 @@ int TID3v2Tag::LoadFromFile(const String& FileName, bool Buffered)
     } catch (const rtl::Exception&) {
         return ID3V2LIBRARY_ERROR_OPENING_FILE;
     }
-    const int result = LoadFromStream(*file, Buffered);
+    return LoadFromOpenFile(FileName, *file, Buffered);
+}
+
+int TID3v2Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool Buffered)
+{
+    Clear();
+    Loaded = false;
+    const int result = LoadFromStream(File, Buffered);
     if (result < ID3V2LIBRARY_ERROR_OPENING_FILE) SourceFileName = FileName;
     return result;
 }

@@ -149,6 +149,8 @@ public:
 
     // Loading (results: 0 parsed, 1 no tag, 4 cannot open, 8 unsupported version).
     int LoadFromFile(const String& FileName, bool Buffered = true);
+    // The same, from a stream over the file already open, placed at its start; the stream stays open.
+    int LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool Buffered = true);
     int LoadFromStream(rtl::TStream& Stream, bool Buffered = false);
     int LoadTagFromStream(rtl::TStream& Stream);
 

@@ -1056,7 +1056,14 @@ int TMP4Tag::LoadFromFile(const String& MP4FileName)
     } catch (const std::exception&) {
         return MP4TAGLIBRARY_ERROR_OPENING_FILE;
     }
-    return LoadFromStream(*file, true);
+    return LoadFromOpenFile(*file);
+}
+
+int TMP4Tag::LoadFromOpenFile(rtl::TStream& File)
+{
+    Clear();
+    FLoaded = false;
+    return LoadFromStream(File, true);
 }
 
 int TMP4Tag::LoadFromStream(rtl::TStream& Stream, bool Buffered)

@@ -185,6 +185,8 @@ public:
 
     void Clear();
     int LoadFromFile(const String& FileName);
+    // The same, from a stream over the file already open, placed at its start; the stream stays open.
+    int LoadFromOpenFile(rtl::TStream& File);
     int LoadFromStream(rtl::TStream& Stream, bool Buffered = true);
     int SaveToStream(rtl::TStream& MP4Stream, bool Buffered, bool KeepPadding, const String& MP4FileName);
     int SaveToFile(const String& MP4FileName, bool KeepPadding, int64_t UseMemoryForTempDataMaxFileSize = 0xFA00000);

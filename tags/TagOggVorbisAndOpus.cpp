@@ -775,7 +775,14 @@ int TOpusTag::LoadFromFile(const String& AFileName)
     } catch (const std::exception&) {
         return OPUSTAGLIBRARY_ERROR_OPENING_FILE;
     }
-    const int result = LoadFromStream(*file);
+    return LoadFromOpenFile(AFileName, *file);
+}
+
+int TOpusTag::LoadFromOpenFile(const String& AFileName, rtl::TStream& File)
+{
+    Loaded = false;
+    Format = ofUnknown;
+    const int result = LoadFromStream(File);
     if (result == OPUSTAGLIBRARY_SUCCESS) FileName = AFileName;
     return result;
 }

@@ -213,6 +213,8 @@ public:
     void Clear();
     void FillDefault();
     int LoadFromFile(const String& AFileName);
+    // The same, from a stream over the file already open, placed at its start; the stream stays open.
+    int LoadFromOpenFile(const String& AFileName, rtl::TStream& File);
     int LoadFromStream(rtl::TStream& Stream);
     int SaveToFile(const String& AFileName);
     int SaveToStream(rtl::TStream& Stream);

@@ -487,7 +487,13 @@ int TWAVTag::LoadFromFile(const String& AFileName)
     } catch (const std::exception&) {
         return WAVTAGLIBRARY_ERROR_OPENING_FILE;
     }
-    const int result = LoadFromStream(*file);
+    return LoadFromOpenFile(AFileName, *file);
+}
+
+int TWAVTag::LoadFromOpenFile(const String& AFileName, rtl::TStream& File)
+{
+    Clear();
+    const int result = LoadFromStream(File);
     if (result == WAVTAGLIBRARY_SUCCESS) FileName = AFileName;
     return result;
 }

@@ -186,6 +186,8 @@ public:
     int64_t FileSize() const { return FFileSize; }
 
     int LoadFromFile(const String& AFileName);
+    // The same, from a stream over the file already open, placed at its start; the stream stays open.
+    int LoadFromOpenFile(const String& AFileName, rtl::TStream& File);
     int LoadFromStream(rtl::TStream& TagStream);
     void CreateTagChunks(rtl::TStream& Stream);
     int SaveToFile(const String& AFileName);

@@ -2,6 +2,7 @@
 // converters and writers, deleting an entry from every format, and saving in the suitable formats.
 #include "tags/Tags.h"
 
+#include "tags/BufferedStream.h"
 #include "tags/MPEGplus.h"
 #include "tags/TagAPEv2.h"
 #include "tags/TagFlac.h"
@@ -263,20 +264,37 @@ int TTags::LoadFromFile(const String& AFileName)
         } catch (...) {
         }
     };
-    guarded([&] { APEv2Tag->LoadFromFile(AFileName); });
-    guarded([&] { FlacTag->LoadFromFile(AFileName, true); });
-    guarded([&] { ID3v1Tag->LoadFromFile(AFileName); });
+    // The readers share one opening of the file, read at explicit offsets; where it cannot be opened so,
+    // each tries by itself.
+    std::unique_ptr<rtl::TFileStream> opened;
+    std::unique_ptr<TPositionedFile> file;
+    try {
+        opened = std::make_unique<rtl::TFileStream>(AFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        file = TPositionedFile::Of(*opened);
+    } catch (const std::exception&) {
+    }
+    auto atStart = [&file]() -> rtl::TStream& {
+        file->SetPosition(0);
+        return *file;
+    };
+    guarded([&] { file ? APEv2Tag->LoadFromOpenFile(AFileName, atStart()) : APEv2Tag->LoadFromFile(AFileName); });
+    guarded([&] { file ? FlacTag->LoadFromOpenFile(AFileName, atStart(), true) : FlacTag->LoadFromFile(AFileName, true); });
+    guarded([&] { file ? ID3v1Tag->LoadFromOpenFile(AFileName, atStart()) : ID3v1Tag->LoadFromFile(AFileName); });
     ID3v2Tag->ParseAudioAttributes = ParseAudioAttributes;
     ID3v2Tag->ParseCoverArts = ParseCoverArts;
     guarded([&] {
-        ID3v2Tag->LoadFromFile(AFileName, true);
+        file ? ID3v2Tag->LoadFromOpenFile(AFileName, atStart(), true) : ID3v2Tag->LoadFromFile(AFileName, true);
         ID3v2Tag->RemoveUnsynchronisationOnAllFrames();
         ID3v2Tag->DeCompressAllFrames();
     });
     MP4Tag->ParseCoverArts = ParseCoverArts;
-    guarded([&] { MP4Tag->LoadFromFile(AFileName); });
-    guarded([&] { OggVorbisAndOpusTag->LoadFromFile(AFileName); });
-    guarded([&] { WAVTag->LoadFromFile(AFileName); });
+    guarded([&] { file ? MP4Tag->LoadFromOpenFile(atStart()) : MP4Tag->LoadFromFile(AFileName); });
+    guarded([&] {
+        file ? OggVorbisAndOpusTag->LoadFromOpenFile(AFileName, atStart()) : OggVorbisAndOpusTag->LoadFromFile(AFileName);
+    });
+    guarded([&] { file ? WAVTag->LoadFromOpenFile(AFileName, atStart()) : WAVTag->LoadFromFile(AFileName); });
+    file.reset();   // the readers below open the file their own way
+    opened.reset();
     if (!ID3v2Tag->Loaded) guarded([&] { WMATag->LoadFromFile(AFileName); });
 
     if (ParseWavPackAudioAttributes && ext == u".WV"_s) {
