@@ -292,7 +292,8 @@ TEST_F(Files, SearchRecordsMatchStatInFolderOrder) {
         EXPECT_EQ(QString::fromStdU16String(data.cFileName).toStdString(), name);
         struct stat st {};
         const std::string full = folder.toStdString() + "/" + name;
-        if (::stat(full.c_str(), &st) != 0) ASSERT_EQ(::lstat(full.c_str(), &st), 0) << name;
+        const bool itself = ::stat(full.c_str(), &st) != 0; // a dangling link, described by itself
+        if (itself) ASSERT_EQ(::lstat(full.c_str(), &st), 0) << name;
         DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
         if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
         if (name[0] == '.' && name != "." && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
@@ -300,7 +301,8 @@ TEST_F(Files, SearchRecordsMatchStatInFolderOrder) {
         EXPECT_EQ(uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow, S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size))
             << name;
         EXPECT_EQ(Ticks(data.ftLastWriteTime), Ticks(st.st_mtim)) << name;
-        EXPECT_EQ(Ticks(data.ftLastAccessTime), Ticks(st.st_atim)) << name;
+        // Following a link reads it, which may set its own access time anew between the two looks.
+        if (!itself) EXPECT_EQ(Ticks(data.ftLastAccessTime), Ticks(st.st_atim)) << name;
         EXPECT_EQ(Ticks(data.ftCreationTime), Ticks(st.st_mtim)) << name;
     } while (FindNextFileW(h, &data));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
