@@ -50,18 +50,6 @@ void FillWith(TCanvas* ACanvas, const TRect& R, TColor Color) {
 
 bool Positive(const TSize& S) { return S.cx > 0 && S.cy > 0; }
 
-// Gives To the properties of From. An equal font only takes the colour, which needs no new handle:
-// assigning would throw the canvas's font handle away and make the next text call build it again.
-void TakeFont(TFont* To, TFont* From) {
-    if (To->PixelsPerInch() == From->PixelsPerInch() && To->Name() == From->Name() &&
-        To->Height() == From->Height() && To->Style() == From->Style() && To->Charset() == From->Charset() &&
-        To->Orientation() == From->Orientation() && To->Pitch() == From->Pitch() &&
-        To->Quality() == From->Quality())
-        To->SetColor(From->Color());
-    else
-        To->Assign(From);
-}
-
 TEXTMETRICW Metrics(TCanvas* ACanvas) {
     TEXTMETRICW tm{};
     GetTextMetricsW(ACanvas->Handle(), &tm);
@@ -383,7 +371,7 @@ TSkTextInfo TSkItemViewer::GetItemTextInfo(TCanvas* ACanvas, TSkSkinStatesType S
     font->SetPixelsPerInch(canvasFont->PixelsPerInch());
     font->Assign(View()->GetFont() ? View()->GetFont() : canvasFont);
     AdjustFont(font, State);
-    TakeFont(canvasFont, font);
+    vcl::AssignFont(canvasFont, font);
     if (!bars::AlwaysUnderlineAccelKeys() && View()->Style.Contains(bars::vsUseHiddenAccels) &&
         !View()->State.Contains(bars::vsShowAccels))
         info.TextFlags = DT_HIDEPREFIX;

@@ -279,6 +279,18 @@ void TFont::Assign(rtl::TPersistent* Source) {
     TGraphicsObject::Assign(Source);
 }
 
+void AssignFont(TFont* Dest, TFont* Source) {
+    if (Dest == Source) return;
+    if (Dest->Name() == Source->Name() && Dest->Height() == Source->Height() && Dest->Style() == Source->Style() &&
+        Dest->Charset() == Source->Charset() && Dest->Orientation() == Source->Orientation() &&
+        Dest->Pitch() == Source->Pitch() && Dest->Quality() == Source->Quality() &&
+        Dest->PixelsPerInch() == Source->PixelsPerInch()) {
+        Dest->SetColor(Source->Color());
+        return;
+    }
+    Dest->Assign(Source);
+}
+
 TPen::~TPen() { FreeHandle(); }
 
 void TPen::FreeHandle() {

@@ -210,6 +210,10 @@ private:
     int FPixelsPerInch;
 };
 
+// Dest takes Source's font; when only the colour differs the font's handle is kept (a new handle costs a
+// font lookup, and text drawn many times in one font needs none).
+void AssignFont(TFont* Dest, TFont* Source);
+
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
 enum TPenMode {
     pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen,
