@@ -7,6 +7,10 @@
 # TW_BUDGET_CPUS picks the cores (default 0,1: taskset's list); TW_BUDGET_KEEP=1 keeps the clone, its
 # builds and the log (otherwise only the log is kept, and its path printed). The disk the run took is
 # printed at the end.
+# TW_BUDGET_LOAD=1 is the busy mode: a laptop in use. A competing load (stress-ng, one worker a core)
+# runs on the same cores for the whole run and is stopped when it ends, fails or is interrupted.
+# A suite that scripts/test.sh had to run twice is a finding: the run then fails (exit 3 when .ci/run
+# itself passed), naming the suites.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 revision=${1:-main}
@@ -15,9 +19,30 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tw-ci-budget.XXXXXX")
 log="$work/ci.log"
 clone="$work/clone"
 
+# The busy mode's load, in a session of its own (so that it takes no Ctrl+C meant for the run and the
+# whole of it is stopped at once); stopped whatever way the script ends.
+load=""
+stop_load() {
+    [[ -n $load ]] || return 0
+    kill -TERM -- "-$load" 2>/dev/null || true
+    wait "$load" 2>/dev/null || true
+    load=""
+}
+trap stop_load EXIT
+trap 'echo "ci-budget: interrupted; the run is in $work"; exit 130' INT
+trap 'echo "ci-budget: stopped; the run is in $work"; exit 143' TERM
+
 git clone -q --no-hardlinks "$root" "$clone"
 git -C "$clone" checkout -q --detach "$(git -C "$root" rev-parse "$revision")"
-echo "ci-budget: $(git -C "$clone" log -1 --format='%h %s') on cores $cpus, empty compiler cache"
+busy=""
+if [[ ${TW_BUDGET_LOAD:-0} == 1 ]]; then
+    command -v stress-ng >/dev/null || "$root/scripts/bootstrap.sh"
+    workers=$(taskset -c "$cpus" nproc)
+    setsid taskset -c "$cpus" stress-ng --cpu "$workers" --quiet >/dev/null 2>&1 &
+    load=$!
+    busy=", busy: stress-ng --cpu $workers on the same cores"
+fi
+echo "ci-budget: $(git -C "$clone" log -1 --format='%h %s') on cores $cpus, empty compiler cache$busy"
 
 # A cold machine: its own compiler cache, empty; nothing of the caller's build folders.
 export CCACHE_DIR="$work/ccache"
@@ -39,6 +64,7 @@ while IFS= read -r line; do
 # The status is caught with ||: under errexit a failing run would end the group before it is written.
 done < <(cd "$clone" && { s=0; taskset -c "$cpus" .ci/run 2>&1 || s=$?; echo "$s" >"$work/status"; })
 end=$EPOCHREALTIME
+stop_load
 status=$(cat "$work/status" 2>/dev/null || true)
 
 echo
@@ -55,6 +81,17 @@ printf '%-50s %8.0f %5d:%02d\n' "total (.ci/run exit ${status:-?})" "$total" "$(
 # The disk the run took (clone, builds, compiler cache): CI's machine shares its disk, and a run that
 # fills it fails however fast it is.
 echo "disk used by the run: $(du -sh "$work" | cut -f1)"
+
+# The suites run twice (scripts/test.sh's last line, stamped in the log).
+retried=$(sed -nE 's/^[0-9.]+ == retried suites: (.*)$/\1/p' "$log" | tail -1)
+if [[ -z $retried ]]; then
+    echo "retried suites: unknown (scripts/test.sh did not finish)"
+elif [[ $retried != none ]]; then
+    echo "retried suites: $retried -- a finding: the run fails"
+    [[ ${status:-1} != 0 ]] || status=3
+else
+    echo "retried suites: none"
+fi
 
 if [[ ${TW_BUDGET_KEEP:-0} == 1 ]]; then
     echo "kept: $work"

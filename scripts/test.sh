@@ -8,8 +8,10 @@
 #      that the sanitizer build covers.
 # Arguments go to both ctest runs (one suite alone: scripts/test.sh -R base_tests). TW_TEST_BUILD_DIR and
 # TW_TEST_OPT_BUILD_DIR choose the build folders. A suite that fails is run once more and passes only
-# if the second run passes (its first failure stays in the log): a suite whose timing goes wrong once on
-# a loaded two-core machine does not fail the run, a suite that fails twice does.
+# if the second run passes (its first failure stays in the log): a suite that fails twice fails the run.
+# A retry is still a finding (a suite that fails once on a busy machine waits for a time somewhere): the
+# last line names every suite that was run twice, "== retried suites: NAME [tree], ..." or
+# "== retried suites: none", and scripts/ci-budget.sh fails on any.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/sanitizer-tree.sh"
@@ -31,9 +33,30 @@ cmake --build "$optimised" --target platform_tests -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# ctest in folder $1 with the arguments after $2; the suites it had to run a second time join `retried`,
+# marked with the tree's name $2 (ctest prints a line ending in "***Failed", "***Timeout" or the like
+# for every failed run).
+retried=()
+run_ctest() {
+    local folder=$1 tree=$2 out s=0
+    shift 2
+    out=$(mktemp)
+    (cd "$folder" && ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@") 2>&1 | tee "$out" || s=1
+    while IFS= read -r name; do
+        retried+=("$name [$tree]")
+    done < <(sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.+ *\*\*\*.*$/\1/p' "$out" | sort -u)
+    rm -f "$out"
+    return $s
+}
 status=0
 echo "== stage: ctest: sanitizer tree"
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@") || status=1
+run_ctest "$build" "sanitizer tree" "$@" || status=1
 echo "== stage: ctest: optimised platform suites"
-(cd "$optimised" && ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 -L platform "$@") || status=1
+run_ctest "$optimised" "optimised tree" -L platform "$@" || status=1
+if ((${#retried[@]})); then
+    printf -v list '%s, ' "${retried[@]}"
+    echo "== retried suites: ${list%, }"
+else
+    echo "== retried suites: none"
+fi
 exit $status
