@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -169,61 +170,81 @@ bars::TBarPopupWindow* OpenPopup() {
     return nullptr;
 }
 
+// Whether Shot, taken of the screen from the form's top left corner, shows what the program drew: the
+// popup's own picture over its rectangle Popup (in the form's coordinates), the form's elsewhere (an item
+// drawn pressed or open included); the screen beyond both is not looked at.
+bool ShowsModel(const QImage& Shot, const QImage& FormPicture, const QImage& PopupPicture, const vcl::TRect& Popup) {
+    for (int y = 0; y < Shot.height(); ++y)
+        for (int x = 0; x < Shot.width(); ++x) {
+            QRgb want;
+            if (x >= Popup.Left && x < Popup.Right && y >= Popup.Top && y < Popup.Bottom)
+                want = PopupPicture.pixel(x - Popup.Left, y - Popup.Top);
+            else if (x < FormPicture.width() && y < FormPicture.height())
+                want = FormPicture.pixel(x, y);
+            else
+                continue;
+            if (Shot.pixel(x, y) != want) return false;
+        }
+    return true;
+}
+
 // A menu opened by a real click (xdotool with Args), taken from the screen inside its loop from the
-// form's top left corner to past the menu, then closed. It looks every 50 ms and takes the picture once
-// the menu has painted itself and the screen shows it so (its loop then reads the keys too); it closes the
-// loop also when that does not happen within five seconds. Popup is the menu's rectangle in the form's
-// coordinates; the picture is null when no menu came.
+// form's top left corner to past the menu, then closed. It looks again and again and takes the picture
+// once the menu has painted itself and the screen shows the menu and the form under it as the program
+// drew them (the item that opened it pressed); when that does not come within the patience of the tests
+// on a real X server it fails, saying what never came, and closes the loop. Popup is the menu's rectangle
+// in the form's coordinates; the picture is null when no menu came.
 struct TRealMenu {
     QImage Shot;
     vcl::TRect Popup;
 
     bool Open(testing_support::FormHarness& H, vcl::TForm* Form, const QStringList& Args) {
         QObject timers;   // they go with the call
-        int looks = 0;
-        auto close = [] {
+        QElapsedTimer waited;
+        waited.start();
+        bool done = false, opened = false;
+        auto close = [&] {
+            done = true;
             for (int i = 0; i < 2; ++i) {
                 TwInputKey(VK_ESCAPE, TRUE, FALSE, nullptr, FALSE);
                 TwInputKey(VK_ESCAPE, FALSE, FALSE, nullptr, FALSE);
             }
         };
-        auto screen = [](const RECT& R) {
-            return QGuiApplication::primaryScreen()
-                ->grabWindow(0, R.left, R.top, R.right - R.left, R.bottom - R.top)
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        };
         std::function<void()> look = [&] {
-            bars::TBarPopupWindow* w = OpenPopup();
-            RECT r{};
-            if (w) {
+            if (bars::TBarPopupWindow* w = OpenPopup()) {
+                opened = true;
                 TwFlushPainting();
+                RECT r{};
                 GetWindowRect(w->Handle(), &r);
-            }
-            // Painted: more than one colour in the menu's own picture, and the same on the screen.
-            const QImage painted = w ? H.App().Grab(w->Handle()).convertToFormat(QImage::Format_RGB32) : QImage();
-            const bool drawn = !painted.isNull() && painted.pixel(0, 0) != painted.pixel(painted.width() / 2, painted.height() / 2);
-            if (!drawn || screen(r) != painted) {
-                if (++looks < 100)
-                    QTimer::singleShot(50, &timers, look);
-                else
+                POINT origin{0, 0};
+                ClientToScreen(Form->Handle(), &origin);
+                const vcl::TRect popup(r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y);
+                // Painted: more than one colour in the menu's own picture.
+                const QImage painted = H.App().Grab(w->Handle()).convertToFormat(QImage::Format_RGB32);
+                const bool drawn = !painted.isNull() &&
+                                   painted.pixel(0, 0) != painted.pixel(painted.width() / 2, painted.height() / 2);
+                const QImage shot = testing_support::ScreenArea(
+                    QRect(origin.x, origin.y, std::max(Form->Width(), popup.Right + 4), popup.Bottom + 4));
+                if (drawn &&
+                    ShowsModel(shot, H.App().Grab(Form->Handle()).convertToFormat(QImage::Format_RGB32), painted, popup)) {
+                    Popup = popup;
+                    Shot = shot;
                     close();
+                    return;
+                }
+            }
+            if (waited.elapsed() < testing_support::kXPatienceMs) {
+                QTimer::singleShot(20, &timers, look);
                 return;
             }
-            POINT origin{0, 0};
-            ClientToScreen(Form->Handle(), &origin);
-            Popup = vcl::TRect(r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y);
-            Shot = screen(RECT{origin.x, origin.y, origin.x + std::max(Form->Width(), Popup.Right + 4),
-                               origin.y + Popup.Bottom + 4});
+            ADD_FAILURE() << "never happened within " << testing_support::kXPatienceMs / 1000 << " s: "
+                          << (opened ? "the screen shows the open menu and the form under it as the program drew them"
+                                     : "a menu opens on " + Args.join(u' ').toStdString());
             close();
         };
-        QTimer::singleShot(50, &timers, look);
+        QTimer::singleShot(0, &timers, look);
         if (!testing_support::Xdotool(H, Args)) return false;
-        for (QElapsedTimer t; !t.isValid() || (Shot.isNull() && looks < 100 && t.elapsed() < 8000);) {
-            if (!t.isValid()) t.start();
-            H.Pump();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        testing_support::WaitFor([&] { H.Pump(); }, [&] { return done; }, "the look at the menu ends");
         return true;
     }
 };

@@ -8,13 +8,13 @@
 #include "rtl/SysUtils.h"
 #include "tests/support/Peers.h"
 #include "tests/support/windows/FormHarness.h"
+#include "tests/support/windows/XWait.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -472,43 +472,33 @@ TEST_F(SpinWindow, ClearingRepeatingWhileHeldStopsTheTimerWithoutFreeingItUnderI
 
 } // namespace
 
-namespace {
-
-// Runs the program's messages for Ms milliseconds of real time, or until Done.
-void RunFor(FormHarness& h, int Ms, const std::function<bool()>& Done = nullptr) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < Ms && !(Done && Done())) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        h.Pump();
-    }
-}
-
-} // namespace
-
-// A person holding the up half of the filter field for a second, on a real X server with the real
-// clock: one step on the press, one after 400 ms, then one every 100 ms.
-TEST(SpinXdotool, HoldingTheUpHalfForASecondGivesSevenToNineSteps) {
+// A person holding the up half of the filter field on a real X server with the real clock until eight
+// steps came: one on the press, the next 400 ms after it, then one every 100 ms. A busy machine may only
+// make them later, never sooner; the button's release ends them.
+TEST(SpinXdotool, HoldingTheUpHalfStepsOnThePressThenAfterTheDelayThenAtTheRepeatRate) {
     if (qEnvironmentVariable("QT_QPA_PLATFORM") != QStringLiteral("xcb"))
         GTEST_SKIP() << "needs a real X server (the Xvfb run)";
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is missing";
+    if (testing_support::XdotoolPath().isEmpty()) GTEST_SKIP() << "xdotool is missing";
     FormHarness h;
     auto* form = h.Show<TSpinForm>();
     TwUseRealClock();
+    std::vector<ULONGLONG> at;   // when each step came
+    form->Filter->SetOnValueChanged(rtl::TNotifyEvent([&](rtl::TObject*) {
+        form->Changes.push_back(form->Filter->Value());
+        at.push_back(GetTickCount64());
+    }));
     const POINT up = testing_support::HeadlessApp::ToScreen(form->Filter->SpinButton()->Handle(), POINT{4, 3});
-    auto run = [&](QStringList args) { ASSERT_EQ(QProcess::execute(xdotool, args), 0) << args.join(u' ').toStdString(); };
-    run({QStringLiteral("mousemove"), QString::number(up.x), QString::number(up.y)});
-    RunFor(h, 300);
-    form->Changes.clear();
-    run({QStringLiteral("mousedown"), QStringLiteral("1")});
-    RunFor(h, 2000, [&] { return !form->Changes.empty(); });
-    ASSERT_EQ(form->Changes.size(), 1u) << "the press did not arrive";
-    RunFor(h, 1000);
-    run({QStringLiteral("mouseup"), QStringLiteral("1")});
-    RunFor(h, 200);
+    const auto pump = [&] { h.Pump(); };
+    testing_support::XdotoolDelivered(pump, {QStringLiteral("mousemove"), QString::number(up.x), QString::number(up.y)});
+    ASSERT_TRUE(form->Changes.empty());
+    testing_support::XdotoolDelivered(pump, {QStringLiteral("mousedown"), QStringLiteral("1")});
+    ASSERT_FALSE(form->Changes.empty()) << "the press did not arrive";
+    testing_support::WaitFor(pump, [&] { return form->Changes.size() >= 8; }, "eight steps while the button is held");
+    testing_support::XdotoolDelivered(pump, {QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_EQ(form->Filter->SpinButton()->RepeatTimer(), nullptr) << "the steps go on after the release";
     const size_t steps = form->Changes.size();
-    EXPECT_GE(steps, 7u);
-    EXPECT_LE(steps, 9u);
+    ASSERT_GE(steps, 8u);
     EXPECT_EQ(form->Filter->Value(), 16000 + 10.0 * double(steps));
+    EXPECT_GE(at[1] - at[0], 400u) << "the second step came before the delay";
+    EXPECT_GE(at.back() - at[0], 400u + 100u * (steps - 2)) << "the steps came faster than the repeat rate";
 }

@@ -115,15 +115,6 @@ QStringList At(vcl::TWinControl* Control, const vcl::TRect& R, int Dx = 0, int D
     return {QString::number(p.x), QString::number(p.y)};
 }
 
-// Pumps until Done holds, at most five seconds (the X server's events may trail xdotool's exit).
-void Until(testing_support::FormHarness& H, const std::function<bool()>& Done) {
-    for (QElapsedTimer t; !t.isValid() || (!Done() && t.elapsed() < 5000);) {
-        if (!t.isValid()) t.start();
-        H.Pump();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 // Counts the form's maximizings, in the plain Windows manner (the title bar holds the form's own hook).
 int gMaximized = 0;
 WNDPROC gFormSaved = nullptr;
@@ -132,12 +123,18 @@ LRESULT CALLBACK CountMaximized(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
     return CallWindowProcW(gFormSaved, Wnd, Msg, WParam, LParam);
 }
 
-QStringList Drag(const QStringList& From, const QStringList& To) {
-    const QString pause = QStringLiteral("0.15");
-    return QStringList{QStringLiteral("mousemove")} + From +
-           QStringList{QStringLiteral("sleep"), pause, QStringLiteral("mousedown"), QStringLiteral("1"),
-                       QStringLiteral("sleep"), pause, QStringLiteral("mousemove")} +
-           To + QStringList{QStringLiteral("sleep"), pause, QStringLiteral("mouseup"), QStringLiteral("1")};
+// A drag by a person: the button pressed at From, then, once the program's move or size loop holds the
+// pointer, a move to To; once Dragged holds, the button released, and the loop let go.
+void Drag(testing_support::FormHarness& H, const QStringList& From, const QStringList& To,
+          const std::function<bool()>& Dragged, const std::string& What) {
+    testing_support::XScript script({
+        {QStringList{QStringLiteral("mousemove")} + From + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")},
+         [] { return GetCapture() != nullptr; }, "the drag's loop holds the pointer"},
+        {QStringList{QStringLiteral("mousemove")} + To, Dragged, What},
+        {{QStringLiteral("mouseup"), QStringLiteral("1")}, [] { return GetCapture() == nullptr; },
+         "the drag's loop lets the pointer go"},
+    });
+    script.Wait([&] { H.Pump(); });
 }
 
 } // namespace
@@ -151,9 +148,9 @@ TEST(TitleBarXdotool, CaptionDragMovesTheFormDoubleClickMaximizesOnlyWithMaximiz
     const vcl::TRect spacer = caption->View()->Find(form->Title->Options()->RightAlignSpacer())->BoundsRect();
 
     const int left = form->Left(), top = form->Top(), width = form->Width(), height = form->Height();
-    if (!testing_support::Xdotool(s.h, Drag(At(caption, spacer), At(caption, spacer, 60, 45))))
-        GTEST_SKIP() << "xdotool is missing";
-    Until(s.h, [&] { return form->Left() == left + 60 && form->Top() == top + 45; });
+    if (testing_support::XdotoolPath().isEmpty()) GTEST_SKIP() << "xdotool is missing";
+    Drag(s.h, At(caption, spacer), At(caption, spacer, 60, 45),
+         [&] { return form->Left() == left + 60 && form->Top() == top + 45; }, "the form follows the caption's drag");
     EXPECT_EQ(form->Left(), left + 60);
     EXPECT_EQ(form->Top(), top + 45);
     EXPECT_EQ(form->Width(), width);
@@ -161,8 +158,8 @@ TEST(TitleBarXdotool, CaptionDragMovesTheFormDoubleClickMaximizesOnlyWithMaximiz
     TSkStatusToolbar* status = form->Status->StatusToolbar();
     const vcl::TRect grip = status->GetGripRect();
     ASSERT_FALSE(grip.IsEmpty());
-    testing_support::Xdotool(s.h, Drag(At(form->Status->Dock(), grip), At(form->Status->Dock(), grip, 50, 30)));
-    Until(s.h, [&] { return form->Width() == width + 50 && form->Height() == height + 30; });
+    Drag(s.h, At(form->Status->Dock(), grip), At(form->Status->Dock(), grip, 50, 30),
+         [&] { return form->Width() == width + 50 && form->Height() == height + 30; }, "the form follows the grip's drag");
     EXPECT_EQ(form->Width(), width + 50);
     EXPECT_EQ(form->Height(), height + 30);
     EXPECT_EQ(form->Left(), left + 60);
@@ -181,7 +178,7 @@ TEST(TitleBarXdotool, CaptionDragMovesTheFormDoubleClickMaximizesOnlyWithMaximiz
     EXPECT_EQ(form->Left(), left + 60) << "a click without a drag leaves the form where it is";
     form->Title->Options()->SetMaximize(true);
     testing_support::Xdotool(s.h, twice);
-    Until(s.h, [] { return gMaximized > 0; });
+    testing_support::WaitFor([&] { s.h.Pump(); }, [] { return gMaximized > 0; }, "the double click maximizes the form");
     EXPECT_EQ(gMaximized, 1);
     SetWindowLongPtrW(form->Handle(), GWLP_WNDPROC, LONG_PTR(gFormSaved));
 }

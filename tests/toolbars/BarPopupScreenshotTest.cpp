@@ -3,10 +3,9 @@
 // expected one, and on a real X server (ctest toolbars_xvfb_screenshot, under xvfb-run) so does the
 // screen. Run with TW_UPDATE_EXPECTED=1 to write the expected picture again.
 #include "tests/toolbars/MenuFixture.h"
+#include "tests/support/windows/XWait.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -64,17 +63,7 @@ TEST(PopupScreenshot, APopupMenuLooksAsExpectedInTheModelAndOnTheScreen) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     // The X server shows the picture once the presentation has been exposed and has drawn.
     const QRect area(popup->Left(), popup->Top(), popup->Width(), popup->Height());
-    QImage shot;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        f.h.Pump();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        shot = QGuiApplication::primaryScreen()
-                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                   .toImage()
-                   .convertToFormat(QImage::Format_RGB32);
-    } while (shot != expected && waited.elapsed() < 5000);
+    const QImage shot = testing_support::ScreenOnceShowing([&] { f.h.Pump(); }, area, expected);
     EXPECT_TRUE(shot == expected) << "the screen differs from " << expectedPath.toStdString();
 }
 

@@ -3,10 +3,9 @@
 // test a second time under xvfb-run (ctest toolbars_xvfb_screenshot); elsewhere only the model is
 // compared. Run it with TW_UPDATE_EXPECTED=1 under xvfb-run to write the expected picture again.
 #include "tests/toolbars/DockFixture.h"
+#include "tests/support/windows/XWait.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -62,11 +61,6 @@ public:
     }
 };
 
-QImage ScreenArea(const QRect& r) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(
-        QImage::Format_RGB32);
-}
-
 } // namespace
 
 TEST(DockScreenshot, DockAndFloatingFrameMatchTheExpectedPicture) {
@@ -97,13 +91,7 @@ TEST(DockScreenshot, DockAndFloatingFrameMatchTheExpectedPicture) {
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     QImage shot;
     if (onX) {
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            h.Pump();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            shot = ScreenArea(area);
-        } while (shot != model && waited.elapsed() < 5000);
+        shot = testing_support::ScreenOnceShowing([&] { h.Pump(); }, area, model);
         if (qEnvironmentVariableIsSet("TW_UPDATE_EXPECTED")) {
             ASSERT_TRUE(shot.save(expectedPath, "PNG"));
             GTEST_SKIP() << "wrote " << expectedPath.toStdString();

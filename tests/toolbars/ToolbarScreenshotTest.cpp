@@ -4,12 +4,11 @@
 // (the X server's root between them) and compared with the same committed pictures. Under xvfb-run
 // (ctest toolbars_xvfb_screenshot) the screen is compared too.
 #include "tests/support/windows/FormHarness.h"
+#include "tests/support/windows/XWait.h"
 #include "tests/toolbars/bardemo/BarScene.h"
 #include "toolbars/BarAnim.h"
 #include "toolbars/BarPopup.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -51,17 +50,8 @@ void ComparePicture(testing_support::FormHarness& H, const QImage& Model, const 
         ADD_FAILURE() << "the model differs from " << expectedPath.toStdString() << "; saved in " << folder.toStdString();
     }
     if (!onX) return;
-    QImage shot;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        H.Pump();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        shot = QGuiApplication::primaryScreen()
-                   ->grabWindow(0, Area.Left, Area.Top, Area.Width(), Area.Height())
-                   .toImage()
-                   .convertToFormat(QImage::Format_RGB32);
-    } while (shot != expected && waited.elapsed() < 5000);
+    const QImage shot = testing_support::ScreenOnceShowing(
+        [&] { H.Pump(); }, QRect(Area.Left, Area.Top, Area.Width(), Area.Height()), expected);
     if (shot != expected) {
         shot.save(QDir(folder).filePath(file + QStringLiteral("-actual.png")));
         ADD_FAILURE() << "the screen differs from " << expectedPath.toStdString() << "; saved in " << folder.toStdString();

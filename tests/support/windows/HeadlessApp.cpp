@@ -179,7 +179,7 @@ void HeadlessApp::Type(const QString& text) {
     PumpUntilIdle();
 }
 
-QImage HeadlessApp::Grab(HWND hwnd) const {
+QImage HeadlessApp::Grab(HWND hwnd) {
     TwSurface s{};
     POINT origin{};
     if (!TwGetWindowSurface(hwnd, &s, &origin)) return QImage();

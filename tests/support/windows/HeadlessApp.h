@@ -46,7 +46,7 @@ public:
     static POINT ToScreen(HWND hwnd, POINT client);
 
     // The pixels of a window (its whole window rectangle), as drawn so far.
-    QImage Grab(HWND hwnd) const;
+    static QImage Grab(HWND hwnd);
     // One pixel at client coordinates, 0xRRGGBB.
     QRgb Pixel(HWND hwnd, int x, int y) const;
     // Saves Grab(hwnd) as a PNG under the test output folder; returns the path.

@@ -2,12 +2,12 @@
 // picture in a folder of the source tree (TW_UPDATE_EXPECTED=1 writes the picture instead).
 #pragma once
 #include "tests/support/windows/FormHarness.h"
+#include "tests/support/windows/XWait.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -23,6 +23,18 @@ namespace testing_support {
 // Asked before any window exists: the platform the application will start on.
 inline bool OnXServer() { return qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb"); }
 
+// Waits until the X server shows the form as the program drew it: mapped, exposed and painted, ready for
+// a person's input; fails saying so when that never comes.
+inline bool WaitUntilShown(FormHarness& Harness, vcl::TForm* Form) {
+    const QRect Area(Form->Left(), Form->Top(), Form->Width(), Form->Height());
+    return WaitFor([&] { Harness.Pump(); },
+                   [&] {
+                       return ScreenArea(Area) ==
+                              Harness.App().Grab(Form->Handle()).convertToFormat(QImage::Format_RGB32);
+                   },
+                   "the screen shows the form as the program drew it");
+}
+
 // Folder is relative to the source tree (TW_SOURCE_DIR), e.g. "tests/grid/expected"; Name has no ".png".
 // On a difference the screen and the model's own picture are saved beside the harness's screenshots.
 // Masked areas (window coordinates) hold what differs from run to run (a temporary path, a measured
@@ -37,22 +49,10 @@ inline void ComparePicture(FormHarness& Harness, vcl::TForm* Form, const char* F
                     Image.setPixel(x, y, 0xFFFF00FF);
         return Image;
     };
-    const QImage Model = Mask(Harness.App().Grab(Form->Handle()).convertToFormat(QImage::Format_RGB32));
-    const auto Screen = [&] {
-        return Mask(QGuiApplication::primaryScreen()
-                        ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
-                        .toImage()
-                        .convertToFormat(QImage::Format_RGB32));
-    };
-    // The X server shows the picture once the window has been exposed and has drawn.
-    QImage Shot;
-    QElapsedTimer Waited;
-    Waited.start();
-    do {
-        Harness.Pump();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        Shot = Screen();
-    } while (Shot != Model && Waited.elapsed() < 5000);
+    // The X server shows the picture once the window has been exposed and has drawn what it holds.
+    const QImage Shot = Mask(ScreenOnce([&] { Harness.Pump(); }, Area, [&](const QImage& Screen) {
+        return Mask(Screen) == Mask(Harness.App().Grab(Form->Handle()).convertToFormat(QImage::Format_RGB32));
+    }));
     const QString File = QString::fromLatin1(Name);
     const QString Expected = qEnvironmentVariable("TW_SOURCE_DIR") + u'/' + QString::fromLatin1(Folder) + u'/' + File +
                              QStringLiteral(".png");
@@ -70,27 +70,9 @@ inline void ComparePicture(FormHarness& Harness, vcl::TForm* Form, const char* F
 }
 
 // Runs xdotool with Args while the program keeps handling its messages (the keys arrive as a person's
-// would); false when xdotool is missing.
+// would), and waits until the program has handled all of the input; false when xdotool is missing.
 inline bool Xdotool(FormHarness& Harness, const QStringList& Args) {
-    const QString Tool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (Tool.isEmpty()) return false;
-    QProcess P;
-    P.start(Tool, Args);
-    EXPECT_TRUE(P.waitForStarted()) << Args.join(u' ').toStdString();
-    QElapsedTimer T;
-    T.start();
-    while (P.state() != QProcess::NotRunning && T.elapsed() < 20000) {
-        Harness.Pump();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    EXPECT_EQ(P.exitCode(), 0) << Args.join(u' ').toStdString();
-    // The keys' messages are handled before the caller looks.
-    for (QElapsedTimer W; !W.isValid() || W.elapsed() < 200;) {
-        if (!W.isValid()) W.start();
-        Harness.Pump();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return XdotoolDelivered([&] { Harness.Pump(); }, Args);
 }
 
 } // namespace testing_support

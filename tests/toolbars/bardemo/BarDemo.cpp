@@ -1,20 +1,21 @@
 // tests/toolbars/bardemo/BarDemo.cpp: a form at (40, 40), too narrow for the six buttons of the toolbar
 // in its top dock, and a floating toolbar of six buttons on two lines, for input from outside (xdotool
 // under Xvfb). It prints the floating toolbar's listed widths, the points to click, each command as it
-// runs and each new width of the floating toolbar; it compares the screen with two expected pictures
-// (the floating toolbar once shown, the docked toolbar with its chevron popup open; argument 1 is their
-// folder, TW_UPDATE_EXPECTED=1 writes them). Quits after the floating toolbar has been sized once.
+// runs, each new width of the floating toolbar and when a sizing's loop holds the pointer; it compares
+// the screen with two expected pictures (the floating toolbar once shown, the docked toolbar with its
+// chevron popup open; argument 1 is their folder, TW_UPDATE_EXPECTED=1 writes them). Quits after the
+// floating toolbar has been sized once.
 #include "tests/toolbars/DemoMain.h"
 #include "tests/toolbars/bardemo/BarScene.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 using namespace bars;
@@ -35,29 +36,28 @@ QImage ScreenArea(const TRect& r) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// Waits until the screen shows the expected picture (or 5 s) and says whether it does.
-void Compare(const char* Name, const TRect& Area) {
+// Once the screen shows the expected picture (or thirty seconds passed), says whether it does; then Then.
+void Compare(const char* Name, const TRect& Area, std::function<void()> Then) {
     TwFlushPainting();
     const QString path = QDir(expectedDir).filePath(QString::fromLatin1(Name) + QStringLiteral(".png"));
     if (qEnvironmentVariableIsSet("TW_UPDATE_EXPECTED")) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
         Say(std::string(Name) + (ScreenArea(Area).save(path, "PNG") ? " written" : " not written"));
+        Then();
         return;
     }
     const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
-    QImage shot;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        shot = ScreenArea(Area);
-    } while (shot != expected && waited.elapsed() < 5000);
-    if (shot == expected)
-        Say(std::string(Name) + " matches");
-    else {
-        shot.save(QString::fromLatin1(Name) + QStringLiteral("-actual.png"), "PNG");
-        Say(std::string(Name) + " differs (saved " + Name + "-actual.png)");
-    }
+    const std::string name = Name;
+    WhenScreenShows(QRect(Area.Left, Area.Top, Area.Width(), Area.Height()), expected,
+                    [expected, name, Then](const QImage& shot) {
+                        if (shot == expected)
+                            Say(name + " matches");
+                        else {
+                            shot.save(QString::fromStdString(name) + QStringLiteral("-actual.png"), "PNG");
+                            Say(name + " differs (saved " + name + "-actual.png)");
+                        }
+                        Then();
+                    });
 }
 
 TPoint ScreenCentre(TBarView* View, TBarCustomItem* Item, HWND Wnd) {
@@ -73,7 +73,7 @@ TDemoForm* demo = nullptr;
 class TDemoForm : public TBarSceneForm {
 public:
     explicit TDemoForm(rtl::TComponent* AOwner) : TBarSceneForm(AOwner) {
-        Tools->ChevronItem()->OnPopup = [](TBarCustomItem*, bool) { SetTimer(nullptr, 0, 300, &ChevronOpen); };
+        Tools->ChevronItem()->OnPopup = [](TBarCustomItem*, bool) { SetTimer(nullptr, 0, UpdateDelay(), &ChevronOpen); };
         OnCommand = [](TBarCustomItem* Item) {
             Say("click " + Item->Caption().toStdString());
             SetTimer(nullptr, 0, 100, &WatchWidth);  // from now on the floating toolbar's width is watched
@@ -85,7 +85,8 @@ public:
         for (const TPoint& s : PlaceFloatingOnTwoLines()) line += " " + std::to_string(s.X);
         Say(line);
         FLastWidth = Floating->Width();
-        SetTimer(nullptr, 0, 300, &FloatingShown);
+        SetTimer(nullptr, 0, UpdateDelay(), &FloatingShown);
+        SayCapture();
     }
 
 private:
@@ -93,23 +94,25 @@ private:
         KillTimer(nullptr, id);
         TBarFloatingWindowParent* frame = demo->Floating->FloatParent();
         const TRect r(frame->Left(), frame->Top(), frame->Left() + frame->Width(), frame->Top() + frame->Height());
-        Compare("floating-toolbar", r);
-        Say("floating width " + std::to_string(demo->Floating->Width()));
-        Say("frame " + std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Width()) + " " +
-            std::to_string(r.Height()));
-        const TPoint c = ScreenCentre(demo->Tools->View(), demo->Tools->ChevronItem(), demo->Tools->Handle());
-        Say("chevron " + std::to_string(c.X) + " " + std::to_string(c.Y));
+        Compare("floating-toolbar", r, [r] {
+            Say("floating width " + std::to_string(demo->Floating->Width()));
+            Say("frame " + std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Width()) +
+                " " + std::to_string(r.Height()));
+            const TPoint c = ScreenCentre(demo->Tools->View(), demo->Tools->ChevronItem(), demo->Tools->Handle());
+            Say("chevron " + std::to_string(c.X) + " " + std::to_string(c.Y));
+        });
     }
     static void CALLBACK ChevronOpen(HWND, UINT, UINT_PTR id, DWORD) {
         KillTimer(nullptr, id);
-        Compare("toolbar-chevron", ChevronPictureArea());
-        for (TBarPopupWindow* w : PopupWindows())
-            if (IsWindowVisible(w->Handle())) {
-                const TPoint c = ScreenCentre(w->View(), demo->Hidden, w->Handle());
-                Say("hidden " + std::to_string(c.X) + " " + std::to_string(c.Y));
-                return;
-            }
-        Say("no popup");
+        Compare("toolbar-chevron", ChevronPictureArea(), [] {
+            for (TBarPopupWindow* w : PopupWindows())
+                if (IsWindowVisible(w->Handle())) {
+                    const TPoint c = ScreenCentre(w->View(), demo->Hidden, w->Handle());
+                    Say("hidden " + std::to_string(c.X) + " " + std::to_string(c.Y));
+                    return;
+                }
+            Say("no popup");
+        });
     }
     static void CALLBACK WatchWidth(HWND, UINT, UINT_PTR, DWORD) {
         TBarCustomToolbar* bar = demo->Floating;

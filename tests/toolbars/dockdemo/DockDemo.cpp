@@ -1,7 +1,8 @@
 // tests/toolbars/dockdemo/DockDemo.cpp: a form at (40, 40) with a top dock holding two bars, for input
 // from outside (xdotool under Xvfb). Every change of the second bar's placement is printed when its
 // OnDockChanged or OnMove comes: its row when docked, the middle of its frame's caption when floating
-// (a new row in the same dock is a move, not a change of dock). Quits after the third change.
+// (a new row in the same dock is a move, not a change of dock), and when a drag's loop holds the pointer.
+// Quits after the third change.
 #include "tests/toolbars/DemoMain.h"
 #include "toolbars/BarDock.h"
 #include "vcl/Forms.h"
@@ -71,5 +72,5 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunDemo<TDemoForm>(argc, argv);
+    return RunDemo<TDemoForm>(argc, argv, [](TDemoForm*) { SayCapture(); });
 }

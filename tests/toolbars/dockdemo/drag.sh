@@ -7,20 +7,25 @@ out=$(mktemp)
 trap 'rm -f "$out"; kill "$pid" 2>/dev/null || true' EXIT
 "$demo" >"$out" &
 pid=$!
+. "$(dirname "$0")/../../support/xwait.sh"
 # The form sits at (40, 40); the dock's row is 24 pixels; the second bar's handle is 104 pixels in.
-for _ in $(seq 50); do xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 0.3
+shown() { xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; }
+wait_until "the demo's form shows" shown
+# The placements the demo reported (it also says when a drag's loop holds the pointer).
+changes() { grep -v '^capture ' "$out" || true; }
+held() { [ "$(grep -c '^capture on' "$out")" -gt "$1" ]; }
+# The button pressed at x1 y1; once the bar's loop holds the pointer, the moves to x2 y2 and the release.
 drag() {  # x1 y1 x2 y2
-    xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1
+    before=$(grep -c '^capture on' "$out" || true)
+    xdotool mousemove "$1" "$2" mousedown 1
+    wait_until "the bar's drag loop holds the pointer" held "$before"
     for step in 1 2 3 4 5 6; do
-        xdotool mousemove $(( $1 + ($3 - $1) * step / 6 )) $(( $2 + ($4 - $2) * step / 6 )) sleep 0.05
+        xdotool mousemove $(( $1 + ($3 - $1) * step / 6 )) $(( $2 + ($4 - $2) * step / 6 ))
     done
-    xdotool sleep 0.1 mouseup 1 sleep 0.3
+    xdotool mouseup 1
 }
-wait_lines() {
-    for _ in $(seq 50); do [ "$(wc -l <"$out")" -ge "$1" ] && return 0; sleep 0.1; done
-    echo "no change reported; so far:"; cat "$out"; exit 1
-}
+reported() { [ "$(changes | wc -l)" -ge "$1" ]; }
+wait_lines() { try_until reported "$1" || { echo "FAIL: never happened: change #$1 reported; so far:"; cat "$out"; exit 1; }; }
 drag 144 52 150 77          # into a new row below
 wait_lines 1
 drag 150 77 400 400         # out of the dock
@@ -32,10 +37,10 @@ for w in $(xdotool search --onlyvisible --pid "$pid"); do
 done
 [ -n "$frame" ] || { echo "no floating frame"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$frame")"
-xdotool mousemove $(( X + WIDTH / 3 )) $(( Y + 12 )) sleep 0.2 click --repeat 2 --delay 80 1
+xdotool mousemove $(( X + WIDTH / 3 )) $(( Y + 12 )) click --repeat 2 --delay 80 1
 wait_lines 3
 wait "$pid" || true
 cat "$out"
-[ "$(sed -n 1p "$out")" = "docked row 1" ] || { echo "not docked in a new row"; exit 1; }
-case "$(sed -n 2p "$out")" in "floating caption "*) ;; *) echo "not floating"; exit 1 ;; esac
-[ "$(sed -n 3p "$out")" = "docked row 1" ] || { echo "not back in its row"; exit 1; }
+[ "$(changes | sed -n 1p)" = "docked row 1" ] || { echo "not docked in a new row"; exit 1; }
+case "$(changes | sed -n 2p)" in "floating caption "*) ;; *) echo "not floating"; exit 1 ;; esac
+[ "$(changes | sed -n 3p)" = "docked row 1" ] || { echo "not back in its row"; exit 1; }

@@ -1,13 +1,13 @@
 // tests/toolbars/menudemo/MenuDemo.cpp: a form at (40, 40) with a menu bar (File, Edit, Tools) and a
 // toolbar (Run) in its top dock, for input from outside (xdotool under Xvfb). It prints each popup as
-// it opens and each command as it runs; once the File menu has been open for a moment it compares the
-// screen around the menu bar with the expected picture (argument 1; TW_UPDATE_EXPECTED=1 writes it).
+// it opens and each command as it runs; once the File menu is open it compares the screen around the
+// menu bar with the expected picture (argument 1; TW_UPDATE_EXPECTED=1 writes it), looking again until
+// the screen shows it or thirty seconds passed.
 // Quits after Run.
 #include "tests/toolbars/DemoMain.h"
 #include "toolbars/BarToolbar.h"
 #include "vcl/Forms.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -38,22 +38,14 @@ void CALLBACK Shoot(HWND, UINT, UINT_PTR id, DWORD) {
         return;
     }
     const QImage expected = QImage(expectedPath).convertToFormat(QImage::Format_RGB32);
-    QImage shot;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        shot = QGuiApplication::primaryScreen()
-                   ->grabWindow(0, shotArea.x(), shotArea.y(), shotArea.width(), shotArea.height())
-                   .toImage()
-                   .convertToFormat(QImage::Format_RGB32);
-    } while (shot != expected && waited.elapsed() < 5000);
-    if (shot == expected)
-        Say("screen matches");
-    else {
-        shot.save(QStringLiteral("menu-bar-open-actual.png"), "PNG");
-        Say("screen differs (saved menu-bar-open-actual.png)");
-    }
+    WhenScreenShows(shotArea, expected, [expected](const QImage& shot) {
+        if (shot == expected)
+            Say("screen matches");
+        else {
+            shot.save(QStringLiteral("menu-bar-open-actual.png"), "PNG");
+            Say("screen differs (saved menu-bar-open-actual.png)");
+        }
+    });
 }
 
 class TDemoForm : public vcl::TForm {
@@ -94,7 +86,7 @@ private:
         item->OnPopup = [item](TBarCustomItem*, bool) {
             const std::string line = "popup " + StripAccelChars(item->Caption()).toStdString();
             Say(line.c_str());
-            if (line == "popup File") SetTimer(nullptr, 0, 300, &Shoot);
+            if (line == "popup File") SetTimer(nullptr, 0, UpdateDelay(), &Shoot);
         };
         Bar->Items()->Add(item);
         return item;

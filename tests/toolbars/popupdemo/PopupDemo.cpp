@@ -20,12 +20,14 @@ void Say(const std::string& line) {
 }
 
 TBarCustomItem* shownLevel = nullptr;  // the level whose items are printed when its timer comes
+bool pressedBelow = false;
 
-// Prints the centre of each item of the open level that shows shownLevel's items.
+// Prints the centre of each item of the open level that shows shownLevel's items, once it shows; until
+// then it looks again at its next tick.
 void CALLBACK PrintLevel(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
     for (TBarPopupWindow* w : PopupWindows()) {
         if (!IsWindowVisible(w->Handle()) || !w->View() || w->View()->ParentItem() != shownLevel) continue;
+        KillTimer(nullptr, id);
         for (int i = 0; i < shownLevel->Count(); ++i) {
             TBarItemViewer* v = w->View()->Find(shownLevel->GetItem(i));
             if (!v) continue;
@@ -45,6 +47,7 @@ public:
 protected:
     void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override {
         Say("press below");
+        pressedBelow = true;
         vcl::TCustomControl::MouseDown(Button, Shift, X, Y);
     }
     void Paint() override {
@@ -69,7 +72,7 @@ public:
         more->SetCaption(u"&More"_qs);
         more->OnPopup = [more](TBarCustomItem*, bool) {
             shownLevel = more;
-            SetTimer(nullptr, 0, 200, &PrintLevel);
+            SetTimer(nullptr, 0, 10, &PrintLevel);
         };
         FMenu->Items()->Add(more);
         Command(more, u"&Inner");
@@ -82,17 +85,24 @@ protected:
         POINT p{X, Y};
         ::ClientToScreen(Handle(), &p);
         shownLevel = FMenu->Items();
-        SetTimer(nullptr, 0, 200, &PrintLevel);
+        SetTimer(nullptr, 0, 10, &PrintLevel);
         FMenu->Popup(p.x, p.y);
         Say("closed");
-        if (++FMenus == 3) SetTimer(nullptr, 0, 300, &Finish);  // after what the last menu left queued
+        if (++FMenus == 3) {
+            finishAfter = GetTickCount64() + 30000;
+            SetTimer(nullptr, 0, 10, &Finish);
+        }
     }
+    // Once the press that closed the last menu has reached the control below (or thirty seconds passed
+    // without it), where the focus is.
     static void CALLBACK Finish(HWND, UINT, UINT_PTR id, DWORD) {
+        if (!pressedBelow && GetTickCount64() < finishAfter) return;
         KillTimer(nullptr, id);
         HWND focus = GetFocus(), form = vcl::Application->MainForm()->Handle();
         Say(focus == form || IsChild(form, focus) ? "focus on the form" : "focus elsewhere");
         vcl::Application->Terminate();
     }
+    static inline ULONGLONG finishAfter = 0;
 
 private:
     class TSubmenu : public TBarCustomItem {

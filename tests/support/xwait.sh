@@ -1,0 +1,17 @@
+# Sourced by the scripts that drive a program on a real X server: they wait for a state, never for a
+# time. try_until COMMAND... runs COMMAND until it succeeds, for at most the patience (TW_X_PATIENCE
+# seconds, 60 by default: far more than a busy two-core machine needs); its status says whether it did.
+# wait_until WHAT COMMAND... does the same and fails the script with "never happened: WHAT" when the
+# state never came. Between two tries the machine runs on for a twentieth of a second.
+try_until() {
+    end=$(($(date +%s) + ${TW_X_PATIENCE:-60}))
+    until "$@"; do
+        [ "$(date +%s)" -lt "$end" ] || return 1
+        sleep 0.05
+    done
+}
+wait_until() {
+    what=$1
+    shift
+    try_until "$@" || { echo "FAIL: never happened within ${TW_X_PATIENCE:-60} s: $what"; exit 1; }
+}
