@@ -228,6 +228,7 @@ HRESULT TBarViewAccObject::IsValidSelfChild(const VARIANT& varChild) {
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accParent(IDispatch** ppdispParent) {
+    if (!ppdispParent) return E_POINTER;
     return Guarded([&] {
         *ppdispParent = nullptr;
         if (!FView) return E_FAIL;
@@ -240,6 +241,7 @@ HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accParent(IDispatch** ppdispPar
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accChildCount(LONG* pcountChildren) {
+    if (!pcountChildren) return E_POINTER;
     return Guarded([&] {
         if (!FView) return E_FAIL;
         *pcountChildren = LONG(AccessibleViewers(FView).size());
@@ -248,6 +250,7 @@ HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accChildCount(LONG* pcountChild
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accChild(VARIANT varChild, IDispatch** ppdispChild) {
+    if (!ppdispChild) return E_POINTER;
     return Guarded([&] {
         *ppdispChild = nullptr;
         if (!FView) return E_FAIL;
@@ -265,6 +268,7 @@ HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accChild(VARIANT varChild, IDis
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accName(VARIANT varChild, BSTR* pszName) {
+    if (!pszName) return E_POINTER;
     return Guarded([&] {
         *pszName = nullptr;
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
@@ -277,6 +281,7 @@ HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accName(VARIANT varChild, BSTR*
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accValue(VARIANT varChild, BSTR* pszValue) {
+    if (!pszValue) return E_POINTER;
     return Guarded([&] {
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return (*pszValue = nullptr, hr);
         return Nothing(pszValue);
@@ -296,11 +301,13 @@ HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accDefaultAction(VARIANT varChi
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accHelpTopic(BSTR* pszHelpFile, VARIANT varChild, LONG* pidTopic) {
+    if (!pszHelpFile || !pidTopic) return E_POINTER;
     *pidTopic = 0;
     return get_accValue(varChild, pszHelpFile);
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accRole(VARIANT varChild, VARIANT* pvarRole) {
+    if (!pvarRole) return E_POINTER;
     return Guarded([&] {
         VariantInit(pvarRole);
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
@@ -312,6 +319,7 @@ HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accRole(VARIANT varChild, VARIA
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accState(VARIANT varChild, VARIANT* pvarState) {
+    if (!pvarState) return E_POINTER;
     return Guarded([&] {
         VariantInit(pvarState);
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
@@ -321,6 +329,7 @@ HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accState(VARIANT varChild, VARI
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accKeyboardShortcut(VARIANT varChild, BSTR* pszKeyboardShortcut) {
+    if (!pszKeyboardShortcut) return E_POINTER;
     return Guarded([&] {
         *pszKeyboardShortcut = nullptr;
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
@@ -330,11 +339,13 @@ HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accKeyboardShortcut(VARIANT var
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accFocus(VARIANT* pvarChild) {
+    if (!pvarChild) return E_POINTER;
     VariantInit(pvarChild);
     return S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::get_accSelection(VARIANT* pvarChildren) {
+    if (!pvarChildren) return E_POINTER;
     VariantInit(pvarChildren);
     return S_FALSE;
 }
@@ -348,6 +359,7 @@ HRESULT STDMETHODCALLTYPE TBarViewAccObject::accSelect(LONG, VARIANT varChild) {
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::accLocation(LONG* pxLeft, LONG* pyTop, LONG* pcxWidth, LONG* pcyHeight,
                                                          VARIANT varChild) {
+    if (!pxLeft || !pyTop || !pcxWidth || !pcyHeight) return E_POINTER;
     return Guarded([&] {
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
         RECT r{};
@@ -361,6 +373,7 @@ HRESULT STDMETHODCALLTYPE TBarViewAccObject::accLocation(LONG* pxLeft, LONG* pyT
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::accNavigate(LONG navDir, VARIANT varStart, VARIANT* pvarEndUpAt) {
+    if (!pvarEndUpAt) return E_POINTER;
     return Guarded([&] {
         VariantInit(pvarEndUpAt);
         if (const HRESULT hr = IsValidSelfChild(varStart); hr != S_OK) return hr;
@@ -371,6 +384,7 @@ HRESULT STDMETHODCALLTYPE TBarViewAccObject::accNavigate(LONG navDir, VARIANT va
 }
 
 HRESULT STDMETHODCALLTYPE TBarViewAccObject::accHitTest(LONG xLeft, LONG yTop, VARIANT* pvarChild) {
+    if (!pvarChild) return E_POINTER;
     return Guarded([&] {
         VariantInit(pvarChild);
         if (!FView) return E_FAIL;
@@ -456,6 +470,7 @@ void TBarItemViewerAccObject::HandleAccSelect(bool AExecute) {
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accParent(IDispatch** ppdispParent) {
+    if (!ppdispParent) return E_POINTER;
     return Guarded([&] {
         *ppdispParent = nullptr;
         if (!FViewer) return E_FAIL;
@@ -464,6 +479,7 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accParent(IDispatch** ppd
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accChildCount(LONG* pcountChildren) {
+    if (!pcountChildren) return E_POINTER;
     return Guarded([&] {
         if (!FViewer) return E_FAIL;
         *pcountChildren = FViewer->View()->OpenViewer() == FViewer ? 1 : 0;
@@ -472,6 +488,7 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accChildCount(LONG* pcoun
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accChild(VARIANT varChild, IDispatch** ppdispChild) {
+    if (!ppdispChild) return E_POINTER;
     return Guarded([&] {
         *ppdispChild = nullptr;
         if (!FViewer) return E_FAIL;
@@ -484,6 +501,7 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accChild(VARIANT varChild
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accName(VARIANT varChild, BSTR* pszName) {
+    if (!pszName) return E_POINTER;
     return Guarded([&] {
         *pszName = nullptr;
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
@@ -497,6 +515,7 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accName(VARIANT varChild,
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accValue(VARIANT varChild, BSTR* pszValue) {
+    if (!pszValue) return E_POINTER;
     return Guarded([&] {
         *pszValue = nullptr;
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
@@ -507,6 +526,7 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accValue(VARIANT varChild
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accDescription(VARIANT varChild, BSTR* pszDescription) {
+    if (!pszDescription) return E_POINTER;
     return Guarded([&] {
         *pszDescription = nullptr;
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
@@ -520,11 +540,13 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accHelp(VARIANT varChild,
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accHelpTopic(BSTR* pszHelpFile, VARIANT varChild,
                                                                     LONG* pidTopic) {
+    if (!pszHelpFile || !pidTopic) return E_POINTER;
     *pidTopic = 0;
     return get_accDescription(varChild, pszHelpFile);
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accRole(VARIANT varChild, VARIANT* pvarRole) {
+    if (!pvarRole) return E_POINTER;
     return Guarded([&] {
         VariantInit(pvarRole);
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
@@ -534,6 +556,7 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accRole(VARIANT varChild,
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accState(VARIANT varChild, VARIANT* pvarState) {
+    if (!pvarState) return E_POINTER;
     return Guarded([&] {
         VariantInit(pvarState);
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
@@ -559,6 +582,7 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accState(VARIANT varChild
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accKeyboardShortcut(VARIANT varChild,
                                                                            BSTR* pszKeyboardShortcut) {
+    if (!pszKeyboardShortcut) return E_POINTER;
     return Guarded([&] {
         *pszKeyboardShortcut = nullptr;
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
@@ -572,6 +596,7 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accKeyboardShortcut(VARIA
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accFocus(VARIANT* pvarChild) {
+    if (!pvarChild) return E_POINTER;
     return Guarded([&] {
         VariantInit(pvarChild);
         if (!FViewer) return E_FAIL;
@@ -583,11 +608,13 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accFocus(VARIANT* pvarChi
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accSelection(VARIANT* pvarChildren) {
+    if (!pvarChildren) return E_POINTER;
     VariantInit(pvarChildren);
     return S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::get_accDefaultAction(VARIANT varChild, BSTR* pszDefaultAction) {
+    if (!pszDefaultAction) return E_POINTER;
     return Guarded([&] {
         *pszDefaultAction = nullptr;
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
@@ -616,6 +643,7 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::accSelect(LONG flagsSelect, V
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::accLocation(LONG* pxLeft, LONG* pyTop, LONG* pcxWidth,
                                                                LONG* pcyHeight, VARIANT varChild) {
+    if (!pxLeft || !pyTop || !pcxWidth || !pcyHeight) return E_POINTER;
     return Guarded([&] {
         if (const HRESULT hr = IsValidSelfChild(varChild); hr != S_OK) return hr;
         return ScreenRect(WindowOf(FViewer->View()), FViewer->BoundsRect(), pxLeft, pyTop, pcxWidth, pcyHeight);
@@ -623,6 +651,7 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::accLocation(LONG* pxLeft, LON
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::accNavigate(LONG navDir, VARIANT varStart, VARIANT* pvarEndUpAt) {
+    if (!pvarEndUpAt) return E_POINTER;
     return Guarded([&] {
         VariantInit(pvarEndUpAt);
         if (const HRESULT hr = IsValidSelfChild(varStart); hr != S_OK) return hr;
@@ -650,6 +679,7 @@ HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::accNavigate(LONG navDir, VARI
 }
 
 HRESULT STDMETHODCALLTYPE TBarItemViewerAccObject::accHitTest(LONG xLeft, LONG yTop, VARIANT* pvarChild) {
+    if (!pvarChild) return E_POINTER;
     return Guarded([&] {
         VariantInit(pvarChild);
         if (!FViewer) return E_FAIL;

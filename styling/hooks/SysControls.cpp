@@ -34,7 +34,7 @@ void TSysStyleManager::Finalize() {
     // Freeing each hook gives its window its own procedure back.
     auto hooks = std::move(FHookedWindows);
     FHookedWindows.clear();
-    hooks.clear();
+    for (auto& entry : hooks) TSysStyleHook::Free(std::move(entry.second));
     FDeferredChildren.clear();
     FChildrenByParent.clear();
 }
@@ -110,7 +110,10 @@ LRESULT CALLBACK TSysStyleManager::CbtHookProc(int Code, WPARAM wParam, LPARAM l
 void TSysStyleManager::HookWindow(HWND W, const TSysWindowInfo& Info, const rtl::String& Name) {
     PurgeRemovedHooks();
     // A handle value met again: the dead window's hook goes first.
-    FHookedWindows.erase(W);
+    if (auto dead = FHookedWindows.find(W); dead != FHookedWindows.end()) {
+        TSysStyleHook::Free(std::move(dead->second));
+        FHookedWindows.erase(dead);
+    }
     std::unique_ptr<TSysStyleHook> hook;
     try {
         hook.reset(FHookClasses[Name](W));
@@ -167,8 +170,15 @@ void TSysStyleManager::ForgetDeferred(HWND W) {
 }
 
 void TSysStyleManager::PurgeRemovedHooks() {
-    for (auto it = FHookedWindows.begin(); it != FHookedWindows.end();)
-        it = it->second->MustRemove() ? FHookedWindows.erase(it) : std::next(it);
+    for (auto it = FHookedWindows.begin(); it != FHookedWindows.end();) {
+        if (!it->second->MustRemove()) {
+            ++it;
+            continue;
+        }
+        // The hook of a window that closed itself may still be handling that message.
+        TSysStyleHook::Free(std::move(it->second));
+        it = FHookedWindows.erase(it);
+    }
 }
 
 HWND FindWindowByClass(HWND Parent, const rtl::String& ClassName) {

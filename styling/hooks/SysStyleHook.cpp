@@ -68,7 +68,7 @@ LRESULT ThunkEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, TWindowThun
         message.Msg = Msg;
         message.WParam = WParam;
         message.LParam = LParam;
-        hook->WndProc(message);
+        TSysStyleHook::Deliver(hook, message);
         return message.Result;
     }
     const LRESULT result = CallWindowProcW(Thunk->OrgProc, Wnd, Msg, WParam, LParam);
@@ -182,6 +182,23 @@ TSysStyleHook::~TSysStyleHook() {
         }
         // Otherwise another subclass chains to the thunk: it passes messages on until the window dies.
     }
+}
+
+void TSysStyleHook::Deliver(TSysStyleHook* Hook, TMessage& Message) {
+    struct Depth {
+        TSysStyleHook* Hook;
+        ~Depth() {
+            if (--Hook->FDeliveries == 0 && Hook->FFreePending) delete Hook;
+        }
+    } depth{Hook};
+    ++Hook->FDeliveries;
+    Hook->WndProc(Message);
+}
+
+void TSysStyleHook::Free(std::unique_ptr<TSysStyleHook> Hook) {
+    if (!Hook || Hook->FDeliveries == 0) return; // deleted here
+    Hook->FFreePending = true;
+    Hook.release(); // Deliver deletes it
 }
 
 WNDPROC TSysStyleHook::ProcInstance() const { return FProcInstance ? ProcOf(FProcInstance) : nullptr; }

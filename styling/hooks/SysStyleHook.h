@@ -132,6 +132,12 @@ public:
     bool HookedDirectly() const { return FHookedDirectly; }
     bool MustRemove() const { return FMustRemove; }
 
+    // Hands a message of the window to WndProc. A hook freed while it handles one (its window closed
+    // and another window was hooked meanwhile) lives on until its outermost message returns.
+    static void Deliver(TSysStyleHook* Hook, TMessage& Message);
+    // Frees the hook now, or, while it handles a message, once that message returns.
+    static void Free(std::unique_ptr<TSysStyleHook> Hook);
+
     virtual TRect GetBorderWidths() { return TRect(0, 0, 0, 0); }
     bool ParentPaintsBackground();
     virtual void Paint(vcl::TCanvas*) {}
@@ -178,6 +184,8 @@ private:
     void ClipChildren(HDC DC);
 
     TWindowThunk* FProcInstance = nullptr;
+    int FDeliveries = 0;       // messages being handled, nested ones counted
+    bool FFreePending = false; // freed while handling one: deleted when the outermost returns
 };
 
 using TSysStyleHookClass = TSysStyleHook* (*)(HWND AHandle);

@@ -6,6 +6,7 @@
 
 #include "vcl/StdCtrls.h"
 
+#include <functional>
 #include <thread>
 
 using namespace bars_test;
@@ -274,6 +275,55 @@ TEST(Accessibility, WithoutTheLibraryThereAreNoObjectsAndWindowsAnswerAsDefault)
     TwHideExport(oleacc, "LresultFromObject", FALSE);
     ForgetOleAcc();
     EXPECT_NE(f.bar->View()->GetAccObject(), nullptr);
+}
+
+// A caller that passes no place for an answer gets E_POINTER from every method, and nothing is written.
+TEST(Accessibility, EveryMethodRefusesAMissingOutParameter) {
+    MenuBarFixture f;
+    Ref bar = ObjectOf(f.bar->Handle());
+    Ref item = ChildOf(bar, 1);
+    Ref window = ObjectOf(f.bar->Handle(), OBJID_WINDOW);
+    ASSERT_NE(bar.p, nullptr);
+    ASSERT_NE(item.p, nullptr);
+    ASSERT_NE(window.p, nullptr);
+    BSTR s = nullptr;
+    LONG n = 0;
+    using Call = std::function<HRESULT(IAccessible*)>;
+    const std::pair<const char*, Call> calls[] = {
+        {"get_accParent", [](IAccessible* o) { return o->get_accParent(nullptr); }},
+        {"get_accChildCount", [](IAccessible* o) { return o->get_accChildCount(nullptr); }},
+        {"get_accChild", [](IAccessible* o) { return o->get_accChild(Self, nullptr); }},
+        {"get_accName", [](IAccessible* o) { return o->get_accName(Self, nullptr); }},
+        {"get_accValue", [](IAccessible* o) { return o->get_accValue(Self, nullptr); }},
+        {"get_accDescription", [](IAccessible* o) { return o->get_accDescription(Self, nullptr); }},
+        {"get_accRole", [](IAccessible* o) { return o->get_accRole(Self, nullptr); }},
+        {"get_accState", [](IAccessible* o) { return o->get_accState(Self, nullptr); }},
+        {"get_accHelp", [](IAccessible* o) { return o->get_accHelp(Self, nullptr); }},
+        {"get_accHelpTopic file", [&](IAccessible* o) { return o->get_accHelpTopic(nullptr, Self, &n); }},
+        {"get_accHelpTopic topic", [&](IAccessible* o) { return o->get_accHelpTopic(&s, Self, nullptr); }},
+        {"get_accKeyboardShortcut", [](IAccessible* o) { return o->get_accKeyboardShortcut(Self, nullptr); }},
+        {"get_accFocus", [](IAccessible* o) { return o->get_accFocus(nullptr); }},
+        {"get_accSelection", [](IAccessible* o) { return o->get_accSelection(nullptr); }},
+        {"get_accDefaultAction", [](IAccessible* o) { return o->get_accDefaultAction(Self, nullptr); }},
+        {"accLocation x", [&](IAccessible* o) { return o->accLocation(nullptr, &n, &n, &n, Self); }},
+        {"accLocation y", [&](IAccessible* o) { return o->accLocation(&n, nullptr, &n, &n, Self); }},
+        {"accLocation width", [&](IAccessible* o) { return o->accLocation(&n, &n, nullptr, &n, Self); }},
+        {"accLocation height", [&](IAccessible* o) { return o->accLocation(&n, &n, &n, nullptr, Self); }},
+        {"accNavigate", [](IAccessible* o) { return o->accNavigate(NAVDIR_FIRSTCHILD, Self, nullptr); }},
+        {"accHitTest", [](IAccessible* o) { return o->accHitTest(0, 0, nullptr); }},
+        {"QueryInterface", [](IAccessible* o) { return o->QueryInterface(IID_IAccessible, nullptr); }},
+    };
+    const std::pair<const char*, IAccessible*> objects[] = {{"bar", bar.p}, {"item", item.p}, {"window", window.p}};
+    for (const auto& [object, o] : objects)
+        for (const auto& [method, call] : calls) {
+            n = 7;
+            EXPECT_EQ(call(o), E_POINTER) << object << "->" << method;
+            EXPECT_EQ(s, nullptr) << object << "->" << method;
+            EXPECT_EQ(n, 7) << object << "->" << method;
+        }
+    // An object whose bar is gone refuses the same way.
+    delete f.bar;
+    for (const auto& [method, call] : calls) EXPECT_EQ(call(item.p), E_POINTER) << "freed item->" << method;
 }
 
 } // namespace

@@ -79,6 +79,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** out) override {
+        if (!out) return E_POINTER;
         *out = nullptr;
         if (!IsWindow(wnd)) return E_FAIL;
         // A client area's parent is its window; a window's is the client area of its parent.
@@ -88,6 +89,7 @@ public:
         return AccessibleObjectFromWindow(parent, DWORD(OBJID_CLIENT), IID_IDispatch, reinterpret_cast<void**>(out));
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
+        if (!count) return E_POINTER;
         if (!IsWindow(wnd)) return E_FAIL;
         if (id == OBJID_WINDOW) {
             *count = 1;  // the client area
@@ -99,10 +101,12 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch** out) override {
+        if (!out) return E_POINTER;
         *out = nullptr;
         return IsWindow(wnd) ? S_FALSE : E_FAIL;
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override {
+        if (!out) return E_POINTER;
         *out = nullptr;
         if (!IsWindow(wnd)) return E_FAIL;
         if (!IsSelf(child)) return E_INVALIDARG;
@@ -112,6 +116,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT, BSTR* out) override { return Nothing(out); }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* out) override { return Nothing(out); }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override {
+        if (!out) return E_POINTER;
         VariantInit(out);
         if (!IsWindow(wnd)) return E_FAIL;
         if (!IsSelf(child)) return E_INVALIDARG;
@@ -120,6 +125,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override {
+        if (!out) return E_POINTER;
         VariantInit(out);
         if (!IsWindow(wnd)) return E_FAIL;
         if (!IsSelf(child)) return E_INVALIDARG;
@@ -134,21 +140,25 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* out) override { return Nothing(out); }
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, LONG* topic) override {
+        if (!file || !topic) return E_POINTER;
         *topic = 0;
         return Nothing(file);
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* out) override { return Nothing(out); }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override {
+        if (!out) return E_POINTER;
         VariantInit(out);
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* out) override {
+        if (!out) return E_POINTER;
         VariantInit(out);
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR* out) override { return Nothing(out); }
     HRESULT STDMETHODCALLTYPE accSelect(LONG, VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
     HRESULT STDMETHODCALLTYPE accLocation(LONG* x, LONG* y, LONG* w, LONG* h, VARIANT child) override {
+        if (!x || !y || !w || !h) return E_POINTER;
         if (!IsWindow(wnd)) return E_FAIL;
         if (!IsSelf(child)) return E_INVALIDARG;
         const RECT r = Bounds();
@@ -159,10 +169,12 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accNavigate(LONG, VARIANT, VARIANT* out) override {
+        if (!out) return E_POINTER;
         VariantInit(out);
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* out) override {
+        if (!out) return E_POINTER;
         VariantInit(out);
         if (!IsWindow(wnd)) return E_FAIL;
         const RECT r = Bounds();
@@ -178,6 +190,7 @@ public:
 private:
     ~StandardObject() = default;
     HRESULT Nothing(BSTR* out) {
+        if (!out) return E_POINTER;
         *out = nullptr;
         return IsWindow(wnd) ? S_FALSE : E_FAIL;
     }

@@ -166,6 +166,30 @@ TEST_F(StyleHookTest, DestroyedWindowsHooksArePurgedAtTheNextDirectHook) {
     EXPECT_EQ(RecordingHook::Destroyed, 1);
 }
 
+TEST_F(StyleHookTest, WindowThatClosesItselfAndOpensAnotherKeepsItsHookUntilTheMessageReturns) {
+    // As a modeless dialog whose button closes it and opens the next one: the new window's hook
+    // purges the closed window's hook while that hook is still inside its message.
+    const HWND first = Make(HookedClass, WS_POPUP);
+    ASSERT_NE(HookOf(first), nullptr);
+    constexpr UINT CloseAndOpen = WM_USER + 20;
+    HWND second = nullptr;
+    int freedMeanwhile = -1;
+    OwnLog().Answer = [&](HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) -> LRESULT {
+        if (Wnd != first || Msg != CloseAndOpen) return DefWindowProcW(Wnd, Msg, WParam, LParam);
+        DestroyWindow(first);
+        second = Make(HookedClass, WS_POPUP);
+        freedMeanwhile = RecordingHook::Destroyed;
+        return 5;
+    };
+    EXPECT_EQ(SendMessageW(first, CloseAndOpen, 0, 0), 5);
+    OwnLog().Answer = nullptr;
+    EXPECT_EQ(freedMeanwhile, 0);
+    EXPECT_EQ(RecordingHook::Destroyed, 1) << "freed once its message returned";
+    EXPECT_EQ(HookOf(first), nullptr);
+    ASSERT_NE(HookOf(second), nullptr);
+    DestroyWindow(second);
+}
+
 TEST_F(StyleHookTest, HookThatFailsAtCreationLeavesTheWindowUnhookedAndCreated) {
     RecordingHook::Throw = true;
     const HWND w = Make(HookedClass, WS_POPUP);
