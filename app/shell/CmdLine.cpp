@@ -99,10 +99,15 @@ void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const T
         } else if (test.startsWith(QStringLiteral("-OUTFILE="))) {
             rp.OutFile = value(9);
         } else if (!arg.isEmpty() && rtl::FileExists(arg)) {
-            if (rtl::ExtractFileExt(arg).toUpper() == QStringLiteral(".LST")) {
-                if (Actions.LoadFileList) Actions.LoadFileList(arg);
-            } else if (Actions.AddToList) {
-                Actions.AddToList(arg);
+            try {
+                if (rtl::ExtractFileExt(arg).toUpper() == QStringLiteral(".LST")) {
+                    if (Actions.LoadFileList) Actions.LoadFileList(arg);
+                } else if (Actions.AddToList) {
+                    Actions.AddToList(arg);
+                }
+            } catch (...) {
+                if (!Actions.Failed) throw;
+                Actions.Failed(arg);
             }
         } else if (!arg.isEmpty() && !arg.startsWith(u'-') && Actions.NotFound) {
             Actions.NotFound(arg);

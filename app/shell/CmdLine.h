@@ -21,11 +21,15 @@ struct TRunParamsActions {
     std::function<void(const String& ProfileFile)> LoadProfile;
     // An argument that is no option and names no file (ignored; an unattended run says so).
     std::function<void(const String& Argument)> NotFound;
+    // A file argument whose action raised (an unreadable list): called while the error is being handled,
+    // and the arguments after it follow. Without it the error goes on to the caller.
+    std::function<void(const String& Argument)> Failed;
 };
 
 // Reads the arguments (without the program itself) in order into Params and its RunParams; options are
 // case-insensitive, values keep their case and lose every double quote; unknown options and arguments
-// that name no existing file are ignored without a word.
+// that name no existing file are ignored without a word. A file argument that fails does not stop the
+// arguments after it (see Failed).
 void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const TRunParamsActions& Actions);
 // The process's own arguments (1 to N).
 QStringList ProcessArgs();

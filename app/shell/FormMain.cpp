@@ -406,15 +406,17 @@ void TFormMain::FormCreate(rtl::TObject*) {
 
     // The command line comes last, so its options override the saved state.
     TRunParamsActions actions;
-    actions.AddToList = [this](const String& FileName) {
-        static const char* const why[] = {"", "not an accepted file type", "already listed", "not found"};
-        const TAddResult r = AddToList(FileName, true);
-        if (r != arAdded) NotAddedNotes << FileName + QStringLiteral(": ") + QString::fromLatin1(why[r]);
-    };
+    actions.AddToList = [this](const String& FileName) { NoteNotAdded(FileName, AddToList(FileName, true)); };
     actions.LoadFileList = [this](const String& LstFile) { LoadFileList(LstFile, true); };
     actions.SetDefaultEncoderSettings = [this] { actSetDefaultEncoderSettingsExecute(nullptr); };
     actions.LoadProfile = [this](const String& FileName) { engine::LoadProfile(EncoderPanel, FileName); };
-    actions.NotFound = [this](const String& Arg) { NotAddedNotes << Arg + QStringLiteral(": not found"); };
+    actions.NotFound = [this](const String& Arg) {
+        NotAddedNotes << Arg + (rtl::DirectoryExists(Arg) ? QStringLiteral(": a folder (the command line takes files and lists)")
+                                                          : QStringLiteral(": not found"));
+    };
+    // An unreadable list is reported as the class library reports errors (a box, or standard error
+    // without a display), and the arguments after it still count.
+    actions.Failed = [this](const String&) { vcl::Application->HandleException(this); };
     ParseRunParams(StartArgs ? *StartArgs : ProcessArgs(), p, actions);
     RenumNg();
     CalcFooter();

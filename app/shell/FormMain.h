@@ -175,8 +175,11 @@ public:
     std::function<engine::TVideoFileInfo(const String& FileName)> AnalyseSelected;
     // The add-folder dialog: true and the folder when one was chosen.
     std::function<bool(String& Folder)> ChooseFolder;
-    // Why file arguments added nothing (an unattended run reports them).
+    // Why file arguments, and the lines of lists given as arguments, added nothing (an unattended run
+    // reports them).
     QStringList NotAddedNotes;
+    // Notes why the file was not added, unless it was.
+    void NoteNotAdded(const String& FileName, TAddResult Result, const String& ListFile = String());
     // The language texts the window shows.
     TAppStrings* Strings() const;
 

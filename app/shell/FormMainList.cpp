@@ -352,6 +352,14 @@ void TFormMain::CalcFooter() {
 
 // ---- adding ---------------------------------------------------------------------------------------------
 
+void TFormMain::NoteNotAdded(const String& FileName, TAddResult Result, const String& ListFile) {
+    static const char* const why[] = {"", "not an accepted file type", "already listed", "not found"};
+    if (Result == arAdded) return;
+    String note = FileName + QStringLiteral(": ") + QString::fromLatin1(why[Result]);
+    if (!ListFile.isEmpty()) note += QStringLiteral(" (named in ") + ListFile + u')';
+    NotAddedNotes << note;
+}
+
 bool TFormMain::IsFileOnList(const String& fName) const {
     // File names differ by letter case here: only the exact path is the same file.
     if (FListedRows != ng->RowCount()) {
@@ -662,7 +670,8 @@ void TFormMain::LoadFileList(const String& LstFile, bool FromCommandLine) {
         if (bStopAdding) break;
         String path = FileListLinePath(line);
         if (!base.isEmpty() && !path.startsWith(u'/')) path = base + path;
-        AddToList(path, true);
+        const TAddResult r = AddToList(path, true);
+        if (FromCommandLine) NoteNotAdded(path, r, LstFile);
     }
     // A list read on its own leaves the controls as its rows have them (inside a drop, the drop does).
     if (AddLoopDepth <= 1) InitControls();

@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Nobody can answer a box on no display: each goes to standard error with the answer that changes
+    // nothing, so no run waits forever.
+    if (!display) TwSetMessageBoxHandler(TwAnswerWithoutDisplay);
+
     shell::TEntryHooks hooks;
     if (exitWhenShown)
         hooks.RunLoop = [] {

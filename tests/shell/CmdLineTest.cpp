@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "app/engine/Procs.h"
+#include "rtl/System.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
 #include "tests/support/TempDir.h"
@@ -132,6 +133,29 @@ TEST(CommandLineOptions, FileArgumentsAreAddedOrLoadedAsLists) {
     Parsed p = Parse({webm, lst, odd});
     EXPECT_EQ(p.Added, QStringList({webm, odd}));
     EXPECT_EQ(p.Lists, QStringList{lst});
+}
+
+TEST(CommandLineOptions, AFailingArgumentKeepsTheArgumentsAfterIt) {
+    TempDir dir;
+    const QString bad = dir.Write("bad.lst", "x");
+    const QString webm = dir.Write("a.webm", "x");
+    engine::TAppParams params;
+    engine::InitAppParams(params);
+    QStringList added, failed;
+    shell::TRunParamsActions a;
+    a.LoadFileList = [](const String& f) { throw rtl::EFOpenError("Cannot open file " + f); };
+    a.AddToList = [&](const String& f) { added << f; };
+    a.Failed = [&](const String& f) {
+        EXPECT_TRUE(std::current_exception()); // the handler can still look at the error
+        failed << f;
+    };
+    shell::ParseRunParams({bad, webm, "-AUTOCONVERT"}, params, a);
+    EXPECT_EQ(failed, QStringList{bad});
+    EXPECT_EQ(added, QStringList{webm});
+    EXPECT_TRUE(params.RunParams.bAutoConvert);
+    // Without a handler the error goes on to the caller.
+    a.Failed = nullptr;
+    EXPECT_THROW(shell::ParseRunParams({bad, webm}, params, a), rtl::EFOpenError);
 }
 
 // ---- the file list ---------------------------------------------------------------------------------------

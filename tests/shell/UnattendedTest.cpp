@@ -8,6 +8,10 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/engine/EncoderPanel.h"
 #include "app/engine/Profiles.h"
 #include "tests/support/MediaFixtures.h"
@@ -26,8 +30,10 @@ struct Child {
     QString Out, Err;
 };
 
-// No display, no way to the tools but what the test allows.
-Child RunTunewright(const QStringList& Args, const QString& Path = qEnvironmentVariable("PATH")) {
+// No display, no way to the tools but what the test allows. Prefix: a command the program runs under
+// (timeout, another user).
+Child RunTunewright(const QStringList& Args, const QString& Path = qEnvironmentVariable("PATH"),
+                    const QStringList& Prefix = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -36,7 +42,8 @@ Child RunTunewright(const QStringList& Args, const QString& Path = qEnvironmentV
     env.insert("PATH", Path);
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice()); // nobody to answer
-    p.start(QStringLiteral(TW_TUNEWRIGHT_EXE), Args);
+    const QStringList command = Prefix + QStringList{QStringLiteral(TW_TUNEWRIGHT_EXE)} + Args;
+    p.start(command.first(), command.mid(1));
     Child c;
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -215,6 +222,58 @@ TEST_F(Unattended, AFileListAddsEveryFile) {
     const Child r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", list, "-OUTDIR=" + Dir.QFile("out")});
     EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
     EXPECT_EQ(r.Out.split('\n', Qt::SkipEmptyParts), QStringList({Out("one.mp3"), Out("two.mp3")}));
+}
+
+// Each bad argument before a good file: the run neither waits on a box nor loses the file after it, names
+// what it could not take, and ends with the run's own status. Root reads a mode-000 file, so as root the
+// program runs as an unprivileged user.
+TEST_F(Unattended, ABadArgumentIsNamedAndTheFilesAfterItConvert) {
+    const bool root = geteuid() == 0;
+    const passwd* nobody = root ? getpwnam("nobody") : nullptr;
+    const bool canLock = !root || nobody;
+    QStringList prefix{"/usr/bin/timeout", "-k", "5", "90"};
+    if (root && nobody) {
+        prefix << "/usr/bin/setpriv" << QString("--reuid=%1").arg(nobody->pw_uid)
+               << QString("--regid=%1").arg(nobody->pw_gid) << "--clear-groups" << "--";
+        ::chmod(Dir.Path().c_str(), 0777); // the other user reads the inputs and writes the outputs here
+    }
+    const QString good = Copy(EFixture::Mono, "good.webm");
+    const QString locked = Dir.Write("locked.lst", Copy(EFixture::Mono, "other.webm").toUtf8() + "\n");
+    ::chmod(QFile::encodeName(locked).constData(), 0);
+    QDir(Dir.QPath()).mkpath("locked");
+    const QString lockedDir = Dir.QFile("locked");
+    ::chmod(QFile::encodeName(lockedDir).constData(), 0);
+    const QString gone1 = Dir.QFile("gone1.webm"), gone2 = Dir.QFile("gone2.webm");
+    const QString goneList = Dir.Write("gone.lst", (gone1 + "\n" + gone2 + "\n").toUtf8());
+    const QString missing = Dir.QFile("missing.webm");
+    struct Case {
+        QString arg;
+        QStringList named; // each on standard error
+        bool needsLock;
+    } cases[] = {
+        {locked, {locked}, true},
+        {goneList, {gone1, gone2}, false},
+        {lockedDir, {lockedDir}, true},
+        {missing, {missing}, false},
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        if (c.needsLock && !canLock) {
+            skipped = true;
+            continue;
+        }
+        QDir(Dir.QFile("out")).removeRecursively();
+        const Child r = RunTunewright({c.arg, good, "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + Dir.QFile("out")},
+                                      qEnvironmentVariable("PATH"), prefix);
+        EXPECT_EQ(r.ExitCode, 0) << c.arg.toStdString() << "\n" << r.Err.toStdString();
+        EXPECT_EQ(r.Out.trimmed(), Out("good.mp3")) << c.arg.toStdString();
+        EXPECT_TRUE(QFile::exists(Out("good.mp3"))) << c.arg.toStdString();
+        for (const QString& name : c.named)
+            EXPECT_TRUE(r.Err.contains(name)) << name.toStdString() << " not in:\n" << r.Err.toStdString();
+    }
+    ::chmod(QFile::encodeName(lockedDir).constData(), 0700);
+    ::chmod(QFile::encodeName(locked).constData(), 0600);
+    if (skipped) GTEST_SKIP() << "running as root and no user \"nobody\": the unreadable list and folder are not tried";
 }
 
 } // namespace

@@ -207,6 +207,10 @@ int WINAPI MessageBoxW(HWND hwnd, LPCWSTR text, LPCWSTR caption, UINT type) {
 
 int WINAPI MessageBoxIndirectW(const MSGBOXPARAMSW* p) { return p ? ShowBox(*p) : 0; }
 
+int WINAPI TwAnswerWithoutDisplay(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+    return NoDisplayAnswer(text, caption, type);
+}
+
 TwMessageBoxProc WINAPI TwSetMessageBoxHandler(TwMessageBoxProc proc) {
     const TwMessageBoxProc old = messageBoxProc;
     messageBoxProc = proc;

@@ -1279,6 +1279,9 @@ TwExitWindowsProc WINAPI TwSetExitWindowsHandler(TwExitWindowsProc proc);
 // -- message boxes go through one replaceable handler (tests script the answers) --
 typedef int(CALLBACK* TwMessageBoxProc)(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 TwMessageBoxProc WINAPI TwSetMessageBoxHandler(TwMessageBoxProc proc);
+// A handler for a program without a display, where nobody can answer: the caption and the text go to
+// standard error and the answer is the one that changes nothing (Cancel, No, Abort, else OK).
+int WINAPI TwAnswerWithoutDisplay(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
 // -- calls that have no effect here, recorded for tests: MessageBeep (arg: the type),
 // LockSetForegroundWindow (arg: the code), PlaySoundW (text: the sound, arg: the flags) --
