@@ -152,6 +152,23 @@ TEST(Stream, BufferedTransfersRaiseOnShortCounts) {
     }
 }
 
+TEST(Stream, EmptyTransfersAreNoErrorAndByteRangesOutsideTheBufferMoveNothing) {
+    TMemoryStream s;
+    s.WriteBuffer("", 0);
+    char buf[4] = {};
+    s.ReadBuffer(buf, 0);
+    TBytes bytes{'a', 'b', 'c'};
+    EXPECT_EQ(s.Write(bytes, 3, 1), 0);
+    EXPECT_EQ(s.Write(bytes, 1, 0), 0);
+    EXPECT_EQ(s.Size(), 0);
+    EXPECT_EQ(s.Write(bytes, 1, 9), 2); // clipped to the buffer
+    EXPECT_EQ(Contents(s), QByteArray("bc"));
+    s.SetPosition(0);
+    EXPECT_EQ(s.Read(bytes, 3, 1), 0);
+    EXPECT_EQ(s.Read(bytes, 2, 5), 1);
+    EXPECT_EQ(bytes, (TBytes{'a', 'b', 'b'}));
+}
+
 TEST(Stream, CopyFromWithCountZeroTakesTheWholeSourceFromItsStart) {
     TMemoryStream src, dst;
     src.WriteBuffer("0123456789", 10);
