@@ -150,6 +150,9 @@ TEST(Stream, BufferedTransfersRaiseOnShortCounts) {
     } catch (const EWriteError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Stream write error"));
     }
+    TFileStream writeOnly(name, fmOpenWrite | fmShareDenyNone);
+    EXPECT_EQ(writeOnly.Read(buf, 4), 0); // the system's refusal, not an endless retry
+    EXPECT_THROW(writeOnly.ReadBuffer(buf, 1), EReadError);
 }
 
 TEST(Stream, EmptyTransfersAreNoErrorAndByteRangesOutsideTheBufferMoveNothing) {
