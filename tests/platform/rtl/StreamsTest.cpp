@@ -95,6 +95,9 @@ TEST(MemoryStream, NegativePositionsTransferNothing) {
     EXPECT_EQ(s.Read(&c, 1), 0);
     EXPECT_EQ(s.Write("x", 1), 0);
     EXPECT_EQ(s.Size(), 3);
+    s.SetPosition(10);
+    EXPECT_EQ(s.Write("x", 0), 0); // nothing written leaves no gap either
+    EXPECT_EQ(s.Size(), 3);
 }
 
 TEST(MemoryStream, GrowsInBlocksAndClearReleasesEverything) {
@@ -340,4 +343,11 @@ TEST(StringStream, KeepsTextInItsEncoding) {
 
     TStringStream owning(QStringLiteral("x"), TEncoding::GetEncoding(1200), true);   // freed with the stream
     EXPECT_EQ(owning.Size(), 2);
+    std::unique_ptr<TEncoding> callers(TEncoding::GetEncoding(1200));
+    ASSERT_FALSE(TEncoding::IsStandardEncoding(callers.get()));
+    {
+        TStringStream borrowing(QStringLiteral("x"), callers.get(), false); // left to its owner
+        EXPECT_EQ(borrowing.Size(), 2);
+    }
+    EXPECT_EQ(callers->GetBytes(QStringLiteral("y")).size(), 2u);
 }
