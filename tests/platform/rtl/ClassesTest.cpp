@@ -95,6 +95,9 @@ TEST(List, EditsKeepTheOrder) {
     };
     list.Move(0, 3);
     EXPECT_EQ(order(), "12304");
+    list.Move(3, 0);
+    EXPECT_EQ(order(), "01234");
+    list.Move(0, 3);
     list.Exchange(0, 4);
     EXPECT_EQ(order(), "42301");
     EXPECT_EQ(list.Remove(&v[3]), 2);
@@ -134,6 +137,20 @@ TEST(List, CapacityIsKeptAsSetAndGrowsWhenFull) {
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.Capacity(), 0);
+}
+
+TEST(List, SetCountPadsWithNilAndShrinksWithoutTouchingTheCapacity) {
+    rtl::TList list;
+    int x = 0;
+    list.SetCount(3);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Capacity(), 3);
+    EXPECT_EQ(list[2], nullptr);
+    list.SetItems(0, &x);
+    list.SetCount(1);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Capacity(), 3);
+    EXPECT_EQ(list[0], &x);
 }
 
 TEST(ObjectList, FreesWhatLeavesItUnlessExtractedOrNotOwning) {
@@ -315,6 +332,16 @@ TEST_P(CollectionIndexMoves, SettingIndexMovesTheItem) {
 INSTANTIATE_TEST_SUITE_P(Cases, CollectionIndexMoves,
                          ::testing::Values(IndexMove{0, 3, "1230"}, IndexMove{3, 0, "3012"},
                                            IndexMove{1, 2, "0213"}, IndexMove{2, 2, "0123"}));
+
+TEST(Collection, RenamingAnItemUpdatesThatItemOnly) {
+    std::vector<std::string> log;
+    TRecordingCollection items;
+    items.Add();
+    items.Add();
+    items.Log = &log;
+    items[1]->SetDisplayName("second");
+    EXPECT_EQ(log, std::vector<std::string>{"update 1"});
+}
 
 TEST(Collection, BadIndexesRaiseTheListErrorAndChangeNothing) {
     TRecordingCollection items;

@@ -71,6 +71,9 @@ TEST(EncodeDate, CountsDaysFrom1899_12_30) {
     EXPECT_EQ(rtl::EncodeDate(1899, 12, 29), -1);
     EXPECT_EQ(rtl::EncodeDate(1, 1, 1), -693593);
     EXPECT_DOUBLE_EQ(rtl::EncodeTime(18, 0, 0, 0), 0.75);
+    TDateTime dt = 0;
+    ASSERT_TRUE(rtl::TryEncodeDateTime(2000, 2, 29, 18, 0, 0, 0, dt));
+    EXPECT_DOUBLE_EQ(dt, 36585.75);
 }
 
 TEST(EncodeDate, RejectsDaysThatDoNotExist) {
@@ -84,6 +87,10 @@ TEST(EncodeDate, RejectsDaysThatDoNotExist) {
     EXPECT_FALSE(rtl::TryEncodeDate(2024, 13, 1, d));
     EXPECT_FALSE(rtl::TryEncodeTime(24, 0, 0, 0, d));
     EXPECT_FALSE(rtl::TryEncodeTime(0, 0, 60, 0, d));
+    EXPECT_FALSE(rtl::TryEncodeDateTime(2023, 2, 29, 0, 0, 0, 0, d));
+    EXPECT_FALSE(rtl::TryEncodeDateTime(2024, 2, 29, 24, 0, 0, 0, d));
+    EXPECT_EQ(rtl::DaysInAMonth(2024, 0), 0);
+    EXPECT_EQ(rtl::DaysInAMonth(2024, 13), 0);
     EXPECT_THROW(rtl::EncodeDate(2023, 2, 29), rtl::EConvertError);
     EXPECT_THROW(rtl::EncodeTime(0, 0, 0, 1000), rtl::EConvertError);
 }
@@ -145,6 +152,7 @@ TEST(DayOfWeek, CountsFromSunday) {
     EXPECT_EQ(rtl::DayOfWeek(0), 7);                           // 1899-12-30, a Saturday
     EXPECT_EQ(rtl::DayOfWeek(rtl::EncodeDate(1601, 1, 1)), 2);
     EXPECT_EQ(rtl::DayOfTheWeek(rtl::EncodeDate(2024, 1, 7)), 7);
+    EXPECT_EQ(rtl::DayOfTheWeek(rtl::EncodeDate(2024, 1, 1)), 1);
 }
 
 // ---- arithmetic ---------------------------------------------------------------------------------------
@@ -311,6 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{u"14:07", false, rtl::EncodeTime(14, 7, 0, 0)},
                       ParseCase{u"31.02.2024", true, std::nullopt},
                       ParseCase{u"03/05/2024 25:00", false, std::nullopt},
+                      ParseCase{u"3/5/2024 10:00:00.1234", false, std::nullopt}, // past the millisecond
                       ParseCase{u"13:00 PM", false, std::nullopt}, ParseCase{u"2024", false, std::nullopt},
                       ParseCase{u"", false, std::nullopt}, ParseCase{u"03/05/2024 x", false, std::nullopt}));
 
@@ -323,6 +332,17 @@ TEST(StrToDate, RaisesConvertErrorWithTheText) {
     }
     EXPECT_THROW(rtl::StrToDateTime(S(u"x"), English()), rtl::EConvertError);
     EXPECT_DOUBLE_EQ(rtl::StrToDateTimeDef(S(u"x"), 0), 0);
+}
+
+TEST(StrToTime, ReadsATimeAloneAndNothingElse) {
+    TDateTime t = -7;
+    EXPECT_TRUE(rtl::TryStrToTime(S(u"18:00"), t, English()));
+    EXPECT_DOUBLE_EQ(t, 0.75);
+    for (const char16_t* bad : {u"x", u"18", u"18:00 x", u"03/05/2024"}) {
+        t = -7;
+        EXPECT_FALSE(rtl::TryStrToTime(S(bad), t, English())) << QString::fromUtf16(bad).toStdString();
+        EXPECT_EQ(t, -7);
+    }
 }
 
 TEST(StrToDateTime, ReadsBackWhatDateTimeToStrWrote) {

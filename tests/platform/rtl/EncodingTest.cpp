@@ -124,6 +124,15 @@ TEST(Utf8, RefusesToEncodeALoneSurrogate) {
     QString text = QStringLiteral("ab");
     text.append(QChar(0xD800));
     EXPECT_TRUE(TEncoding::UTF8()->GetBytes(text).empty());
+    text.append(u'c'); // not at the end either
+    EXPECT_TRUE(TEncoding::UTF8()->GetBytes(text).empty());
+}
+
+TEST(Ascii, ReadsBytesFrom0x80AsQuestionMarksAndReportsThem) {
+    QString out;
+    EXPECT_FALSE(TEncoding::ASCII()->TryGetString(B({'a', 0x80}).data(), 2, out));
+    EXPECT_EQ(out, QStringLiteral("a?"));
+    EXPECT_TRUE(TEncoding::ASCII()->TryGetString(B({'a', 0x7F}).data(), 2, out));
 }
 
 TEST(Utf16, IgnoresAnOddLastByte) {
@@ -201,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"Utf16Bom", B({0xFF, 0xFE, 0xE9, 0}), &TEncoding::Unicode, 2, QString::fromUtf8("\xC3\xA9")},
         DetectCase{"Utf16BEBom", B({0xFE, 0xFF, 0, 0xE9}), &TEncoding::BigEndianUnicode, 2, QString::fromUtf8("\xC3\xA9")},
         DetectCase{"ValidUtf8", B({'x', 0xC3, 0xA9}), &TEncoding::UTF8NoBOM, 0, QString::fromUtf8("x\xC3\xA9")},
+        DetectCase{"LastCodePoint", B({0xF4, 0x8F, 0xBF, 0xBF}), &TEncoding::UTF8NoBOM, 0,
+                   QString::fromUcs4(U"\U0010FFFF", 1)},
         DetectCase{"InvalidUtf8", B({'x', 0xE9, 0x80}), &TEncoding::ANSI, 0, QString::fromUtf8("x\xC3\xA9\xE2\x82\xAC")},
         DetectCase{"Ascii", B({'a', '=', '1'}), &TEncoding::ANSI, 0, QStringLiteral("a=1")},
         DetectCase{"Empty", {}, &TEncoding::ANSI, 0, QString()}),

@@ -15,6 +15,7 @@ public:
     String Text;
     bool Flag = false;
     bool writeNumber = true;
+    QByteArray Data;
 
 protected:
     void DefineProperties(TFiler* Filer) override {
@@ -22,6 +23,8 @@ protected:
                               writeNumber);
         Filer->DefineProperty("Text", TReaderProc(this, &Sample::ReadText), TWriterProc(this, &Sample::WriteText),
                               !Text.isEmpty());
+        Filer->DefineBinaryProperty("Data", TStreamProc(this, &Sample::ReadData),
+                                    TStreamProc(this, &Sample::WriteData), !Data.isEmpty());
     }
 
 private:
@@ -29,6 +32,11 @@ private:
     void WriteNumber(TWriter* W) { W->WriteInteger(Number), W->WriteBoolean(Flag); }
     void ReadText(TReader* R) { Text = R->ReadString(); }
     void WriteText(TWriter* W) { W->WriteString(Text); }
+    void ReadData(TStream* S) {
+        Data.resize(S->Size());
+        S->ReadBuffer(Data.data(), Data.size());
+    }
+    void WriteData(TStream* S) { S->WriteBuffer(Data.constData(), Data.size()); }
 };
 
 std::unique_ptr<TMemoryStream> Written(Sample& S) {
@@ -59,10 +67,28 @@ TEST_P(IntegerRoundTrip, UsesTheSmallestValueTypeAndReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, IntegerRoundTrip,
-                         ::testing::Values(std::pair<int64_t, int>{0, vaInt8}, std::pair<int64_t, int>{-128, vaInt8},
+                         ::testing::Values(std::pair<int64_t, int>{0, vaInt8}, std::pair<int64_t, int>{-128, vaInt8}, std::pair<int64_t, int>{127, vaInt8},
                                            std::pair<int64_t, int>{128, vaInt16},
                                            std::pair<int64_t, int>{-32769, vaInt32},
+                                           std::pair<int64_t, int>{INT32_MIN, vaInt32},
                                            std::pair<int64_t, int>{int64_t(1) << 40, vaInt64}));
+
+TEST(Filer, TextsFlagsAndBinaryDataReadBack) {
+    for (const bool flag : {false, true}) {
+        Sample out;
+        out.Flag = flag;
+        out.Text = flag ? QStringLiteral("Grüße") : QStringLiteral("plain");
+        out.Data = flag ? QByteArray("\x01\x00\xFF", 3) : QByteArray();
+        const auto owner = Written(out);
+        Sample in;
+        in.Flag = !flag;
+        TReader(owner.get()).ReadProperties(&in);
+        EXPECT_EQ(in.Flag, flag);
+        EXPECT_EQ(in.Text, out.Text);
+        EXPECT_EQ(in.Data, out.Data);
+        EXPECT_EQ(owner->Position(), owner->Size());
+    }
+}
 
 TEST(Filer, PropertiesWithoutDataAreNotWritten) {
     Sample out;

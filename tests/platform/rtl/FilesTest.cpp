@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,6 +242,14 @@ TEST(FileTimes, AccessAndWriteTimesAreSetSeparately) {
     const TDateTime created = TFile::GetCreationTime(file);
     TFile::SetCreationTime(file, 1.0);                      // never set
     EXPECT_EQ(TFile::GetCreationTime(file), created);
+    struct statx sx {};
+    if (::statx(AT_FDCWD, file.toLocal8Bit().constData(), 0, STATX_BTIME, &sx) == 0 &&
+        (sx.stx_mask & STATX_BTIME) != 0)
+        EXPECT_GT(created, write + 365) << "the creation time, not the write time we set";
+    const QString link = dir.QFile(QStringLiteral("link.mp3"));
+    ASSERT_EQ(::symlink(file.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
+    EXPECT_NEAR(TFile::GetLastWriteTime(link), write, 1e-8); // the target's, through the link
+    EXPECT_EQ(FileSizeByName(link), 1);
     EXPECT_THROW(TFile::GetLastWriteTime(dir.QFile(QStringLiteral("none"))), EInOutError);
     EXPECT_THROW(TFile::SetLastWriteTime(dir.QFile(QStringLiteral("none")), write), EInOutError);
 }

@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{u"%0:s-%1:s-%0:s", {u"a", u"b"}, u"a-b-a"},
         FormatCase{u"%1:s %s", {u"a", u"b", u"c"}, u"b c"}, // an index moves the argument cursor
         FormatCase{u"[%*d]", {5, 42}, u"[   42]"}, FormatCase{u"[%-*s]", {4, u"ab"}, u"[ab  ]"},
+        FormatCase{u"[%*d]", {-5, 42}, u"[42   ]"}, // a negative width from the arguments justifies left
         FormatCase{u"%.*f", {2, 3.14159}, u"3.14"}, FormatCase{u"%f", {2.5}, u"2.50"},
         FormatCase{u"%.0f", {2.5}, u"3"}, // halves away from zero in the text forms
         FormatCase{u"%.0f", {-0.5}, u"-1"}, FormatCase{u"%.2f", {1234.5678}, u"1234.57"},
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{u"%n", {1234567.891}, u"1,234,567.89"}, FormatCase{u"%.0n", {-1234.5}, u"-1,235"},
         FormatCase{u"%e", {1234.5}, u"1.23450000000000E+003"},
         FormatCase{u"%.3e", {-0.000123}, u"-1.23E-004"}, FormatCase{u"%g", {2.5}, u"2.5"},
-        FormatCase{u"%g", {1e20}, u"1E20"}, FormatCase{u"%s", {u'c'}, u"c"},
+        FormatCase{u"%g", {1e20}, u"1E20"}, FormatCase{u"%.0g", {2.5}, u"2.5"}, FormatCase{u"%s", {u'c'}, u"c"},
         FormatCase{u"%.2s|%5s|%-3s|", {u"abcdef", u"ab", u"x"}, u"ab|   ab|x  |"},
         FormatCase{u"100%%", {}, u"100%"},
         FormatCase{u"Error %d : %s.", {5, u"Access denied"}, u"Error 5 : Access denied."},
@@ -202,6 +203,18 @@ TEST(FloatToStrF, RoundsToPrecisionThenShowsTheDecimals) {
     EXPECT_EQ(rtl::FloatToStrF(1234.5, rtl::ffExponent, 4, 2, Dot()), S(u"1.235E+03"));
     EXPECT_EQ(rtl::FloatToStrF(1234567.891, rtl::ffNumber, 15, 2, Dot()), S(u"1,234,567.89"));
     EXPECT_EQ(rtl::FloatToStrF(0.5, rtl::ffGeneral, 15, 0, Dot()), S(u"0.5"));
+}
+
+TEST(FloatToStrF, CurrencyPlacesSymbolAndSignByTheSettings) {
+    rtl::TFormatSettings f = Dot();
+    f.CurrencyString = S(u"EUR");
+    f.CurrencyFormat = 3;  // "1 $"
+    f.NegCurrFormat = 8;   // "-1 $"
+    EXPECT_EQ(rtl::FloatToStrF(1234.5, rtl::ffCurrency, 15, 2, f), S(u"1,234.50 EUR"));
+    EXPECT_EQ(rtl::FloatToStrF(-1234.5, rtl::ffCurrency, 15, 2, f), S(u"-1,234.50 EUR"));
+    EXPECT_EQ(rtl::FloatToStrF(-0.001, rtl::ffCurrency, 15, 2, f), S(u"0.00 EUR")); // rounds to no sign
+    f.NegCurrFormat = 0; // "($1)"
+    EXPECT_EQ(rtl::FloatToStrF(-2.0, rtl::ffCurrency, 15, 0, f), S(u"(EUR2)"));
 }
 
 } // namespace

@@ -79,6 +79,12 @@ TEST(Interfaced, PersistentCountsForItsOwnerOrNotAtAll) {
     part.owner = owner;
     EXPECT_EQ(part._AddRef(), 2);
     EXPECT_EQ(part._Release(), 1);
+    void* obj = nullptr;
+    EXPECT_EQ(part.QueryInterface(IInterface::IID, &obj), HResultOK); // a reference for the owner
+    EXPECT_EQ(obj, static_cast<IInterface*>(&part));
+    EXPECT_EQ(part._Release(), 1);
+    EXPECT_EQ(part.QueryInterface(IOther::IID, &obj), HResultNoInterface);
+    EXPECT_EQ(obj, nullptr);
     owner->_Release();
 }
 

@@ -43,6 +43,13 @@ TEST(FloorCeil, RoundTowardTheirInfinity) {
     EXPECT_EQ(rtl::Floor(2.0), 2);
     EXPECT_EQ(rtl::Ceil(2.0000001), 3);
     EXPECT_DOUBLE_EQ(rtl::Frac(-2.25), -0.25);
+    // The whole int range, and no further.
+    EXPECT_EQ(rtl::Ceil(2147483646.5), 2147483647);
+    EXPECT_EQ(rtl::Floor(2147483647.5), 2147483647);
+    EXPECT_EQ(rtl::Floor(-2147483648.0), -2147483647 - 1);
+    EXPECT_EQ(rtl::Ceil(-2147483648.5), -2147483647 - 1);
+    EXPECT_THROW(rtl::Ceil(2147483647.5), rtl::EInvalidOp);
+    EXPECT_THROW(rtl::Floor(-2147483648.5), rtl::EInvalidOp);
 }
 
 struct MulDivCase {
@@ -65,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MulDivCase{96, 120, 96, 120}, MulDivCase{12, 144, 96, 18},
                       MulDivCase{2147483647, 2147483647, 2147483647, 2147483647}, // needs 64 bits inside
                       MulDivCase{-2147483647 - 1, 1, 1, -2147483647 - 1}, MulDivCase{1, 1, 0, -1},
-                      MulDivCase{0, 5, 0, -1}, MulDivCase{2147483647, 2, 1, -1})); // overflow
+                      MulDivCase{0, 5, 0, -1}, MulDivCase{2147483647, 2, 1, -1}, // overflow
+                      MulDivCase{-2147483647, 3, 2, -1}));
 
 TEST(RoundTo, RoundsToPowersOfTenWithHalvesToEven) {
     EXPECT_DOUBLE_EQ(rtl::RoundTo(1234.5678, -2), 1234.57);
@@ -74,6 +82,13 @@ TEST(RoundTo, RoundsToPowersOfTenWithHalvesToEven) {
     EXPECT_DOUBLE_EQ(rtl::RoundTo(2.5, 0), 2);
     EXPECT_THROW(rtl::RoundTo(1, 21), rtl::ERangeError);
     EXPECT_THROW(rtl::RoundTo(1, -21), rtl::ERangeError);
+}
+
+TEST(SimpleRoundTo, HalvesAwayFromZeroOnEitherSideOfThePoint) {
+    EXPECT_DOUBLE_EQ(rtl::SimpleRoundTo(1.25, -1), 1.3);
+    EXPECT_DOUBLE_EQ(rtl::SimpleRoundTo(-1.25, -1), -1.3);
+    EXPECT_DOUBLE_EQ(rtl::SimpleRoundTo(1250, 2), 1300);
+    EXPECT_DOUBLE_EQ(rtl::SimpleRoundTo(2.5, 0), 3);
 }
 
 TEST(Clamp, EnsureRangeMinMaxSign) {

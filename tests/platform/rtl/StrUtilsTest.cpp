@@ -42,6 +42,10 @@ TEST(StrUtils, MatchAndSplit) {
     const std::vector<String> names{S(u"Carbon"), S(u"Windows")};
     EXPECT_EQ(rtl::IndexText(S(u"windows"), names), 1);
     EXPECT_EQ(rtl::IndexStr(S(u"windows"), names), -1);
+    EXPECT_EQ(rtl::IndexText(S(u"linux"), names), -1);
+    EXPECT_TRUE(rtl::MatchText(S(u"CARBON"), names));
+    EXPECT_TRUE(rtl::MatchStr(S(u"Carbon"), names));
+    EXPECT_FALSE(rtl::MatchText(S(u"linux"), names));
     EXPECT_EQ(rtl::SplitString(S(u"Button-OK;Button"), S(u";")),
               (std::vector<String>{S(u"Button-OK"), S(u"Button")}));
     EXPECT_EQ(rtl::SplitString(S(u"a;;b "), S(u";")), (std::vector<String>{S(u"a"), S(u""), S(u"b ")}));

@@ -95,6 +95,9 @@ TEST(MemoryStream, NegativePositionsTransferNothing) {
     EXPECT_EQ(s.Read(&c, 1), 0);
     EXPECT_EQ(s.Write("x", 1), 0);
     EXPECT_EQ(s.Size(), 3);
+    s.SetPosition(10);
+    EXPECT_EQ(s.Write("x", 0), 0); // nothing written leaves no gap either
+    EXPECT_EQ(s.Size(), 3);
 }
 
 TEST(MemoryStream, GrowsInBlocksAndClearReleasesEverything) {
@@ -150,6 +153,26 @@ TEST(Stream, BufferedTransfersRaiseOnShortCounts) {
     } catch (const EWriteError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Stream write error"));
     }
+    TFileStream writeOnly(name, fmOpenWrite | fmShareDenyNone);
+    EXPECT_EQ(writeOnly.Read(buf, 4), 0); // the system's refusal, not an endless retry
+    EXPECT_THROW(writeOnly.ReadBuffer(buf, 1), EReadError);
+}
+
+TEST(Stream, EmptyTransfersAreNoErrorAndByteRangesOutsideTheBufferMoveNothing) {
+    TMemoryStream s;
+    s.WriteBuffer("", 0);
+    char buf[4] = {};
+    s.ReadBuffer(buf, 0);
+    TBytes bytes{'a', 'b', 'c'};
+    EXPECT_EQ(s.Write(bytes, 3, 1), 0);
+    EXPECT_EQ(s.Write(bytes, 1, 0), 0);
+    EXPECT_EQ(s.Size(), 0);
+    EXPECT_EQ(s.Write(bytes, 1, 9), 2); // clipped to the buffer
+    EXPECT_EQ(Contents(s), QByteArray("bc"));
+    s.SetPosition(0);
+    EXPECT_EQ(s.Read(bytes, 3, 1), 0);
+    EXPECT_EQ(s.Read(bytes, 2, 5), 1);
+    EXPECT_EQ(bytes, (TBytes{'a', 'b', 'b'}));
 }
 
 TEST(Stream, CopyFromWithCountZeroTakesTheWholeSourceFromItsStart) {
@@ -320,4 +343,11 @@ TEST(StringStream, KeepsTextInItsEncoding) {
 
     TStringStream owning(QStringLiteral("x"), TEncoding::GetEncoding(1200), true);   // freed with the stream
     EXPECT_EQ(owning.Size(), 2);
+    std::unique_ptr<TEncoding> callers(TEncoding::GetEncoding(1200));
+    ASSERT_FALSE(TEncoding::IsStandardEncoding(callers.get()));
+    {
+        TStringStream borrowing(QStringLiteral("x"), callers.get(), false); // left to its owner
+        EXPECT_EQ(borrowing.Size(), 2);
+    }
+    EXPECT_EQ(callers->GetBytes(QStringLiteral("y")).size(), 2u);
 }

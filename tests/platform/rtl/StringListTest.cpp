@@ -285,6 +285,13 @@ TEST(StringListSorted, SortingIgnoresCaseUnlessCaseSensitive) {
     (void)sorted;
 }
 
+TEST(StringListSorted, SortOrdersManyLines) {
+    rtl::TStringList list;
+    for (int i = 0; i < 500; ++i) list.Add(QString::number((i * 7919) % 503).rightJustified(3, u'0'));
+    list.Sort();
+    for (int i = 1; i < list.Count(); ++i) ASSERT_LE(list[i - 1], list[i]) << i;
+}
+
 // ---- Editing -------------------------------------------------------------------------------------
 
 TEST(StringListEdit, IndexErrorsAreStringListErrorsNamingTheIndex) {
@@ -298,7 +305,8 @@ TEST(StringListEdit, IndexErrorsAreStringListErrorsNamingTheIndex) {
                  {[&] { list.Insert(2, "x"); }, "List index out of bounds (2)"},
                  {[&] { list.Objects(3); }, "List index out of bounds (3)"},
                  {[&] { list.Exchange(0, 1); }, "List index out of bounds (1)"},
-                 {[&] { list.Move(0, 1); }, "List index out of bounds (1)"}};
+                 {[&] { list.Move(0, 1); }, "List index out of bounds (1)"},
+                 {[&] { list.SetCapacity(0); }, "List capacity out of bounds (0)"}};
     for (const auto& c : cases) {
         try {
             c.edit();
@@ -307,6 +315,7 @@ TEST(StringListEdit, IndexErrorsAreStringListErrorsNamingTheIndex) {
             EXPECT_EQ(e.Message(), c.message);
         }
     }
+    list.SetCapacity(64);
     EXPECT_EQ(LinesOf(list), (Lines{"a"}));
 }
 

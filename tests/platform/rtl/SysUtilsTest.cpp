@@ -152,6 +152,8 @@ TEST(LineBreaks, WrapTextBreaksAfterTheLastBlankThatFits) {
     EXPECT_EQ(rtl::WrapText(S(u"The quick brown fox"), S(u"\n"), S(u" "), 10), S(u"The quick \nbrown fox"));
     EXPECT_EQ(rtl::WrapText(S(u"'a b c' d"), S(u"\n"), S(u" "), 3), S(u"'a b c' \nd")); // quotes stay whole
     EXPECT_EQ(rtl::WrapText(S(u"short"), S(u"\n"), S(u" "), 10), S(u"short"));
+    EXPECT_EQ(rtl::WrapText(S(u"ab cd"), S(u"\n"), S(u" "), 5), S(u"ab cd")); // fits exactly
+    EXPECT_EQ(rtl::WrapText(S(u"abc \nxyz"), S(u"\n"), S(u" "), 3), S(u"abc \nxyz")); // no second break
 }
 
 // ---- integers ------------------------------------------------------------------------------------------
@@ -192,7 +194,8 @@ TEST_P(StrToIntTable, ParsesLikeTheClassLibrary) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StrToIntTable,
     ::testing::Values(StrToIntCase{u"42", 42}, StrToIntCase{u"-7", -7}, StrToIntCase{u"+7", 7},
-                      StrToIntCase{u"$1F", 31}, StrToIntCase{u"0x1f", 31}, StrToIntCase{u"0X1F", 31},
+                      StrToIntCase{u"$1F", 31}, StrToIntCase{u"0x1f", 31}, StrToIntCase{u"0X1F", 31}, StrToIntCase{u"x1F", 31},
+                      StrToIntCase{u"X1f", 31},
                       StrToIntCase{u"-$10", -16}, StrToIntCase{u"  12", 12}, StrToIntCase{u"007", 7},
                       StrToIntCase{u"2147483647", 2147483647}, StrToIntCase{u"-2147483648", -2147483647 - 1},
                       StrToIntCase{u"$FFFFFFFF", -1}, StrToIntCase{u"2147483648", std::nullopt},
@@ -308,6 +311,14 @@ TEST(FormatSettings, LocaleDateFormatsUseTheClassLibraryLetters) {
     EXPECT_EQ(f.ShortDateFormat, S(u"dd/mm/yyyy"));
     EXPECT_EQ(f.LongTimeFormat, S(u"hh:nn:ss"));
     EXPECT_EQ(f.LongMonthNames[2], S(u"M\u00e4rz"));
+}
+
+TEST(FormatSettings, LocaleNamesStartAtJanuaryAndSunday) {
+    const rtl::TFormatSettings f = rtl::TFormatSettings::Create(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(f.ShortMonthNames[0], S(u"Jan"));
+    EXPECT_EQ(f.LongMonthNames[11], S(u"December"));
+    EXPECT_EQ(f.LongDayNames[0], S(u"Sunday"));
+    EXPECT_EQ(f.ShortDayNames[1], S(u"Mon"));
 }
 
 // ---- booleans and GUIDs ----------------------------------------------------------------------------------
