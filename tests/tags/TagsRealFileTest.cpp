@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 using namespace tagtest;
 using namespace Qt::Literals::StringLiterals;
@@ -67,13 +68,18 @@ for path in sys.argv[1:]:
         for k, fid in (("title", "Title"), ("artist", "Author"), ("album", "WM/AlbumTitle"), ("track", "WM/TrackNumber")):
             put(k, [v.value for v in t.get(fid, [])])
         d["count"] = len(t.keys())
-        d["all"] = {k: [str(x.value) for x in v] for k, v in t.items()}
+        # A name in another case, or a value repeated (ffmpeg puts a field into both description
+        # objects), is the same attribute.
+        d["all"] = {}
+        for k, v in t.items():
+            vals = d["all"].setdefault(k.lower(), [])
+            vals.extend(str(x.value) for x in v if str(x.value) not in vals)
     elif isinstance(t, mutagen.apev2.APEv2):
         items = {k.lower(): list(v) if isinstance(v, mutagen.apev2.APETextValue) else ["binary"] for k, v in t.items()}
         for k in ("title", "artist", "album"): put(k, items.get(k, []))
         put("track", items.get("track", []) + fold(items.get("tracknumber", []), items.get("totaltracks", [])))
         d["count"] = len(t.keys())
-        d["all"] = {k: [str(x) for x in v] for k, v in t.items()}
+        d["all"] = {k.lower(): [str(x) for x in v] for k, v in t.items()}   # keys compare without case
     elif isinstance(t, mutagen._vorbis.VComment):
         for k in ("title", "artist", "album"): put(k, t.get(k, []))
         put("track", fold(t.get("tracknumber", []) + t.get("track", []), t.get("totaltracks", []) + t.get("tracktotal", [])))
@@ -81,12 +87,13 @@ for path in sys.argv[1:]:
         d["all"] = {k: list(t[k]) for k in t.keys()}
     else:
         d["count"] = 0
-# exiftool: one run over every file; repeated tags on lines of their own (-a), list items apart by US.
+# exiftool: one run over every file; repeated tags on lines of their own (-a), list items apart by SEP.
+SEP = " \u2016 "
 names = {"title": "title", "artist": "artist", "author": "artist", "album": "album", "albumtitle": "album",
          "product": "album", "track": "track", "tracknumber": "track", "tracktotal": "total", "totaltracks": "total"}
 skip = {"ExifTool", "System", "File", "Composite"}
 try:
-    run = subprocess.run(["exiftool", "-a", "-G1", "-s", "-sep", "\x1f", "-charset", "utf8"] + sys.argv[1:],
+    run = subprocess.run(["exiftool", "-a", "-G1", "-s", "-sep", SEP, "-charset", "utf8"] + sys.argv[1:],
                          capture_output=True, text=True)
     lines = run.stdout.splitlines()
 except FileNotFoundError:
@@ -94,10 +101,11 @@ except FileNotFoundError:
 current, groups = None, {}
 def finish():
     if current is None: return
-    # An MP3's ID3v1 tag repeats its ID3v2 fields shortened: the ID3v2 one counts where both are.
-    if any(g.startswith("ID3v2") for g in groups): groups.pop("ID3v1", None)
+    # An MP3's ID3v1 tag, a WAV file's INFO list repeat the ID3v2 fields in a narrower form: the ID3v2
+    # tag counts where there is one.
+    id3v2 = {g: f for g, f in groups.items() if g.startswith("ID3v2")}
     e = {}
-    for fields in groups.values():
+    for fields in (id3v2 or groups).values():
         for k, vals in fields.items():
             if k != "total": e.setdefault(k, []).extend(vals)
         if "total" in fields and "track" in fields:
@@ -115,8 +123,8 @@ for line in lines:
     name, value = rest.split(" : ", 1)
     name = name.strip().lower()
     if group in skip or name not in names: continue
-    if group == "ExifTool" and name == "error": continue
-    vals = [v.replace(" of ", "/") for v in value.split("\x1f")]
+    if group == "ASF" and name == "track": continue   # "WM/Track", counted from 0
+    vals = [v.replace(" of ", "/") for v in value.split(SEP)]
     groups.setdefault(group, {}).setdefault(names[name], []).extend(vals)
 finish()
 print(json.dumps(out))
@@ -361,7 +369,8 @@ struct TStep {
     QString Name;
     int Result = -1;
     TFields Expect;
-    bool KeepsAll = false;   // an unchanged save: mutagen reads every key and value as before
+    std::optional<TFields> ForMutagen, ForExiftool;   // where a peer cannot read all of Expect
+    bool KeepsAll = false;   // an unchanged save: mutagen reads every key and value it read before
     bool ResultChecked = true;
 };
 
@@ -384,17 +393,20 @@ QStringList Viewed(const QStringList& Values, const TPeerView& View)
     return Values;
 }
 
-// ffmpeg joins the repeated fields of a Vorbis comment with ";" and shows the first value of the other
-// formats; exiftool shows only the last value of an MP4 item.
+// ffmpeg joins the repeated fields of a Vorbis comment with ";" and shows one value of the other
+// formats; exiftool joins the values of an ID3v2 text frame with "/".
 TPeerView FfmpegView(const QString& Ext)
 {
     if (Ext == u"flac"_s || Ext == u"ogg"_s || Ext == u"opus"_s) return {TShows::Joined, u";"_s};
+    if (Ext == u"wav"_s) return {TShows::Joined, u", "_s};   // the INFO list holds one text a field
+    if (Ext == u"wma"_s) return {TShows::Last, {}};          // a repeated attribute's later value wins
     return {TShows::First, {}};
 }
 
 TPeerView ExiftoolView(const QString& Ext)
 {
-    if (Ext == u"m4a"_s) return {TShows::Last, {}};
+    // ID3v2 (MP3, MP2, AIFF, WAV, DTS) values joined as exiftool shows them.
+    if (Ext == u"mp3"_s || Ext == u"mp2"_s || Ext == u"aiff"_s || Ext == u"wav"_s || Ext == u"dts"_s) return {TShows::Joined, u"/"_s};
     return {TShows::All, {}};
 }
 
@@ -408,13 +420,17 @@ void CheckStep(const TStep& S, const QJsonObject& Peers, const TFfmpegRead& Prob
     const QString ext = QFileInfo(S.File).suffix();
     const QJsonObject mutagen = Peers[S.File].toObject()[u"mutagen"_s].toObject();
     const QJsonObject exiftool = Peers[S.File].toObject()[u"exiftool"_s].toObject();
-    const std::pair<const char*, const QStringList*> fields[] = {
-        {"title", &S.Expect.Title}, {"artist", &S.Expect.Artist}, {"album", &S.Expect.Album}, {"track", &S.Expect.Track}};
+    auto fieldsOf = [](const TFields& F) {
+        return std::vector<std::pair<const char*, const QStringList*>>{
+            {"title", &F.Title}, {"artist", &F.Artist}, {"album", &F.Album}, {"track", &F.Track}};
+    };
+    const auto fields = fieldsOf(S.Expect);
     if (ext != u"dts"_s) {   // mutagen does not read raw DTS streams
-        if (S.Expect.Empty()) {
+        const TFields& forMutagen = S.ForMutagen ? *S.ForMutagen : S.Expect;
+        if (forMutagen.Empty()) {
             EXPECT_EQ(mutagen[u"count"_s].toInt(), 0) << where << ": fields left " << Json(mutagen);
         } else {
-            for (const auto& [key, expected] : fields)
+            for (const auto& [key, expected] : fieldsOf(forMutagen))
                 EXPECT_EQ(Values(mutagen, QLatin1String(key)), *expected) << where << ": mutagen's " << key << " " << Json(mutagen);
         }
     }
@@ -424,7 +440,7 @@ void CheckStep(const TStep& S, const QJsonObject& Peers, const TFfmpegRead& Prob
             << where << ": ffmpeg's " << key;
     }
     if (ExiftoolReads(ext) && !testing_support::FindTool(u"exiftool"_s).isEmpty()) {
-        for (const auto& [key, expected] : fields)
+        for (const auto& [key, expected] : fieldsOf(S.ForExiftool ? *S.ForExiftool : S.Expect))
             EXPECT_EQ(Values(exiftool, QLatin1String(key)), Viewed(*expected, ExiftoolView(ext)))
                 << where << ": exiftool's " << key << " " << Json(exiftool);
     }
@@ -569,7 +585,12 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
             s.File = Copy(s.Before, s.Name + u'.' + extraction.last());
             s.Result = engine::CopyTags(webm, s.File, engine::TagKindAutomatic) ? tags::trcSuccess : tags::trcUnknownError;
             s.ResultChecked = false;   // nothing to copy need not be a success
-            s.Expect = extraction.last() == u"wav"_s ? Fields(u"Src Title"_s, {u"Src Artist"_s}, u"Src Album"_s, u"3/12"_s) : source;
+            s.Expect = source;
+            if (extraction.last() == u"wav"_s) {
+                // ffmpeg's INFO list: mutagen reads none, exiftool no track number (ffmpeg's "IPRT").
+                s.ForMutagen = TFields();
+                s.ForExiftool = Fields(u"Src Title"_s, {u"Src Artist"_s}, u"Src Album"_s, {});
+            }
             s.KeepsAll = true;
             steps.push_back(s);
         }
@@ -603,7 +624,10 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
         if (s.KeepsAll) {
             const QJsonObject before = peers[s.Before].toObject()[u"mutagen"_s].toObject()[u"all"_s].toObject();
             const QJsonObject after = peers[s.File].toObject()[u"mutagen"_s].toObject()[u"all"_s].toObject();
-            EXPECT_EQ(Json(after), Json(before)) << where << ": an unchanged save changed what mutagen reads";
+            // Every key keeps every value in its order; a WMA file gains the zero-based "WM/Track".
+            for (auto it = before.begin(); it != before.end(); ++it)
+                EXPECT_EQ(Json(QJsonObject{{it.key(), after[it.key()]}}), Json(QJsonObject{{it.key(), it.value()}}))
+                    << where << ": an unchanged save changed what mutagen reads";
         }
         CheckStep(s, peers, ffmpeg.at(s.File));
     }
