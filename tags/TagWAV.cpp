@@ -657,7 +657,7 @@ bool CheckLayout(rtl::TStream& Stream, TForm& Form)
 template <class TVisit> int64_t WalkFormChunks(rtl::TStream& Source, const TForm& Form, TVisit Visit)
 {
     int64_t pos = Form.HeaderEnd;
-    while (uint64_t(pos) + 8 < Form.Size) {
+    while (uint64_t(pos) + 8 <= uint64_t(Form.Base) + 8 + Form.Size) {
         Source.SetPosition(pos);
         TChunk chunk;
         if (!ReadChunk(Source, Form, chunk)) break;
@@ -715,31 +715,71 @@ int RewriteTagChunks(rtl::TStream& Source, const TForm& Form, rtl::TStream& Dest
     return WAVTAGLIBRARY_SUCCESS;
 }
 
-// The tag chunks written into the file itself where they, with filler chunks, lead the form: the new
-// ones take the old room and a "JUNK" chunk fills the rest; a longer block first gets whole blocks of
-// the file system inserted at the start. The audio and every other chunk keep their place on the disk.
-// kNotInPlace where that cannot be done (a tag chunk further on, a form that would outgrow RIFF, a file
-// system that cannot insert): the caller then replaces the file.
+// The tag chunks written into the file itself, the audio and every other chunk keeping their place on
+// the disk. The room for them is the run of tag and "JUNK" chunks that holds the old tag chunks:
+//   - a run that leads the form takes the new ones with a "JUNK" filler; a longer block first gets whole
+//     blocks of the file system inserted at the start;
+//   - a run behind every other chunk (the audio) is the file's tail, written anew from the run's start;
+//   - a run between other chunks (an encoder's LIST after "fmt ") takes the new ones where they fit, with
+//     a filler; where they do not, the run becomes a zeroed "JUNK" chunk and they go behind the audio.
+// kNotInPlace where that cannot be done (tag chunks apart from each other, a form that would outgrow
+// RIFF, bytes behind the form, a file system that cannot insert): the caller then replaces the file.
 constexpr int kNotInPlace = -1;
 constexpr int64_t kFillerMin = 8;   // the smallest chunk: its header
+
+struct TRoom {
+    int64_t Start = 0, End = 0;
+    bool Leading = false, Trailing = false;
+};
+
+// Where the tag chunks may go; false when they lie apart.
+bool FindRoom(rtl::TStream& Source, const TForm& Form, TRoom& Room)
+{
+    struct TPlace {
+        int64_t Pos, Whole;
+        bool Room, Tag;
+    };
+    std::vector<TPlace> chunks;
+    const int64_t end = WalkFormChunks(Source, Form, [&](int64_t Pos, int64_t Whole, bool Tag) {
+        uint8_t id[4] = {};
+        Source.SetPosition(Pos);
+        Source.Read(id, 4);
+        chunks.push_back({Pos, Whole, Tag || IsID(id, "JUNK"), Tag});
+    });
+    size_t first = 0;
+    while (first < chunks.size() && !chunks[first].Tag) ++first;
+    size_t from = first, to = first;
+    if (first == chunks.size()) {
+        from = to = 0;   // no tag chunk: the leading filler, if any, is the room
+    } else {
+        while (from > 0 && chunks[from - 1].Room) --from;
+    }
+    while (to < chunks.size() && chunks[to].Room) ++to;
+    for (size_t i = to; i < chunks.size(); ++i)
+        if (chunks[i].Tag) return false;
+    Room.Start = from < chunks.size() ? chunks[from].Pos : end;
+    Room.End = to > from ? chunks[to - 1].Pos + chunks[to - 1].Whole : Room.Start;
+    Room.Leading = Room.Start == Form.HeaderEnd;
+    Room.Trailing = to == chunks.size() && Room.End == end && end == Source.Size() &&
+                    uint64_t(end) == uint64_t(Form.Base) + 8 + Form.Size + (Form.Size & 1);
+    return true;
+}
+
+// The form's size field, with the pad byte of an odd RIFF form.
+TFilePatch FormSizePatch(const TForm& Form, uint64_t FormSize)
+{
+    TFilePatch patch;
+    patch.Offset = Form.Base + (Form.RF64 ? 20 : 4);
+    patch.Bytes.resize(Form.RF64 ? 8 : 4);
+    PutLE(patch.Bytes.data(), patch.Bytes.size(), Form.RF64 ? FormSize : FormSize + (FormSize & 1));
+    return patch;
+}
 
 int WriteTagChunksInPlace(const String& FileName, rtl::TStream& Source, const TForm& Form, rtl::TMemoryStream& Block)
 {
     if ((Form.HeaderEnd & 1) != 0 || (Block.Size() & 1) != 0) return kNotInPlace;
-    int64_t roomEnd = Form.HeaderEnd;
-    bool leading = true, tagFurtherOn = false;
-    WalkFormChunks(Source, Form, [&](int64_t Pos, int64_t Whole, bool Tag) {
-        uint8_t id[4] = {};
-        Source.SetPosition(Pos);
-        Source.Read(id, 4);
-        if (leading && (Tag || IsID(id, "JUNK"))) {
-            roomEnd = Pos + Whole;
-        } else {
-            leading = false;
-            tagFurtherOn = tagFurtherOn || Tag;
-        }
-    });
-    if (tagFurtherOn) return kNotInPlace;
+    TRoom room;
+    if (!FindRoom(Source, Form, room)) return kNotInPlace;
 
     const int fd = ::open(FileName.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return kNotInPlace;
@@ -747,18 +787,49 @@ int WriteTagChunksInPlace(const String& FileName, rtl::TStream& Source, const TF
         int Handle;
         ~TCloser() { ::close(Handle); }
     } closer{fd};
-    const uint64_t oldHead = uint64_t(roomEnd);
-    const uint64_t needed = uint64_t(Form.HeaderEnd + Block.Size());
-    const uint64_t newHead = uint64_t(InPlaceHeadSize(fd, int64_t(needed), int64_t(oldHead), kFillerMin));
+    const auto* block = static_cast<const uint8_t*>(Block.Memory());
+    const int64_t blockSize = Block.Size();
+    const int64_t roomSize = room.End - room.Start;
+    try {
+        if (room.Trailing && !room.Leading) {
+            const uint64_t formSize = Form.Size - uint64_t(roomSize) + uint64_t(blockSize);
+            if (!Form.RF64 && formSize + (formSize & 1) > 0xFFFFFFFFu) return kNotInPlace;
+            WriteTailInPlace(fd, room.Start, rtl::TBytes(block, block + blockSize), {FormSizePatch(Form, formSize)});
+            return WAVTAGLIBRARY_SUCCESS;
+        }
+        if (!room.Leading && blockSize != roomSize && roomSize - blockSize < kFillerMin) {
+            // No room here: the run becomes filler and the chunks go behind the audio.
+            TRoom tail;
+            tail.Start = tail.End = Source.Size();
+            if (uint64_t(tail.Start) != uint64_t(Form.Base) + 8 + Form.Size + (Form.Size & 1)) return kNotInPlace;
+            const uint64_t formSize = Form.Size + (Form.Size & 1) + uint64_t(blockSize);
+            if (!Form.RF64 && formSize > 0xFFFFFFFFu) return kNotInPlace;
+            TFilePatch filler;
+            filler.Offset = room.Start;
+            filler.Bytes.assign(size_t(roomSize), 0);
+            std::memcpy(filler.Bytes.data(), "JUNK", 4);
+            PutLE(filler.Bytes.data() + 4, 4, uint64_t(roomSize - 8));
+            WriteTailInPlace(fd, tail.Start, rtl::TBytes(block, block + blockSize), {FormSizePatch(Form, formSize), filler});
+            return WAVTAGLIBRARY_SUCCESS;
+        }
+    } catch (const std::exception&) {
+        return WAVTAGLIBRARY_ERROR_WRITING_FILE;
+    }
+
+    // The head of the file up to the room's end, written anew over itself: the new chunks and a filler
+    // in the room, the form's size where the room grows at the start.
+    const uint64_t oldHead = uint64_t(room.End);
+    const uint64_t needed = uint64_t(room.Start + blockSize);
+    const uint64_t newHead = room.Leading ? uint64_t(InPlaceHeadSize(fd, int64_t(needed), int64_t(oldHead), kFillerMin)) : oldHead;
     const uint64_t formSize = Form.Size + (newHead - oldHead);
     if (!Form.RF64 && formSize + (formSize & 1) > 0xFFFFFFFFu) return kNotInPlace;
 
     rtl::TBytes head(size_t(newHead), 0);
     Source.SetPosition(0);
-    Source.ReadBuffer(head.data(), Form.HeaderEnd);
+    Source.ReadBuffer(head.data(), room.Start);
     if (Form.RF64) PutLE(head.data() + 20, 8, formSize);
     else PutLE(head.data() + 4, 4, formSize + (formSize & 1));
-    if (Block.Size() > 0) std::memcpy(head.data() + Form.HeaderEnd, Block.Memory(), size_t(Block.Size()));
+    if (blockSize > 0) std::memcpy(head.data() + room.Start, block, size_t(blockSize));
     if (newHead > needed) {
         std::memcpy(head.data() + needed, "JUNK", 4);
         PutLE(head.data() + needed + 4, 4, newHead - needed - 8);

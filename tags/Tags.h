@@ -100,6 +100,12 @@ bool IsRawAC3File(const String& FileName);
 // Removes tags of one format, or of every format with ttAutomatic; a common result code.
 int StripTagsFromFile(const String& FileName, TTagType TagType);
 
+// A file its owner may not write: saving and stripping refuse it, leaving it as it is, with the code
+// the format's writer gives for a file it cannot open for writing (ReadOnlyFileResult; trcOpeningFile
+// for ttAutomatic).
+bool IsReadOnlyFile(const String& FileName);
+int ReadOnlyFileResult(TTagType TagType);
+
 bool RestoreFileDate(const String& FileName, rtl::TDateTime Date);
 
 // Whether two names stand for the same file: the same device and inode, or, when one of them does not

@@ -4,10 +4,22 @@
 #include "tags/TagAPEv2.h"
 
 #include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
+
+#include <QHash>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace tags {
+
+namespace {
+
+// Several values of one key share one item, each ended by a NUL but the last.
+constexpr QChar ValueSeparator = QChar(0);
+
+bool IsTrackItem(const String& Name) { return SameTagName(Name, u"TRACKNUMBER"_s) || SameTagName(Name, u"TRACK"_s); }
+
+} // namespace
 
 void TTags::LoadAPEv2Tags()
 {
@@ -16,7 +28,7 @@ void TTags::LoadAPEv2Tags()
     bool hasPicture = false;
     for (int i = 0; i < count; ++i) {
         const TAPEv2Frame& frame = *tag.Frames[size_t(i)];
-        if (frame.Format == ffText) RemoveByName(frame.Name);
+        if (frame.Format == ffText) RemoveByName(IsTrackItem(frame.Name) ? u"TRACKNUMBER"_s : frame.Name);
         hasPicture = hasPicture || frame.IsCoverArt();
     }
     if (hasPicture) DeleteAllCoverArts();
@@ -25,16 +37,17 @@ void TTags::LoadAPEv2Tags()
         TAPEv2Frame& frame = *tag.Frames[size_t(i)];
         if (frame.Format == ffText) {
             const String name = frame.Name;
-            if (SameTagName(name, u"TRACKNUMBER"_s) || SameTagName(name, u"TRACK"_s)) {
-                const String text = frame.GetAsText();
+            if (IsTrackItem(name)) {
+                // "Track" holds the track number, with the total after a "/" where there is one.
+                const String text = frame.GetAsText().section(ValueSeparator, 0, 0);
                 if (text.contains(u'/')) SetSplitNumber(u"TRACKNUMBER"_s, u"TOTALTRACKS"_s, text);
-                else Add(name)->Value = text;
+                else Add(u"TRACKNUMBER"_s)->Value = text;
             } else if (IsNameValueListKey(name)) {
                 rtl::TStringList list;
                 frame.GetAsList(list);
                 Add(name)->Value = list.Text();
             } else {
-                Add(name)->Value = frame.GetAsText();
+                for (const String& value : frame.GetAsText().split(ValueSeparator)) Add(name)->Value = value;
             }
         }
         if (!ParseCoverArts || !frame.IsCoverArt()) continue;
@@ -66,11 +79,17 @@ int TTags::SaveAPEv2Tag(const String& AFileName, rtl::TStream* Stream)
     // the total then has no item of its own.
     const String number = GetTag(u"TRACKNUMBER"_s);
     const bool hasNumber = TypeCount(u"TRACKNUMBER"_s) > 0;
-    const String total = hasNumber ? GetTag(u"TOTALTRACKS"_s) : String();
+    const String total = hasNumber ? TrackTotalOf(*this) : String();
     bool trackWritten = false;
+    QHash<String, QStringList> values;   // upper-cased name -> its values not yet written
+    for (const auto& entry : Tags)
+        if (!isBinary(*entry)) {
+            QStringList& list = values[rtl::UpperCase(entry->Name)];
+            if (!entry->Value.isEmpty()) list << entry->Value;
+        }
     for (const auto& entry : Tags) {
         if (isBinary(*entry) || TrackEntrySuperseded(*this, entry->Name)) continue;
-        if (hasNumber && SameTagName(entry->Name, u"TOTALTRACKS"_s)) continue;
+        if (hasNumber && IsTrackTotalName(entry->Name)) continue;
         if (SameTagName(entry->Name, u"TRACKNUMBER"_s)) {
             if (trackWritten) continue;   // a second number entry: the first one wins
             trackWritten = true;
@@ -79,8 +98,10 @@ int TTags::SaveAPEv2Tag(const String& AFileName, rtl::TStream* Stream)
             rtl::TStringList list;
             list.SetText(entry->Value);
             tag.AddFrame(entry->Name)->SetAsList(list);
-        } else {
-            tag.AddFrame(entry->Name)->SetAsText(entry->Value);
+        } else if (const auto it = values.find(rtl::UpperCase(entry->Name)); it != values.end()) {
+            // Every value of the name goes into the item of its first entry, in the entries' order.
+            tag.AddFrame(entry->Name)->SetAsText(it->join(ValueSeparator));
+            values.erase(it);
         }
     }
     tag.DeleteAllCoverArts();

@@ -8,6 +8,18 @@
 
 namespace tags {
 
+// The total of the track or disc numbers, under the front's name or the Vorbis one.
+inline String TotalOf(const TTags& Front, const String& Name, const String& OtherName)
+{
+    const String total = Front.GetTag(Name);
+    return total.isEmpty() ? Front.GetTag(OtherName) : total;
+}
+inline String TrackTotalOf(const TTags& Front) { return TotalOf(Front, QStringLiteral("TOTALTRACKS"), QStringLiteral("TRACKTOTAL")); }
+inline bool IsTrackTotalName(const String& Name)
+{
+    return SameTagName(Name, QStringLiteral("TOTALTRACKS")) || SameTagName(Name, QStringLiteral("TRACKTOTAL"));
+}
+
 inline bool IsNameValueListKey(const String& Name)
 {
     return SameTagName(Name, QStringLiteral("TIPL")) || SameTagName(Name, QStringLiteral("TMCL"));
@@ -51,7 +63,8 @@ template <class TTagObject, class TAddItem> void TTags::WriteEntriesAsItems(TTag
         for (int i = Tag.Count() - 1; i >= 0; --i)
             if (EntryClearsItem(entry->Name, Tag.Frames[size_t(i)]->Name)) Tag.DeleteFrame(i);
     for (const auto& entry : Tags) {
-        if (TrackEntrySuperseded(*this, entry->Name)) continue;
+        // An empty value clears the field: it gives no item.
+        if (TrackEntrySuperseded(*this, entry->Name) || entry->Value.isEmpty()) continue;
         if (IsNameValueListKey(entry->Name)) {
             rtl::TStringList list;
             list.SetText(entry->Value);

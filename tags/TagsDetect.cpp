@@ -9,6 +9,7 @@
 #include "tags/TagAPEv2.h"
 #include "tags/TagFlac.h"
 #include "tags/TagID3v1.h"
+#include "tags/TagID3v2.h"
 #include "tags/TagMP4.h"
 #include "tags/TagOggVorbisAndOpus.h"
 #include "tags/TagWAV.h"
@@ -286,9 +287,31 @@ int StripID3v1IfPresent(const String& FileName)
 
 } // namespace
 
+bool IsReadOnlyFile(const String& FileName)
+{
+    const int attributes = rtl::FileGetAttr(FileName);
+    return attributes != -1 && (attributes & rtl::faReadOnly);
+}
+
+int ReadOnlyFileResult(TTagType TagType)
+{
+    switch (TagType) {
+    case ttAPEv2: return MapAPEv2Result(APEV2LIBRARY_ERROR_OPENING_FILE);
+    case ttFlac: return MapFlacResult(FLACLIBRARY_ERROR_OPENING_FILE);
+    case ttID3v1: return MapID3v1Result(ID3V1_ERROR_OPENING_FILE);
+    case ttID3v2: return MapID3v2Result(ID3V2LIBRARY_ERROR_OPENING_FILE);
+    case ttMP4: return MapMP4Result(MP4TAGLIBRARY_ERROR_OPENING_FILE);
+    case ttOpusVorbis: return MapOggResult(OPUSTAGLIBRARY_ERROR_OPENING_FILE);
+    case ttWAV: return MapWAVResult(WAVTAGLIBRARY_ERROR_OPENING_FILE);
+    case ttWMA: return MapWMAResult(WMATAGLIBRARY_ERROR);   // the editor's failed write
+    default: return trcOpeningFile;
+    }
+}
+
 int StripTagsFromFile(const String& FileName, TTagType TagType)
 {
     if (!rtl::FileExists(FileName)) return trcFileNotFound;
+    if (IsReadOnlyFile(FileName)) return ReadOnlyFileResult(TagType);
     switch (TagType) {
     case ttAutomatic: {
         const int codes[] = {

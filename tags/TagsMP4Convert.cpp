@@ -5,6 +5,8 @@
 
 #include "rtl/Classes.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tags {
@@ -60,7 +62,11 @@ void TTags::LoadMP4Tags()
             atom->GetAsList(list);
             Add(id)->Value = list.Text();
         } else if (!name.isEmpty()) {
-            Add(name)->Value = atom->GetAsText();
+            const bool texts = atom->Datas.size() > 1 && std::all_of(atom->Datas.begin(), atom->Datas.end(),
+                [](const auto& Data) { return Data->DataType == MP4DataText; });
+            if (!texts) Add(name)->Value = atom->GetAsText();
+            else
+                for (const auto& data : atom->Datas) Add(name)->Value = data->GetAsText();
         } else if (id == u"covr"_s) {
             if (!ParseCoverArts) continue;
             for (size_t i = 0; i < atom->Datas.size(); ++i) {
@@ -154,9 +160,12 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
             if (TypeCount(entry.Name) < 2) {
                 tag.SetText(id, value);
             } else {
+                // One atom holds every value, a data box each, as other programs write and read them.
                 rtl::TStringList list;
                 GetMultipleList(entry.Name, list);
-                tag.SetMultipleValuesMultipleAtoms(id, list);
+                tag.DeleteAllAtoms(id);
+                TMP4Atom* atom = tag.AddAtom(id);
+                for (int v = 0; v < list.Count(); ++v) atom->AddData()->SetAsText(list[v]);
             }
         } else {
             FreeForm(tag, entry.Name).SetAsCommonText(entry.Name, ITunesMean, value);

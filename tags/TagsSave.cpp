@@ -42,8 +42,11 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
     rtl::TDateTime date = 0;
     const bool haveDate = PreserveFileDate && rtl::FileAge(AFileName, date);
 
-    // Every writer maps its own unit's result; each returns the common code.
-    auto writer = [this, &AFileName](TTagType Type) -> int {
+    // Every writer maps its own unit's result; each returns the common code. A file its owner may not
+    // write is refused by each, as it stands.
+    const bool readOnly = IsReadOnlyFile(AFileName);
+    auto writer = [this, &AFileName, readOnly](TTagType Type) -> int {
+        if (readOnly) return ReadOnlyFileResult(Type);
         switch (Type) {
         case ttAPEv2: return MapAPEv2Result(SaveAPEv2Tag(AFileName));
         case ttFlac: return MapFlacResult(SaveFlacTag(AFileName));
@@ -208,8 +211,15 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
     auto isDisc = [](const TTag& Entry) {
         return SameTagName(Entry.Name, u"DISCNUMBER"_s) || SameTagName(Entry.Name, u"DISC"_s);
     };
+    // A total goes into "TRCK" or "TPOS" with its number ("3/12"), not into a user text of its own.
+    const bool hasTrack = TypeCount(u"TRACKNUMBER"_s) + TypeCount(u"TRACK"_s) > 0;
+    const bool hasDisc = TypeCount(u"DISCNUMBER"_s) + TypeCount(u"DISC"_s) > 0;
+    auto isFoldedTotal = [&](const TTag& Entry) {
+        return (hasTrack && (SameTagName(Entry.Name, u"TOTALTRACKS"_s) || SameTagName(Entry.Name, u"TRACKTOTAL"_s))) ||
+               (hasDisc && (SameTagName(Entry.Name, u"TOTALDISCS"_s) || SameTagName(Entry.Name, u"DISCTOTAL"_s)));
+    };
     auto isUserText = [&](const TTag& Entry) {
-        return !isTrack(Entry) && !isDisc(Entry) && TagNameToID3v2Frame(Entry.Name).isEmpty() &&
+        return !isTrack(Entry) && !isDisc(Entry) && !isFoldedTotal(Entry) && TagNameToID3v2Frame(Entry.Name).isEmpty() &&
                !SameTagName(Entry.Name, u"PLAYCOUNT"_s) && Entry.ExtTagType != ettWXXX;
     };
 
@@ -284,6 +294,8 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             const String text = joined(entry, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
             ClearAllID3v2FramesByID(tag, u"TPOS"_s);
             tag.SetUnicodeText(u"TPOS"_s, text);
+        } else if (isFoldedTotal(entry)) {
+            ClearAllID3v2FramesTXXXByDescription(tag, entry.Name);   // one another program wrote
         } else if (!frameID.isEmpty()) {
             if (lastTextEntry.value(frameID, i) != i) continue;
             const TLanguageID language = StringToLanguageID(entry.Language.size() == 3 ? entry.Language : u"eng"_s);

@@ -179,6 +179,9 @@ int TTags::SaveWAVTag(const String& AFileName, rtl::TStream* Stream)
             rtl::TStringList list;
             list.SetText(entry.Value);
             tag.AddFrame(id)->SetAsList(list);
+        } else if ((SameTagName(entry.Name, u"TRACKNUMBER"_s) || SameTagName(entry.Name, u"TRACK"_s))
+                   && !entry.Value.contains(u'/') && !TrackTotalOf(*this).isEmpty()) {
+            tag.SetTextFrameText(id, entry.Value + u'/' + TrackTotalOf(*this));
         } else {
             tag.SetTextFrameText(id, entry.Value);
         }

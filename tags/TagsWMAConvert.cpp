@@ -1,5 +1,5 @@
 // tags/TagsWMAConvert.cpp: the front's entries and cover arts from and into the attributes of a WMA, WMV
-// or ASF file. "WM/Track" counts tracks from 0, the front from 1.
+// or ASF file. "WM/Track" counts tracks from 0, the front from 1; "WM/TrackNumber" holds "n" or "n/m".
 #include "tags/TagWMA.h"
 #include "tags/TagsConvert.h"
 
@@ -14,18 +14,30 @@ void TTags::LoadWMATags()
     TWMATag& tag = *WMATag;
     const int count = tag.Count();
     bool hasPicture = false;
+    bool hasTrackNumber = false;
     for (int i = 0; i < count; ++i) {
         const TWMATagFrame& frame = *tag.Frames[size_t(i)];
         const String name = WMAAttributeToTagName(frame.Name);
         if (!name.isEmpty()) RemoveByName(name);
+        if (frame.Name == u"WM/TrackNumber"_s) {
+            hasTrackNumber = true;
+            RemoveByName(u"TRACKNUMBER"_s);
+        }
         hasPicture = hasPicture || frame.Name == String::fromUtf16(g_wszWMPicture);
     }
     if (hasPicture) DeleteAllCoverArts();
 
     for (int i = 0; i < tag.Count(); ++i) {
         TWMATagFrame& frame = *tag.Frames[size_t(i)];
-        if (frame.Name == u"WM/Track"_s) {
-            if (Exists(u"TRACKNUMBER"_s) < 0) Add(u"TRACKNUMBER"_s)->Value = String::number(rtl::StrToInt64Def(frame.GetAsText().trimmed(), 0) + 1);
+        if (frame.Name == u"WM/TrackNumber"_s) {
+            // "n" or "n/m", as other programs write it; the zero-based "WM/Track" only stands in for it.
+            const String text = frame.GetAsText().trimmed();
+            if (Exists(u"TRACKNUMBER"_s) >= 0 || text.isEmpty()) continue;
+            if (text.contains(u'/')) SetSplitNumber(u"TRACKNUMBER"_s, u"TOTALTRACKS"_s, text);
+            else Add(u"TRACKNUMBER"_s)->Value = text;
+        } else if (frame.Name == u"WM/Track"_s) {
+            if (!hasTrackNumber && Exists(u"TRACKNUMBER"_s) < 0)
+                Add(u"TRACKNUMBER"_s)->Value = String::number(rtl::StrToInt64Def(frame.GetAsText().trimmed(), 0) + 1);
         } else if (frame.Name == u"WM/TIPL"_s || frame.Name == u"WM/TMCL"_s) {
             rtl::TStringList list;
             frame.GetAsList(list);
@@ -60,17 +72,17 @@ int TTags::SaveWMATag(const String& AFileName)
     }
     for (int e = 0; e < count; ++e) {
         const TTag& entry = *Tags[size_t(e)];
-        auto withTotal = [this, &entry](const String& Total) {
-            const String total = GetTag(Total);
+        auto withTotal = [this, &entry](const String& Total, const String& OtherTotal) {
+            const String total = TotalOf(*this, Total, OtherTotal);
             return total.isEmpty() ? entry.Value : entry.Value + u'/' + total;
         };
         if (SameTagName(entry.Name, u"TRACKNUMBER"_s) || SameTagName(entry.Name, u"TRACK"_s)) {
             tag.SetTextFrameText(u"WM/Track"_s, String::number(rtl::StrToInt64Def(entry.Value.trimmed(), 1) - 1));
-            tag.SetTextFrameText(u"WM/TrackNumber"_s, withTotal(u"TOTALTRACKS"_s));
+            tag.SetTextFrameText(u"WM/TrackNumber"_s, withTotal(u"TOTALTRACKS"_s, u"TRACKTOTAL"_s));
             continue;
         }
         if (SameTagName(entry.Name, u"DISCNUMBER"_s) || SameTagName(entry.Name, u"DISC"_s)) {
-            tag.SetTextFrameText(u"WM/PartOfSet"_s, withTotal(u"TOTALDISCS"_s));
+            tag.SetTextFrameText(u"WM/PartOfSet"_s, withTotal(u"TOTALDISCS"_s, u"DISCTOTAL"_s));
             continue;
         }
         const String attribute = TagNameToWMAAttribute(rtl::UpperCase(entry.Name));

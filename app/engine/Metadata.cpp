@@ -45,6 +45,9 @@ bool CopyTags(const String& SrcFile, const String& DestFile, int TagKind) {
     if (!rtl::FileExists(SrcFile) || !rtl::FileExists(DestFile)) return false;
     tags::TTags t;
     t.LoadFromFile(SrcFile);
+    // A source whose tags the library does not read (WebM, Matroska) would give the output no tags at
+    // all: the output keeps those the encoder copied into it.
+    if (!t.Loaded) return false;
     return t.SaveToFile(DestFile, KindOf(TagKind)) == 0;
 }
 

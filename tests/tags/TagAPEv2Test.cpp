@@ -349,6 +349,33 @@ TEST(APEv2Front, SaveKeepsBinaryItemsAndWritesEveryCover)
                                Item("Cover Art (Front)", Cat({S("two"), B({0}), png}), 2)})}));
 }
 
+// Several values of a key are one item, apart by NUL bytes: each is an entry, an edit of one keeps the
+// others, and they go back as one item in their order. A "Track" without a total is the track number.
+TEST(APEv2Front, RepeatedValuesShareOneItemAndALoneTrackIsTheNumber)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.wv"_s,
+                                   Cat({Audio, Ape({Item("Artist", S(std::string("A1\0A2\0A3", 8))), Item("Track", S("7")),
+                                                    Item("Title", S("T"))})}));
+    tags::TTags t;
+    ASSERT_EQ(t.LoadFromFile(file), 0);
+    QStringList artists;
+    for (const auto& entry : t.Tags)
+        if (tags::SameTagName(entry->Name, u"ARTIST"_s)) artists << entry->Value;
+    EXPECT_EQ(artists, (QStringList{u"A1"_s, u"A2"_s, u"A3"_s}));
+    EXPECT_EQ(t.GetTag(u"TRACKNUMBER"_s), u"7"_s);
+    EXPECT_EQ(t.TypeCount(u"TRACK"_s), 0);
+    t.SetTag(u"ARTIST"_s, u"B1"_s);
+    t.Add(u"ARTIST"_s)->Value = QString();   // an empty value is no value
+    ASSERT_EQ(t.SaveAPEv2Tag(file), 0);
+    EXPECT_EQ(FileBytes(file), Cat({Audio, Ape({Item("ARTIST", S(std::string("B1\0A2\0A3", 8))), Item("TRACK", S("7")),
+                                                Item("TITLE", S("T"))})}));
+    tags::TTags back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    EXPECT_EQ(back.GetTag(u"TRACKNUMBER"_s), u"7"_s);
+    EXPECT_EQ(back.TypeCount(u"ARTIST"_s), 3);
+}
+
 // Other programs write the track as one "Track" item "3/12", which loading splits into number and total.
 struct TrackCase {
     const char* name;

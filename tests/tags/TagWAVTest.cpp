@@ -356,8 +356,8 @@ TEST(WAVFile, AFormThatWouldOutgrowRiffIsRefusedBeforeAnythingIsCopied)
 TEST(WAVFile, FailedReplacementLeavesTheFileAsItWas)
 {
     testing_support::TempDir dir;
-    // A tag list behind the audio cannot be rewritten in place: the file is replaced.
-    const Bytes original = Riff("WAVE", Cat({Fmt, Audio, Info({Text("INAM", "Behind")})}));
+    // Tag lists before and behind the audio cannot be rewritten in place: the file is replaced.
+    const Bytes original = Riff("WAVE", Cat({Fmt, Info({Text("INAM", "Before")}), Audio, Info({Text("INAM", "Behind")})}));
     const QString file = WriteFile(dir, u"a.wav"_s, original);
     for (tags::TFileStep step : {tags::TFileStep::Create, tags::TFileStep::Write, tags::TFileStep::Rename}) {
         tags::TWAVTag tag;
@@ -647,4 +647,48 @@ TEST(WAVFile, AFailedWriteInPlaceLeavesTheFileAsItWas)
             EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.wav"_s});
         }
     }
+}
+
+// An encoder's LIST between "fmt " and the audio: new chunks that fit take its room with a filler;
+// longer ones leave it a zeroed filler and go behind the audio, where later saves and a strip write
+// only the file's tail. The file is never replaced, and a failed step leaves it as it was.
+TEST(WAVFile, AnEncodersListBeforeTheAudioIsReusedOrLeftForBehindTheAudio)
+{
+    testing_support::TempDir dir;
+    const Bytes list = Info({Text("ISFT", "Lavf59.27.100"), Text("INAM", "Old title")});
+    const QString file = WriteFile(dir, u"a.wav"_s, Riff("WAVE", Cat({Fmt, list, Audio})));
+    const ino_t inode = Inode(file);
+    auto save = [&](const std::string& Title) {
+        tags::TWAVTag tag;
+        EXPECT_EQ(tag.LoadFromFile(file), 0);
+        tag.DeleteAllFrames();
+        if (!Title.empty()) tag.AddTextFrame(u"INAM"_s, QString::fromStdString(Title));
+        return tag.SaveToFile(file);
+    };
+    const Bytes fits = Info({Text("INAM", "Short")});
+    ASSERT_EQ(save("Short"), 0);
+    EXPECT_EQ(FileBytes(file), Riff("WAVE", Cat({Fmt, fits, ChunkLE("JUNK", Bytes(list.size() - fits.size() - 8, 0)), Audio})));
+
+    // Filled to the byte, and one byte short of a filler's header: behind the audio.
+    const size_t room = list.size();
+    const std::string exact(room - Info({Text("INAM", "")}).size() + 1, 'e');
+    ASSERT_EQ(Info({Text("INAM", exact)}).size(), room);
+    ASSERT_EQ(save(exact), 0);
+    EXPECT_EQ(FileBytes(file), Riff("WAVE", Cat({Fmt, Info({Text("INAM", exact)}), Audio})));
+    const std::string longer(exact.size() + 4, 'l');
+    {
+        TFaultGuard fault(tags::TFileStep::Write);
+        const Bytes before = FileBytes(file);
+        EXPECT_EQ(save(longer), tags::WAVTAGLIBRARY_ERROR_WRITING_FILE);
+        EXPECT_EQ(FileBytes(file), before);
+    }
+    ASSERT_EQ(save(longer), 0);
+    const Bytes filler = ChunkLE("JUNK", Bytes(room - 8, 0));
+    EXPECT_EQ(FileBytes(file), Riff("WAVE", Cat({Fmt, filler, Audio, Info({Text("INAM", longer)})})));
+    ASSERT_EQ(save("Behind"), 0);
+    EXPECT_EQ(FileBytes(file), Riff("WAVE", Cat({Fmt, filler, Audio, Info({Text("INAM", "Behind")})})));
+    ASSERT_EQ(tags::StripWAVTagsFromFile(file), 0);
+    EXPECT_EQ(FileBytes(file), Riff("WAVE", Cat({Fmt, filler, Audio})));
+    EXPECT_EQ(Inode(file), inode);
+    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.wav"_s});
 }

@@ -408,7 +408,7 @@ TEST_F(WMAFile, FrontEntriesFromAttributes)
         ASSERT_EQ(tag.LoadFromFile(File), WMATAGLIBRARY_SUCCESS);
         tag.DeleteAllFrames();
         tag.AddFrame(u"WM/Track"_s)->SetAsInteger(0, WMT_TYPE_DWORD);
-        tag.AddFrame(u"WM/TrackNumber"_s)->SetAsText(u"9"_s);   // no common name: ignored
+        tag.AddFrame(u"WM/TrackNumber"_s)->SetAsText(u"9/12"_s);   // what other programs write wins
         tag.AddFrame(u"WM/PartOfSet"_s)->SetAsText(u"2/3"_s);
         tag.AddFrame(u"WM/Composer"_s)->SetAsText(u"C1"_s);
         tag.AddFrame(u"WM/Composer"_s)->SetAsText(u"C2"_s);
@@ -427,7 +427,9 @@ TEST_F(WMAFile, FrontEntriesFromAttributes)
     front.LoadWMATags();   // nothing loaded yet: nothing changes but the flag
     EXPECT_EQ(front.CoverArtCount(), 1);
     ASSERT_EQ(front.LoadFromFile(File), 0);
-    EXPECT_EQ(front.GetTag(u"TRACKNUMBER"_s), u"1"_s);   // counted from 0 in the file
+    EXPECT_EQ(front.GetTag(u"TRACKNUMBER"_s), u"9"_s);
+    EXPECT_EQ(front.GetTag(u"TOTALTRACKS"_s), u"12"_s);
+    EXPECT_EQ(front.TypeCount(u"TRACKNUMBER"_s), 1);
     EXPECT_EQ(front.GetTag(u"DISCNUMBER"_s), u"2"_s);
     EXPECT_EQ(front.GetTag(u"TOTALDISCS"_s), u"3"_s);
     EXPECT_EQ(front.TypeCount(u"TOTALDISCS"_s), 1);
@@ -501,10 +503,11 @@ TEST_F(WMAFile, FrontSavesTypedNumbersListsAndPictures)
         EXPECT_EQ(type, 3);
         EXPECT_EQ(description, u"front"_s);
     }
-    // The front reads back what it wrote, and ffprobe still decodes the file and shows the tags.
+    // The front reads back what it wrote ("WM/TrackNumber" before the zero-based "WM/Track"), and
+    // ffprobe still decodes the file and shows the tags.
     tags::TTags front;
     ASSERT_EQ(front.LoadFromFile(File), 0);
-    EXPECT_EQ(front.GetTag(u"TRACKNUMBER"_s), u"1"_s);
+    EXPECT_EQ(front.GetTag(u"TRACKNUMBER"_s), u"x"_s);
     auto r = testing_support::RunProgram(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, File, u"-map"_s, u"0:a"_s, u"-f"_s, u"null"_s, u"-"_s});
     EXPECT_TRUE(r.Ok()) << r.Describe() << r.Err.toStdString();
     const QJsonObject probed = testing_support::FfprobeJson(File).object()[u"format"_s].toObject()[u"tags"_s].toObject();

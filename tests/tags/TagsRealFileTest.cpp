@@ -5,6 +5,8 @@
 // through edits; raw AC-3 streams are left alone; Musepack is known by its signature only.
 #include "tags/Tags.h"
 
+#include "app/engine/Metadata.h"
+
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
 #include "tests/support/QtPrint.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 using namespace tagtest;
 using namespace Qt::Literals::StringLiterals;
@@ -29,17 +32,23 @@ namespace {
 
 const QString Python = u"/usr/bin/python3"_s;
 
-// Title, artist, album and track number (before any "/") as mutagen reads them from any file it knows,
-// the number of text fields it sees, and the track total where the format keeps one.
+// Every value of title, artist, album and track (as "n" or "n/m", the total folded in) as mutagen and
+// exiftool read them from each file, values in the order the peer gives them; mutagen's whole tag
+// ("all": every key with every value, for saves that must keep everything) and its count of text fields.
 const char* const ReadFields = R"(
-import json, sys, mutagen, mutagen.id3, mutagen.mp4, mutagen.asf, mutagen.apev2, mutagen._vorbis
+import json, subprocess, sys, mutagen, mutagen.id3, mutagen.mp4, mutagen.asf, mutagen.apev2, mutagen._vorbis
+def fold(tracks, totals):
+    if len(totals) == 1:
+        return [t if "/" in t else t + "/" + totals[0] for t in tracks]
+    return tracks
 out = {}
 for path in sys.argv[1:]:
     d = {}
+    out[path] = {"mutagen": d, "exiftool": {}}
     try:
         f = mutagen.File(path)
     except Exception as e:
-        out[path] = {"error": str(e)}
+        d["error"] = str(e)
         continue
     t = f.tags if f is not None else None
     def put(k, vals):
@@ -49,36 +58,92 @@ for path in sys.argv[1:]:
         for k, fid in (("title", "TIT2"), ("artist", "TPE1"), ("album", "TALB"), ("track", "TRCK")):
             put(k, [x for fr in t.getall(fid) for x in fr.text])
         d["count"] = len([k for k in t.keys() if k[0] in "TCW"])
+        d["all"] = {k: [str(x) for x in getattr(v, "text", [v])] for k, v in t.items()}
     elif isinstance(t, mutagen.mp4.MP4Tags):
         for k, fid in (("title", "\xa9nam"), ("artist", "\xa9ART"), ("album", "\xa9alb")): put(k, t.get(fid, []))
         put("track", ["%d/%d" % (n, m) if m else "%d" % n for n, m in t.get("trkn", [])])
         d["count"] = len(t.keys())
+        d["all"] = {k: [str(x) for x in v] for k, v in t.items()}
     elif isinstance(t, mutagen.asf.ASFTags):
         for k, fid in (("title", "Title"), ("artist", "Author"), ("album", "WM/AlbumTitle"), ("track", "WM/TrackNumber")):
             put(k, [v.value for v in t.get(fid, [])])
         d["count"] = len(t.keys())
+        # A name in another case, or a value repeated (ffmpeg puts a field into both description
+        # objects), is the same attribute.
+        d["all"] = {}
+        for k, v in t.items():
+            vals = d["all"].setdefault(k.lower(), [])
+            vals.extend(str(x.value) for x in v if str(x.value) not in vals)
     elif isinstance(t, mutagen.apev2.APEv2):
-        for k, fid in (("title", "Title"), ("artist", "Artist"), ("album", "Album"), ("track", "Track")):
-            if fid in t: put(k, list(t[fid]))
-        if "TRACKNUMBER" in t: put("track", list(t["TRACKNUMBER"]))
-        if "TOTALTRACKS" in t: put("total", list(t["TOTALTRACKS"]))
+        items = {k.lower(): list(v) if isinstance(v, mutagen.apev2.APETextValue) else ["binary"] for k, v in t.items()}
+        for k in ("title", "artist", "album"): put(k, items.get(k, []))
+        put("track", items.get("track", []) + fold(items.get("tracknumber", []), items.get("totaltracks", [])))
         d["count"] = len(t.keys())
+        d["all"] = {k.lower(): [str(x) for x in v] for k, v in t.items()}   # keys compare without case
     elif isinstance(t, mutagen._vorbis.VComment):
         for k in ("title", "artist", "album"): put(k, t.get(k, []))
-        put("track", t.get("tracknumber", []) + t.get("track", []))
-        put("total", t.get("totaltracks", []) + t.get("tracktotal", []))
+        put("track", fold(t.get("tracknumber", []) + t.get("track", []), t.get("totaltracks", []) + t.get("tracktotal", [])))
         d["count"] = len([k for k in t.keys() if k.lower() != "encoder"])
+        d["all"] = {k: list(t[k]) for k in t.keys()}
     else:
         d["count"] = 0
-    out[path] = d
+# exiftool: one run over every file; repeated tags on lines of their own (-a), list items apart by SEP.
+SEP = " \u2016 "
+names = {"title": "title", "artist": "artist", "author": "artist", "album": "album", "albumtitle": "album",
+         "product": "album", "track": "track", "tracknumber": "track", "tracktotal": "total", "totaltracks": "total"}
+skip = {"ExifTool", "System", "File", "Composite"}
+try:
+    run = subprocess.run(["exiftool", "-a", "-G1", "-s", "-sep", SEP, "-charset", "utf8"] + sys.argv[1:],
+                         capture_output=True, text=True)
+    lines = run.stdout.splitlines()
+except FileNotFoundError:
+    lines = []
+current, groups = None, {}
+def finish():
+    if current is None: return
+    # An MP3's ID3v1 tag, a WAV file's INFO list repeat the ID3v2 fields in a narrower form: the ID3v2
+    # tag counts where there is one.
+    id3v2 = {g: f for g, f in groups.items() if g.startswith("ID3v2")}
+    e = {}
+    for fields in (id3v2 or groups).values():
+        for k, vals in fields.items():
+            if k != "total": e.setdefault(k, []).extend(vals)
+        if "total" in fields and "track" in fields:
+            e["track"] = fold(e["track"], fields["total"])
+    if current in out: out[current]["exiftool"] = e
+if len(sys.argv) == 2 and lines and not lines[0].startswith("========"):
+    lines.insert(0, "======== " + sys.argv[1])
+for line in lines:
+    if line.startswith("======== "):
+        finish()
+        current, groups = line[9:], {}
+        continue
+    if not line.startswith("[") or " : " not in line: continue
+    group, rest = line[1:].split("]", 1)
+    name, value = rest.split(" : ", 1)
+    name = name.strip().lower()
+    if group in skip or name not in names: continue
+    if group == "ASF" and name == "track": continue   # "WM/Track", counted from 0
+    vals = [v.replace(" of ", "/") for v in value.split(SEP)]
+    groups.setdefault(group, {}).setdefault(names[name], []).extend(vals)
+finish()
 print(json.dumps(out))
 )";
 
-QJsonObject MutagenFields(const QStringList& Files)
+// Each file's peers' reading: {"mutagen": {...}, "exiftool": {...}}.
+QJsonObject PeerFields(const QStringList& Files)
 {
     const auto run = testing_support::RunProgram(Python, QStringList{u"-c"_s, QString::fromUtf8(ReadFields)} + Files);
     EXPECT_TRUE(run.Ok()) << run.Describe();
     return QJsonDocument::fromJson(run.Out).object();
+}
+
+QJsonObject MutagenFields(const QStringList& Files)
+{
+    const QJsonObject all = PeerFields(Files);
+    QJsonObject mutagen;
+    for (auto it = all.begin(); it != all.end(); ++it) mutagen[it.key()] = it.value().toObject()[u"mutagen"_s];
+    return mutagen;
 }
 
 QString First(const QJsonObject& Fields, const QString& Key)
@@ -87,9 +152,14 @@ QString First(const QJsonObject& Fields, const QString& Key)
     return values.isEmpty() ? QString() : values[0].toString();
 }
 
-std::string Json(const QJsonObject& Object) { return QJsonDocument(Object).toJson(QJsonDocument::Compact).toStdString(); }
+QStringList Values(const QJsonObject& Fields, const QString& Key)
+{
+    QStringList out;
+    for (const QJsonValue& v : Fields[Key].toArray()) out << v.toString();
+    return out;
+}
 
-QString TrackNumberOf(const QString& Text) { return Text.section(u'/', 0, 0).trimmed(); }
+std::string Json(const QJsonObject& Object) { return QJsonDocument(Object).toJson(QJsonDocument::Compact).toStdString(); }
 
 // What ffmpeg's demuxers (those ffprobe shows) make of each file, all files in one ffmpeg run (a run per
 // file costs half a second on a busy machine): the md5 of the decoded samples, which pins their count
@@ -97,6 +167,20 @@ QString TrackNumberOf(const QString& Text) { return Text.section(u'/', 0, 0).tri
 struct TFfmpegRead {
     QString Md5;
     std::map<QString, QString> Tags;
+
+    QString Tag(const QString& Key) const
+    {
+        const auto it = Tags.find(Key);
+        return it == Tags.end() ? QString() : it->second;
+    }
+    // The track number with the total that ffmpeg shows apart ("track" 5, "tracktotal" 12) folded in.
+    QString Track() const
+    {
+        QString track = Tag(u"track"_s);
+        for (const QString& total : {u"tracktotal"_s, u"totaltracks"_s})
+            if (!Tag(total).isEmpty() && !track.contains(u'/')) track += u'/' + Tag(total);
+        return track;
+    }
 };
 
 std::map<QString, TFfmpegRead> FfmpegRead(const QStringList& Files, const QString& Dir)
@@ -168,6 +252,21 @@ const std::vector<TOutput> Outputs = {
     {u"dts"_s, {u"-c:a"_s, u"dca"_s, u"-strict"_s, u"-2"_s}},
 };
 
+// A mutagen script that tags the file given last: "key=value" arguments, a key repeated for several
+// values; the kind of tag by the first argument (apev2, asf or vorbis).
+const char* const TagWithMutagen = R"(
+import sys, mutagen, mutagen.apev2
+kind, items, path = sys.argv[1], sys.argv[2:-1], sys.argv[-1]
+values = {}
+for item in items:
+    k, v = item.split("=", 1)
+    values.setdefault(k, []).append(v)
+t = mutagen.apev2.APEv2() if kind == "apev2" else mutagen.File(path)
+for k, v in values.items():
+    (t if kind == "apev2" else t.tags)[k] = v if len(v) > 1 or kind != "apev2" else v[0]
+t.save(path) if kind == "apev2" else t.save()
+)";
+
 // Plain and tagged outputs of every container, and the tagged sources of each format the front reads,
 // made once per run.
 class RealFiles : public ::testing::Test {
@@ -179,11 +278,9 @@ protected:
         Dir = new testing_support::TempDir;
         // Every output in one ffmpeg run; should one encoder be missing, each output is tried on its own.
         const QString sine = u"sine=frequency=440:sample_rate=48000:duration=0.3"_s;
-        const QStringList tags{u"-metadata"_s, u"title=Src Title"_s, u"-metadata"_s, u"artist=Src Artist"_s,
-                               u"-metadata"_s, u"album=Src Album"_s, u"-metadata"_s, u"track=3/12"_s};
         auto outputArgs = [&](const TOutput& O, const QString& File, bool Tagged) {
             return QStringList{u"-map"_s, u"0:a"_s, u"-ac"_s, u"2"_s, u"-fflags"_s, u"+bitexact"_s, u"-map_metadata"_s, u"-1"_s}
-                   + O.Codec + (Tagged ? tags : QStringList()) + QStringList{u"-y"_s, File};
+                   + O.Codec + (Tagged ? SourceTags : QStringList()) + QStringList{u"-y"_s, File};
         };
         const QStringList input{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-f"_s, u"lavfi"_s, u"-i"_s, sine};
         QStringList all = input;
@@ -213,6 +310,14 @@ protected:
         }
         for (const char* ext : {"flac", "ogg", "m4a", "wv", "wma"})
             if (!Tagged[QLatin1String(ext)].isEmpty()) Sources << Tagged[QLatin1String(ext)];
+        // A FLAC source with two artists, as mutagen writes repeated fields.
+        if (!Plain[u"flac"_s].isEmpty()) {
+            Repeated = Dir->QFile(u"repeated.flac"_s);
+            QFile::copy(Plain[u"flac"_s], Repeated);
+            if (!MutagenTag(Repeated, u"vorbis"_s, {u"title=Src Title"_s, u"artist=First Artist"_s, u"artist=Second Artist"_s,
+                                                     u"album=Src Album"_s, u"tracknumber=3"_s, u"tracktotal=12"_s}))
+                Repeated.clear();
+        }
     }
 
     static void TearDownTestSuite()
@@ -235,27 +340,125 @@ protected:
         return to;
     }
 
+    static bool MutagenTag(const QString& File, const QString& Kind, const QStringList& Items)
+    {
+        const auto run = testing_support::RunProgram(Python, QStringList{u"-c"_s, QString::fromUtf8(TagWithMutagen), Kind} + Items + QStringList{File});
+        EXPECT_TRUE(run.Ok()) << run.Describe();
+        return run.Ok();
+    }
+
     static inline testing_support::TempDir* Dir = nullptr;
     static inline std::map<QString, QString> Plain, Tagged;
     static inline QStringList Sources;
+    static inline QString Repeated;
+    static inline const QStringList SourceTags{u"-metadata"_s, u"title=Src Title"_s, u"-metadata"_s, u"artist=Src Artist"_s,
+                                               u"-metadata"_s, u"album=Src Album"_s, u"-metadata"_s, u"track=3/12"_s};
 };
 
 // ---------------------------------------------------------------------------------------------
 // The matrix
 
+// The fields a step leaves, each with every value in order; no fields at all for a stripped file.
+struct TFields {
+    QStringList Title, Artist, Album, Track;
+    bool Empty() const { return Title.isEmpty() && Artist.isEmpty() && Album.isEmpty() && Track.isEmpty(); }
+};
+
 struct TStep {
     QString File, Before; // the file after the step, and the one it started from
     QString Name;
     int Result = -1;
-    // What peers must read afterwards; an empty title means no field at all.
-    QString Title, Artist, Album, Track;
+    TFields Expect;
+    std::optional<TFields> ForMutagen, ForExiftool;   // where a peer cannot read all of Expect
+    bool KeepsAll = false;   // an unchanged save: mutagen reads every key and value it read before
+    bool ResultChecked = true;
 };
+
+// How a peer shows several values of one field: all of them, joined into one text, or only one.
+enum class TShows { All, Joined, First, Last };
+struct TPeerView {
+    TShows How = TShows::All;
+    QString Separator;
+};
+
+QStringList Viewed(const QStringList& Values, const TPeerView& View)
+{
+    if (Values.size() < 2) return Values;
+    switch (View.How) {
+    case TShows::All: return Values;
+    case TShows::Joined: return {Values.join(View.Separator)};
+    case TShows::First: return {Values.first()};
+    case TShows::Last: return {Values.last()};
+    }
+    return Values;
+}
+
+// ffmpeg joins the repeated fields of a Vorbis comment with ";" and shows one value of the other
+// formats; exiftool joins the values of an ID3v2 text frame with "/".
+TPeerView FfmpegView(const QString& Ext)
+{
+    if (Ext == u"flac"_s || Ext == u"ogg"_s || Ext == u"opus"_s) return {TShows::Joined, u";"_s};
+    if (Ext == u"wav"_s) return {TShows::Joined, u", "_s};   // the INFO list holds one text a field
+    if (Ext == u"wma"_s) return {TShows::Last, {}};          // a repeated attribute's later value wins
+    return {TShows::First, {}};
+}
+
+TPeerView ExiftoolView(const QString& Ext)
+{
+    // ID3v2 (MP3, MP2, AIFF, WAV, DTS) values joined as exiftool shows them.
+    if (Ext == u"mp3"_s || Ext == u"mp2"_s || Ext == u"aiff"_s || Ext == u"wav"_s || Ext == u"dts"_s) return {TShows::Joined, u"/"_s};
+    return {TShows::All, {}};
+}
+
+// The formats exiftool 12 reads no tags of (WavPack, Musepack version 8, raw DTS).
+bool ExiftoolReads(const QString& Ext) { return Ext != u"wv"_s && Ext != u"mpc"_s && Ext != u"dts"_s; }
+
+// Compares each field of one step with what mutagen, ffmpeg and exiftool read.
+void CheckStep(const TStep& S, const QJsonObject& Peers, const TFfmpegRead& Probe)
+{
+    const std::string where = S.Name.toStdString();
+    const QString ext = QFileInfo(S.File).suffix();
+    const QJsonObject mutagen = Peers[S.File].toObject()[u"mutagen"_s].toObject();
+    const QJsonObject exiftool = Peers[S.File].toObject()[u"exiftool"_s].toObject();
+    auto fieldsOf = [](const TFields& F) {
+        return std::vector<std::pair<const char*, const QStringList*>>{
+            {"title", &F.Title}, {"artist", &F.Artist}, {"album", &F.Album}, {"track", &F.Track}};
+    };
+    const auto fields = fieldsOf(S.Expect);
+    if (ext != u"dts"_s) {   // mutagen does not read raw DTS streams
+        const TFields& forMutagen = S.ForMutagen ? *S.ForMutagen : S.Expect;
+        if (forMutagen.Empty()) {
+            EXPECT_EQ(mutagen[u"count"_s].toInt(), 0) << where << ": fields left " << Json(mutagen);
+        } else {
+            for (const auto& [key, expected] : fieldsOf(forMutagen))
+                EXPECT_EQ(Values(mutagen, QLatin1String(key)), *expected) << where << ": mutagen's " << key << " " << Json(mutagen);
+        }
+    }
+    for (const auto& [key, expected] : fields) {
+        const QString probed = QLatin1String(key) == u"track"_s ? Probe.Track() : Probe.Tag(QLatin1String(key));
+        EXPECT_EQ(probed.isEmpty() ? QStringList() : QStringList{probed}, Viewed(*expected, FfmpegView(ext)))
+            << where << ": ffmpeg's " << key;
+    }
+    if (ExiftoolReads(ext) && !testing_support::FindTool(u"exiftool"_s).isEmpty()) {
+        for (const auto& [key, expected] : fieldsOf(S.ForExiftool ? *S.ForExiftool : S.Expect))
+            EXPECT_EQ(Values(exiftool, QLatin1String(key)), Viewed(*expected, ExiftoolView(ext)))
+                << where << ": exiftool's " << key << " " << Json(exiftool);
+    }
+}
+
+TFields Fields(const QString& Title, const QStringList& Artist, const QString& Album, const QString& Track)
+{
+    auto list = [](const QString& Value) { return Value.isEmpty() ? QStringList() : QStringList{Value}; };
+    return {list(Title), Artist, list(Album), list(Track)};
+}
 
 TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
 {
     ASSERT_EQ(Sources.size(), 6) << "a tagged source could not be made";
+    ASSERT_FALSE(Repeated.isEmpty()) << "the source with two artists could not be made";
     std::vector<TStep> steps;
     std::vector<QString> notes;
+    const TFields source = Fields(u"Src Title"_s, {u"Src Artist"_s}, u"Src Album"_s, u"3/12"_s);
     for (const TOutput& o : Outputs) {
         const QString plain = Plain[o.Ext];
         if (plain.isEmpty()) {
@@ -269,47 +472,128 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
             s.File = Copy(From, s.Name + u'.' + o.Ext);
             return s;
         };
-        auto expect = [&](TStep& S, const QString& Title, const QString& Artist, const QString& Album, const QString& Track) {
-            if (o.RawAC3) return;   // nothing is written
-            S.Title = Title;
-            S.Artist = Artist;
-            S.Album = Album;
-            S.Track = Track;
+        auto expect = [&](TStep& S, const TFields& Fields) {
+            if (!o.RawAC3) S.Expect = Fields;   // nothing is written
         };
         QString copied;   // the copy the edits go on with, as the engine adds its fields to a copy
-        for (const QString& source : std::as_const(Sources)) {
-            TStep s = step(plain, u"copy-"_s + QFileInfo(source).fileName().replace(u'.', u'_'));
-            s.Result = CopyTags(source, s.File);
-            // A track number stored as "WM/TrackNumber" (ffmpeg's and most writers' WMA attribute) is not
-            // one the front reads (it reads "WM/Track"): only a WMA output, which gets the source's
-            // attributes as they were, keeps it.
-            const bool trackLost = source.endsWith(u".wma"_s) && o.Ext != u"wma"_s;
-            expect(s, u"Src Title"_s, u"Src Artist"_s, u"Src Album"_s, trackLost ? QString() : u"3"_s);
+        for (const QString& from : std::as_const(Sources)) {
+            TStep s = step(plain, u"copy-"_s + QFileInfo(from).fileName().replace(u'.', u'_'));
+            s.Result = CopyTags(from, s.File);
+            expect(s, source);
             steps.push_back(s);
             if (copied.isEmpty()) copied = s.File;
         }
         {
+            // Two artists stay two values, in their order.
+            TStep s = step(plain, u"copy-repeated"_s);
+            s.Result = CopyTags(Repeated, s.File);
+            expect(s, Fields(u"Src Title"_s, {u"First Artist"_s, u"Second Artist"_s}, u"Src Album"_s, u"3/12"_s));
+            steps.push_back(s);
+            TStep same = step(s.File, u"repeated-unchanged"_s);
+            same.Result = WriteTags(same.File, {});
+            same.Expect = s.Expect;
+            same.KeepsAll = true;
+            steps.push_back(same);
+        }
+        {
             TStep s = step(plain, u"copy-untagged"_s);
             s.Result = CopyTags(Plain[u"wav"_s], s.File);
+            s.ResultChecked = false;
             steps.push_back(s);
         }
         TStep first = step(copied, u"write1"_s);
         first.Result = WriteTags(first.File, {{u"ARTIST"_s, u"One Artist"_s}, {u"TITLE"_s, u"One Title"_s},
                                                {u"ALBUM"_s, u"One Album"_s}, {u"TRACKNUMBER"_s, u"4"_s}, {u"TOTALTRACKS"_s, u"9"_s}});
-        expect(first, u"One Title"_s, u"One Artist"_s, u"One Album"_s, u"4"_s);
+        expect(first, Fields(u"One Title"_s, {u"One Artist"_s}, u"One Album"_s, u"4/9"_s));
         steps.push_back(first);
         TStep second = step(first.File, u"write2"_s);
         second.Result = WriteTags(second.File, {{u"ARTIST"_s, u"Two Artist, longer"_s}, {u"TITLE"_s, u"Two"_s},
                                                  {u"TRACKNUMBER"_s, u"11"_s}});
-        expect(second, u"Two"_s, u"Two Artist, longer"_s, u"One Album"_s, u"11"_s);
+        expect(second, Fields(u"Two"_s, {u"Two Artist, longer"_s}, u"One Album"_s, u"11/9"_s));
         steps.push_back(second);
-        TStep same = step(second.File, u"unchanged"_s);
+        TStep lone = step(second.File, u"track-without-total"_s);
+        lone.Result = WriteTags(lone.File, {{u"TRACKNUMBER"_s, u"7"_s}, {u"TOTALTRACKS"_s, QString()}});
+        expect(lone, Fields(u"Two"_s, {u"Two Artist, longer"_s}, u"One Album"_s, u"7"_s));
+        steps.push_back(lone);
+        TStep same = step(lone.File, u"unchanged"_s);
         same.Result = WriteTags(same.File, {});
-        expect(same, u"Two"_s, u"Two Artist, longer"_s, u"One Album"_s, u"11"_s);
+        same.Expect = lone.Expect;
+        same.KeepsAll = !o.RawAC3;
         steps.push_back(same);
         TStep strip = step(same.File, u"strip"_s);
         strip.Result = tags::StripTagsFromFile(strip.File, tags::ttAutomatic);
+        strip.ResultChecked = false;
         steps.push_back(strip);
+    }
+
+    // Files other programs tagged with several values or a total, saved unchanged and edited.
+    auto derived = [&](const QString& From, const QString& Name) {
+        TStep s;
+        s.Name = Name;
+        s.Before = Copy(From, Name + u"-before."_s + QFileInfo(From).suffix());
+        s.File = Copy(s.Before, Name + u'.' + QFileInfo(From).suffix());
+        return s;
+    };
+    {
+        // WavPack's APEv2 tag with two artists in one item, as mutagen writes them.
+        TStep made = derived(Plain[u"wv"_s], u"apev2-repeated"_s);
+        ASSERT_TRUE(MutagenTag(made.Before, u"apev2"_s, {u"Title=T"_s, u"Artist=A1"_s, u"Artist=A2"_s, u"Track=5/12"_s}));
+        QFile::remove(made.File);
+        QFile::copy(made.Before, made.File);
+        made.Result = WriteTags(made.File, {});
+        made.Expect = Fields(u"T"_s, {u"A1"_s, u"A2"_s}, {}, u"5/12"_s);
+        made.KeepsAll = true;
+        steps.push_back(made);
+        // Editing the first artist keeps the second.
+        TStep edit = derived(made.Before, u"apev2-repeated-edit"_s);
+        edit.Result = WriteTags(edit.File, {{u"ARTIST"_s, u"A1 edited"_s}});
+        edit.Expect = Fields(u"T"_s, {u"A1 edited"_s, u"A2"_s}, {}, u"5/12"_s);
+        steps.push_back(edit);
+    }
+    {
+        // mutagen's WMA with three authors, the first in the content description and the others in the
+        // metadata library ahead of it in the header, and ffmpeg's WMA with its "WM/TrackNumber" 3/12.
+        TStep made = derived(Plain[u"wma"_s], u"wma-repeated"_s);
+        ASSERT_TRUE(MutagenTag(made.Before, u"asf"_s, {u"Title=T"_s, u"Author=A1"_s, u"Author=A2"_s, u"Author=A3"_s,
+                                                        u"WM/TrackNumber=5/12"_s}));
+        QFile::remove(made.File);
+        QFile::copy(made.Before, made.File);
+        made.Result = WriteTags(made.File, {});
+        made.Expect = Fields(u"T"_s, {u"A1"_s, u"A2"_s, u"A3"_s}, {}, u"5/12"_s);
+        made.KeepsAll = true;
+        steps.push_back(made);
+        TStep ffmpeg = derived(Tagged[u"wma"_s], u"wma-ffmpeg-unchanged"_s);
+        ffmpeg.Result = WriteTags(ffmpeg.File, {});
+        ffmpeg.Expect = source;
+        ffmpeg.KeepsAll = true;
+        steps.push_back(ffmpeg);
+    }
+
+    {
+        // The engine's extraction of a tagged WebM: the stream copied out as the encoder copies it (tags
+        // and all), or decoded to WAV where the stream has no file type of its own; then the engine's tag
+        // step in "Copy from source" mode, whose source has no tag the library reads.
+        const QString webm = Dir->QFile(u"tagged.webm"_s);
+        ASSERT_TRUE(testing_support::RunProgram(testing_support::FfmpegPath(),
+            QStringList{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-i"_s, Tagged[u"opus"_s], u"-c:a"_s, u"copy"_s} + SourceTags + QStringList{webm}).Ok());
+        for (const QStringList& extraction : {QStringList{u"-c:a"_s, u"copy"_s, u"opus"_s}, QStringList{u"wav"_s}}) {
+            TStep s;
+            s.Name = u"extraction-"_s + extraction.last();
+            s.Before = Dir->QFile(s.Name + u"-encoder."_s + extraction.last());
+            QStringList args{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-i"_s, webm};
+            ASSERT_TRUE(testing_support::RunProgram(testing_support::FfmpegPath(), args + extraction.mid(0, extraction.size() - 1) + QStringList{s.Before}).Ok());
+            s.File = Copy(s.Before, s.Name + u'.' + extraction.last());
+            s.Result = engine::CopyTags(webm, s.File, engine::TagKindAutomatic) ? tags::trcSuccess : tags::trcUnknownError;
+            s.ResultChecked = false;   // nothing to copy need not be a success
+            s.Expect = source;
+            if (extraction.last() == u"wav"_s) {
+                // ffmpeg's INFO list: mutagen reads none, exiftool no track number (ffmpeg's "IPRT").
+                s.ForMutagen = TFields();
+                s.ForExiftool = Fields(u"Src Title"_s, {u"Src Artist"_s}, u"Src Album"_s, {});
+            }
+            s.KeepsAll = true;
+            steps.push_back(s);
+        }
     }
 
     QStringList files, audio;
@@ -317,15 +601,16 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
         files << s.File;
         audio << s.File;
         if (!audio.contains(s.Before)) audio << s.Before;
+        if (s.KeepsAll && !files.contains(s.Before)) files << s.Before;
         const QString ext = QFileInfo(s.File).suffix();
         const bool raw = ext == u"ac3"_s || ext == u"eac3"_s;
         // Every save reports success, but for raw AC-3, which gets no tag at all.
-        if (!s.Name.endsWith(u"-strip"_s) && !s.Name.endsWith(u"-copy-untagged"_s)) {
+        if (s.ResultChecked) {
             EXPECT_EQ(s.Result, raw ? tags::trcNotSupportedFormat : tags::trcSuccess) << s.Name.toStdString();
         }
     }
     const auto ffmpeg = FfmpegRead(audio, Dir->QPath());
-    const QJsonObject peers = MutagenFields(files);
+    const QJsonObject peers = PeerFields(files);
     for (const TStep& s : steps) {
         const std::string where = s.Name.toStdString();
         const QString ext = QFileInfo(s.File).suffix();
@@ -336,48 +621,57 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
             EXPECT_EQ(FileBytes(s.File), FileBytes(s.Before)) << where << ": a raw AC-3 stream was written";
             continue;
         }
-        if (s.Name.endsWith(u"-unchanged"_s)) {
-            EXPECT_EQ(QFileInfo(s.File).size(), QFileInfo(s.Before).size()) << where << ": an unchanged save changed the size";
+        if (s.KeepsAll) {
+            const QJsonObject before = peers[s.Before].toObject()[u"mutagen"_s].toObject()[u"all"_s].toObject();
+            const QJsonObject after = peers[s.File].toObject()[u"mutagen"_s].toObject()[u"all"_s].toObject();
+            // Every key keeps every value in its order; a WMA file gains the zero-based "WM/Track".
+            for (auto it = before.begin(); it != before.end(); ++it)
+                EXPECT_EQ(Json(QJsonObject{{it.key(), after[it.key()]}}), Json(QJsonObject{{it.key(), it.value()}}))
+                    << where << ": an unchanged save changed what mutagen reads";
         }
-        const QJsonObject read = peers[s.File].toObject();
-        const auto& probe = ffmpeg.at(s.File).Tags;
-        auto probed = [&](const char* Key) {
-            const auto it = probe.find(QString::fromLatin1(Key));
-            return it == probe.end() ? QString() : it->second;
-        };
-        if (ext == u"dts"_s) {
-            // mutagen does not read raw DTS streams: ffmpeg alone judges.
-        } else if (s.Title.isEmpty()) {
-            EXPECT_EQ(read["count"].toInt(), 0) << where << ": fields left " << Json(read);
-        } else {
-            EXPECT_EQ(First(read, u"title"_s), s.Title) << where << Json(read);
-            EXPECT_EQ(First(read, u"artist"_s), s.Artist) << where << Json(read);
-            EXPECT_EQ(read["artist"].toArray().size(), 1) << where << Json(read);
-            EXPECT_EQ(First(read, u"album"_s), s.Album) << where << Json(read);
-            EXPECT_EQ(TrackNumberOf(First(read, u"track"_s)), s.Track) << where << Json(read);
-            EXPECT_EQ(read["track"].toArray().size(), s.Track.isEmpty() ? 0 : 1) << where << Json(read);
-        }
-        if (s.Title.isEmpty()) {
-            EXPECT_TRUE(probed("title").isEmpty() && probed("artist").isEmpty()) << where << ": ffmpeg still reads a field";
-        } else {
-            EXPECT_EQ(probed("title"), s.Title) << where;
-            EXPECT_EQ(probed("artist"), s.Artist) << where;
-            EXPECT_EQ(probed("album"), s.Album) << where;
-            EXPECT_EQ(TrackNumberOf(probed("track")), s.Track) << where;
-        }
+        CheckStep(s, peers, ffmpeg.at(s.File));
     }
     for (const QString& note : notes) std::cout << note.toStdString() << "\n";
 }
 
 
 // ---------------------------------------------------------------------------------------------
+// Read-only files
+
+TEST_F(RealFiles, AFileItsOwnerMayNotWriteIsRefusedByEveryWriterAndLeftAsItIs)
+{
+    // The code each container's writer gives for a file it cannot open for writing; WMA's editor knows
+    // only a failed write. The mode bits decide, so this holds for root too.
+    const std::map<QString, int> refused = {
+        {u"mp3"_s, tags::trcOpeningFile}, {u"mp2"_s, tags::trcOpeningFile}, {u"wav"_s, tags::trcOpeningFile},
+        {u"aiff"_s, tags::trcOpeningFile}, {u"flac"_s, tags::trcOpeningFile}, {u"m4a"_s, tags::trcOpeningFile},
+        {u"ogg"_s, tags::trcOpeningFile}, {u"opus"_s, tags::trcOpeningFile}, {u"wma"_s, tags::trcUnknownError},
+        {u"wv"_s, tags::trcOpeningFile}, {u"dts"_s, tags::trcOpeningFile}};
+    tags::TTags source;
+    ASSERT_EQ(source.LoadFromFile(Sources[0]), 0);
+    for (const auto& [ext, code] : refused) {
+        SCOPED_TRACE(ext.toStdString());
+        ASSERT_FALSE(Tagged[ext].isEmpty());
+        const QString file = Copy(Tagged[ext], u"read-only."_s + ext);
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const Bytes before = FileBytes(file);
+        const QStringList folder = QDir(Dir->QPath()).entryList(QDir::Files);
+        EXPECT_EQ(source.SaveToFile(file, tags::ttAutomatic), code) << "a copy";
+        tags::TTags own;
+        ASSERT_EQ(own.LoadFromFile(file), 0);
+        own.SetTag(u"TITLE"_s, u"Changed"_s);
+        EXPECT_EQ(own.SaveToFile(file, tags::ttAutomatic), code) << "an edit";
+        EXPECT_EQ(tags::StripTagsFromFile(file, tags::ttAutomatic), tags::trcOpeningFile) << "a strip";
+        EXPECT_EQ(FileBytes(file), before);
+        EXPECT_EQ(QDir(Dir->QPath()).entryList(QDir::Files), folder) << "a file was left beside it";
+        EXPECT_FALSE(QFile::permissions(file) & QFile::WriteOwner);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Track numbers that other programs write as "3/12"
 
-QString TrackAndTotal(const QJsonObject& Fields)
-{
-    const QString total = First(Fields, u"total"_s);
-    return First(Fields, u"track"_s) + (total.isEmpty() ? QString() : u'/' + total);
-}
+QString TrackAndTotal(const QJsonObject& Fields) { return First(Fields, u"track"_s); }
 
 TEST_F(RealFiles, ATrackNumberWrittenAsNumberAndTotalStaysOneThroughSavesAndEdits)
 {
@@ -459,11 +753,7 @@ t.save(sys.argv[-1])
     const QJsonObject peers = MutagenFields(edited);
     const auto ffmpeg = FfmpegRead(edited, Dir->QPath());
     for (const QString& file : std::as_const(edited)) {
-        const auto& probe = ffmpeg.at(file).Tags;
-        QString probed = probe.count(u"track"_s) ? probe.at(u"track"_s) : QString();
-        for (const char* total : {"totaltracks", "tracktotal"})
-            if (probe.count(QString::fromLatin1(total))) probed += u'/' + probe.at(QString::fromLatin1(total));
-        EXPECT_EQ(probed.toStdString(), "5/12") << file.toStdString() << ": ffmpeg";
+        EXPECT_EQ(ffmpeg.at(file).Track().toStdString(), "5/12") << file.toStdString() << ": ffmpeg";
         const QJsonObject read = peers[file].toObject();
         EXPECT_EQ(TrackAndTotal(read), u"5/12"_s) << file.toStdString() << Json(read);
         EXPECT_EQ(read["track"].toArray().size(), 1) << file.toStdString() << Json(read);

@@ -245,11 +245,12 @@ TEST_P(TagsID3v2Writer, WritesFramesFromEntries)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TagsID3v2Writer, ::testing::Values(
     WriteCase{"TrackJoinsTotal", {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}},
-              {u"TRCK=3/12"_s, u"TXXX=TOTALTRACKS:12"_s}},
+              {u"TRCK=3/12"_s}},
     WriteCase{"TrackTotalFallback", {{u"TRACKNUMBER"_s, u"3"_s}, {u"TRACKTOTAL"_s, u"10"_s}},
-              {u"TRCK=3/10"_s, u"TXXX=TRACKTOTAL:10"_s}},
+              {u"TRCK=3/10"_s}},
+    WriteCase{"TotalWithoutNumberIsAUserText", {{u"TOTALTRACKS"_s, u"12"_s}}, {u"TXXX=TOTALTRACKS:12"_s}},
     WriteCase{"LaterTrackWins", {{u"TRACK"_s, u"4"_s}, {u"TRACKNUMBER"_s, u"5"_s}}, {u"TRCK=5"_s}},
-    WriteCase{"DiscJoinsTotal", {{u"disc"_s, u"1"_s}, {u"DISCTOTAL"_s, u"2"_s}}, {u"TPOS=1/2"_s, u"TXXX=DISCTOTAL:2"_s}},
+    WriteCase{"DiscJoinsTotal", {{u"disc"_s, u"1"_s}, {u"DISCTOTAL"_s, u"2"_s}}, {u"TPOS=1/2"_s}},
     WriteCase{"TextValuesInOneFrame", {{u"ARTIST"_s, u"A"_s}, {u"artist"_s, u"B"_s}, {u"ARTIST"_s, u"a"_s}},
               {u"TPE1=A|B"_s}},
     WriteCase{"TextFrameAtItsLastEntry", {{u"ARTIST"_s, u"A"_s}, {u"ALBUM"_s, u"x"_s}, {u"artist"_s, u"B"_s}},

@@ -264,7 +264,10 @@ std::optional<Header> Header::Parse(const uint8_t* data, size_t size) {
     h.reserved_[1] = data[29];
     if (!SplitObjects(data + 30, size_t(len) - 30, h.objects_)) return std::nullopt;
 
-    std::vector<Attribute> derived, editable;
+    // Writers put the description objects in any order (the header extension ahead of the content
+    // description, say), but the values of a name go first into the content description, then the
+    // extended one, the metadata and the metadata library: read in that order, repeated values keep theirs.
+    std::vector<Attribute> derived, editable, content, extContent, metadata, library;
     bool audio = false, video = false, image = false, script = false, arbitrary = false, transfer = false;
     bool haveProps = false, protectedContent = false;
     for (const Object& o : h.objects_) {
@@ -294,22 +297,24 @@ std::optional<Header> Header::Parse(const uint8_t* data, size_t size) {
         } else if (Same(o.guid, kCodecList)) {
             h.codecs = ParseCodecs(o);
         } else if (Same(o.guid, kContentDesc)) {
-            if (!ParseContent(o, editable)) return std::nullopt;
+            if (!ParseContent(o, content)) return std::nullopt;
         } else if (Same(o.guid, kExtContentDesc)) {
-            if (!ParseExtContent(o, editable)) return std::nullopt;
+            if (!ParseExtContent(o, extContent)) return std::nullopt;
         } else if (Same(o.guid, kHeaderExt)) {
             if (o.bytes.size() < kObjectHead + 22) return std::nullopt;
             uint64_t dataLen = Get(p + kObjectHead + 18, 4);
             if (dataLen != o.bytes.size() - kObjectHead - 22) return std::nullopt;
             if (!SplitObjects(p + kObjectHead + 22, size_t(dataLen), h.extension_)) return std::nullopt;
             for (const Object& e : h.extension_) {
-                if (Same(e.guid, kMetadata) && !ParseMetadata(e, editable, h.keptMetadata_)) return std::nullopt;
-                if (Same(e.guid, kMetadataLib) && !ParseMetadata(e, editable, h.keptLibrary_))
+                if (Same(e.guid, kMetadata) && !ParseMetadata(e, metadata, h.keptMetadata_)) return std::nullopt;
+                if (Same(e.guid, kMetadataLib) && !ParseMetadata(e, library, h.keptLibrary_))
                     return std::nullopt;
             }
         }
     }
     if (!haveProps) return std::nullopt;
+    for (auto* part : {&content, &extContent, &metadata, &library})
+        for (Attribute& a : *part) editable.push_back(std::move(a));
     // Writers put a field in both description objects (an author in the content description and again
     // in the extended one): a name repeated with the same type and value is one attribute.
     std::vector<Attribute> unique;
