@@ -604,9 +604,11 @@ void TBuilder::AlignLines() {
         if (w->Align == taLeftJustify) continue;
         const auto g = static_cast<size_t>(w->Group);
         if (g >= LGroupBound.size()) continue; // a group nothing closed has no bound to align to
-        int shift = static_cast<int>(LGroupBound[g] - contentEnd[g]);
+        // Markers count with their (possibly negative) extent, so the sum may leave the int range.
+        int64_t shift = LGroupBound[g] - contentEnd[g];
         if (w->Align == taCenter) shift /= 2;
-        w->Rect.Offset(shift, 0);
+        w->Rect.Left = ClampCoord(w->Rect.Left + shift);
+        w->Rect.Right = ClampCoord(w->Rect.Right + shift);
     }
 }
 

@@ -9,6 +9,8 @@ namespace {
 
 constexpr int DesignClientWidth = 460, DesignClientHeight = 520;
 
+} // namespace
+
 // Four centred blocks, each on its own background: the product, the encoder, the analysis library, and
 // the other open-source projects the program is built on.
 const char16_t* const AboutTemplate =
@@ -30,6 +32,8 @@ const char16_t* const AboutTemplate =
     u"<li>zlib - <a:https://zlib.net>zlib.net</a><br>"
     u"<li>libpng - <a:http://www.libpng.org>www.libpng.org</a><br>"
     u"<li>ICU - <a:https://icu.unicode.org>icu.unicode.org</a><br>";
+
+namespace {
 
 // Replaces the first occurrence of Name (or all), ignoring letter case.
 void Fill(String& Text, const char* Name, const String& Value, bool All = false) {

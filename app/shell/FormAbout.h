@@ -29,6 +29,9 @@ private:
     void actCloseExecute(rtl::TObject* Sender);
 };
 
+// The window's text before the placeholders are filled.
+extern const char16_t* const AboutTemplate;
+
 // The template with each placeholder replaced (letter case aside): the first occurrence of each, every
 // occurrence of %APP_URL%.
 String FillAboutText(const String& Template, const String& Donation);

@@ -272,6 +272,12 @@ TEST_F(Layout, HugeTagValuesGiveOrderedRectanglesAndNoOverflow) {
     Run("<t:2147483647>x");
     EXPECT_GT(Word("x")->Rect.Left, 1000000); // far right, still to the right of the start
     EXPECT_GE(Out.TextWidth, Word("x")->Rect.Left);
+    // Pictures after a far tab each reach back to the line's start; aligning the line sums them.
+    std::string pictures = "<r><t:2147483647>";
+    for (int i = 0; i < 8; ++i) pictures += "<img:a>";
+    Run((pictures + "x<br>").c_str());
+    EXPECT_GT(Word("x")->Rect.Left, 1000000);
+    EXPECT_LE(Word("x")->Rect.Left, Word("x")->Rect.Right);
     Lb.AutoWidth = false;
     Run("<t:40>x<hr:60>");                    // in range: as given
     EXPECT_EQ(Word("x")->Rect.Left, 40);

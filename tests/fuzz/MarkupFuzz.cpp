@@ -1,15 +1,23 @@
 // tests/fuzz/MarkupFuzz.cpp: mark-up text of arbitrary bytes, tokenized and then laid out offscreen as the
 // label does. The first byte picks the area's width and whether it grows with the text; a text that
 // starts with "~" stands for the rest repeated to about 100 KB (the seed repeats long words, as each word
-// is measured on its own). Every text piece must come out with
+// is measured on its own). A text that starts with "[" is a language file instead: the laid-out text is
+// the About window's, its placeholders filled from that file. Every text piece must come out with
 // ordered edges and a line group the layout made.
 // fuzz-libs: components vcl
+// fuzz-link: shell
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
+#include "app/shell/AppStrings.h"
+#include "app/shell/FormAbout.h"
 #include "components/HTMLText2.h"
 
 // The system's font configuration keeps its caches until the process ends; they are not ours to free.
@@ -28,7 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Size == 0) return 0;
     const uint8_t choice = Data[0];
     QString text = QString::fromUtf8(reinterpret_cast<const char*>(Data + 1), qsizetype(Size - 1));
-    if (text.size() > 1 && text.startsWith(u'~')) {
+    if (text.startsWith(u'[')) {
+        // The bytes as they stand, in whatever encoding the language reader makes of them.
+        static const QString langFile = QDir::tempPath() + QStringLiteral("/MarkupFuzz-%1.ini").arg(getpid());
+        QFile f(langFile);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+        f.write(reinterpret_cast<const char*>(Data + 1), qint64(Size - 1));
+        f.close();
+        shell::TAppStrings strings;
+        strings.LoadFromFile(langFile);
+        QFile::remove(langFile);
+        text = shell::FillAboutText(QString::fromUtf16(shell::AboutTemplate), strings.About.Donation);
+    } else if (text.size() > 1 && text.startsWith(u'~')) {
         const QString unit = text.mid(1);
         text.clear();
         while (text.size() < 100000) text += unit;

@@ -1,4 +1,4 @@
-// ShellExecuteW: the desktop opens documents and addresses; programs start directly. Never a shell.
+// ShellExecuteW: the desktop opens files, folders and addresses; nothing is run. Never a shell.
 #include "win/shell32/shellapi.h"
 #include "win/kernel32/winbase.h"
 
@@ -133,12 +133,8 @@ HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, 
         SetLastError(ERROR_FILE_NOT_FOUND);
         return Result(fi.absoluteDir().exists() ? SE_ERR_FNF : SE_ERR_PNF);
     }
-    if (fi.isFile() && fi.isExecutable()) {
-        QStringList args{fi.absoluteFilePath()};
-        for (const auto& a : TwCommandLineToArgv(u"x " + params.toStdU16String())) args << QString::fromStdU16String(a);
-        args.removeAt(1); // the placeholder program name of the split
-        return Launch(args, dir) ? Result(42) : Result(SE_ERR_ACCESSDENIED);
-    }
+    // Execute bits say nothing here (files from exFAT or NTFS drives have them all): the desktop opens
+    // an executable file as any other.
     return Launch({QStringLiteral("xdg-open"), fi.absoluteFilePath()}, dir) ? Result(42) : Result(SE_ERR_NOASSOC);
 }
 

@@ -11,10 +11,11 @@ extern "C" {
 #define SE_ERR_OOM 8
 #define SE_ERR_NOASSOC 31
 
-// Documents, folders and addresses open with xdg-open; an executable file starts directly with the
-// parameters split by the Windows rules ("explorer.exe /select,<file>" shows the file in the file
-// manager over D-Bus, else opens its folder). Never through a shell. The verb and the show command are
-// not used (every verb opens). Returns a value above 32 when the program started, else SE_ERR_*.
+// Files, folders and addresses open with xdg-open, one argument, never through a shell; a file is never
+// run, whatever its permission bits (a program starts only where the program names a tool, through
+// CreateProcessW). "explorer.exe /select,<file>" shows the file in the file manager over D-Bus, else
+// opens its folder. The verb, the parameters of a file and the show command are not used (every verb
+// opens). Returns a value above 32 when the opener started, else SE_ERR_*.
 HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
                                LPCWSTR lpDirectory, INT nShowCmd);
 // Where ShellExecuteW's programs start: the argument vector and working folder (null: unchanged).

@@ -4,6 +4,7 @@
 #include "win/shell32/shellapi.h"
 #include "win/windows.h"
 
+#include "tests/support/ExecutableDecoy.h"
 #include "tests/support/Peers.h"
 #include "tests/support/windows/HeadlessApp.h"
 
@@ -286,7 +287,7 @@ TEST(ShellExecute, DocumentsAddressesProgramsAndTheFileManager) {
         {QStringLiteral("https://example.org/help?a=1&b=2"), {}, {"xdg-open", "https://example.org/help?a=1&b=2"}},
         {doc, {}, {"xdg-open", doc}},
         {dir.path(), {}, {"xdg-open", dir.path()}},
-        {tool, QStringLiteral("-x \"two words\" 'q'"), {tool, "-x", "two words", "'q'"}},
+        {tool, QStringLiteral("-x \"two words\" 'q'"), {"xdg-open", tool}}, // opened, never run
     };
     for (const Case& c : cases) {
         launches.clear();
@@ -316,16 +317,16 @@ TEST(ShellExecute, DocumentsAddressesProgramsAndTheFileManager) {
     EXPECT_TRUE(launches.empty());
 }
 
-TEST(ShellExecute, ProgramThatCannotStartIsReported) {
-    QTemporaryDir dir;
-    const QString tool = dir.filePath("broken.sh");
-    QFile f(tool);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/nonexistent/interpreter\n");
-    f.close();
-    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", tool.toStdU16String().c_str(), nullptr, nullptr, 1)),
-              SE_ERR_ACCESSDENIED);
+TEST(ShellExecute, AnExecutableFileIsHandedToTheOpenerAndNeverRunWhateverTheVerb) {
+    // The real start: the opener runs detached, as on the desktop.
+    const testing_support::ExecutableDecoy decoy;
+    const std::u16string file = decoy.File().toStdU16String();
+    for (const char16_t* verb : {u"open", u"", static_cast<const char16_t*>(nullptr)}) {
+        decoy.Forget();
+        EXPECT_GT(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, verb, file.c_str(), u"-x", nullptr, SW_SHOW)), 32);
+        EXPECT_EQ(decoy.WaitForOpened(), QStringList{decoy.File()});
+        EXPECT_FALSE(decoy.Ran());
+    }
 }
 
 } // namespace
