@@ -1,7 +1,8 @@
 // bench/TagsBench.cpp: the tag library as a user runs it, each run a fresh process over prepared files,
 // against peers in the same run:
 //   - reading the tags, cover and audio facts of 1,000 MP3 files with a 100 KB cover and of 1,000
-//     without, against TagLib (bench/TagLibPeer): at most 1.0x its time for both sets;
+//     without, against TagLib (bench/TagLibPeer) with its audio facts: at most 0.5x its time with covers,
+//     0.45x without;
 //   - writing a tag with a 100 KB cover into 1,000 MP3 files, in place and with a rebuild, against
 //     mid3v2: at least as fast;
 //   - rebuilding a 1 GB file: peak memory under 64 MB and at most 1.5x the time of cp.
@@ -267,7 +268,7 @@ int main(int argc, char** argv)
         }
         if (checkOurs != checkPeer) std::printf("warning: the readers saw different data (%s / %s)\n", checkOurs.c_str(), checkPeer.c_str());
         ok &= Report(set == std::string("covers") ? "read 1000 MP3, 100 KB cover (fresh process)" : "read 1000 MP3, no cover (fresh process)",
-                     ours, peer, 1.0, "TagLib");
+                     ours, peer, set == std::string("covers") ? 0.5 : 0.45, "TagLib");
     }
 
     // Writing a tag with the cover: into files whose tag has room (in place), and into files without

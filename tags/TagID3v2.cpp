@@ -8,6 +8,7 @@
 #include "tags/ID3v2Containers.h"
 #include "tags/TagID3v1.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -347,13 +348,18 @@ int TID3v2Tag::LoadFromFile(const String& FileName, bool Buffered)
 {
     Clear();
     Loaded = false;
-    if (!rtl::FileExists(FileName)) return ID3V2LIBRARY_ERROR_OPENING_FILE;
     std::unique_ptr<rtl::TFileStream> file;
+    std::unique_ptr<TPositionedFile> view;
+    struct stat info {};
     try {
         file = std::make_unique<rtl::TFileStream>(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-    } catch (const rtl::Exception&) {
+        // Read at explicit offsets: the reader's seeks and size checks then cost no system call.
+        view = TPositionedFile::Of(*file, &info);
+    } catch (const std::exception&) {
         return ID3V2LIBRARY_ERROR_OPENING_FILE;
     }
+    if (view && S_ISDIR(info.st_mode)) return ID3V2LIBRARY_ERROR_OPENING_FILE;
+    if (view) return LoadFromOpenFile(FileName, *view, Buffered);
     return LoadFromOpenFile(FileName, *file, Buffered);
 }
 

@@ -570,6 +570,19 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
     }
 
     {
+        // ffmpeg's WAV with its LIST chunk between "fmt " and the audio: the copy takes its room, a longer
+        // title moves the tags behind the audio.
+        TStep copy = derived(Tagged[u"wav"_s], u"wav-ffmpeg-list-copy"_s);
+        copy.Result = CopyTags(Sources[0], copy.File);
+        copy.Expect = source;
+        steps.push_back(copy);
+        TStep longer = derived(copy.File, u"wav-ffmpeg-list-longer"_s);
+        const QString title(600, u'L');
+        longer.Result = WriteTags(longer.File, {{u"TITLE"_s, title}});
+        longer.Expect = Fields(title, {u"Src Artist"_s}, u"Src Album"_s, u"3/12"_s);
+        steps.push_back(longer);
+    }
+    {
         // The engine's extraction of a tagged WebM: the stream copied out as the encoder copies it (tags
         // and all), or decoded to WAV where the stream has no file type of its own; then the engine's tag
         // step in "Copy from source" mode, whose source has no tag the library reads.
