@@ -232,6 +232,9 @@ void TFormMain::CreateStyleParts() {
     // editor reads and refills its folder box.
     StyleControls.FlipPanels = {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag};
     StyleControls.pnNav = pnNav;
+    StyleControls.SeparatorLines = {shLine_Output, shLine_Profile, shLine_Audio, shLine_Additional, shLine_Metadata};
+    StyleControls.pnAudioTrack = pnAudioTrack;
+    StyleControls.pnAudioVolume = pnAudioVolume;
     StyleControls.tbVolume = tbAudioVolume;
     StyleControls.spMain = spMain;
     StyleControls.Buttons = {btnBrowseOutDir, btnEditOutputDirList, btnTagCopy, btnTagPaste, btnTagClear, btnTagFileName};
