@@ -148,8 +148,12 @@ void SetMainStyleColors(TFormMain& F, const TMainStyleControls& C, const String&
         line->Pen()->SetColor(lineColor);
     }
     if (fpOutput) {
+        // The panel's own colour too: its labels fill their backgrounds with it.
         for (components::TKwpPanel* panel : {C.pnAudioTrack, C.pnAudioVolume})
-            if (panel) panel->Appearance()->SetBackgroundColor(fpOutput->Color());
+            if (panel) {
+                panel->Appearance()->SetBackgroundColor(fpOutput->Color());
+                panel->SetColor(fpOutput->Color());
+            }
         if (C.tbVolume) C.tbVolume->SetColor(fpOutput->Color());
     }
     // 9. the splitter

@@ -24,7 +24,6 @@
 #include "base/MemIniFile.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
-#include "skins/SkItem.h"
 #include "tests/shell/ScreenPicture.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
@@ -951,7 +950,7 @@ TEST(MainWindowPicture, FileWithChapterRowsOnARealXServer) {
     StartArgs.reset();
 }
 
-// The pointer resting on a toolbar button shows the button's hint, drawn as the skin draws it.
+// The pointer resting on a toolbar button shows the button's hint, in the style's flat hint window.
 TEST(MainWindowPicture, AHoveredToolbarButtonShowsItsHint) {
     if (!shell_test::OnXServer()) GTEST_SKIP() << "needs a real X server; ctest runs it as shell_xvfb_screenshot";
     TempDir program;
@@ -972,19 +971,12 @@ TEST(MainWindowPicture, AHoveredToolbarButtonShowsItsHint) {
     if (!shell_test::Xdotool(h, {"mousemove", QString::number(at.x - 3), QString::number(at.y)}))
         GTEST_SKIP() << "xdotool is missing";
     shell_test::Xdotool(h, {"mousemove", QString::number(at.x), QString::number(at.y)});
-    // The hint comes after the application's pause: wait for it, not for a time.
-    vcl::THintWindow* hint = nullptr;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 5000) {
-        h.Pump();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        hint = vcl::Application->HintWindow();
-        if (hint && hint->Active() && hint->HandleAllocated() && IsWindowVisible(hint->Handle())) break;
-        hint = nullptr;
-    }
+    // The hint comes after the application's pause, on the program's own clock.
+    h.Advance(std::chrono::milliseconds(600));
+    vcl::THintWindow* hint = vcl::Application->HintWindow();
+    if (hint && !(hint->Active() && hint->HandleAllocated() && IsWindowVisible(hint->Handle()))) hint = nullptr;
     ASSERT_NE(hint, nullptr) << "no hint over the Add button";
-    EXPECT_NE(dynamic_cast<skins::TBitmapHint*>(hint), nullptr);
+    EXPECT_NE(dynamic_cast<components::TFlatHintWindow*>(hint), nullptr); // the flat hint in the style's colours
     EXPECT_EQ(w->actAddFiles->Hint(), w->Strings()->Main.actAddFiles);
     RECT hr{};
     GetWindowRect(hint->Handle(), &hr);
