@@ -898,6 +898,14 @@ TEST_F(MainWindow, TheBatchModeIsClearedAfterAFailedRun) {
 
 namespace {
 
+// The program folder of the main window's pictures: the built pictures, the window at 20,20, 1000 x 420.
+void PictureProgram(TempDir& Program) {
+    shell_test::CopyBuiltIcons(Program.QPath());
+    engine::SetProgramDirOverride(Program.QPath());
+    Program.Write("TunewrightApp.ini", "[MAIN]\r\nLeft=20\r\nTop=20\r\nWidth=1000\r\nHeight=420\r\n");
+    StartArgs = QStringList();
+}
+
 // The main window as a person sees it on a real X server: a file with three chapter rows and a second
 // file, the second selected.
 TEST(MainWindowPicture, FileWithChapterRowsOnARealXServer) {
@@ -911,10 +919,8 @@ TEST(MainWindowPicture, FileWithChapterRowsOnARealXServer) {
         testing_support::WriteFileBytes(f, QByteArray(Size, 'x'));
         return f;
     };
-    shell_test::CopyBuiltIcons(program.QPath());
-    engine::SetProgramDirOverride(program.QPath());
-    program.Write("TunewrightApp.ini", "[MAIN]\r\nLeft=20\r\nTop=20\r\nWidth=1000\r\nHeight=420\r\n");
-    StartArgs = QStringList();
+    PictureProgram(program);
+    if (::testing::Test::IsSkipped()) return;
     FormHarness h;
     auto* w = h.Create<TFormMain>();
     w->SetBorderStyle(vcl::bsNone); // the picture is the window alone, without the desktop's frame
@@ -954,10 +960,8 @@ TEST(MainWindowPicture, FileWithChapterRowsOnARealXServer) {
 TEST(MainWindowPicture, AHoveredToolbarButtonShowsItsHint) {
     if (!shell_test::OnXServer()) GTEST_SKIP() << "needs a real X server; ctest runs it as shell_xvfb_screenshot";
     TempDir program;
-    shell_test::CopyBuiltIcons(program.QPath());
-    engine::SetProgramDirOverride(program.QPath());
-    program.Write("TunewrightApp.ini", "[MAIN]\r\nLeft=20\r\nTop=20\r\nWidth=1000\r\nHeight=420\r\n");
-    StartArgs = QStringList();
+    PictureProgram(program);
+    if (::testing::Test::IsSkipped()) return;
     FormHarness h;
     auto* w = h.Create<TFormMain>();
     w->SetBorderStyle(vcl::bsNone);
@@ -1016,10 +1020,8 @@ TEST(MainWindowPicture, F10AndACheckBoxClickedByAPerson) {
     TempDir program;
     const QString dir = QStringLiteral("/tmp/tunewright-picture");
     QDir().mkpath(dir);
-    shell_test::CopyBuiltIcons(program.QPath());
-    engine::SetProgramDirOverride(program.QPath());
-    program.Write("TunewrightApp.ini", "[MAIN]\r\nLeft=20\r\nTop=20\r\nWidth=1000\r\nHeight=420\r\n");
-    StartArgs = QStringList();
+    PictureProgram(program);
+    if (::testing::Test::IsSkipped()) return;
     FormHarness h;
     auto* w = h.Create<TFormMain>();
     auto* info = h.Create<TFormFileInfo>();
