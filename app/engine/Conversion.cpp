@@ -333,6 +333,7 @@ TRunResult TConversionRun::FinishEarly(TRunResult Result) {
     bAbortRequested = false;
     FAbortTimerArmed = false;
     if (FView.CloseAfterConversion()) FView.HideProgress();
+    FView.HideProgressUnderMinimisedMain();
     Result.Aborted = stopped;
     // An unattended run always ends the program, early ends included.
     if (FParams.RunParams.bAutoClose) FView.CloseMain();
@@ -480,6 +481,7 @@ TRunResult TConversionRun::Execute() {
     bConverting = true;
     CurrentFileNo = 0;
     ClearErrorLog(ErrorLog);
+    FView.ClearErrorLog();
     FView.StopPreview();
     ep.StartOffsetMs = 0;
     FParams.KeepFileDates = KeepFileDates;
@@ -488,6 +490,7 @@ TRunResult TConversionRun::Execute() {
     FLastOutput.clear();
 
     FView.SetErrorLogCaption(Texts.ErrorsCaption);
+    ForgetMissingTools(); // a tool installed since the last look is found now
     VideoFileInfo->Clear();
     GetEncodingParams(FPanel, *VideoFileInfo, ep, false, nullptr, FParams);
     FView.DisableControls();
@@ -571,6 +574,7 @@ TRunResult TConversionRun::Execute() {
 
     if (stopped) AskDeleteUnfinished(FLastOutput);
     if (FView.CloseAfterConversion()) FView.HideProgress();
+    FView.HideProgressUnderMinimisedMain();
 
     const String errorsCaption = Texts.Errors + QStringLiteral(" (") + QString::number(ErrorLog.Count) + u')';
     if (FParams.RunParams.bAutoClose) {

@@ -164,8 +164,11 @@ public:
     virtual void CloseMain() {}
     // "Close application" / "Close Windows" after a clean run (the main window's choice).
     virtual void AfterConversion() {}
+    // The run's end: a minimised main window takes the progress window out of sight with it.
+    virtual void HideProgressUnderMinimisedMain() {}
 
     // error log window
+    virtual void ClearErrorLog() {} // a new run: the window shows no entry of the last one
     virtual void SetErrorLogCaption(const String&) {}
     virtual void ShowErrorLog(const TErrorLog&, bool /*Modal*/) {}
 

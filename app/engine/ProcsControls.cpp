@@ -1,5 +1,7 @@
 #include "app/engine/ProcsControls.h"
 
+#include "app/engine/Conversion.h"
+#include "base/SystemHelpers.h"
 #include "win/shell32/shellapi.h"
 
 namespace engine {
@@ -37,5 +39,11 @@ void ShellOpen(const String& FileName, HWND OwnerWindow) {
 }
 
 bool IsValidGridRow(grid::TReportGrid* Grid, int Row) { return Row >= 0 && Row < Grid->RowCount(); }
+
+void ShowEncoderNotFoundMsg(const String& Text, HWND OwnerWindow) {
+    const String app = String::fromUtf16(AppShortName);
+    base::ShowMessageBox(FillRunText(Text, QStringLiteral("Tunewright_PORTABLE.zip"), app), app, OwnerWindow,
+                         MB_OK | MB_ICONWARNING | MB_TOPMOST);
+}
 
 } // namespace engine

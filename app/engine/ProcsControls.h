@@ -37,4 +37,8 @@ void ShellOpen(const String& FileName, HWND OwnerWindow);
 // 0 <= Row < the grid's row count.
 bool IsValidGridRow(grid::TReportGrid* Grid, int Row);
 
+// The encoder-missing warning: Text (the language's FFmpegNotExists) with its two "%s" filled with the
+// portable package's and the program's names, in a box captioned with the program's name, kept on top.
+void ShowEncoderNotFoundMsg(const String& Text, HWND OwnerWindow);
+
 } // namespace engine

@@ -276,19 +276,35 @@ void FilterEncoderLog(rtl::TStrings* Output) {
 bool TEncoderProgressScan::Scan(rtl::TStrings* Output, TEncoderProgress& Progress) {
     if (!Output) return false;
     const int count = Output->Count();
-    // A cleared, shrunk or rewritten list is read again from its start.
-    if (count < FScanned || (FProgressIndex >= 0 && (*Output)[FProgressIndex] != FProgressLine)) Reset();
     const String multipleFrames = QStringLiteral("Multiple frames in a packet from stream");
-    for (int i = FScanned; i < count; ++i) {
+    auto isProgress = [](const String& Line) {
+        return Line.contains(QStringLiteral("time=")) && Line.contains(QStringLiteral("size="));
+    };
+    // A cleared, shrunk or rewritten list is read again from its start.
+    if (count < FScanned ||
+        (FProgressIndex >= 0 && FProgressIndex < FScanned - 1 && (*Output)[FProgressIndex] != FProgressLine))
+        Reset();
+    // After a bare CR the runner writes the next line over the last one: a last line that changed since
+    // it was read is read again. When it was the notice or the progress line, what it replaced no longer
+    // counts, and an older line may decide again: the list is read anew.
+    int from = FScanned;
+    if (FScanned > 0 && (*Output)[FScanned - 1] != FLastLine) {
+        const int last = FScanned - 1;
+        if (FMultipleFramesIndex == last || (FProgressIndex == last && !isProgress((*Output)[last])))
+            Reset();
+        from = FScanned > 0 ? last : 0;
+    }
+    for (int i = from; i < count; ++i) {
         const String line = (*Output)[i];
         if (line.startsWith(multipleFrames, Qt::CaseInsensitive)) {
             FMultipleFramesIndex = i;
-        } else if (line.contains(QStringLiteral("time=")) && line.contains(QStringLiteral("size="))) {
+        } else if (isProgress(line)) {
             FProgressIndex = i;
             FProgressLine = line;
         }
     }
     FScanned = count;
+    FLastLine = count > 0 ? (*Output)[count - 1] : String();
     // Read from the newest line up, a newer "Multiple frames" line comes first and ends the reading.
     if (FProgressIndex < 0 || FMultipleFramesIndex > FProgressIndex) return false;
     // Most lines an encoder prints are not progress lines: the newest one is parsed once.
@@ -306,6 +322,7 @@ void TEncoderProgressScan::Reset() {
     FScanned = 0;
     FProgressIndex = FMultipleFramesIndex = -1;
     FProgressLine.clear();
+    FLastLine.clear();
     FParsedLine = String();
     Memo.Valid = false;
 }

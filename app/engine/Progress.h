@@ -59,6 +59,7 @@ private:
     int FProgressIndex = -1;       // the newest line with "time=" and "size="
     int FMultipleFramesIndex = -1; // the newest "Multiple frames" line
     String FProgressLine;
+    String FLastLine;              // the last line as it was read (the runner may rewrite it)
     String FParsedLine;            // the line FValues were read from; null when none
     TEncoderProgress FValues;
 };

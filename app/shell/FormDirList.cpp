@@ -170,6 +170,7 @@ void TFormListFileEdit::BuildBars() {
     tbList->SetName(QStringLiteral("tbList"));
     tbList->SetParent(dockList);
     tbList->SetShrinkMode(bars::tbsmNone);
+    tbList->SetShowHint(true);
     popNg = new skins::TSkPopupMenu(this);
     popNg->SetName(QStringLiteral("popNg"));
     vcl::TAction* const list[] = {actAddNewRow, actAddNewFolder, actRemoveSelected, actLoadList,
@@ -222,10 +223,10 @@ void TFormListFileEdit::SaveGridData(engine::TListFileArray& Items) {
 }
 
 bool TFormListFileEdit::AddDirectoryToList(const String& Folder) {
+    // Paths compare exactly: "/data/Music" beside "/data/music" is a second folder.
     const String folder = StrippedFolder(Folder);
-    const String key = folder.toUpper();
     for (int r = 0; r < ng->RowCount(); ++r)
-        if (StrippedFolder(ng->GetCell(colItemValue, r)->AsString()).toUpper() == key) return false;
+        if (StrippedFolder(ng->GetCell(colItemValue, r)->AsString()) == folder) return false;
     AddItemRow(true, folder);
     InitControls();
     return true;

@@ -30,10 +30,12 @@
 #include "app/shell/LangIniList.h"
 #include "app/shell/VisualStyles.h"
 #include "app/shell/Settings.h"
+#include "base/BrowseForFolder.h"
 #include "base/Colors.h"
+#include "base/SystemHelpers.h"
 #include "base/MemIniFile.h"
 #include "rtl/Encoding.h"
-#include "win/shell32/objbase.h"
+#include "win/shell32/shellapi.h"
 #include "win/shell32/shlobj.h"
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
@@ -68,8 +70,8 @@ TFormCheckUpdate* FormCheckUpdate = nullptr;
 TFormFileInfo* FormFileInfo = nullptr;
 
 std::function<void()> PowerOffWindows = [] {
-    // The session's own way out; nothing is reported when it refuses.
-    engine::RunConsoleApp(QStringLiteral("systemctl"), QStringLiteral("poweroff"), nullptr, 0);
+    // The login manager's power-off, never forced; nothing is reported when it refuses.
+    base::PowerOffWindows();
 };
 
 // ---- the settings folder ------------------------------------------------------------------------------
@@ -239,6 +241,11 @@ TFormMain::TFormMain(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
 
     ng->OnSelectCell = grid::TGridCellEvent(this, &TFormMain::ngSelectCell);
     ng->OnClick = rtl::TNotifyEvent(this, &TFormMain::ngClick);
+    ng->OnKeyUp = vcl::TKeyEvent(this, &TFormMain::ngKeyUp);
+    ng->OnAfterSort = grid::TGridColumnEvent(this, &TFormMain::ngAfterSort);
+    ng->OnAfterEdit = grid::TGridValueEvent(this, &TFormMain::ngAfterEdit);
+    ng->KW_OnAfterKillFocus = rtl::TNotifyEvent(this, &TFormMain::ngFocusChanged);
+    ng->KW_OnAfterSetFocus = rtl::TNotifyEvent(this, &TFormMain::ngFocusChanged);
     ng->OnCellClick = grid::TGridCellEvent(this, &TFormMain::ngCellClick);
     ng->OnCellColoring = grid::TGridCellColoringEvent(this, &TFormMain::ngCellColoring);
     ng->OnCellFormating = grid::TCellFormatingEvent(this, &TFormMain::ngCellFormating);
@@ -266,16 +273,11 @@ TFormMain::TFormMain(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
         return engine::GetVideoFileInfo(FileName, engine::GetFFmpegExe(engine::AppParams));
     };
     ChooseFolder = [this](String& Folder) {
-        // The folder dialog of the platform's shell.
-        BROWSEINFOW bi{};
-        bi.hwndOwner = Handle();
-        PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
-        if (!pidl) return false;
-        WCHAR path[4096] = {};
-        const bool ok = SHGetPathFromIDListW(pidl, path);
-        CoTaskMemFree(pidl);
-        if (ok) Folder = String::fromUtf16(path);
-        return ok;
+        // The folder dialog of the platform's shell, opened at the folder given.
+        const String chosen = base::BrowseForFolder(String(), Folder, Handle());
+        if (chosen.isEmpty()) return false;
+        Folder = chosen;
+        return true;
     };
     FolderDialogDir = engine::GetProgramDir();
     CreateStyleParts();
@@ -293,6 +295,11 @@ TFormMain::~TFormMain() {
     OnDropFiles = nullptr;
     ng->OnSelectCell = nullptr;
     ng->OnClick = nullptr;
+    ng->OnKeyUp = nullptr;
+    ng->OnAfterSort = nullptr;
+    ng->OnAfterEdit = nullptr;
+    ng->KW_OnAfterKillFocus = nullptr;
+    ng->KW_OnAfterSetFocus = nullptr;
     ng->OnCellClick = nullptr;
     ng->OnCellColoring = nullptr;
     ng->OnCellFormating = nullptr;
@@ -683,12 +690,13 @@ void TFormMain::actShowProgressWindowExecute(rtl::TObject*) {
 void TFormMain::actShowHideFileInfoExecute(rtl::TObject*) {
     if (!FormFileInfo) return;
     FormFileInfo->SetVisible(!FormFileInfo->Visible());
-    if (ng->RowCount() > 0 && ng->SelectedCount() == 0) ng->SetSelected(0, true);
+    // The first row becomes the selected one, so the window has a file to show.
+    if (ng->RowCount() > 0 && ng->SelectedCount() == 0) ng->SetSelectedRow(0);
     const int row = ng->SelectedRow();
     if (!FormFileInfo->Visible() || !IsValidRowIndex(row)) return;
     const String ffmpeg = engine::GetFFmpegExe(engine::AppParams);
     if (!rtl::FileExists(ffmpeg)) {
-        vcl::Application->MessageBox(Strings()->Main.FFmpegNotExists, QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
+        engine::ShowEncoderNotFoundMsg(Strings()->Main.FFmpegNotExists, Handle());
         return;
     }
     FormFileInfo->UpdateList(AnalyseSelected(GetNgFullFileName(row)), 0);
@@ -703,11 +711,19 @@ void TFormMain::actExploreDirectoryExecute(rtl::TObject*) {
                                      QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
         return;
     }
+    const String file = GetNgFullFileName(row);
+    if (rtl::FileExists(file)) {
+        // The file manager shows the file itself, selected.
+        const std::u16string params = (QStringLiteral("/select,\"") + file + u'"').toStdU16String();
+        ShellExecuteW(Handle(), u"open", u"explorer.exe", reinterpret_cast<LPCWSTR>(params.c_str()), nullptr, SW_SHOWNORMAL);
+        return;
+    }
     engine::ShellOpen(dir, Handle());
 }
 
 void TFormMain::actToolsInfoExecute(rtl::TObject*) {
     if (!FormToolsInfo) return;
+    engine::ForgetMissingTools(); // the report looks for every tool afresh
     FormToolsInfo->me->Lines()->SetText(engine::GetToolsInfoText(18));
     FormToolsInfo->Show();
 }
@@ -734,12 +750,13 @@ void TFormMain::actPlayExecute(rtl::TObject*) {
     engine::PlayExecute(r);
 }
 
-void TFormMain::actShowCmdLineExecute(rtl::TObject*) {
+void TFormMain::actShowCmdLineExecute(rtl::TObject* Sender) {
     if (!FormCmdLine) return;
     engine::TEncodingParams ep;
     engine::TVideoFileInfo info;
+    // The file list asks for the new row's text and leaves the window shown.
     engine::TCmdLineRequest r{EncoderPanel, FList, ng->SelectedRow(), ep, info, *FormCmdLine, engine::AppParams,
-                              false, nullptr, nullptr};
+                              Sender == ng, nullptr, nullptr};
     engine::ShowCmdLineExecute(r);
 }
 
@@ -767,10 +784,15 @@ void TFormMain::actSetDefaultEncoderSettingsExecute(rtl::TObject*) {
 }
 
 void TFormMain::actTagClearExecute(rtl::TObject*) {
-    engine::TTagPanel cleared;
-    cleared.Mode = TagPanel.Mode;
-    cleared.cbMP3TagsToWrite = TagPanel.cbMP3TagsToWrite;
-    TagPanel = cleared;
+    // The eight tag fields only; the mode and the check boxes stay as they are.
+    TagPanel.edTagArtist.clear();
+    TagPanel.edTagAlbum.clear();
+    TagPanel.edTagTitle.clear();
+    TagPanel.cbTagGenres.clear();
+    TagPanel.cbTagYear.clear();
+    TagPanel.meTagComment.clear();
+    TagPanel.edTagTrackNo.clear();
+    TagPanel.edTagTrackNo2.clear();
     InitControls();
 }
 

@@ -282,6 +282,8 @@ public:
         *lblTimeStartH, *lblTimeStartM, *lblTimeStartS, *lblTimeStartMs, *lblTimeEndH, *lblTimeEndM, *lblTimeEndS,
         *lblTimeEndMs, *lblTagComment;
     components::TFlatGroupBox* gbTimeRange;
+    components::TKwpPanel *pnAudioTrack, *pnAudioVolume; // the audio track's and the volume's rows
+    vcl::TShape *shLine_Output, *shLine_Profile, *shLine_Audio, *shLine_Additional, *shLine_Metadata;
     vcl::TLabeledEdit *edTagArtist, *edTagAlbum, *edTagTitle, *edTagTrackNo, *edTagTrackNo2;
     vcl::TMemo* meTagComment;
     components::TKwpPngButton *btnBrowseOutDir, *btnEditOutputDirList, *btnExploreOutDir, *btnLoadSelectedProfile,
@@ -376,6 +378,8 @@ public:
     bool Headless = false;
     // Set by the run when the program is to close once it has returned.
     bool CloseAfterRun = false;
+    // Set by the run when the system is to be powered off once the program has closed.
+    bool PowerOffAfterRun = false;
     // The batch-script mode of the next run and its file.
     bool bSaveAsBatch = false;
     String BatchFileName;
@@ -431,6 +435,10 @@ protected:
 private:
     void ngSelectCell(rtl::TObject* Sender, int ACol, int ARow);
     void ngClick(rtl::TObject* Sender);
+    void ngKeyUp(rtl::TObject* Sender, WORD& Key, vcl::TShiftState Shift);
+    void ngAfterSort(rtl::TObject* Sender, int ACol);
+    void ngAfterEdit(rtl::TObject* Sender, int ACol, int ARow, const String& Value);
+    void ngFocusChanged(rtl::TObject* Sender);
     void ngCellClick(rtl::TObject* Sender, int ACol, int ARow);
     void ngDrawText(rtl::TObject* Sender, int ACol, int ARow, String& Value);
     void ngCellColoring(rtl::TObject* Sender, int ACol, int ARow, vcl::TColor& CellColor, vcl::TColor& GridColor,

@@ -196,6 +196,7 @@ void TFormMain::BuildBars() {
     dockToolbar->SetTop(dockMainMenu->Height());
     tbMain = toolbar(dockToolbar, u"tbMain");
     tbMain->SetDockRow(0);
+    tbMain->SetShowHint(true);
     bar = tbMain->Items();
     btnAdd = item(bar, actAddFiles, u"btnAdd");
     btnAddFolder = item(bar, actAddFolder, u"btnAddFolder");
@@ -217,6 +218,7 @@ void TFormMain::BuildBars() {
     dockNav->SetName(QStringLiteral("dockNav"));
     tbNav = toolbar(dockNav, u"tbNav");
     tbNav->SetFullSize(true); // keeps the toolbar's chevron mode; Carbon's menu-bar mode wraps instead
+    tbNav->SetShowHint(true);
     bar = tbNav->Items();
     btnShowSettingsPanel = item(bar, nullptr, u"btnShowSettingsPanel");
     btnShowSettingsPanel->SetCaption(QStringLiteral("<<"));

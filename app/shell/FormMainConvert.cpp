@@ -69,8 +69,20 @@ public:
     void StopPreview() override { F.ClosePreview(); }
     void CloseMain() override { F.CloseAfterRun = true; }
     void AfterConversion() override {
-        if (F.AfterConversion == 1) F.CloseAfterRun = true;
-        if (F.AfterConversion == 2 && PowerOffWindows) PowerOffWindows();
+        // "Close Windows" closes the program first (its settings are saved), then asks for the power-off.
+        if (F.AfterConversion == 1 || F.AfterConversion == 2) F.CloseAfterRun = true;
+        if (F.AfterConversion == 2) F.PowerOffAfterRun = true;
+    }
+    void HideProgressUnderMinimisedMain() override {
+        if (!FormProgress || F.WindowState() != vcl::wsMinimized) return;
+        F.SetWindowState(vcl::wsNormal);
+        FormProgress->HideProgress();
+        if (FormProgress->HandleAllocated()) ShowWindow(FormProgress->Handle(), SW_HIDE);
+        F.SetWindowState(vcl::wsMinimized);
+    }
+
+    void ClearErrorLog() override {
+        if (FormErrors) FormErrors->me->Lines()->Clear();
     }
 
     void SetErrorLogCaption(const String& Caption) override {
@@ -90,12 +102,14 @@ public:
             C.Message(Kind, Text);
             return;
         }
+        // Captioned with the program's name (the title shows the run's progress), above its windows.
         const UINT icon = Kind == engine::rmError ? MB_ICONERROR : Kind == engine::rmWarning ? MB_ICONWARNING : MB_ICONINFORMATION;
-        vcl::Application->MessageBox(Text, vcl::Application->Title(), MB_OK | icon);
+        vcl::Application->MessageBox(Text, String::fromUtf16(engine::AppShortName), MB_OK | MB_TOPMOST | icon);
     }
     bool AskYesNo(const String& Text) override {
         if (F.Headless) return C.AskYesNo(Text);
-        return vcl::Application->MessageBox(Text, vcl::Application->Title(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+        return vcl::Application->MessageBox(Text, String::fromUtf16(engine::AppShortName),
+                                            MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES;
     }
     void ProcessMessages() override { vcl::Application->ProcessMessages(); }
 
@@ -120,6 +134,7 @@ void TFormMain::actConvertExecute(rtl::TObject*) {
     if (FormProgress) FormProgress->SetRun(&run);
     CurrentRun = &run;
     CloseAfterRun = false;
+    PowerOffAfterRun = false;
     bConverting = true;
     try {
         LastRun = run.Execute();
@@ -138,6 +153,10 @@ void TFormMain::actConvertExecute(rtl::TObject*) {
     if (FormProgress) FormProgress->SetRun(nullptr);
     if (EncoderOutputList) EncoderOutputList->Assign(&run.EncoderOutputList);
     if (CloseAfterRun) Close();
+    if (PowerOffAfterRun) {
+        PowerOffAfterRun = false;
+        if (PowerOffWindows) PowerOffWindows();
+    }
 }
 
 } // namespace shell

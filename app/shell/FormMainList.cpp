@@ -764,6 +764,16 @@ void TFormMain::ngSelectCell(rtl::TObject*, int, int ARow) {
 
 void TFormMain::ngClick(rtl::TObject*) { InitControls(); }
 
+// A check box clicked or typed, a key that moved the selection, a sort: the counts and actions follow.
+void TFormMain::ngKeyUp(rtl::TObject*, WORD&, vcl::TShiftState) { InitControls(); }
+
+void TFormMain::ngAfterSort(rtl::TObject*, int) { InitControls(); }
+
+void TFormMain::ngAfterEdit(rtl::TObject*, int, int, const String&) { InitControls(); }
+
+// The selection's colour depends on whether the grid has the focus.
+void TFormMain::ngFocusChanged(rtl::TObject*) { ng->Invalidate(); }
+
 void TFormMain::ngCellClick(rtl::TObject*, int ACol, int ARow) {
     if (ACol != colIcon || !engine::AppParams.OpenFileAfterIconClick || !IsValidRowIndex(ARow)) return;
     const String file = GetNgFullFileName(ARow);
@@ -784,7 +794,7 @@ void TFormMain::ngUpdateRowFileInfo(int Row) {
     actPlay->SetEnabled(ng->RowCount() > 0);
     const bool cmdShown = FormCmdLine && FormCmdLine->Visible();
     const bool infoShown = FormFileInfo && FormFileInfo->Visible();
-    if (cmdShown) actShowCmdLineExecute(nullptr);
+    if (cmdShown) actShowCmdLineExecute(ng);
     const String explore = FormatLangStr(Strings()->Main.actExploreDirectory, GetNgDirectory(Row));
     actExploreDirectory->SetCaption(explore);
     if (!infoShown) return;

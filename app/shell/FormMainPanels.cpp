@@ -41,24 +41,26 @@ const QStringList OutDirModes = Texts({u"The same as input file", u"System folde
 const QStringList TagModes = Texts({u"Copy from source", u"Add custom metadata", u"No metadata"});
 const QStringList Mp3TagKinds = Texts({u"ID3v1 & ID3v2", u"ID3v2", u"ID3v1"});
 
-void SetItems(vcl::TCustomComboBox* Combo, const QStringList& Items) {
+// True when the items were replaced.
+bool SetItems(vcl::TCustomComboBox* Combo, const QStringList& Items) {
     rtl::TStrings* items = Combo->Items();
     if (items->Count() == Items.size()) {
         bool same = true;
         for (int i = 0; i < Items.size() && same; ++i) same = items->Strings(i) == Items[i];
-        if (same) return;
+        if (same) return false;
     }
     items->BeginUpdate();
     items->Clear();
     for (const String& s : Items) items->Add(s);
     items->EndUpdate();
+    return true;
 }
 
 // A combo of the window from its model: items, selection and text (only what differs, so a text being
 // typed keeps its caret).
 void ComboFromModel(vcl::TCustomComboBox* Combo, const engine::TComboModel& Model) {
-    SetItems(Combo, Model.Items);
-    if (Combo->ItemIndex() != Model.ItemIndex()) Combo->SetItemIndex(Model.ItemIndex());
+    // New items (another language) are chosen again, so the box shows the new text of its choice.
+    if (SetItems(Combo, Model.Items) || Combo->ItemIndex() != Model.ItemIndex()) Combo->SetItemIndex(Model.ItemIndex());
     if (Combo->Style() != vcl::csDropDownList && Combo->Text() != Model.Text()) {
         Combo->SetText(Model.Text());
         // A text put in by the program is not shown selected.
@@ -208,7 +210,16 @@ void TFormMain::BuildSettingsColumn() {
 
     fpAudio = panel(sboxNav, u"Audio", 318);
     cbOutputFormat = combo(fpAudio, 130, 30, 220, false, u"Output format:");
-    cbAudioTrackNo = combo(fpAudio, 130, 56, 220, false, u"Audio track:");
+    // The audio track and the volume each sit on a plain panel of the column's colour.
+    auto plainPanel = [this](int Y, int H) {
+        auto* p = new components::TKwpPanel(this);
+        p->SetParent(fpAudio);
+        p->SetBounds(2, Y, 356, H);
+        p->Appearance()->SetDrawGradient(false);
+        return p;
+    };
+    pnAudioTrack = plainPanel(53, 26);
+    cbAudioTrackNo = combo(pnAudioTrack, 128, 3, 220, false, u"Audio track:");
     cbBitrateMode = combo(fpAudio, 130, 82, 220, false, u"Bitrate mode:");
     cbPresets = combo(fpAudio, 130, 108, 220, false, u"LAME preset:");
     cbAudioBitrate = combo(fpAudio, 130, 134, 100, true, u"Bitrate:");
@@ -222,16 +233,18 @@ void TFormMain::BuildSettingsColumn() {
     cbAudioAlgoQuality = combo(fpAudio, 130, 238, 220, false, u"Algorithm quality:");
     chAudioLowpass = check(fpAudio, 10, 264, 160, u"Lowpass filter");
     spedAudioLowpass = spin(fpAudio, 180, 263, 80, 1000, 32000);
+    spedAudioLowpass->SpinOptions()->SetIncrement(10); // the cut-off moves in steps of 10 Hz
     lblAudioLowpass = label(fpAudio, 264, 266, u"Hz");
-    lblAudioVolume = label(fpAudio, 10, 292, u"Volume:");
+    pnAudioVolume = plainPanel(285, 28);
+    lblAudioVolume = label(pnAudioVolume, 8, 7, u"Volume:");
     tbAudioVolume = new controls::TKWRgTrackBar6(this);
-    tbAudioVolume->SetParent(fpAudio);
-    tbAudioVolume->SetBounds(130, 288, 170, 22);
+    tbAudioVolume->SetParent(pnAudioVolume);
+    tbAudioVolume->SetBounds(128, 3, 170, 22);
     tbAudioVolume->SetMin(1);
     tbAudioVolume->SetMax(300);
     tbAudioVolume->SetPosition(100);
     tbAudioVolume->OnChange = rtl::TNotifyEvent(this, &TFormMain::tbAudioVolumeChange);
-    lblAudioVolumeInfo = label(fpAudio, 306, 292, u"1.00x");
+    lblAudioVolumeInfo = label(pnAudioVolume, 304, 7, u"1.00x");
 
     fpAdditional = panel(sboxNav, u"Additional settings", 132);
     gbTimeRange = new components::TFlatGroupBox(this);
@@ -292,6 +305,7 @@ void TFormMain::BuildSettingsColumn() {
     lblTagComment = label(fpTag, 220, 136, u"Comment");
     chTagAutoNumbering = check(fpTag, 530, 74, 230, u"Auto numbering");
     chTagAddEncoderInfo = check(fpTag, 530, 96, 230, u"Add encoder info");
+    TagPanel.chTagAutoNumbering = TagPanel.chTagAddEncoderInfo = true; // both start ticked
     btnTagCopy = button(fpTag, 530, 124, 30, u"");
     btnTagPaste = button(fpTag, 564, 124, 30, u"");
     btnTagClear = button(fpTag, 598, 124, 30, u"");
@@ -300,6 +314,17 @@ void TFormMain::BuildSettingsColumn() {
     btnTagClear->SetAction(actTagClear);
     btnTagLibrary = button(fpTag, 640, 124, 30, u"");
     btnTagLibrary->OnClick = rtl::TNotifyEvent(this, &TFormMain::btnTagLibraryClick);
+
+    // A line at the foot of each panel separates it from the next (shown in the plain style).
+    vcl::TShape** lines[] = {&shLine_Output, &shLine_Profile, &shLine_Audio, &shLine_Additional, &shLine_Metadata};
+    controls::TKWRgFlipPanel* owners[] = {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag};
+    for (int i = 0; i < 5; ++i) {
+        auto* line = new vcl::TShape(this);
+        line->SetParent(owners[i]);
+        line->SetAlign(vcl::alBottom);
+        line->SetHeight(1);
+        *lines[i] = line;
+    }
 
     tmFixControlPos = new vcl::TTimer(this);
     tmFixControlPos->SetEnabled(false);
@@ -372,6 +397,9 @@ void TFormMain::PrepareControls() {
     fpAudio->SetExpanded(true);
     fpAdditional->SetExpanded(false);
     fpTag->SetExpanded(false);
+    for (components::TKwpPanel* panel : {pnAudioTrack, pnAudioVolume}) panel->Appearance()->SetDrawBorder(false);
+    for (vcl::TShape* line : {shLine_Output, shLine_Profile, shLine_Audio, shLine_Additional, shLine_Metadata})
+        line->SetHeight(1);
     // 3. the text windows' font: the first installed of three
     const struct {
         const char16_t* Name;

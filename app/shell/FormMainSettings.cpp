@@ -45,6 +45,9 @@ void ReadToolPath(base::TKwpMemIniFile& Ini, const char16_t* Key, String& Field,
 
 void TFormMain::LoadSettingsFromIni() {
     engine::TAppParams& p = engine::AppParams;
+    // Escape closes the program only when the settings ask for it: a first start has none.
+    EscExit = false;
+    actEsc->SetEnabled(false);
     if (!rtl::FileExists(p.IniName)) return;
     base::TKwpMemIniFile ini(p.IniName, rtl::TEncoding::UTF8());
     ini.SetCurrentSection(QStringLiteral("MAIN"));

@@ -148,8 +148,12 @@ void SetMainStyleColors(TFormMain& F, const TMainStyleControls& C, const String&
         line->Pen()->SetColor(lineColor);
     }
     if (fpOutput) {
+        // The panel's own colour too: its labels fill their backgrounds with it.
         for (components::TKwpPanel* panel : {C.pnAudioTrack, C.pnAudioVolume})
-            if (panel) panel->Appearance()->SetBackgroundColor(fpOutput->Color());
+            if (panel) {
+                panel->Appearance()->SetBackgroundColor(fpOutput->Color());
+                panel->SetColor(fpOutput->Color());
+            }
         if (C.tbVolume) C.tbVolume->SetColor(fpOutput->Color());
     }
     // 9. the splitter
@@ -232,6 +236,9 @@ void TFormMain::CreateStyleParts() {
     // editor reads and refills its folder box.
     StyleControls.FlipPanels = {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag};
     StyleControls.pnNav = pnNav;
+    StyleControls.SeparatorLines = {shLine_Output, shLine_Profile, shLine_Audio, shLine_Additional, shLine_Metadata};
+    StyleControls.pnAudioTrack = pnAudioTrack;
+    StyleControls.pnAudioVolume = pnAudioVolume;
     StyleControls.tbVolume = tbAudioVolume;
     StyleControls.spMain = spMain;
     StyleControls.Buttons = {btnBrowseOutDir, btnEditOutputDirList, btnTagCopy, btnTagPaste, btnTagClear, btnTagFileName};

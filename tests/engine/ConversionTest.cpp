@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -358,6 +359,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, EarlyEnd,
                                            EarlyEndCase{"folderSilent", 1, false},
                                            EarlyEndCase{"folderNoErrors", 2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An encoder found missing is looked for again when the next run starts: one installed meanwhile
+// (found through its descriptor beside the program folder) converts without a restart.
+TEST_F(ConversionRun, AnEncoderInstalledSinceTheLastLookIsFoundByTheNextRun) {
+    const QString program = Dir.QFile(QStringLiteral("Apps/Conv")), common = Dir.QFile(QStringLiteral("Apps/_common/ff"));
+    QDir().mkpath(program);
+    engine::SetProgramDirOverride(program);
+    engine::InitAppParams(Params);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    engine::ForgetMissingTools();
+    EXPECT_EQ(engine::GetFFmpegExe(Params), "");
+
+    QDir().mkpath(common);
+    testing_support::WriteFileBytes(common + QStringLiteral("/ffmpeg.ver"), "[MAIN]\r\ntool=ffmpeg\r\nbits=64\r\nver=N-100739-gda607832b5\r\n");
+    ASSERT_TRUE(QFile::copy(FakeEncoder, common + QStringLiteral("/ffmpeg")));
+    chmod((common + QStringLiteral("/ffmpeg")).toUtf8().constData(), 0755);
+    AddRow(QStringLiteral("a.webm"));
+    const engine::TRunResult r = Execute();
+    qputenv("PATH", path);
+    engine::SetProgramDirOverride({});
+    EXPECT_EQ(r.Converted, 1) << View.Messages.join('|').toStdString();
+    EXPECT_EQ(Params.ffmpeg, common + QStringLiteral("/ffmpeg"));
+}
 
 TEST_F(ConversionRun, NothingCheckedEndsEarlyWithoutAWord) {
     AddRow(QStringLiteral("a.webm"), false);

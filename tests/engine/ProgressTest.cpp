@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "app/engine/ConRun.h"
 #include "win/windows.h"
 
 namespace {
@@ -96,6 +97,53 @@ TEST(EncoderProgress, TheIncrementalScanReadsWhatTheWholeListSays) {
     check();
     EXPECT_EQ(step, 12);
 }
+
+// An encoder run through the console runner, its output ended by CR, LF or CR LF; a bare CR makes the
+// next line rewrite the last one (and the encoder ends its last progress line with an LF). After every line the incremental scan reads what the whole list says,
+// and at the end the newest progress line is shown.
+struct RewriteCase {
+    const char* name;
+    const char* output; // the fake tool's "out:" text (\r \n escapes)
+    int shownSec;       // the last position the scan gave; -1 for none
+};
+
+class ProgressOverTheRunner : public ::testing::TestWithParam<RewriteCase> {
+protected:
+    void TearDown() override { engine::OnConsoleLine = nullptr; }
+};
+
+TEST_P(ProgressOverTheRunner, FollowsTheNewestProgressLine) {
+    const RewriteCase& c = GetParam();
+    rtl::TStringList output;
+    engine::TEncoderProgressScan scan;
+    int shown = -1, lines = 0;
+    engine::OnConsoleLine = [&](uint32_t, const engine::String&, bool HasLine) {
+        if (!HasLine) return;
+        ++lines;
+        engine::TEncoderProgress whole, incremental;
+        const bool a = engine::ParseEncoderProgress(&output, whole);
+        ASSERT_EQ(scan.Scan(&output, incremental), a) << "line " << lines;
+        EXPECT_EQ(incremental.PositionSec, whole.PositionSec) << "line " << lines;
+        if (a) shown = incremental.PositionSec;
+    };
+    const QString out = QStringLiteral("out:") + QString::fromLatin1(c.output);
+    engine::RunConsoleApp(QStringLiteral(TW_FAKE_TOOL), engine::QuoteFileName(out), &output, 0);
+    EXPECT_EQ(shown, c.shownSec);
+}
+
+#define TW_PROGRESS(s) "size=  " #s "0kB time=00:00:0" #s ".00 bitrate= 1.0kbits/s speed=1x"
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressOverTheRunner,
+    ::testing::Values(
+        RewriteCase{"Lf", "banner\\n" TW_PROGRESS(1) "\\n" TW_PROGRESS(2) "\\n", 2},
+        RewriteCase{"CrLf", "banner\\r\\n" TW_PROGRESS(1) "\\r\\n" TW_PROGRESS(2) "\\r\\n", 2},
+        RewriteCase{"CrRewritesProgress", "banner\\n" TW_PROGRESS(1) "\\r" TW_PROGRESS(2) "\\r" TW_PROGRESS(3) "\\r\\n", 3},
+        RewriteCase{"CrAfterAnotherLine", "banner\\r" TW_PROGRESS(1) "\\r" TW_PROGRESS(2) "\\r\\n", 2},
+        RewriteCase{"CrOverANotice", TW_PROGRESS(1) "\\nMultiple frames in a packet from stream 0\\r" TW_PROGRESS(4) "\\r\\n", 4},
+        RewriteCase{"ProgressRewrittenByNoise", TW_PROGRESS(1) "\\n" TW_PROGRESS(2) "\\rnoise\\n", 1},
+        RewriteCase{"NoticeAfterCrLf", TW_PROGRESS(5) "\\r\\nMultiple frames in a packet from stream 0\\r\\n", 5}),
+    [](const auto& Info) { return std::string(Info.param.name); });
+#undef TW_PROGRESS
 
 TEST(EncoderProgress, KeepsWhatALineDoesNotHold) {
     engine::TEncoderProgress p;

@@ -48,16 +48,18 @@ TEST_F(Editor_, TheCurrentFolderJoinsWithADelimiterUnlessARowNamesItExactly) {
     EXPECT_TRUE(Editor->ng->GetCell(TFormListFileEdit::colActive, 2)->AsBoolean());
 }
 
-TEST_F(Editor_, AnAddedFolderIsComparedWithoutCaseOrTrailingDelimiter) {
+TEST_F(Editor_, AnAddedFolderIsComparedExactlyWithoutTrailingDelimiter) {
     Editor->LoadGridData(Items({{true, "/data/music/"}, {true, "/data/video/."}}), QString());
     struct Case {
         const char* folder;
         bool added;
-    } cases[] = {{"/DATA/MUSIC/", false}, {"/data/music/.", false}, {"/data/music", false}, {"/Data/Video", false},
-                 {"/data/musical/", true}, {"/data/musical", false}, {"/data/", true}};
+    } cases[] = {{"/data/music/.", false}, {"/data/music", false}, {"/data/video", false},
+                 {"/DATA/MUSIC/", true},   {"/data/Music", true},   {"/Data/Video", true},
+                 {"/data/Music/", false},  {"/data/musical", true}, {"/data/", true}};
     for (const Case& c : cases) EXPECT_EQ(Editor->AddDirectoryToList(QString::fromUtf8(c.folder)), c.added) << c.folder;
-    EXPECT_EQ(Values(Editor), (QStringList{"/data/music/", "/data/video/.", "/data/musical", "/data"}));
-    EXPECT_EQ(Editor->ng->GetCell(TFormListFileEdit::colNo, 3)->AsInteger(), 4);
+    EXPECT_EQ(Values(Editor), (QStringList{"/data/music/", "/data/video/.", "/DATA/MUSIC", "/data/Music", "/Data/Video",
+                                           "/data/musical", "/data"}));
+    EXPECT_EQ(Editor->ng->GetCell(TFormListFileEdit::colNo, 6)->AsInteger(), 7);
 }
 
 TEST_F(Editor_, SavingDropsEmptyRowsAndKeepsTheActiveFlags) {

@@ -12,12 +12,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "app/engine/ConRun.h"
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
 #include "app/shell/AppStrings.h"
+#include "app/shell/FormCmdLine.h"
 #include "app/shell/FormErrors.h"
+#include "app/shell/FormFileInfo.h"
 #include "base/MemIniFile.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
@@ -29,6 +32,8 @@
 #include "tests/support/windows/FormHarness.h"
 #include "win/comdlg32/commdlg.h"
 #include "win/kernel32/winbase.h"
+#include "win/shell32/shellapi.h"
+#include "win/shell32/shlobj.h"
 
 namespace {
 
@@ -49,7 +54,10 @@ protected:
         StartArgs.reset();
         FormProgress = nullptr;
         FormErrors = nullptr;
+        FormFileInfo = nullptr;
+        FormCmdLine = nullptr;
         PowerOffWindows = nullptr;
+        TwSetShellLauncher(nullptr);
         bConverting = false;
     }
 
@@ -663,6 +671,143 @@ TEST_F(MainWindow, ClosingDuringAPreviewStopsThePlayerAndRetries) {
     CloseHandle(pi.hThread);
 }
 
+// ---- actions ---------------------------------------------------------------------------------------------
+
+// Info (F10) with no row chosen shows the first one; without an encoder it names the missing tool in
+// the program's own box, its placeholders filled.
+TEST_F(MainWindow, InfoWithNoRowChosenShowsTheFirstRowAndAMissingEncoderIsNamed) {
+    TFormMain* w = Create();
+    auto* info = H->Create<TFormFileInfo>();
+    FormFileInfo = info;
+    const QString first = Media("first.webm"), second = Media("second.webm");
+    w->AddToList(first, true);
+    w->AddToList(second, true);
+    w->ng->SetSelectedRow(-1);
+    ASSERT_EQ(w->ng->SelectedCount(), 0);
+    w->actShowHideFileInfo->Execute();
+    EXPECT_TRUE(info->Visible());
+    EXPECT_EQ(w->ng->SelectedRow(), 0);
+    EXPECT_EQ(Selected, QStringList{first});
+    w->actShowHideFileInfo->Execute();
+    EXPECT_FALSE(info->Visible());
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    engine::AppParams.ffmpeg = Dir.QFile("no-such-encoder");
+    engine::ForgetMissingTools();
+    H->Script({FormHarness::Answer(IDOK)});
+    w->actShowHideFileInfo->Execute();
+    qputenv("PATH", path);
+    ASSERT_EQ(H->Dialogs().size(), 1u);
+    const FormHarness::Dialog& box = H->Dialogs()[0];
+    EXPECT_EQ(box.caption, "Tunewright");
+    EXPECT_TRUE(box.text.contains("Tunewright_PORTABLE.zip")) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains("%s")) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains("\\n")) << box.text.toStdString();
+    EXPECT_TRUE(box.type & MB_TOPMOST);
+    EXPECT_EQ(Selected.size(), 1); // nothing analysed without the encoder
+}
+
+std::vector<QStringList> Launched;
+BOOL CALLBACK RecordLaunch(const LPCWSTR* argv, int argc, LPCWSTR, BOOL) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromUtf16(reinterpret_cast<const char16_t*>(argv[i]));
+    Launched.push_back(args);
+    return TRUE;
+}
+
+// "Open directory" shows the row's file selected in the file manager; a file gone opens its folder, a
+// folder gone is named in a warning.
+TEST_F(MainWindow, OpenDirectoryShowsTheFileSelectedInTheFileManager) {
+    TFormMain* w = Create();
+    const QString file = Media("sub dir/a song.webm");
+    w->AddToList(file, true);
+    w->ng->SetSelectedRow(0);
+    w->InitControls(); // as the click that chose the row does
+    TwSetShellLauncher(RecordLaunch);
+    Launched.clear();
+    w->actExploreDirectory->Execute();
+    ASSERT_EQ(Launched.size(), 1u);
+    EXPECT_TRUE(Launched[0].join(u' ').contains("FileManager1.ShowItems")) << Launched[0].join(u' ').toStdString();
+    EXPECT_TRUE(Launched[0].contains("array:string:" + QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)))
+        << Launched[0].join(u' ').toStdString();
+
+    QFile::remove(file);
+    w->actExploreDirectory->Execute();
+    ASSERT_EQ(Launched.size(), 2u);
+    EXPECT_EQ(Launched[1], (QStringList{"xdg-open", QFileInfo(file).path()}));
+
+    QDir(QFileInfo(file).path()).removeRecursively();
+    H->Script({FormHarness::Answer(IDOK)});
+    w->actExploreDirectory->Execute();
+    EXPECT_EQ(Launched.size(), 2u);
+    ASSERT_EQ(H->Dialogs().size(), 1u);
+    EXPECT_EQ(H->Dialogs()[0].text, "Directory \"" + QFileInfo(file).path() + "\" does not exists!");
+}
+
+// Ctrl+F opens the folder dialog at the last folder; the output folder's "..." at the folder typed.
+TEST_F(MainWindow, BothFolderPickersOpenAtTheirFolders) {
+    TFormMain* w = Create();
+    Media("picked/one.webm");
+    Media("picked/two.webm");
+    w->FolderDialogDir = Dir.QFile("picked");
+    H->Script({FormHarness::Answer(IDOK)}); // OK on what the dialog opened with
+    w->actAddFolder->Execute();
+    EXPECT_EQ(w->ng->RowCount(), 2);
+    EXPECT_EQ(w->FolderDialogDir, Dir.QFile("picked"));
+
+    QDir(Dir.QPath()).mkpath("out");
+    w->cbOutDirMode->SetItemIndex(4);
+    w->PanelControlChange(w->cbOutDirMode);
+    w->cbOutDir->SetText(Dir.QFile("out"));
+    w->PanelControlChange(w->cbOutDir);
+    H->Script({FormHarness::Answer(IDOK)});
+    w->actBrowseOutDir->Execute();
+    EXPECT_EQ(w->cbOutDir->Text(), Dir.QFile("out"));
+    EXPECT_EQ(H->Dialogs().size(), 2u);
+}
+
+// Escape closes the program only when the settings ask for it, and a first start has no settings.
+TEST_F(MainWindow, EscapeClosesOnlyWhenTheSettingsAskForIt) {
+    const struct {
+        const char* ini; // null: no settings file
+        bool closes;
+    } cases[] = {{nullptr, false}, {"[MAIN]\r\nLeft=10\r\n", false}, {"[MAIN]\r\nEscExit=0\r\n", false},
+                 {"[MAIN]\r\nEscExit=1\r\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "no settings file");
+        QFile::remove(Program.QFile("TunewrightApp.ini"));
+        if (c.ini) WriteIni(c.ini);
+        TFormMain* w = Create();
+        EXPECT_EQ(w->actEsc->Enabled(), c.closes);
+        w->Show();
+        w->SetFocus();
+        H->Pump();
+        H->Keys(VK_ESCAPE);
+        EXPECT_EQ(w->Visible(), !c.closes);
+        H.reset();
+    }
+}
+
+// The command-line window follows the chosen row without being hidden by the list's refresh.
+TEST_F(MainWindow, ChoosingARowRefreshesTheShownCommandLine) {
+    TFormMain* w = Create();
+    auto* cmd = H->Create<TFormCmdLine>();
+    FormCmdLine = cmd;
+    w->AddToList(Media("first.webm"), true);
+    w->AddToList(Media("second.webm"), true);
+    w->ng->SetSelectedRow(0);
+    w->actShowCmdLine->Execute();
+    ASSERT_TRUE(cmd->Visible());
+    EXPECT_TRUE(cmd->me->Lines()->Text().contains("first.webm"));
+    w->ng->SetSelectedRow(1);
+    w->ngUpdateRowFileInfo(1);
+    EXPECT_TRUE(cmd->Visible());
+    EXPECT_TRUE(cmd->me->Lines()->Text().contains("second.webm")) << cmd->me->Lines()->Text().toStdString();
+    w->actShowCmdLine->Execute(); // the action itself still toggles
+    EXPECT_FALSE(cmd->Visible());
+}
+
 // ---- Convert ---------------------------------------------------------------------------------------------
 
 TEST_F(MainWindow, ConvertThroughTheWindowLogsTheFailureAndShowsTheLogWithoutTheAfterAction) {
@@ -696,14 +841,43 @@ TEST_F(MainWindow, ConvertThroughTheWindowLogsTheFailureAndShowsTheLogWithoutThe
     EXPECT_FALSE(bConverting);
     EXPECT_TRUE(w->actConvert->Enabled());
 
-    // A clean run, started minimised: "Close Windows" once, and the window stays minimised.
+    // A clean run, started minimised: the log shows nothing of the run before, the progress window is
+    // out of sight, and "Close Windows" closes the program (its settings saved) before the power-off.
     errors->Hide();
+    auto* progress = H->Create<engine::TFormProgress>();
+    FormProgress = progress;
+    progress->chCloseAfterConversion->SetChecked(false);
     w->ng->GetCell(colActive, 0)->SetAsBoolean(false);
     w->EncoderPanel.cbOutputExists.SetItemIndex(1);
     w->SetWindowState(vcl::wsMinimized);
+    bool closedFirst = false;
+    PowerOffWindows = [&] {
+        ++powerOffs;
+        closedFirst = !w->Visible() && QFile::exists(engine::AppParams.IniName);
+    };
+    QFile::remove(engine::AppParams.IniName);
     w->actConvert->Execute();
+    EXPECT_EQ(w->LastRun.Failed, 0);
+    EXPECT_TRUE(errors->me->Lines()->Text().isEmpty()) << errors->me->Lines()->Text().toStdString();
+    EXPECT_FALSE(progress->Visible());
     EXPECT_EQ(powerOffs, 1);
-    EXPECT_EQ(w->WindowState(), vcl::wsMinimized);
+    EXPECT_TRUE(closedFirst);
+}
+
+// The run's boxes carry the program's name and stay above its windows.
+TEST_F(MainWindow, TheRunsBoxesAreCaptionedWithTheProgramsName) {
+    TFormMain* w = Create();
+    w->AddToList(Media("a.webm"), true);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    engine::AppParams.ffmpeg = Dir.QFile("no-such-encoder");
+    H->Script({FormHarness::Answer(IDOK)});
+    w->actConvert->Execute();
+    qputenv("PATH", path);
+    ASSERT_EQ(H->Dialogs().size(), 1u);
+    EXPECT_EQ(H->Dialogs()[0].caption, "Tunewright");
+    EXPECT_TRUE(H->Dialogs()[0].type & MB_TOPMOST);
+    EXPECT_TRUE(H->Dialogs()[0].text.contains("Tunewright_PORTABLE.zip"));
 }
 
 TEST_F(MainWindow, TheBatchModeIsClearedAfterAFailedRun) {
@@ -724,6 +898,14 @@ TEST_F(MainWindow, TheBatchModeIsClearedAfterAFailedRun) {
 
 namespace {
 
+// The program folder of the main window's pictures: the built pictures, the window at 20,20, 1000 x 420.
+void PictureProgram(TempDir& Program) {
+    shell_test::CopyBuiltIcons(Program.QPath());
+    engine::SetProgramDirOverride(Program.QPath());
+    Program.Write("TunewrightApp.ini", "[MAIN]\r\nLeft=20\r\nTop=20\r\nWidth=1000\r\nHeight=420\r\n");
+    StartArgs = QStringList();
+}
+
 // The main window as a person sees it on a real X server: a file with three chapter rows and a second
 // file, the second selected.
 TEST(MainWindowPicture, FileWithChapterRowsOnARealXServer) {
@@ -737,10 +919,8 @@ TEST(MainWindowPicture, FileWithChapterRowsOnARealXServer) {
         testing_support::WriteFileBytes(f, QByteArray(Size, 'x'));
         return f;
     };
-    shell_test::CopyBuiltIcons(program.QPath());
-    engine::SetProgramDirOverride(program.QPath());
-    program.Write("TunewrightApp.ini", "[MAIN]\r\nLeft=20\r\nTop=20\r\nWidth=1000\r\nHeight=420\r\n");
-    StartArgs = QStringList();
+    PictureProgram(program);
+    if (::testing::Test::IsSkipped()) return;
     FormHarness h;
     auto* w = h.Create<TFormMain>();
     w->SetBorderStyle(vcl::bsNone); // the picture is the window alone, without the desktop's frame
@@ -772,6 +952,124 @@ TEST(MainWindowPicture, FileWithChapterRowsOnARealXServer) {
     w->tmFixControlPosTimer(nullptr); // what the window does 100 ms after its start
     h.Pump();
     shell_test::ComparePicture(h, w, "mainwindow-chapters");
+    engine::SetProgramDirOverride({});
+    StartArgs.reset();
+}
+
+// The pointer resting on a toolbar button shows the button's hint, in the style's flat hint window.
+TEST(MainWindowPicture, AHoveredToolbarButtonShowsItsHint) {
+    if (!shell_test::OnXServer()) GTEST_SKIP() << "needs a real X server; ctest runs it as shell_xvfb_screenshot";
+    TempDir program;
+    PictureProgram(program);
+    if (::testing::Test::IsSkipped()) return;
+    FormHarness h;
+    auto* w = h.Create<TFormMain>();
+    w->SetBorderStyle(vcl::bsNone);
+    w->Show();
+    h.Pump();
+    EXPECT_TRUE(w->tbMain->ShowHint());
+    EXPECT_TRUE(w->tbNav->ShowHint());
+    const vcl::TRect r = w->tbMain->View()->Find(w->btnAdd)->BoundsRect();
+    const POINT at = testing_support::HeadlessApp::ToScreen(w->tbMain->Handle(), POINT{(r.Left + r.Right) / 2,
+                                                                                        (r.Top + r.Bottom) / 2});
+    if (!shell_test::Xdotool(h, {"mousemove", QString::number(at.x - 3), QString::number(at.y)}))
+        GTEST_SKIP() << "xdotool is missing";
+    shell_test::Xdotool(h, {"mousemove", QString::number(at.x), QString::number(at.y)});
+    // The hint comes after the application's pause, on the program's own clock.
+    h.Advance(std::chrono::milliseconds(600));
+    vcl::THintWindow* hint = vcl::Application->HintWindow();
+    if (hint && !(hint->Active() && hint->HandleAllocated() && IsWindowVisible(hint->Handle()))) hint = nullptr;
+    ASSERT_NE(hint, nullptr) << "no hint over the Add button";
+    EXPECT_NE(dynamic_cast<components::TFlatHintWindow*>(hint), nullptr); // the flat hint in the style's colours
+    EXPECT_EQ(w->actAddFiles->Hint(), w->Strings()->Main.actAddFiles);
+    RECT hr{};
+    GetWindowRect(hint->Handle(), &hr);
+    // The window's area with the hint over it.
+    const vcl::TRect area(w->Left(), w->Top(), w->Left() + w->Width(), hr.bottom + 2);
+    QImage shot;
+    const QString expected = qEnvironmentVariable("TW_SOURCE_DIR") + QStringLiteral("/tests/shell/expected/mainwindow-hint.png");
+    const QImage want = QImage(expected).convertToFormat(QImage::Format_RGB32);
+    for (QElapsedTimer t; !t.isValid() || t.elapsed() < 3000;) {
+        if (!t.isValid()) t.start();
+        h.Pump();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        shot = QGuiApplication::primaryScreen()
+                   ->grabWindow(0, area.Left, area.Top, area.Width(), area.Height())
+                   .toImage()
+                   .convertToFormat(QImage::Format_RGB32);
+        if (shot == want) break;
+    }
+    if (qEnvironmentVariableIsSet("TW_UPDATE_EXPECTED")) {
+        ASSERT_TRUE(shot.save(expected, "PNG"));
+    } else {
+        ASSERT_FALSE(want.isNull()) << "missing " << expected.toStdString();
+        if (shot != want) {
+            const QString saved = h.App().SaveScreenshot(w->Handle(), QStringLiteral("mainwindow-hint-model.png"));
+            shot.save(QFileInfo(saved).dir().filePath(QStringLiteral("mainwindow-hint-actual.png")));
+            ADD_FAILURE() << "the screen differs from " << expected.toStdString() << "; saved beside " << saved.toStdString();
+        }
+    }
+    engine::SetProgramDirOverride({});
+    StartArgs.reset();
+}
+
+// Real keys and clicks on a real X server: F10 with no row chosen shows the first row; after "Uncheck
+// all" a click on one check box counts it in the footer and enables Convert and Remove.
+TEST(MainWindowPicture, F10AndACheckBoxClickedByAPerson) {
+    if (!shell_test::OnXServer()) GTEST_SKIP() << "needs a real X server; ctest runs it as shell_xvfb_screenshot";
+    TempDir program;
+    const QString dir = QStringLiteral("/tmp/tunewright-picture");
+    QDir().mkpath(dir);
+    PictureProgram(program);
+    if (::testing::Test::IsSkipped()) return;
+    FormHarness h;
+    auto* w = h.Create<TFormMain>();
+    auto* info = h.Create<TFormFileInfo>();
+    FormFileInfo = info;
+    w->SetBorderStyle(vcl::bsNone);
+    w->AnalyseForRow = [](const String&, engine::TVideoFileInfo& Info, engine::TTagRec&) { Info.Duration = 3000; };
+    QStringList analysed;
+    w->AnalyseSelected = [&](const String& FileName) {
+        analysed << FileName;
+        return engine::TVideoFileInfo();
+    };
+    QStringList files;
+    for (const char* name : {"one.webm", "two.webm", "three.webm"}) {
+        files << dir + u'/' + QString::fromLatin1(name);
+        testing_support::WriteFileBytes(files.last(), QByteArray(20000, 'x'));
+        w->AddToList(files.last(), true);
+    }
+    w->Show();
+    w->ng->SetSelectedRow(-1);
+    w->ng->SetFocus();
+    w->tmFixControlPos->SetEnabled(false);
+    w->FixControlPos();
+    h.Pump();
+    // Without a window manager the keys go to the window under the pointer: below the rows.
+    const POINT empty = testing_support::HeadlessApp::ToScreen(w->ng->Handle(), POINT{300, w->ng->Height() - 40});
+    if (!shell_test::Xdotool(h, {"mousemove", QString::number(empty.x), QString::number(empty.y)}))
+        GTEST_SKIP() << "xdotool is missing";
+    shell_test::Xdotool(h, {"key", "F10"});
+    EXPECT_TRUE(info->Visible());
+    EXPECT_EQ(w->ng->SelectedRow(), 0);
+    EXPECT_EQ(analysed, QStringList{files[0]});
+    info->Hide();
+
+    w->actUncheckAll->Execute();
+    EXPECT_EQ(w->ng->Columns()->Item(colActive)->Footer()->Caption(), "0");
+    EXPECT_FALSE(w->actConvert->Enabled());
+    const vcl::TRect box = w->ng->GetCellRect(colActive, 1);
+    const POINT at = testing_support::HeadlessApp::ToScreen(w->ng->Handle(), POINT{(box.Left + box.Right) / 2,
+                                                                                    (box.Top + box.Bottom) / 2});
+    shell_test::Xdotool(h, {"mousemove", QString::number(at.x), QString::number(at.y)});
+    shell_test::Xdotool(h, {"click", "1"});
+    EXPECT_TRUE(w->ng->GetCell(colActive, 1)->AsBoolean());
+    EXPECT_EQ(w->ng->Columns()->Item(colActive)->Footer()->Caption(), "1");
+    EXPECT_TRUE(w->actConvert->Enabled());
+    EXPECT_TRUE(w->actRemoveChecked->Enabled());
+    EXPECT_TRUE(w->actSaveBAT->Enabled());
+    shell_test::ComparePicture(h, w, "mainwindow-one-checked");
+    FormFileInfo = nullptr;
     engine::SetProgramDirOverride({});
     StartArgs.reset();
 }

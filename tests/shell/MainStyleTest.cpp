@@ -215,9 +215,27 @@ TEST_F(Style_, AStyleSwitchReachesTheSettingsColumnsOwnControls) {
     EXPECT_EQ(Main->tbAudioVolume->Color(), scheme.FlipPanelColor);
     EXPECT_EQ(Main->spMain->Appearance()->ColorHot(), scheme.SplitterHotColor);
     EXPECT_EQ(Main->pnNav->Appearance()->Borders()->Left()->Pen()->Color(), scheme.GridHeaderBorderColor);
+    vcl::TShape* const lines[] = {Main->shLine_Output, Main->shLine_Profile, Main->shLine_Audio, Main->shLine_Additional,
+                                  Main->shLine_Metadata};
+    for (vcl::TShape* line : lines) {
+        EXPECT_FALSE(line->Visible());
+        EXPECT_EQ(line->Height(), 1);
+        EXPECT_EQ(line->Pen()->Color(), Main->fpAudio->HeaderColor());
+    }
+    for (components::TKwpPanel* panel : {Main->pnAudioTrack, Main->pnAudioVolume}) {
+        EXPECT_EQ(panel->Appearance()->BackgroundColor(), scheme.FlipPanelColor);
+        EXPECT_FALSE(panel->Appearance()->DrawBorder());
+    }
+    EXPECT_EQ(Main->cbAudioTrackNo->Parent(), Main->pnAudioTrack);
+    EXPECT_EQ(Main->tbAudioVolume->Parent(), Main->pnAudioVolume);
 
     Main->btnT->Appearance()->Normal()->SetColor(0x123456);
     ChangeVisualStyle(QStringLiteral("Windows"));
+    for (vcl::TShape* line : lines) {
+        EXPECT_TRUE(line->Visible());
+        EXPECT_EQ(line->Pen()->Color(), Main->fpAudio->HeaderColor());
+    }
+    EXPECT_EQ(Main->pnAudioVolume->Appearance()->BackgroundColor(), Main->fpOutput->Color());
     EXPECT_EQ(Main->tbAudioVolume->ProgressFillMode(), controls::pfmFullWithBorder);
     EXPECT_EQ(Main->fpTag->HeaderStyle(), controls::hsTopGradient);
     for (components::TKwpPngButton* b : {Main->btnBrowseOutDir, Main->btnEditOutputDirList, Main->btnTagCopy, Main->btnTagPaste,

@@ -19,6 +19,7 @@
 #include "app/shell/LangIniList.h"
 #include "app/shell/Links.h"
 #include "components/KWPlusSplitter.h"
+#include "rtl/IniFiles.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
@@ -237,6 +238,70 @@ TEST_F(SettingsColumn, DefaultsLeaveOutputAndMetadataAndASavedAfterActionSurvive
     EXPECT_EQ(w->edTagAlbum->Text(), "Kept");
     EXPECT_EQ(w->cbTagSettings->ItemIndex(), int(engine::tmAddCustom));
     EXPECT_EQ(w->cbProfileNew->ItemIndex(), 1);
+}
+
+// A first start ticks numbering and encoder information and saves them so; Clear empties the eight tag
+// fields and leaves the mode and both ticks.
+TEST_F(SettingsColumn, AFirstStartTicksNumberingAndEncoderInfoAndClearEmptiesOnlyTheTagFields) {
+    TFormMain* w = Create();
+    EXPECT_TRUE(w->chTagAutoNumbering->Checked());
+    EXPECT_TRUE(w->chTagAddEncoderInfo->Checked());
+    Choose(w, w->cbTagSettings, engine::tmAddCustom);
+    Choose(w, w->cbMP3TagsToWrite, engine::mtID3v2);
+    for (vcl::TLabeledEdit* e : {w->edTagArtist, w->edTagAlbum, w->edTagTitle, w->edTagTrackNo, w->edTagTrackNo2}) {
+        e->SetText(QStringLiteral("7"));
+        w->PanelControlChange(e);
+    }
+    w->cbTagYear->SetText(QStringLiteral("1999"));
+    w->cbTagGenres->SetText(QStringLiteral("Blues"));
+    w->meTagComment->SetText(QStringLiteral("note"));
+    w->PanelControlChange(w->meTagComment);
+    w->actTagClear->Execute();
+    for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{w->edTagArtist, w->edTagAlbum, w->edTagTitle,
+                                                                  w->edTagTrackNo, w->edTagTrackNo2, w->cbTagYear,
+                                                                  w->cbTagGenres, w->meTagComment})
+        EXPECT_TRUE(c->Text().isEmpty()) << c->Text().toStdString();
+    EXPECT_EQ(w->cbTagSettings->ItemIndex(), int(engine::tmAddCustom));
+    EXPECT_EQ(w->cbMP3TagsToWrite->ItemIndex(), int(engine::mtID3v2));
+    EXPECT_TRUE(w->chTagAutoNumbering->Checked());
+    EXPECT_TRUE(w->chTagAddEncoderInfo->Checked());
+    w->Close();
+    rtl::TIniFile ini(engine::AppParams.IniName);
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("MetaData"), QStringLiteral("AutoNumbering"), false));
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("MetaData"), QStringLiteral("AddEncoderInfo"), false));
+}
+
+// The low-pass cut-off moves in steps of 10 Hz, and the step reaches the encoder's settings.
+TEST_F(SettingsColumn, TheLowPassCutOffStepsByTen) {
+    TFormMain* w = Create();
+    w->Show();
+    Tick(w, w->chAudioLowpass, true);
+    ASSERT_TRUE(w->spedAudioLowpass->Enabled());
+    w->spedAudioLowpass->SetFocus();
+    H->Pump();
+    H->Keys(VK_UP);
+    EXPECT_EQ(w->EncoderPanel.spedAudioLowpass.Value, 16010);
+    H->Keys(VK_DOWN);
+    H->Keys(VK_DOWN);
+    EXPECT_EQ(w->EncoderPanel.spedAudioLowpass.Value, 15990);
+}
+
+// With no settings file the system's language is chosen, and the headers' right-hand texts speak it.
+TEST_F(SettingsColumn, AFirstStartInTheSystemsLanguageTranslatesThePanelHeaders) {
+    Program.Write("lang/German.ini",
+                  QByteArray(GermanIni).replace("[MAIN]\r\n", "[MAIN]\r\nOutDirMode_TheSame=Wie die Eingabedatei\r\n"));
+    const QByteArray was = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    TFormMain* w = Create();
+    if (was.isNull())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", was);
+    EXPECT_EQ(engine::AppParams.LanguageIni, "German.ini");
+    EXPECT_EQ(w->fpOutput->RightCaption(), "Wie die Eingabedatei");
+    EXPECT_EQ(w->fpAudio->Caption(), "Ton");
+    AppStrings->SetEN();
+    engine::AppParams.LanguageIni.clear();
 }
 
 // The plain style's panel, splitter and volume-bar colours are the window's own design colours;
