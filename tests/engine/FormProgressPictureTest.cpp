@@ -63,7 +63,7 @@ TEST_P(ProgressWindowPicture, TabAndSpaceDuringARealRunKeepTheWindowOpen) {
     form->SetBounds(40, 40, form->Width(), form->Height());
     form->SetStyleColors(style);
     form->Show();
-    h.Pump();
+    ASSERT_TRUE(testing_support::WaitUntilShown(h, form));
     // The keyboard goes where the pointer is (no window manager): over a bare spot of the window.
     const POINT at =
         testing_support::HeadlessApp::ToScreen(form->Handle(), POINT{form->ClientWidth() - 4, 100});

@@ -7,7 +7,6 @@
 #include "tests/support/windows/ScreenPicture.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 
 using namespace grid_test;
@@ -64,7 +63,12 @@ struct Person {
     testing_support::FormHarness& Harness;
     QString Xdotool; // empty: headless
 
-    void RunFor(int Ms) {
+    // Silence long enough to end a search: the person pauses (on the X server, real time passes).
+    void Pause(int Ms) {
+        if (Xdotool.isEmpty()) {
+            Harness.Advance(std::chrono::milliseconds(Ms));
+            return;
+        }
         QElapsedTimer T;
         T.start();
         do {
@@ -72,30 +76,9 @@ struct Person {
             Harness.Pump();
         } while (T.elapsed() < Ms);
     }
-    // Silence long enough to end a search.
-    void Pause(int Ms) {
-        if (Xdotool.isEmpty())
-            Harness.Advance(std::chrono::milliseconds(Ms));
-        else
-            RunFor(Ms);
-    }
-    // The program keeps handling its messages while xdotool types, so each key arrives at its own time.
-    void Xdo(const QStringList& Args) {
-        QProcess Tool;
-        Tool.start(Xdotool, Args);
-        ASSERT_TRUE(Tool.waitForStarted()) << Args.join(u' ').toStdString();
-        QElapsedTimer T;
-        T.start();
-        // The pump runs Qt's events too, which is where the end of the tool is noticed.
-        while (Tool.state() != QProcess::NotRunning && T.elapsed() < 20000) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-            Harness.Pump();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        ASSERT_EQ(Tool.state(), QProcess::NotRunning) << Args.join(u' ').toStdString();
-        ASSERT_EQ(Tool.exitCode(), 0) << Args.join(u' ').toStdString();
-        RunFor(150);
-    }
+    // The program keeps handling its messages while xdotool types, so each key arrives at its own time;
+    // the keys are all handled before the walk looks.
+    void Xdo(const QStringList& Args) { ASSERT_TRUE(testing_support::Xdotool(Harness, Args)); }
     void Key(UINT Vk, const char* XName, std::vector<UINT> Modifiers = {}) {
         if (!Xdotool.isEmpty()) return Xdo({QStringLiteral("key"), QString::fromLatin1(XName)});
         for (UINT M : Modifiers) TwInputKey(M, TRUE, FALSE, nullptr, FALSE);
@@ -200,9 +183,9 @@ QString StartX(testing_support::FormHarness& H, TKeyboardForm* F) {
     const QString Xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (Xdotool.isEmpty()) return Xdotool;
     TwUseRealClock();
+    if (!testing_support::WaitUntilShown(H, F)) return QString();
     const POINT At = testing_support::HeadlessApp::ToScreen(F->Handle(), POINT{200, 4});
-    QProcess::execute(Xdotool, {QStringLiteral("mousemove"), QString::number(At.x), QString::number(At.y)});
-    Person{H, Xdotool}.RunFor(300);
+    testing_support::Xdotool(H, {QStringLiteral("mousemove"), QString::number(At.x), QString::number(At.y)});
     return Xdotool;
 }
 
@@ -235,13 +218,13 @@ TEST(GridXdotool, KeysCloseTogetherSearchOnAndAPauseStartsANewSearch) {
     if (Xdotool.isEmpty()) GTEST_SKIP() << "xdotool is missing";
     Person P{H, Xdotool};
     F->Grid->SetFocus();
-    P.RunFor(100);
+    H.Pump();
     P.Type(QStringLiteral("ab"), 100);
     EXPECT_EQ(F->Grid->SelectedRow(), 8); // "abacus"
-    P.RunFor(800);
+    P.Pause(800);
     P.Type(QStringLiteral("a"));
     EXPECT_EQ(F->Grid->SelectedRow(), 0); // "alpha", round to the top
-    P.RunFor(800);
+    P.Pause(800);
     P.Type(QStringLiteral("b"));
     EXPECT_EQ(F->Grid->SelectedRow(), 1); // a new search: "bravo"
 }

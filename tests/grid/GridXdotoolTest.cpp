@@ -5,8 +5,6 @@
 #include "tests/grid/GridForm.h"
 #include "tests/support/windows/ScreenPicture.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 
 using namespace grid_test;
@@ -30,15 +28,6 @@ public:
     TReportGrid* Grid;
 };
 
-void RunFor(testing_support::FormHarness& h, int Ms, const std::function<bool()>& Done = nullptr) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < Ms && !(Done && Done())) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        h.Pump();
-    }
-}
-
 } // namespace
 
 TEST(GridXdotool, APersonSortsMovesResizesAndScrolls) {
@@ -52,32 +41,24 @@ TEST(GridXdotool, APersonSortsMovesResizesAndScrolls) {
     FillGrid(G, form, 3, 30);
     for (int r = 0; r < 30; ++r) G->GetCell(1, r)->SetAsString(QString(QChar(u'A' + (r * 7) % 26)));
     TwUseRealClock();
-    RunFor(h, 300);
+    ASSERT_TRUE(testing_support::WaitUntilShown(h, form));
     const auto At = [&](int x, int y) {
         const POINT p = testing_support::HeadlessApp::ToScreen(G->Handle(), POINT{x, y});
         return QStringList{QString::number(p.x), QString::number(p.y)};
     };
-    const auto Run = [&](QStringList args) {
-        ASSERT_EQ(QProcess::execute(xdotool, args), 0) << args.join(u' ').toStdString();
-    };
-    // Each gesture waits past the double-click time before the next.
+    // Each step of a gesture is handled before the next is sent. Two presses never fall in one place, so
+    // none is taken for a double click.
+    const auto Run = [&](QStringList args) { testing_support::Xdotool(h, args); };
     const auto Click = [&](int x, int y, const QString& button = QStringLiteral("1")) {
         Run(QStringList{QStringLiteral("mousemove")} + At(x, y));
-        RunFor(h, 100);
         Run({QStringLiteral("click"), button});
-        RunFor(h, 700);
     };
     const auto Drag = [&](int x0, int y0, int x1, int y1) {
         Run(QStringList{QStringLiteral("mousemove")} + At(x0, y0));
-        RunFor(h, 100);
         Run({QStringLiteral("mousedown"), QStringLiteral("1")});
-        RunFor(h, 100);
-        for (int i = 1; i <= 5; ++i) {
+        for (int i = 1; i <= 5; ++i)
             Run(QStringList{QStringLiteral("mousemove")} + At(x0 + (x1 - x0) * i / 5, y0 + (y1 - y0) * i / 5));
-            RunFor(h, 60);
-        }
         Run({QStringLiteral("mouseup"), QStringLiteral("1")});
-        RunFor(h, 700);
     };
 
     Click(120, 9); // column 1's header: sorted ascending

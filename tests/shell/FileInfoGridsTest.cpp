@@ -15,8 +15,6 @@
 #include "tests/support/windows/ScreenPicture.h"
 #include "tests/support/TempDir.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
@@ -204,24 +202,13 @@ TEST(FileInfoPicture, AClickOnTheProberTreeButtonUnfoldsIt) {
     ASSERT_GE(Disposition, 0);
     Tree->ScrollToRow(Disposition);
     TwUseRealClock();
-    const auto RunFor = [&](int Ms) {
-        QElapsedTimer T;
-        T.start();
-        while (T.elapsed() < Ms) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-            t.Harness.Pump();
-        }
-    };
-    RunFor(300);
+    ASSERT_TRUE(testing_support::WaitUntilShown(t.Harness, t.Form));
     const POINT On = testing_support::HeadlessApp::ToScreen(Tree->Handle(), TreeButton(t, Disposition));
-    ASSERT_EQ(QProcess::execute(Xdotool, {QStringLiteral("mousemove"), QString::number(On.x), QString::number(On.y)}), 0);
-    RunFor(100);
-    ASSERT_EQ(QProcess::execute(Xdotool, {QStringLiteral("click"), QStringLiteral("1")}), 0);
-    RunFor(300);
+    testing_support::Xdotool(t.Harness, {QStringLiteral("mousemove"), QString::number(On.x), QString::number(On.y)});
+    testing_support::Xdotool(t.Harness, {QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(Tree->GetExpanded(Disposition));
     // Away from the window, so no hover shows in the picture.
-    QProcess::execute(Xdotool, {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("1000")});
-    RunFor(300);
+    testing_support::Xdotool(t.Harness, {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("1000")});
     testing_support::ComparePicture(t.Harness, t.Form, "tests/shell/expected", "fileinfo-tree-unfolded");
 }
 

@@ -2,7 +2,6 @@
 // arrow keys in the style list choose Carbon, and the main window and the options window repaint in
 // that style; both are compared with expected pictures. ctest runs it as shell_xdotool_options.
 #include <QDir>
-#include <QProcess>
 
 #include "app/engine/Procs.h"
 #include "app/shell/FormDirList.h"
@@ -19,15 +18,9 @@ namespace {
 using namespace shell;
 using testing_support::FormHarness;
 
-// Real key presses through the X server, then the program handles them.
+// Real key presses through the X server, each handled by the program before the next is sent.
 void XKeys(FormHarness& H, const QStringList& Keys) {
-    for (const QString& key : Keys) {
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key}), 0) << key.toStdString();
-        for (int i = 0; i < 20; ++i) {
-            H.Pump();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-    }
+    for (const QString& key : Keys) ASSERT_TRUE(testing_support::Xdotool(H, {QStringLiteral("key"), key}));
 }
 
 TEST(OptionsWindowPicture, F12ThenAStyleFromTheListRepaintsTheWindows) {
@@ -49,11 +42,10 @@ TEST(OptionsWindowPicture, F12ThenAStyleFromTheListRepaintsTheWindows) {
     h.Pump();
     // Without a window manager the keys go to the window under the pointer: the main window opens where
     // the settings put it, and the options window opens centred on it.
+    ASSERT_TRUE(testing_support::WaitUntilShown(h, main));
     const vcl::TRect r = main->BoundsRect();
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                {QStringLiteral("mousemove"), QString::number((r.Left + r.Right) / 2),
-                                 QString::number((r.Top + r.Bottom) / 2)}),
-              0);
+    ASSERT_TRUE(testing_support::Xdotool(h, {QStringLiteral("mousemove"), QString::number((r.Left + r.Right) / 2),
+                                             QString::number((r.Top + r.Bottom) / 2)}));
     XKeys(h, {QStringLiteral("F12")});
     ASSERT_TRUE(options->Visible()) << "F12 opened no options window";
 

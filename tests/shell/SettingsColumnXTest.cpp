@@ -34,7 +34,7 @@ TEST(SettingsColumnX, FoldedAndUnfoldedByRealKeysThenInGerman) {
     w->SetBorderStyle(vcl::bsNone); // the picture is the window alone
     w->Show();
     w->ng->SetFocus();
-    h.Pump();
+    ASSERT_TRUE(testing_support::WaitUntilShown(h, w));
     const POINT at = testing_support::HeadlessApp::ToScreen(w->ng->Handle(), POINT{100, 100});
     if (!shell_test::Xdotool(h, {"mousemove", QString::number(at.x), QString::number(at.y)}))
         GTEST_SKIP() << "xdotool is missing";

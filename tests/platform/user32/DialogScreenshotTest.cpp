@@ -3,10 +3,9 @@
 // second time as user32_xvfb_screenshot under xvfb-run). Run it with TW_UPDATE_EXPECTED=1 to write the
 // expected picture again.
 #include "ControlsFixture.h"
+#include "tests/support/windows/XWait.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -62,11 +61,6 @@ HWND ShowEveryControl() {
     return dlg;
 }
 
-QImage ScreenArea(const QRect& r) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(
-        QImage::Format_RGB32);
-}
-
 TEST(DialogScreenshot, EveryControlMatchesTheExpectedPicture) {
     testing_support::HeadlessApp app;
     HWND dlg = ShowEveryControl();
@@ -88,14 +82,7 @@ TEST(DialogScreenshot, EveryControlMatchesTheExpectedPicture) {
     RECT r;
     GetWindowRect(dlg, &r);
     const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    QImage shot;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        app.PumpUntilIdle();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        shot = ScreenArea(area);
-    } while (shot != expected && waited.elapsed() < 5000);
+    const QImage shot = testing_support::ScreenOnceShowing([&] { app.PumpUntilIdle(); }, area, expected);
     if (shot != expected) {
         shot.save(QFileInfo(saved).dir().filePath(QStringLiteral("dialog-every-control-xvfb.png")));
         ADD_FAILURE() << "the screen differs from " << expectedPath.toStdString() << "; saved beside " << saved.toStdString();

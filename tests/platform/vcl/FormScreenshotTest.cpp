@@ -2,11 +2,10 @@
 // test a second time under xvfb-run (ctest vcl_xvfb_screenshot); elsewhere it skips. Run it with
 // TW_UPDATE_EXPECTED=1 to write the expected picture again.
 #include "tests/support/windows/FormHarness.h"
+#include "tests/support/windows/XWait.h"
 #include "vcl/Forms.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -71,11 +70,6 @@ public:
     }
 };
 
-QImage ScreenArea(const QRect& r) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(
-        QImage::Format_RGB32);
-}
-
 } // namespace
 
 TEST(FormScreenshot, FormOnARealXServerMatchesTheExpectedPicture) {
@@ -86,14 +80,7 @@ TEST(FormScreenshot, FormOnARealXServerMatchesTheExpectedPicture) {
     const QRect area(form->Left(), form->Top(), form->Width(), form->Height());
     const QImage model = h.App().Grab(form->Handle()).convertToFormat(QImage::Format_RGB32);
     // The X server shows the picture once the presentation has been exposed and has drawn.
-    QImage shot;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        h.Pump();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        shot = ScreenArea(area);
-    } while (shot != model && waited.elapsed() < 5000);
+    const QImage shot = testing_support::ScreenOnceShowing([&] { h.Pump(); }, area, model);
 
     const QString expectedPath = qEnvironmentVariable("TW_SOURCE_DIR", QStringLiteral(TW_VCL_TEST_DIR "/../../..")) +
                                  QStringLiteral("/tests/platform/vcl/expected/form-xvfb.png");

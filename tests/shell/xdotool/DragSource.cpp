@@ -1,14 +1,25 @@
 // tests/shell/xdotool/DragSource.cpp: a small window at a given place that starts a drag of the files on
 // its command line (as file URIs) when the mouse is pressed on it; xdotool then carries the drag onto
-// another program's window. Usage: tw_drag_source X Y FILE...
+// another program's window. It says what the drag comes to, a line each, so that the script moves on
+// once it has: "dragging" once the drag holds the pointer, "accepted" once the window under it takes
+// the files, "dropped ACTION" once the drag ended (0: nothing taken). Usage: tw_drag_source X Y FILE...
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <string>
+
 namespace {
+
+void Say(const std::string& Line) {
+    std::printf("%s\n", Line.c_str());
+    std::fflush(stdout);
+}
 
 class TDragSource : public QWidget {
 public:
@@ -20,7 +31,13 @@ protected:
         auto* data = new QMimeData;
         data->setUrls(Urls);
         drag->setMimeData(data);
-        drag->exec(Qt::CopyAction);
+        QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction Action) {
+            if (Action != Qt::IgnoreAction) Say("accepted");
+        });
+        // The drag's own loop starts on the next turn of the event loop, where it holds the pointer.
+        QTimer::singleShot(0, drag, [] { Say("dragging"); });
+        const Qt::DropAction done = drag->exec(Qt::CopyAction);
+        Say("dropped " + std::to_string(int(done)));
     }
 
 private:

@@ -3,7 +3,8 @@
 // coordinates) hold what differs from run to run and are filled with magenta on both sides. Exits 0 when
 // the pictures are equal; otherwise saves the screen beside the expected picture as NAME-actual.png
 // and exits 1. With TW_UPDATE_EXPECTED set it writes the expected picture instead. The screen is read
-// again for up to 3 s until it matches, so a window still drawing is not taken for a difference.
+// again until it matches, for up to thirty seconds, so a window still drawing (or a program still busy
+// on a loaded machine) is not taken for a difference.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
     do {
         got = shot();
         if (got == want) return 0;
-        QThread::msleep(100);
-    } while (waited.elapsed() < 3000);
+        QThread::msleep(50);
+    } while (waited.elapsed() < 30000);
     QString actual = expected;
     actual.replace(QStringLiteral(".png"), QStringLiteral("-actual.png"));
     if (const QByteArray dir = qgetenv("TW_PICTURE_OUT"); !dir.isEmpty())

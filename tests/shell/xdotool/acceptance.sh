@@ -46,54 +46,54 @@ ffmpeg -v error -f lavfi -i sine=frequency=550:duration=1 -c:a libopus -metadata
 
 . "$(dirname "$0")/main-window.sh"
 start() { start_main_window "$prog" "$@"; }
-# A click at a point of the main window (its client coordinates).
+# A click at a point of the main window (its client coordinates). The program reads the events in their
+# order, so what follows (keys, another click) reaches it after the click.
 click() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
     xdotool mousemove $((X + $1)) $((Y + $2)) click 1
-    sleep 0.2
 }
-# The visible window whose title matches the pattern, waited for up to 10 s.
+# The visible window whose title matches the pattern, waited for; empty when none came.
+titled() { found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$found" ]; }
 named_window() {
     found=""
-    for _ in $(seq 100); do
-        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$found" ] && break
-        sleep 0.1
-    done
+    try_until titled "$1" || true
     echo "$found"
 }
+untitled() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 # 1. Started with the good and the broken file.
 start "$m/good.webm" "$m/broken.webm"
 
 # 2. The tagged file dragged from another program's window onto the list, then Ctrl+O, the chapters'
 # path typed into the dialog's file name.
-"$drag_source" 1160 920 "$m/tagged.webm" &
+# Each move of the drag waits for what the one before came to: the drag holding the pointer, the list
+# taking the files, the drop.
+"$drag_source" 1160 920 "$m/tagged.webm" >"$dir/drag.out" &
 source=$!
 [ -n "$(named_window '^drag source$')" ] || fail "the drag source has no window"
-sleep 0.3
+said() { grep -q "^$1" "$dir/drag.out"; }
 xdotool mousemove 1200 960 mousedown 1
-sleep 0.2
+wait_until "the drag starts" said dragging
 eval "$(xdotool getwindowgeometry --shell "$win")"
 for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $((1200 - (1200 - X - 300) * step / 8)) $((960 - (960 - Y - 300) * step / 8))
-    sleep 0.05
 done
-sleep 0.2
+wait_until "the file list takes the dragged file" said accepted
 xdotool mouseup 1
-sleep 0.3
+wait_until "the drag ends" said dropped
+said "dropped 1" || fail "the drop was not taken: $(cat "$dir/drag.out")"
 kill "$source" 2>/dev/null || true
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+focus "$win"
 
 xdotool key ctrl+o
 dialog=$(other_window)
 [ -n "$dialog" ] || fail "Ctrl+O opened no dialog"
-sleep 0.3
-xdotool windowfocus "$dialog" 2>/dev/null || true
+focus "$dialog"
 xdotool key Tab
 xdotool type --delay 5 "$m/chapters.webm"
 xdotool key Return
-sleep 0.5
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+wait_until "the dialog closes on Return" gone "$dialog"
+focus "$win"
 
 # 3. The rows: the durations, the chapters under their file.
 picture acceptance-rows
@@ -102,11 +102,9 @@ picture acceptance-rows
 # again; then 192 typed into the bitrate box (CBR is the new user's mode).
 click 880 392
 xdotool key W Return
-sleep 0.3
 picture acceptance-wav
 click 880 392
 xdotool key M Return
-sleep 0.3
 click 815 497
 xdotool key End shift+Home
 xdotool type --delay 100 192
@@ -114,10 +112,8 @@ xdotool key Tab
 
 # 5. Convert on the toolbar.
 click 261 36
-for _ in $(seq 300); do
-    [ -s "$m/good.mp3" ] && [ -s "$m/tagged.mp3" ] && [ "$(ls "$m" | grep -c '^chapters.*\.mp3$')" -ge 2 ] && break
-    sleep 0.1
-done
+converted() { [ -s "$m/good.mp3" ] && [ -s "$m/tagged.mp3" ] && [ "$(ls "$m" | grep -c '^chapters.*\.mp3$')" -ge 2 ]; }
+try_until converted || true
 
 # 6. The broken file's error log.
 errors=$(named_window '^Errors \(1\)$')
@@ -126,9 +122,8 @@ errors=$(named_window '^Errors \(1\)$')
 # run left it.
 eval "$(xdotool getwindowgeometry --shell "$errors")"
 xdotool mousemove $((X + WIDTH - 62)) $((Y + HEIGHT - 20)) click 1
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^Errors \(1\)$' >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name '^Errors \(1\)$' >/dev/null 2>&1 && fail "the error log's Close left it open"
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+wait_until "the error log's Close closes it" untitled '^Errors \(1\)$'
+focus "$win"
 picture acceptance-converted
 
 # The outputs.
@@ -155,44 +150,32 @@ print("|".join(f.get(k, ["-"])[0] for k in ("title", "artist", "album")))' "$m/t
 
 # 7. F12; in the options window the language list has the focus: D for Deutsch, then Tab to the style
 # list and C for its first C, Carbon; F12 again closes it.
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+focus "$win"
 xdotool key F12
 options=$(named_window '^Options$')
 [ -n "$options" ] || fail "F12 opened no window"
-xdotool windowfocus --sync "$options" 2>/dev/null || true
-# Each key waits out the lists' type-ahead (a second letter within it would extend the search) and a
-# loaded machine's slower handling of the one before.
-sleep 1.2
+# The lists find the item of one letter typed at a time; the program reads the keys in their order.
+focus "$options"
 xdotool type --delay 50 D
-sleep 1.2
 xdotool key Tab
-sleep 1.2
 xdotool type --delay 50 C
-sleep 1.2
 xdotool key F12
 picture acceptance-german-carbon
 
-# 8. File (Datei now), Exit by the menu bar: the menu clicked, Up to its last item, Return.
-# On a loaded machine the menu may open after the keys were sent: then it is closed and asked again.
+# 8. File (Datei now), Exit by the menu bar: the menu clicked, and once it shows, Up to its last item,
+# Return.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
 leave() {
-    for _ in 1 2 3; do
-        xdotool windowfocus --sync "$win" 2>/dev/null || true
-        click 19 11
-        sleep 0.5
-        xdotool key Up Return
-        for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -0 "$pid" 2>/dev/null || break
-        echo "note: File, Exit asked again"
-        xdotool key Escape Escape
-        sleep 0.3
-    done
-    kill -0 "$pid" 2>/dev/null && fail "File, Exit left the program running"
+    focus "$win"
+    click 19 11
+    [ -n "$(other_window)" ] || fail "a click on File opened no menu"
+    xdotool key Up Return
+    wait_until "File, Exit ends the program" ended
     wait "$pid" || fail "the program ended with status $? on File, Exit"
 }
 # The window moved and resized as a window manager would, so the bounds are not the new user's.
 xdotool windowmove --sync "$win" 60 40 2>/dev/null || xdotool windowmove "$win" 60 40
 xdotool windowsize --sync "$win" 1000 700 2>/dev/null || xdotool windowsize "$win" 1000 700
-sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$win")"
 bounds="$X $Y $WIDTH $HEIGHT"
 [ "$bounds" = "60 40 1000 700" ] || echo "note: the window is at $bounds"

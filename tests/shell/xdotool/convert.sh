@@ -14,19 +14,16 @@ start_main_window "$exe" "$dir/first.webm"
 xdotool key ctrl+o
 dialog=$(other_window)
 [ -n "$dialog" ] || { echo "Ctrl+O opened no dialog"; exit 1; }
-sleep 0.3
-xdotool windowfocus "$dialog" 2>/dev/null || true
+focus "$dialog"
 # The folder's list has the focus first; Tab goes on to the file name.
 xdotool key Tab
 xdotool type --delay 5 "$dir/second.webm"
 xdotool key Return
-sleep 0.5
-xdotool windowfocus "$win" 2>/dev/null || true
+wait_until "the dialog closes on Return" gone "$dialog"
+focus "$win"
 xdotool key ctrl+e
-for _ in $(seq 300); do
-    [ -s "$dir/first.mp3" ] && [ -s "$dir/second.mp3" ] && break
-    sleep 0.1
-done
+converted() { [ -s "$dir/first.mp3" ] && [ -s "$dir/second.mp3" ]; }
+try_until converted || true
 for f in first second; do
     [ -s "$dir/$f.mp3" ] || { echo "no $f.mp3:"; ls "$dir"; exit 1; }
     codec=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "$dir/$f.mp3")

@@ -1,24 +1,30 @@
 # Sourced by the xdotool scripts: start_main_window EXE [ARGS...] runs the program with its settings in
-# "$dir/config", waits for its main window and focuses it; sets pid and win. other_window prints another
-# visible window of the program (a dialog), waiting for one up to 5 s; empty when none came.
+# "$dir/config", waits until its main window shows and has the keyboard; sets pid and win. shows WINDOW
+# says whether a window of the program is on the screen, gone WINDOW whether it is not; focus WINDOW gives it the keyboard and waits
+# until it has it (there is no window manager to do that); other_window prints another visible window
+# of the program (a dialog, a menu), waiting for one; empty when none came.
+. "$(dirname "$0")/../../support/xwait.sh"
+shows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1"; }
+gone() { ! shows "$1"; }
+has_focus() {
+    timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+focus() { wait_until "window $1 has the keyboard" has_focus "$1"; }
+main_window_shown() { win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$win" ]; }
 start_main_window() {
     XDG_CONFIG_HOME="$dir/config" "$@" &
     pid=$!
     win=""
-    for _ in $(seq 100); do
-        win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || { echo "no main window"; exit 1; }
-    sleep 0.5
-    xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+    wait_until "the program's main window shows" main_window_shown
+    focus "$win"
+}
+another_window() {
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do [ "$w" != "$win" ] && found=$w; done
+    [ -n "$found" ]
 }
 other_window() {
     found=""
-    for _ in $(seq 50); do
-        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do [ "$w" != "$win" ] && found=$w; done
-        [ -n "$found" ] && break
-        sleep 0.1
-    done
+    try_until another_window
     echo "$found"
 }

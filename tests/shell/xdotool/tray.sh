@@ -11,31 +11,33 @@ pid=""
 trap 'kill $pid $tray 2>/dev/null || true; rm -rf "$dir"' EXIT
 trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 24 &
 tray=$!
-strip=""
-for _ in $(seq 50); do
-    strip=$(xdotool search --class trayer 2>/dev/null | head -1) && [ -n "$strip" ] && break
-    sleep 0.1
-done
-[ -n "$strip" ] || { echo "trayer did not start"; exit 1; }
 . "$(dirname "$0")/main-window.sh"
+strip=""
+tray_shown() { strip=$(xdotool search --class trayer 2>/dev/null | head -1) && [ -n "$strip" ]; }
+wait_until "trayer starts" tray_shown
 start_main_window "$exe"
-visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$win"; }
+visible() { shows "$win"; }
+# An icon embedded in the strip is a child window larger than trayer's own 1x1 placeholder.
+icons() { xwininfo -children -id "$strip" | awk '/^ +0x/ && $0 !~ / 1x1\+/ {n++} END {print n+0}'; }
+has_icon() { [ "$(icons)" -gt 0 ]; }
+hidden_to_tray() { gone "$win" && has_icon; }
 xdotool key ctrl+shift+m
-for _ in $(seq 30); do visible || break; sleep 0.1; done
-sleep 0.5
+# The window leaves the screen and the tray embeds the icon; a program that cannot show one minimises
+# its window instead (which, with no window manager, may stay where it is).
+if try_until hidden_to_tray; then
+    icon=1
+else
+    icon=0
+fi
 kill -0 "$pid" 2>/dev/null || { echo "the program ended on Ctrl+Shift+M"; exit 1; }
 xwininfo -id "$win" >/dev/null 2>&1 || { echo "the main window is gone"; exit 1; }
-# An icon embedded in the strip is a child window larger than trayer's own 1x1 placeholder.
-icons=$(xwininfo -children -id "$strip" | awk '/^ +0x/ && $0 !~ / 1x1\+/ {n++} END {print n+0}')
-if [ "$icons" -gt 0 ]; then
+if [ "$icon" = 1 ]; then
     eval "$(xdotool getwindowgeometry --shell "$strip")"
     xdotool mousemove $((X + 12)) $((Y + 12)) click 1
-    for _ in $(seq 30); do visible && break; sleep 0.1; done
-    visible || { echo "a click on the icon did not bring the window back"; exit 1; }
+    wait_until "a click on the icon brings the window back" visible
     echo "tray: hidden by Ctrl+Shift+M and back by a click on the icon"
 else
     xdotool windowmap "$win"
-    for _ in $(seq 30); do visible && break; sleep 0.1; done
-    visible || { echo "no icon and the window cannot be brought back"; exit 1; }
+    wait_until "the minimised window comes back (there is no icon)" visible
     echo "no icon in the tray: the window was minimised and came back"
 fi

@@ -5,14 +5,13 @@
 #include "rtlos/OSUtils.h"
 #include "styling/hooks/ComCtrlHooks.h"
 #include "tests/support/windows/ComCtlDoubles.h"
+#include "tests/support/windows/XWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -976,19 +975,10 @@ TEST_F(ComCtrlTest, RecordedTrackBarWithTwoTickMarksDrawsOnlyTheEnds) {
 QImage OnScreen(testing_support::HeadlessApp& App, HWND Window) {
     RECT r{};
     GetWindowRect(Window, &r);
-    const QImage model = App.Grab(Window).convertToFormat(QImage::Format_RGB32);
-    QImage shot;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        App.PumpUntilIdle();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        shot = QGuiApplication::primaryScreen()
-                   ->grabWindow(0, r.left, r.top, r.right - r.left, r.bottom - r.top)
-                   .toImage()
-                   .convertToFormat(QImage::Format_RGB32);
-    } while (shot != model && waited.elapsed() < 5000);
-    return shot;
+    return testing_support::ScreenOnce([&] { App.PumpUntilIdle(); }, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top),
+                                       [&](const QImage& Shot) {
+                                           return Shot == App.Grab(Window).convertToFormat(QImage::Format_RGB32);
+                                       });
 }
 
 void ComparePicture(const QImage& Got, const char* Name) {
@@ -1002,8 +992,7 @@ void ComparePicture(const QImage& Got, const char* Name) {
 
 TEST_F(ComCtrlTest, XvfbUpDownShowsTheHotAndPressedHalvesUnderARealPointerAndStillCounts) {
     if (qEnvironmentVariable("QT_QPA_PLATFORM") != QStringLiteral("xcb")) GTEST_SKIP() << "needs a real X server (the Xvfb run)";
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is missing";
+    if (testing_support::XdotoolPath().isEmpty()) GTEST_SKIP() << "xdotool is missing";
     auto carbon = std::make_unique<TCustomStyle>(ReadStyleFile(
         qEnvironmentVariable("TW_SOURCE_DIR", QStringLiteral(TW_STYLING_SOURCE_DIR)) + QStringLiteral("/data/styles/Carbon.vsf")));
     TStyleManager::SetStyle(carbon.get());
@@ -1013,30 +1002,24 @@ TEST_F(ComCtrlTest, XvfbUpDownShowsTheHotAndPressedHalvesUnderARealPointerAndSti
     TSysUpDownStyleHook hook(updown);
     RedrawWindow(Parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     TwUseRealClock();
-    auto waitFor = [&](auto Done) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!Done() && waited.elapsed() < 5000) {
-            App.PumpUntilIdle();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return Done();
-    };
-    auto xdo = [&](QStringList Args) { return QProcess::execute(xdotool, Args) == 0; };
+    const auto pump = [&] { App.PumpUntilIdle(); };
+    auto xdo = [&](QStringList Args) { return testing_support::XdotoolDelivered(pump, Args); };
     const POINT up = testing_support::HeadlessApp::ToScreen(updown, POINT{12, 10});
     ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QString::number(up.x), QString::number(up.y)}));
-    ASSERT_TRUE(waitFor([&] { return hook.MouseOnLeft() && hook.MouseInControl(); }));
+    ASSERT_TRUE(testing_support::WaitFor(pump, [&] { return hook.MouseOnLeft() && hook.MouseInControl(); },
+                                         "the up half is hot under the pointer"));
     ComparePicture(OnScreen(App, updown), "updown_hot");
     ASSERT_TRUE(xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    ASSERT_TRUE(waitFor([&] { return hook.LeftPressed(); }));
+    ASSERT_TRUE(testing_support::WaitFor(pump, [&] { return hook.LeftPressed(); }, "the up half is pressed"));
     ComparePicture(OnScreen(App, updown), "updown_pressed");
     ASSERT_TRUE(xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    ASSERT_TRUE(waitFor([&] { return !hook.LeftPressed(); }));
+    ASSERT_TRUE(testing_support::WaitFor(pump, [&] { return !hook.LeftPressed(); }, "the up half is let go"));
     // The control counted the press (more than once only if the press outlasted its repeat delay).
     EXPECT_GE(SendMessageW(updown, UDM_GETPOS32, 0, 0), 1);
     const POINT outside = testing_support::HeadlessApp::ToScreen(Parent, POINT{300, 200});
     ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QString::number(outside.x), QString::number(outside.y)}));
-    EXPECT_TRUE(waitFor([&] { return !hook.MouseOnLeft() && !hook.MouseOnRight(); }));
+    EXPECT_TRUE(testing_support::WaitFor(pump, [&] { return !hook.MouseOnLeft() && !hook.MouseOnRight(); },
+                                         "neither half is hot once the pointer left"));
     TwUseManualClock(GetTickCount64());
     TStyleManager::SetStyle(Style.get());
 }

@@ -7,13 +7,12 @@
 #include "styling/hooks/ScrollingHooks.h"
 #include "styling/hooks/StdCtrlHooks.h"
 #include "tests/styling/windows/ScreenShots.h"
+#include "tests/support/windows/XWait.h"
 #include "win/comdlg32/commdlg.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -502,14 +501,17 @@ protected:
         DialogHookTest::TearDown();
     }
     // Runs Step on a timer inside the modal loop that Open runs, until Step says it is done; a guard
-    // ends the loop's dialog after ten seconds should the input never come.
+    // ends the loop's dialog, failing, should Step never be done within the patience of the tests on a
+    // real X server.
     template <class Open>
     INT_PTR WhileOpen(Open OpenIt, std::function<bool()> Step) {
         Ticking() = std::move(Step);
         const UINT_PTR tick = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
             if (Ticking() && Ticking()()) Ticking() = nullptr;
         });
-        const UINT_PTR guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) {
+        const UINT_PTR guard = SetTimer(nullptr, 0, testing_support::kXPatienceMs, [](HWND, UINT, UINT_PTR, DWORD) {
+            ADD_FAILURE() << "never happened within " << testing_support::kXPatienceMs / 1000
+                          << " s: the dialog comes and the input's end shows in it";
             if (const HWND d = FindWindowW(u"#32770", nullptr)) EndDialog(d, -2);
         });
         const INT_PTR result = OpenIt();
@@ -650,18 +652,11 @@ TEST_P(DialogXvfb, MaximiseButtonReleasedOffItDoesNothingAndAClickAsksToMaximise
     ScreenOf(d);
     const POINT max = Screen(d, Hook(d)->MaxButtonRect());
     const POINT away{max.x - 150, max.y + 60};
-    QProcess input;
-    input.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-                Args(QStringLiteral("mousemove ") + At(max) + QStringLiteral(" mousedown 1 mousemove ") + At(away) +
-                     QStringLiteral(" mouseup 1 mousemove ") + At(max) + QStringLiteral(" click 1")));
-    ASSERT_TRUE(input.waitForFinished(10000));
-    // The events wait on the server; the caption-button loops read them in their order.
-    QElapsedTimer waited;
-    waited.start();
-    while (Log().Commands.empty() && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        App.PumpUntilIdle();
-    }
+    // The caption-button loops read the events in their order; all of them are handled before the look.
+    ASSERT_TRUE(testing_support::XdotoolDelivered(
+        [&] { App.PumpUntilIdle(); },
+        Args(QStringLiteral("mousemove ") + At(max) + QStringLiteral(" mousedown 1 mousemove ") + At(away) +
+             QStringLiteral(" mouseup 1 mousemove ") + At(max) + QStringLiteral(" click 1"))));
     // One command, from the click; Xvfb has no window manager to carry the maximising out.
     EXPECT_EQ(Log().Commands, std::vector<WPARAM>{SC_MAXIMIZE});
     DestroyWindow(d);

@@ -8,6 +8,7 @@
 #include "vcl/ImgList.h"
 #include "tests/styling/windows/ScreenShots.h"
 #include "tests/support/windows/MenuScript.h"
+#include "tests/support/windows/XWait.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -588,10 +589,9 @@ TEST_F(PopupMenuHookTest, HitTestFindsTheItemWhereAScrolledMenuPaintsIt) {
 
 // ---- on a real X server: the pictures and a real click ---------------------------------------------
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
@@ -642,17 +642,19 @@ TEST_P(PopupMenuXvfb, StyledMenuLooksAsExpectedAndAClickDeliversItsCommand) {
     });
     Track(m);
     ASSERT_NE(target.x, 0);
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is missing";
-    // Real input under the real clock: the click comes while the menu loop runs; a timer ends the
-    // loop should it never come.
+    if (testing_support::XdotoolPath().isEmpty()) GTEST_SKIP() << "xdotool is missing";
+    // Real input under the real clock while the menu loop runs: once the menu shows, the click on the item
+    // that closes it. Should either never come, the loop is ended.
     TwUseRealClock();
-    ASSERT_TRUE(QProcess::startDetached(xdotool, {QStringLiteral("sleep"), QStringLiteral("1"), QStringLiteral("mousemove"),
-                                                  QString::number(target.x), QString::number(target.y), QStringLiteral("sleep"),
-                                                  QStringLiteral("0.5"), QStringLiteral("click"), QStringLiteral("1")}));
-    const UINT_PTR guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+    const auto shown = [] { return MenuWindow() && IsWindowVisible(MenuWindow()); };
+    testing_support::XScript input(
+        {{{}, shown, "the menu opens"},
+         {{QStringLiteral("mousemove"), QString::number(target.x), QString::number(target.y), QStringLiteral("click"),
+           QStringLiteral("1")},
+          [&] { return !shown(); }, "the click closes the menu"}},
+        [] { EndMenu(); });
     const UINT chosen = TrackPopupMenu(m, TPM_RETURNCMD | TPM_LEFTBUTTON, 50, 40, 0, Owner, nullptr);
-    KillTimer(nullptr, guard);
+    input.Wait([] { QCoreApplication::processEvents(); });
     TwUseManualClock(GetTickCount64());
     EXPECT_EQ(chosen, 204u);
     DestroyMenu(m);

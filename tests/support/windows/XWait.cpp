@@ -98,7 +98,7 @@ QImage ScreenOnceShowing(const std::function<void()>& Pump, const QRect& Area, c
     return ScreenOnce(Pump, Area, [&](const QImage& Shot) { return Shot == Want; }, Ms);
 }
 
-QStringList InputMark::Marked(const QStringList& Args) {
+QStringList InputMark::Args() {
     static unsigned next = 0;
     Number_ = ++next;
     auto window = std::make_unique<QWindow>();
@@ -108,8 +108,8 @@ QStringList InputMark::Marked(const QStringList& Args) {
     MarkWindows()[Number_] = std::move(window);
     // The window exists on the server before xdotool names it.
     QGuiApplication::sync();
-    return Args + QStringList{QStringLiteral("set_window"), QStringLiteral("--name"),
-                              QStringLiteral("input-mark-%1").arg(Number_), QString::number(id)};
+    return {QStringLiteral("set_window"), QStringLiteral("--name"), QStringLiteral("input-mark-%1").arg(Number_),
+            QString::number(id)};
 }
 
 bool InputMark::Arrived() const {
@@ -195,13 +195,17 @@ bool XScript::Wait(const std::function<void()>& Pump) {
 bool XdotoolDelivered(const std::function<void()>& Pump, const QStringList& Args) {
     const QString tool = XdotoolPath();
     if (tool.isEmpty()) return false;
-    InputMark mark;
-    QProcess process;
-    process.start(tool, mark.Marked(Args));
     const std::string what = "the input of xdotool " + Args.join(u' ').toStdString();
-    EXPECT_TRUE(process.waitForStarted()) << what;
-    WaitFor(Pump, [&] { return process.state() == QProcess::NotRunning; }, "the end of " + what);
-    EXPECT_EQ(process.exitCode(), 0) << what << ": " << process.readAllStandardError().toStdString();
+    // The input, then the mark from a second xdotool: the first one's requests are all carried out once
+    // it has ended (its connection closes with a round trip), so the mark's notice comes after its events.
+    InputMark mark;
+    for (const QStringList& run : {Args, mark.Args()}) {
+        QProcess process;
+        process.start(tool, run);
+        EXPECT_TRUE(process.waitForStarted()) << what;
+        WaitFor(Pump, [&] { return process.state() == QProcess::NotRunning; }, "the end of " + what);
+        EXPECT_EQ(process.exitCode(), 0) << what << ": " << process.readAllStandardError().toStdString();
+    }
     mark.Wait(Pump, what);
     return true;
 }

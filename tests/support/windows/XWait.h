@@ -39,12 +39,12 @@ QImage ScreenOnce(const std::function<void()>& Pump, const QRect& Area, const st
 QImage ScreenOnceShowing(const std::function<void()>& Pump, const QRect& Area, const QImage& Want,
                          int Ms = kXPatienceMs);
 
-// The mark that ends a run of real input. Marked(Args) appends to xdotool's commands one that renames a
-// hidden window of this program; the X server sends that notice after every event the input before it
-// caused, so once Arrived() the program holds all of them. Needs a real X server.
+// The mark that ends a run of real input. Args() are xdotool's arguments that rename a hidden window of
+// this program, run once the input's xdotool has ended; the X server sends that notice after every event
+// the input caused, so once Arrived() the program holds all of them. Needs a real X server.
 class InputMark {
 public:
-    QStringList Marked(const QStringList& Args);
+    QStringList Args();
     bool Arrived() const;
     // Pumps until the mark arrived, then handles what the input left in the queue; false (with a
     // failure naming What) when it never arrives.
