@@ -5,6 +5,7 @@
 #include "tests/support/QtPrint.h"
 
 #include <cstring>
+#include <vector>
 #include <zlib.h>
 
 #include "base/Container.h"
@@ -164,8 +165,15 @@ TEST(Descrambler, BlocksAndPositions) {
     const QByteArray Twice = S + S.mid(ScrambleHeaderSize);
     rtl::TMemoryStream In2, Out2;
     In2.WriteBuffer(Twice.constData(), Twice.size());
-    ASSERT_TRUE(base::TDec().DecodeStream(In2, Out2));
+    base::TDec D2;
+    std::vector<int> Percents;
+    D2.DecProc = [&](int Percent) {
+        Percents.push_back(Percent);
+        return true;
+    };
+    ASSERT_TRUE(D2.DecodeStream(In2, Out2));
     EXPECT_EQ(QByteArray(static_cast<const char*>(Out2.Memory()), int(Out2.Size())), Plain + Plain);
+    EXPECT_EQ(Percents, (std::vector<int>{50, 100, 100})); // counted in whole blocks
 
     base::TDec Stop;
     Stop.DecProc = [](int) { return false; };
@@ -193,6 +201,10 @@ TEST(ZStream, SeekRules) {
     EXPECT_EQ(QByteArray(Buf, 3), Raw.left(3));
     EXPECT_THROW(S.Seek(-1, rtl::soCurrent), base::EZDecompressionError);
     EXPECT_THROW(S.Write(Buf, 1), base::EZDecompressionError);
+    EXPECT_THROW(S.Seek(1, rtl::soEnd), base::EZDecompressionError);
+    Src.SetPosition(0);
+    base::TZDecompressionStream Fresh(Src);
+    EXPECT_EQ(Fresh.Seek(0, rtl::soEnd), 5000); // straight to the end before any read
 }
 
 // Python's zlib inflates the descrambled payloads too.

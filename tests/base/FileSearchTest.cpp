@@ -98,6 +98,7 @@ TEST_F(SearchTree, DepthZeroWithTrailingSlashAndMaskCase) {
     EXPECT_EQ(Sorted(Search("*.INI", Start + "/", 0)), Expected);
     EXPECT_EQ(Sorted(Search("top.*", Start, 0)), (QStringList{Start + "/top.TXT", Start + "/top.ini"}));
     EXPECT_EQ(Search("noext.*", Start + "/c", 0), QStringList{Start + "/c/noext"});
+    EXPECT_EQ(Search("TOP.ini", Start, 0), QStringList{Start + "/top.ini"}); // no wildcard, any case
     EXPECT_TRUE(Search("*", Dir.QFile("no such folder"), 20).isEmpty());
 }
 
@@ -181,6 +182,31 @@ TEST_F(SearchTree, OnEntryCountsEveryEntryOfEachFolder) {
 namespace {
 
 // An empty start folder finds nothing (it is not the root); the root keeps its delimiter.
+TEST(SearchEntries, FilesAndFoldersAreToldApartAndDotNamesAndUnwantedLinksSkipped) {
+    struct Case {
+        const char* name;
+        int attr;
+        bool links, file, dir;
+    } cases[] = {
+        {"clip.webm", rtl::faArchive, false, true, false},
+        {"music", rtl::faDirectory, false, false, true},
+        {".", rtl::faDirectory, true, false, false},
+        {"..", rtl::faDirectory, true, false, false},
+        {"..x", rtl::faDirectory, false, false, true},
+        {"to.webm", rtl::faArchive | rtl::faSymLink, false, false, false},
+        {"to.webm", rtl::faArchive | rtl::faSymLink, true, true, false},
+        {"to-music", rtl::faDirectory | rtl::faSymLink, false, false, false},
+        {"to-music", rtl::faDirectory | rtl::faSymLink, true, false, true},
+    };
+    for (const Case& c : cases) {
+        rtl::TSearchRec Entry;
+        Entry.Name = c.name;
+        Entry.Attr = c.attr;
+        EXPECT_EQ(base::AcceptFileEntry(Entry, c.links), c.file) << c.name << " " << c.links;
+        EXPECT_EQ(base::AcceptDirEntry(Entry, c.links), c.dir) << c.name << " " << c.links;
+    }
+}
+
 TEST(SearchStart, EmptyFindsNothingAndRootStaysRoot) {
     rtl::TStringList Results;
     int Dirs = 0;

@@ -61,6 +61,8 @@ TEST(FileInfo, MissingFileKeepsTheSentinels) {
     EXPECT_EQ(base::GetFileSizeSafe(Dir.QFile("none")), 0);
     EXPECT_EQ(base::GetFileSizeOrZero(Dir.QFile("none")), 0);
     EXPECT_EQ(base::FileSizeByHandle(Dir.QFile("none")), -1);
+    rtl::TDateTime Creation = 1, Access = 1, Write = 1;
+    EXPECT_FALSE(base::ReadFileTimes(Dir.QFile("none"), Creation, Access, Write));
 }
 
 TEST(FileInfo, ReadsSizeTimesAndAttributesThroughALink) {
@@ -86,6 +88,8 @@ TEST(FileInfo, ReadsSizeTimesAndAttributesThroughALink) {
     EXPECT_NEAR(Info.LastAccessTime, Write + 1.0 / 24 - 0.5 / 86400, 1e-8);
     EXPECT_GT(Info.CreationTime, 40000); // the file system's or the write time, never the sentinel
     ::chmod(Dir.File("f.webm").c_str(), 0644);
+    ASSERT_TRUE(base::GetFileInfoRec(Info, Dir.QFile("link.webm")));
+    EXPECT_FALSE(Info.ReadOnly);
 }
 
 // Access and write times set far apart and far in the past: the creation time is the file system's

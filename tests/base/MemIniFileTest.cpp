@@ -125,6 +125,8 @@ TEST_F(IniFile, NumbersBooleansCaseAndTheCurrentSection) {
 TEST_F(IniFile, UpdateOnExitWritesAndOtherwiseChangesAreLost) {
     { TKwpMemIniFile(Name, nullptr, false).WriteString("S", "k", "v"); }
     EXPECT_FALSE(QFile::exists(Name));
+    { TKwpMemIniFile(Name, rtl::TEncoding::UTF8()).WriteString("S", "k", "v"); }
+    EXPECT_FALSE(QFile::exists(Name));
     {
         TKwpMemIniFile Ini(Name, nullptr, true);
         Ini.WriteString("S", "k", "v");
@@ -132,6 +134,18 @@ TEST_F(IniFile, UpdateOnExitWritesAndOtherwiseChangesAreLost) {
     EXPECT_EQ(ReadFileBytes(Name), QByteArray("[S]\r\nk=v\r\n\r\n"));
     // A write that fails in the destructor must not take the program down.
     { TKwpMemIniFile(Dir.QFile("no/such/folder.ini"), nullptr, true).WriteString("S", "k", "v"); }
+}
+
+TEST_F(IniFile, ReadsStayRightAfterAListReplacesItsSection) {
+    TKwpMemIniFile Ini(Name);
+    Ini.WriteString("List", "old", "x");
+    Ini.WriteString("T", "a", "other");
+    EXPECT_EQ(Ini.ReadString("T", "a", ""), "other"); // looked up once before the section goes
+    rtl::TStringList Items;
+    Items.Add("one");
+    Ini.WriteStrings("List", &Items, 0, false);
+    EXPECT_EQ(Ini.ReadString("T", "a", ""), "other");
+    EXPECT_EQ(Ini.ReadString("List", "old", "gone"), "gone");
 }
 
 TEST_F(IniFile, BoundStringsKeepTheirOuterSpaces) {

@@ -85,6 +85,8 @@ TEST(Strings, BoundsAndSplitting) {
     EXPECT_EQ(Parts, (std::vector<String>{"a", "", "b"}));
     base::SplitToStringArray("", Parts, ",");
     EXPECT_TRUE(Parts.empty());
+    base::SplitToStringArray(",a", Parts, ",");
+    EXPECT_EQ(Parts, (std::vector<String>{"", "a"}));
     base::SplitToStringArray("a--b", Parts, "--");
     EXPECT_EQ(Parts, (std::vector<String>{"a", "b"}));
     base::SplitToStringArray("a,b", Parts, "");
@@ -105,7 +107,7 @@ TEST(Strings, ReplacingAndRemoving) {
 
 TEST(Strings, CharactersAndPositions) {
     EXPECT_EQ(base::FirstNonDigitPos("123a5"), 4);
-    EXPECT_EQ(base::FirstNonDigitPos("123"), 0);
+    EXPECT_EQ(base::FirstNonDigitPos("1290"), 0);
     EXPECT_EQ(base::FirstNonDigitPos(Q(u"١")), 1); // only ASCII digits count
     EXPECT_EQ(base::CountChar(u'a', "banana"), 3);
     EXPECT_EQ(base::LastCharPos("a/b/c", u'/'), 4);

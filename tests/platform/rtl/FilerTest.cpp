@@ -90,6 +90,16 @@ TEST(Filer, TextsFlagsAndBinaryDataReadBack) {
     }
 }
 
+TEST(Filer, ReadsTheShortStringsOfOtherWriters) {
+    const uint8_t bytes[] = {4, 'T', 'e', 'x', 't', vaString, 5, 'p', 'l', 'a', 'i', 'n', vaNull};
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes, sizeof bytes);
+    stream.SetPosition(0);
+    Sample in;
+    TReader(&stream).ReadProperties(&in);
+    EXPECT_EQ(in.Text, "plain");
+}
+
 TEST(Filer, PropertiesWithoutDataAreNotWritten) {
     Sample out;
     out.writeNumber = false;
