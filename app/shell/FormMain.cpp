@@ -394,8 +394,8 @@ void TFormMain::FormCreate(rtl::TObject*) {
 
     // The command line comes last, so its options override the saved state.
     TRunParamsActions actions;
-    // Files and lists are added once the window is on the screen (AddStartFiles), so that a long list
-    // shows its rows coming and can be stopped.
+    // Files and lists are added together once every window exists (AddStartFiles), so that they are read
+    // several at once.
     actions.AddToList = [this](const String& FileName) { FStartFiles.push_back({FileName, false}); };
     actions.LoadFileList = [this](const String& LstFile) { FStartFiles.push_back({LstFile, true}); };
     actions.SetDefaultEncoderSettings = [this] { actSetDefaultEncoderSettingsExecute(nullptr); };

@@ -219,9 +219,9 @@ public:
     // queue meanwhile and shows the rows as they come. With an analysis, several files are read at once
     // (AddWorkers). Results, when given, receives one result per file tried.
     void AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddResult>* Results = nullptr);
-    // The files and lists of the command line, kept by FormCreate until the window is on the screen (or
-    // an unattended run starts); adds them in argument order and forgets them. Each one that adds
-    // nothing is noted in NotAddedNotes.
+    // The files and lists of the command line, kept by FormCreate until every window exists; adds them in
+    // argument order (several read at once) and forgets them. Each one that adds nothing is noted in
+    // NotAddedNotes.
     void AddStartFiles();
     void LoadFileList(const String& LstFile, bool FromCommandLine = false);
     void AddFolder(const String& Folder, bool SuspendUpdates);

@@ -1,7 +1,6 @@
 #include "app/shell/FormMainEntry.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "app/engine/FormProgress.h"
 #include "app/shell/FormAbout.h"
@@ -47,15 +46,12 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
     main->AttachSecondaryForms();
 
     engine::TAppParams& p = engine::AppParams;
-    bool added = false;
-    auto addStartFiles = [&] {
-        if (std::exchange(added, true)) return;
-        if (Hooks.OnStep) Hooks.OnStep("add");
-        main->AddStartFiles();
-    };
+    // The command line's files and lists, read several at once, before the window shows: what is
+    // pressed at once after it shows finds them listed.
+    if (Hooks.OnStep) Hooks.OnStep("add");
+    main->AddStartFiles();
     // An unattended Convert runs once every window exists, before the message loop.
     if (p.RunParams.bAutoConvert) {
-        addStartFiles();
         // Nothing that was named reaches the list silently: each file left out is named with the reason.
         for (const QString& note : main->NotAddedNotes) std::fprintf(stderr, "Tunewright: %s\n", qUtf8Printable(note));
         if (main->GetNgCheckedCount() == 0)
@@ -73,11 +69,8 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
     if (Display && FormMain) {
         if (!p.RunParams.bAutoClose || !main->HasRun) {
             main->Show();
-            // The command line's files come once the window is on the screen: their rows are seen
-            // coming, and closing the window stops them.
             vcl::Application->ProcessMessages();
             if (Hooks.OnStep) Hooks.OnStep("shown");
-            addStartFiles();
             if (Hooks.OnStep) Hooks.OnStep("loop");
             if (Hooks.RunLoop)
                 Hooks.RunLoop();
@@ -85,7 +78,6 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
                 vcl::Application->Run();
         }
     } else if (!p.RunParams.bAutoConvert) {
-        addStartFiles();
         std::fprintf(stderr, "Tunewright: no display; %d row(s) listed, nothing converted (add -AUTOCONVERT to "
                              "convert them).\n",
                      main->ng->RowCount());

@@ -89,6 +89,8 @@ public:
         FClock.start();
         return true;
     }
+    // The next pump point 40 ms from now (after a pump that took long itself).
+    void Restart() { FClock.start(); }
 
 private:
     QElapsedTimer FClock;
@@ -673,19 +675,24 @@ void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddRes
     });
     size_t next = 0;
     while (next < jobs.size()) {
-        if (pumps.Due()) breathe();
-        if (bStopAdding) break;
-        const std::unique_ptr<TNewFileFacts> facts = work.Take(next, std::chrono::milliseconds(10));
-        if (!facts) continue;
-        const TJob& job = jobs[next++];
-        // Another add while this one pumped may have listed it meanwhile.
-        if (IsFileOnList(job.Full)) {
-            if (Results) (*Results)[firstResult + job.File] = arListed;
-            continue;
+        if (pumps.Due()) {
+            breathe();
+            pumps.Restart();
         }
-        const int row = AddNewFileRow(job.Full, true);
-        if (facts->Error) std::rethrow_exception(facts->Error);
-        WriteNewFileRow(row, job.Full, *facts);
+        if (bStopAdding) break;
+        // Every row that is ready, then a look at the queue again.
+        for (std::unique_ptr<TNewFileFacts> facts = work.Take(next, std::chrono::milliseconds(10)); facts;
+             facts = next < jobs.size() ? work.Take(next, std::chrono::milliseconds(0)) : nullptr) {
+            const TJob& job = jobs[next++];
+            // Another add while this one pumped may have listed it meanwhile.
+            if (IsFileOnList(job.Full)) {
+                if (Results) (*Results)[firstResult + job.File] = arListed;
+                continue;
+            }
+            const int row = AddNewFileRow(job.Full, true);
+            if (facts->Error) std::rethrow_exception(facts->Error);
+            WriteNewFileRow(row, job.Full, *facts);
+        }
     }
     // After a stop, the files not reached were not tried.
     if (Results && next < jobs.size()) Results->resize(firstResult + jobs[next].File);

@@ -98,12 +98,12 @@ TEST_F(EntryOrder, AnUnattendedConvertRunsAfterEveryWindowAndBeforeTheLoop) {
     EXPECT_TRUE(FormMain->Visible());
 }
 
-// With a display, the command line's files come once the window is on the screen.
-TEST_F(EntryOrder, TheWindowShowsBeforeTheCommandLinesFilesAreAdded) {
+// With a display, the command line's files are added once every window exists, before the window shows.
+TEST_F(EntryOrder, TheCommandLinesFilesAreAddedBeforeTheWindowShows) {
     const QString input = Dir.Write(QStringLiteral("clip.webm"), QByteArray(1000, 'm'));
     EXPECT_EQ(Run({input}, true), 0);
     std::vector<std::string> steps = TenWindows;
-    steps.insert(steps.end(), {"shown", "add", "loop", "loop ran"});
+    steps.insert(steps.end(), {"add", "shown", "loop", "loop ran"});
     EXPECT_EQ(Log, steps);
     ASSERT_NE(FormMain, nullptr);
     EXPECT_EQ(FormMain->ng->RowCount(), 1);

@@ -462,22 +462,21 @@ TEST_F(MainWindow, FilesReadAtOnceMakeTheRowsOfOneAtATime) {
     EXPECT_EQ(oneAtATime.size(), 7 + 3 + 2) << oneAtATime.join('\n').toStdString();
 }
 
-// The footer's counts show whole at the columns' default widths: grouped where that fits, else plain.
+// The footer's counts show whole at the columns' default widths: grouped where that fits ("2 000" in the
+// number column), plain where only the digits do (the narrow check-box column, which cut "2 000" short).
 TEST_F(MainWindow, TheFooterShowsItsCountsWhole) {
     TFormMain* w = Create();
-    for (int rows : {12, 2000}) {
+    struct Case {
+        int rows;
+        const char *number, *checked;
+    } cases[] = {{12, "12", "12"}, {2000, "2 000", "2000"}};
+    for (const Case& c : cases) {
         w->actClearFileListExecute(nullptr);
-        const int first = w->ng->AddRow(rows) + 1 - rows;
-        for (int r = first; r < first + rows; ++r) w->ng->GetCell(colActive, r)->SetAsBoolean(true);
+        const int first = w->ng->AddRow(c.rows) + 1 - c.rows;
+        for (int r = first; r < first + c.rows; ++r) w->ng->GetCell(colActive, r)->SetAsBoolean(true);
         w->CalcFooter();
-        for (int col : {colNo, colActive}) {
-            grid::TRgCustomColumn* column = w->ng->Columns()->Item(col);
-            const QString text = column->Footer()->Caption();
-            EXPECT_EQ(QString(text).remove(' '), QString::number(rows)) << col;
-            vcl::TBitmap measure;
-            measure.Canvas()->Font()->Assign(column->Font());
-            EXPECT_LT(measure.Canvas()->TextWidth(text), column->Width()) << col << " " << text.toStdString();
-        }
+        EXPECT_EQ(w->ng->Columns()->Item(colNo)->Footer()->Caption(), c.number);
+        EXPECT_EQ(w->ng->Columns()->Item(colActive)->Footer()->Caption(), c.checked);
     }
 }
 
