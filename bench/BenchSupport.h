@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench_support {
 
@@ -62,6 +63,12 @@ struct TPair {
         if (Peer == 0 || P < Peer) Peer = P;
     }
 };
+
+// The middle value (the upper one of an even count).
+inline double Median(std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+}
 
 inline double Seconds(const QElapsedTimer& T) {
     return double(T.nsecsElapsed()) / 1e9;

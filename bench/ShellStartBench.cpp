@@ -37,11 +37,6 @@ double TimeToShown(const QString& Program, const QProcessEnvironment& Env) {
     return seconds;
 }
 
-double Median(std::vector<double> V) {
-    std::sort(V.begin(), V.end());
-    return V[V.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,8 +68,8 @@ int main(int argc, char** argv) {
         ours.push_back(s);
         bare.push_back(bench_support::TimeProgram(QStringLiteral("/bin/true"), {}));
     }
-    const double median = Median(ours);
+    const double median = bench_support::Median(ours);
     std::printf("fresh process to a shown window: median %.1f ms, best %.1f ms; /bin/true %.1f ms\n", median * 1e3,
-                *std::min_element(ours.begin(), ours.end()) * 1e3, Median(bare) * 1e3);
+                *std::min_element(ours.begin(), ours.end()) * 1e3, bench_support::Median(bare) * 1e3);
     return bench_support::Check("fresh process to a shown window (median), s", median, "<=", 0.5) ? 0 : 1;
 }

@@ -327,14 +327,17 @@ void ApplyAnalysisCorrections(TVideoFileInfo& Info) {
         Info.AudioStreams[0].Bitrate = Info.OverallBitrate;
 }
 
-TPendingVideoFileInfo::TPendingVideoFileInfo(const String& FileName, const String& EncoderPath) {
+TPendingVideoFileInfo::TPendingVideoFileInfo(const String& FileName, const String& EncoderPath)
+    : TPendingVideoFileInfo(FileName, EncoderPath, AppParams.MediaInfoDll) {}
+
+TPendingVideoFileInfo::TPendingVideoFileInfo(const String& FileName, const String& EncoderPath, const String& LibPath) {
     FInfo.SetFileName(FileName);
     FInfo.FileSize = base::GetFileSizeOrZero(FileName);
     if (!rtl::FileExists(FileName) || !rtl::FileExists(EncoderPath)) return;
     String Exe = EncoderPath;
     if (Exe.contains(u' ') || Exe.contains(u'"')) Exe = QuoteFileName(Exe);
     FReport = std::make_unique<TConsoleChild>(Exe, QStringLiteral("-i ") + QuoteFileName(FileName), 0, true);
-    FMediaInfo = std::make_unique<TPendingMediaInfo>(FileName, AppParams.MediaInfoDll, true);
+    FMediaInfo = std::make_unique<TPendingMediaInfo>(FileName, LibPath, true);
 }
 
 TPendingVideoFileInfo::~TPendingVideoFileInfo() = default;
@@ -352,6 +355,10 @@ TVideoFileInfo TPendingVideoFileInfo::Finish() {
 
 TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPath) {
     return TPendingVideoFileInfo(FileName, EncoderPath).Finish();
+}
+
+TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPath, const String& LibPath) {
+    return TPendingVideoFileInfo(FileName, EncoderPath, LibPath).Finish();
 }
 
 } // namespace engine

@@ -15,6 +15,8 @@ namespace engine {
 // the library at AppParams.MediaInfoDll. With a missing file or encoder, only FileName and FileSize
 // are set. A runner failure (the process cannot be created) raises rtl::EOSError.
 TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPath);
+// The same with the library's path given (a worker thread reads no AppParams).
+TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPath, const String& LibPath);
 
 // GetVideoFileInfo in two halves: the encoder's report starts with the object (its child is then the
 // running one), and so does the library's reading of the file, on a thread of its own; Finish reads the
@@ -23,6 +25,7 @@ TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPat
 class TPendingVideoFileInfo {
 public:
     TPendingVideoFileInfo(const String& FileName, const String& EncoderPath);
+    TPendingVideoFileInfo(const String& FileName, const String& EncoderPath, const String& LibPath);
     ~TPendingVideoFileInfo();
     TVideoFileInfo Finish();
 

@@ -23,6 +23,8 @@ int ChildExitWaitMs = 5000;
 
 namespace {
 
+thread_local bool Aside = false; // see TConsoleAside
+
 uint32_t Low32(HANDLE h) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
 }
@@ -41,6 +43,7 @@ size_t Utf8SequenceLength(unsigned char b) {
 struct RunHandles {
     HANDLE OutRead = nullptr, OutWrite = nullptr, InRead = nullptr, InWrite = nullptr;
     HANDLE Process = nullptr, Thread = nullptr;
+    bool Running = false; // the child is the running one
 
     static void Close(HANDLE& h) {
         if (h) CloseHandle(h);
@@ -54,8 +57,10 @@ struct RunHandles {
         Close(OutWrite);
         Close(InRead);
         Close(InWrite);
-        ChildProcessInfo = TChildProcessInfo();
-        ChildStdInWrite = nullptr;
+        if (Running) {
+            ChildProcessInfo = TChildProcessInfo();
+            ChildStdInWrite = nullptr;
+        }
         SetLastError(saved);
     }
 };
@@ -164,10 +169,14 @@ String QuoteFileName(const String& FileName) {
     return out;
 }
 
+TConsoleAside::TConsoleAside() : FPrevious(Aside) { Aside = true; }
+TConsoleAside::~TConsoleAside() { Aside = FPrevious; }
+
 struct TConsoleChild::TState {
     RunHandles h;
     uint32_t Pid32 = 0;
     std::exception_ptr StartError;
+    bool Aside = engine::Aside;
 };
 
 TConsoleChild::TConsoleChild(const String& ExePath, const String& Params, uint16_t ShowWindow, bool Deferred)
@@ -186,7 +195,7 @@ void TConsoleChild::Start(const String& ExePath, const String& Params, uint16_t 
     String workDir = rtl::ExtractFileDir(rtl::ParamStr(0));
     if (workDir.isEmpty()) workDir = QStringLiteral("/");
 
-    ChildStdInWrite = nullptr;
+    if (!F->Aside) ChildStdInWrite = nullptr;
     String commandLine = ExePath;
     if (!rtl::Trim(Params).isEmpty()) commandLine += u' ' + Params;
 
@@ -213,8 +222,11 @@ void TConsoleChild::Start(const String& ExePath, const String& Params, uint16_t 
 
     h.Process = pi.hProcess;
     h.Thread = pi.hThread;
-    ChildProcessInfo = {Low32(pi.hProcess), pi.dwProcessId, Low32(pi.hThread), pi.dwThreadId};
-    ChildStdInWrite = h.InWrite;
+    if (!F->Aside) {
+        h.Running = true;
+        ChildProcessInfo = {Low32(pi.hProcess), pi.dwProcessId, Low32(pi.hThread), pi.dwThreadId};
+        ChildStdInWrite = h.InWrite;
+    }
     // Our copies of the child's ends must go, or the output never reports its end.
     RunHandles::Close(h.OutWrite);
     RunHandles::Close(h.InRead);
@@ -228,14 +240,15 @@ uint32_t TConsoleChild::Finish(rtl::TStrings* OutputList) {
     using Clock = std::chrono::steady_clock;
     auto lastCall = Clock::now();
     const auto interval = std::chrono::milliseconds(ConsoleIdleIntervalMs);
+    const bool aside = F->Aside;
     auto idle = [&] {
         lastCall = Clock::now();
-        OnConsoleLine(pid32, String(), false);
+        if (!aside) OnConsoleLine(pid32, String(), false);
     };
     bool handled = false; // a line went to the handler since the last look at the clock
     TOutputLineBuilder builder(OutputList, [&](const String& Line) {
         handled = true;
-        OnConsoleLine(pid32, Line, true);
+        if (!aside) OnConsoleLine(pid32, Line, true);
     });
 
     // Per run: a run started from inside the handler must not share it.

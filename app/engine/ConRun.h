@@ -46,6 +46,20 @@ extern int ChildExitWaitMs;           // 5000: how long a child may live on afte
 uint32_t RunConsoleApp(const String& ExePath, const String& Params, rtl::TStrings* OutputList,
                        uint16_t ShowWindow);
 
+// While one lives on a thread, the children that thread starts run aside: they are not the running child
+// (ChildProcessInfo, ChildStdInWrite stay as they are) and their lines and idle calls do not reach
+// OnConsoleLine. Worker threads that analyse files run their tools so, beside whatever the program runs.
+class TConsoleAside {
+public:
+    TConsoleAside();
+    ~TConsoleAside();
+    TConsoleAside(const TConsoleAside&) = delete;
+    TConsoleAside& operator=(const TConsoleAside&) = delete;
+
+private:
+    bool FPrevious;
+};
+
 // RunConsoleApp in two halves: the child starts with the object (and is the running child from then on)
 // and is read to its end by Finish, so the caller can wait for something else meanwhile. Deferred: a
 // failure to start is raised by Finish instead of here. Finish is called once.

@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include <cwchar>
+#include <mutex>
 #include <string>
 
 namespace engine {
@@ -90,6 +91,9 @@ bool BindProcAddress(const char* Name, void*& Slot) {
 }
 
 bool LoadMediaInfoLib(const String& LibPath) {
+    // Files are analysed on several threads at once: one of them loads and binds.
+    static std::mutex Lock;
+    std::lock_guard guard(Lock);
     if (!MediaInfoLibHandle) {
         if (LibPath.isEmpty()) return false;
         // Kept mapped even if a test unloads it: the library's static state must never run twice.

@@ -257,18 +257,6 @@ TFormMain::TFormMain(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     OnDestroy = rtl::TNotifyEvent(this, &TFormMain::FormDestroy);
     OnDropFiles = vcl::TDropFilesEvent(this, &TFormMain::FormDropFiles);
 
-    AnalyseForRow = [](const String& FileName, engine::TVideoFileInfo& Info, engine::TTagRec& Tags) {
-        engine::TAppParams& p = engine::AppParams;
-        engine::ReadMediaInfo(FileName, p.MediaInfoDll, Info);
-        engine::ReadTagsFromFile(FileName, Tags);
-        const bool videoGap = Info.NumberOfVideoStreams > 0 &&
-                              (Info.VideoStreams[0].Bitrate < 1 || !(Info.VideoStreams[0].FPS > 0));
-        if (p.FileAnalysis == engine::faFull && (Info.Duration == 0 || videoGap))
-            Info = engine::GetVideoFileInfo(FileName, engine::GetFFmpegExe(p));
-    };
-    ReadChapters = [](const String& FileName, engine::TVideoFileInfo& Info) {
-        engine::GetMediaChapters(FileName, engine::GetFFprobeExe(engine::AppParams), Info);
-    };
     AnalyseSelected = [](const String& FileName) {
         return engine::GetVideoFileInfo(FileName, engine::GetFFmpegExe(engine::AppParams));
     };
@@ -413,8 +401,10 @@ void TFormMain::FormCreate(rtl::TObject*) {
 
     // The command line comes last, so its options override the saved state.
     TRunParamsActions actions;
-    actions.AddToList = [this](const String& FileName) { NoteNotAdded(FileName, AddToList(FileName, true)); };
-    actions.LoadFileList = [this](const String& LstFile) { LoadFileList(LstFile, true); };
+    // Files and lists are added together once every window exists (AddStartFiles), so that they are read
+    // several at once.
+    actions.AddToList = [this](const String& FileName) { FStartFiles.push_back({FileName, false}); };
+    actions.LoadFileList = [this](const String& LstFile) { FStartFiles.push_back({LstFile, true}); };
     actions.SetDefaultEncoderSettings = [this] { actSetDefaultEncoderSettingsExecute(nullptr); };
     actions.LoadProfile = [this](const String& FileName) { engine::LoadProfile(EncoderPanel, FileName); };
     actions.NotFound = [this](const String& Arg) {

@@ -4,8 +4,10 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -167,10 +169,17 @@ public:
     String FolderDialogDir;                                  // the add-folder dialog's folder
 
     // ---- seams for tests ----
-    // Reads a file for its row (quick or full analysis).
+    // Reads a file for its row (quick or full analysis). Empty: the window's own analysis (the library,
+    // the tags, the encoder's report), which runs on worker threads when many files are added.
     std::function<void(const String& FileName, engine::TVideoFileInfo& Info, engine::TTagRec& Tags)> AnalyseForRow;
-    // The chapters of a file with a menu.
+    // The chapters of a file with a menu. Empty: the probing tool's.
     std::function<void(const String& FileName, engine::TVideoFileInfo& Info)> ReadChapters;
+    // The two hooks above may run on worker threads too; otherwise set hooks read one file at a time on
+    // the window's thread.
+    bool AnalysisHooksOnWorkers = false;
+    // How many files are read at once when many are added: 0 as many as there are cores, 1 one at a
+    // time on the window's thread.
+    unsigned AddWorkers = 0;
     // The analysis of the selected row (audio tracks, file information).
     std::function<engine::TVideoFileInfo(const String& FileName)> AnalyseSelected;
     // The add-folder dialog: true and the folder when one was chosen.
@@ -201,6 +210,19 @@ public:
     // The cells every new file row starts with: no chapter, its number, its names, its check.
     void FillNewFileRow(int Row, const String& Full, const String& Name, const String& Dir, bool Checked);
     bool IsFileOnList(const String& fName) const;
+    // A file to add and, when a folder's walk has read it, its size (-1: not known yet).
+    struct TNewFile {
+        String Path;
+        int64_t Size = -1;
+    };
+    // Adds the files in their order as AddToList(path, true) each, until bStopAdding is set; pumps the
+    // queue meanwhile and shows the rows as they come. With an analysis, several files are read at once
+    // (AddWorkers). Results, when given, receives one result per file tried.
+    void AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddResult>* Results = nullptr);
+    // The files and lists of the command line, kept by FormCreate until every window exists; adds them in
+    // argument order (several read at once) and forgets them. Each one that adds nothing is noted in
+    // NotAddedNotes.
+    void AddStartFiles();
     void LoadFileList(const String& LstFile, bool FromCommandLine = false);
     void AddFolder(const String& Folder, bool SuspendUpdates);
     void DropFiles(const QStringList& Files);
@@ -450,6 +472,25 @@ private:
     void SetCheckAll(int Mode, bool SelectedOnly); // 0 uncheck, 1 check, 2 invert
     vcl::TAction* NewAction(const char16_t* Caption, vcl::TShortCut ShortCut, void (TFormMain::*Handler)(rtl::TObject*));
     void AddChapterRows(int FileRow, const String& FullName, const engine::TVideoFileInfo& Info);
+    // What reading a new file gives its row.
+    struct TNewFileFacts {
+        std::unique_ptr<engine::TVideoFileInfo> Info; // with an analysis only
+        engine::TTagRec Tags;
+        int64_t Size = 0;          // after the analysis
+        bool ChaptersRead = false; // the chapters were asked for
+        std::exception_ptr Error;  // a tool could not be started (on a worker)
+    };
+    struct TFileReader;
+    TFileReader NewFileReader() const;
+    // AddToList's steps 1 to 3: accepted, not listed, there (Size read unless known); Full is the path.
+    TAddResult CheckNewFile(const String& fName, String& Full, int64_t& Size) const;
+    int AddNewFileRow(const String& Full, bool Checked);
+    void WriteNewFileRow(int Row, const String& Full, const TNewFileFacts& Facts);
+    struct TStartFile {
+        String Path;
+        bool List;
+    };
+    std::vector<TStartFile> FStartFiles;
     void Pump();
     void RefreshAtPumpPoint();
     void CaptureGridColors(engine::TStyleColorScheme& Scheme);

@@ -46,6 +46,10 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
     main->AttachSecondaryForms();
 
     engine::TAppParams& p = engine::AppParams;
+    // The command line's files and lists, read several at once, before the window shows: what is
+    // pressed at once after it shows finds them listed.
+    if (Hooks.OnStep) Hooks.OnStep("add");
+    main->AddStartFiles();
     // An unattended Convert runs once every window exists, before the message loop.
     if (p.RunParams.bAutoConvert) {
         // Nothing that was named reaches the list silently: each file left out is named with the reason.
@@ -65,6 +69,8 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
     if (Display && FormMain) {
         if (!p.RunParams.bAutoClose || !main->HasRun) {
             main->Show();
+            vcl::Application->ProcessMessages();
+            if (Hooks.OnStep) Hooks.OnStep("shown");
             if (Hooks.OnStep) Hooks.OnStep("loop");
             if (Hooks.RunLoop)
                 Hooks.RunLoop();

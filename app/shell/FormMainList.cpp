@@ -12,7 +12,12 @@
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +25,9 @@
 #include <unistd.h>
 
 #include "app/engine/Analysis.h"
+#include "app/engine/ConRun.h"
+#include "app/engine/MediaInfoReport.h"
+#include "app/engine/Metadata.h"
 #include "app/engine/FFprobe.h"
 #include "app/engine/Procs.h"
 #include "app/engine/ProcsControls.h"
@@ -81,6 +89,8 @@ public:
         FClock.start();
         return true;
     }
+    // The next pump point 40 ms from now (after a pump that took long itself).
+    void Restart() { FClock.start(); }
 
 private:
     QElapsedTimer FClock;
@@ -230,6 +240,68 @@ private:
     }
 };
 
+// Work(0) to Work(Count - 1) on up to Workers threads, handed over in their order by Take. The workers
+// run at most a few items ahead of the taker, so that only a few results wait at any time (an analysed
+// file's record is large). Tools the workers start run aside (not the program's running child). Work
+// must not throw. The destruction stops the workers after the items they have begun.
+template <class R> class TOrderedWork {
+public:
+    TOrderedWork(size_t Count, unsigned Workers, std::function<std::unique_ptr<R>(size_t)> Work)
+        : FWork(std::move(Work)), FResults(Count), FAhead(size_t(Workers) * 4) {
+        try {
+            for (unsigned i = 0; i < Workers; ++i) FThreads.emplace_back([this] { Run(); });
+        } catch (...) {
+            if (FThreads.empty()) throw; // with fewer threads than asked for, they do the work
+        }
+    }
+    ~TOrderedWork() { Stop(); }
+    TOrderedWork(const TOrderedWork&) = delete;
+    TOrderedWork& operator=(const TOrderedWork&) = delete;
+
+    // Result Index (each taken once, in order), waiting at most Wait for it; null while it is not ready.
+    std::unique_ptr<R> Take(size_t Index, std::chrono::milliseconds Wait) {
+        std::unique_lock lock(FLock);
+        if (!FReady.wait_for(lock, Wait, [&] { return FResults[Index] != nullptr; })) return nullptr;
+        FTaken = Index + 1;
+        FRoom.notify_all();
+        return std::move(FResults[Index]);
+    }
+
+private:
+    void Stop() {
+        {
+            std::lock_guard lock(FLock);
+            FHalted = true;
+            FRoom.notify_all();
+        }
+        for (std::thread& t : FThreads) t.join();
+        FThreads.clear();
+    }
+    void Run() {
+        engine::TConsoleAside aside;
+        std::unique_lock lock(FLock);
+        for (;;) {
+            FRoom.wait(lock, [&] { return FHalted || FNext >= FResults.size() || FNext < FTaken + FAhead; });
+            if (FHalted || FNext >= FResults.size()) return;
+            const size_t index = FNext++;
+            lock.unlock();
+            std::unique_ptr<R> result = FWork(index);
+            lock.lock();
+            FResults[index] = std::move(result);
+            FReady.notify_all();
+        }
+    }
+
+    std::function<std::unique_ptr<R>(size_t)> FWork;
+    std::mutex FLock;
+    std::condition_variable FReady, FRoom;
+    std::vector<std::unique_ptr<R>> FResults;
+    size_t FAhead;
+    size_t FNext = 0, FTaken = 0;
+    bool FHalted = false;
+    std::vector<std::thread> FThreads;
+};
+
 } // namespace
 
 // ---- cell texts ---------------------------------------------------------------------------------------
@@ -321,7 +393,18 @@ void TFormMain::CalcFooter() {
     const int rows = ng->RowCount();
     if (rows == 0) return;
     auto footer = [&](int Col, const String& Text) { ng->Columns()->Item(Col)->Footer()->SetCaption(Text); };
-    footer(colNo, Grouped(rows));
+    // A count shows its digits grouped where that fits the footer cell, and plain where only they do.
+    auto count = [&](int Col, int Value) {
+        grid::TRgCustomColumn* column = ng->Columns()->Item(Col);
+        const String grouped = Grouped(Value);
+        vcl::TBitmap measure;
+        measure.Canvas()->Font()->Assign(column->Font());
+        const vcl::TAlignment align = column->Footer()->Alignment();
+        const int room = column->Width() - 1 -
+                         (align == vcl::taLeftJustify ? 2 : align == vcl::taRightJustify ? column->Padding() : 0);
+        footer(Col, measure.Canvas()->TextWidth(grouped) <= room ? grouped : QString::number(Value));
+    };
+    count(colNo, rows);
     int64_t size = 0, streams = 0, bitrates = 0;
     double duration = 0;
     int checked = 0, counted = 0;
@@ -341,7 +424,7 @@ void TFormMain::CalcFooter() {
             ++counted;
         }
     }
-    footer(colActive, Grouped(checked));
+    count(colActive, checked);
     if (size > 0) footer(colSize, CellDrawText(colSize, -1, QString::number(size)));
     if (duration > 0) footer(colDuration, CellDrawText(colDuration, -1, QString::number(duration, 'f', 0)));
     if (streams > 0) footer(colAudioStreamSize, CellDrawText(colAudioStreamSize, -1, QString::number(streams)));
@@ -383,39 +466,101 @@ void TFormMain::FillNewFileRow(int Row, const String& Full, const String& Name, 
 
 TAddResult TFormMain::AddToList(const String& fName, bool Checked) { return AddToList(fName, Checked, -1); }
 
-TAddResult TFormMain::AddToList(const String& fName, bool Checked, int64_t KnownSize) {
-    engine::TAppParams& p = engine::AppParams;
-    TAddLoop loop;
-    if (!ExtAccepted(fName)) return arNotAccepted;
-    const String full = rtl::ExpandFileName(fName);
-    if (IsFileOnList(full)) return arListed;
-    int64_t size = KnownSize;
-    if (KnownSize < 0 && !FileThere(full, size)) return arMissing;
+// What reading a new file needs: the analysis mode, the tools (looked up once, on the window's thread)
+// and the hooks; Read is safe on a worker thread unless hooks are set that are not.
+struct TFormMain::TFileReader {
+    bool Analyse = false;
+    bool FullAnalysis = false;
+    bool SplitChapters = false;
+    String MediaInfoDll, FFmpeg, FFprobe;
+    std::function<void(const String&, engine::TVideoFileInfo&, engine::TTagRec&)> AnalyseForRow;
+    std::function<void(const String&, engine::TVideoFileInfo&)> ReadChapters;
+    bool HooksOnWorkers = true;
 
+    // AddToList's steps 5 to 8 and the chapters of step 11.
+    void Read(const String& Full, TNewFileFacts& Facts) const {
+        if (!Analyse) return;
+        Facts.Info = std::make_unique<engine::TVideoFileInfo>();
+        engine::TVideoFileInfo& info = *Facts.Info;
+        info.SetFileName(Full);
+        if (AnalyseForRow) {
+            AnalyseForRow(Full, info, Facts.Tags);
+        } else {
+            engine::ReadMediaInfo(Full, MediaInfoDll, info);
+            engine::ReadTagsFromFile(Full, Facts.Tags);
+            const bool videoGap = info.NumberOfVideoStreams > 0 &&
+                                  (info.VideoStreams[0].Bitrate < 1 || !(info.VideoStreams[0].FPS > 0));
+            if (FullAnalysis && (info.Duration == 0 || videoGap)) info = engine::GetVideoFileInfo(Full, FFmpeg, MediaInfoDll);
+        }
+        FileThere(Full, Facts.Size); // its size after the analysis, as the row shows the file then
+        if (!info.MenuExists || !SplitChapters) return;
+        Facts.ChaptersRead = true;
+        if (ReadChapters)
+            ReadChapters(Full, info);
+        else
+            engine::GetMediaChapters(Full, FFprobe, info);
+    }
+};
+
+TFormMain::TFileReader TFormMain::NewFileReader() const {
+    engine::TAppParams& p = engine::AppParams;
+    TFileReader r;
+    r.Analyse = p.FileAnalysis != engine::faNone;
+    if (!r.Analyse) return r;
+    r.FullAnalysis = p.FileAnalysis == engine::faFull;
+    r.SplitChapters = p.SplitChapters;
+    r.MediaInfoDll = p.MediaInfoDll;
+    r.FFmpeg = engine::GetFFmpegExe(p);
+    r.FFprobe = engine::GetFFprobeExe(p);
+    r.AnalyseForRow = AnalyseForRow;
+    r.ReadChapters = ReadChapters;
+    r.HooksOnWorkers = (!AnalyseForRow && !ReadChapters) || AnalysisHooksOnWorkers;
+    return r;
+}
+
+TAddResult TFormMain::CheckNewFile(const String& fName, String& Full, int64_t& Size) const {
+    if (!ExtAccepted(fName)) return arNotAccepted;
+    Full = rtl::ExpandFileName(fName);
+    if (IsFileOnList(Full)) return arListed;
+    if (Size < 0 && !FileThere(Full, Size)) return arMissing;
+    return arAdded;
+}
+
+int TFormMain::AddNewFileRow(const String& Full, bool Checked) {
     const int row = ng->AddRow();
     if (FListedRows == row) {
-        FListed.insert(full);
+        FListed.insert(Full);
         FListedRows = row + 1;
     }
     ng->GetCell(colIcon, row)->SetAsInteger(-1);
     ng->GetCell(colFileType, row)->SetAsInteger(0);
-    FillNewFileRow(row, full, rtl::ExtractFileName(full), rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(full)),
+    FillNewFileRow(row, Full, rtl::ExtractFileName(Full), rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(Full)),
                    Checked);
+    return row;
+}
 
+TAddResult TFormMain::AddToList(const String& fName, bool Checked, int64_t KnownSize) {
+    TAddLoop loop;
+    String full;
+    int64_t size = KnownSize;
+    if (const TAddResult r = CheckNewFile(fName, full, size); r != arAdded) return r;
+    const int row = AddNewFileRow(full, Checked);
     // The record is large (every stream and chapter slot): only an analysed row makes one.
-    const bool analyse = p.FileAnalysis != engine::faNone;
-    std::unique_ptr<engine::TVideoFileInfo> info;
-    engine::TTagRec tags;
-    if (analyse) {
-        info = std::make_unique<engine::TVideoFileInfo>();
-        info->SetFileName(full);
-        AnalyseForRow(full, *info, tags);
-    }
+    TNewFileFacts facts;
+    facts.Size = size;
+    NewFileReader().Read(full, facts);
     // The analysis pumps the queue: the row may be gone (cleared list) by now.
     if (row >= ng->RowCount() || ng->GetCell(colFullFileName, row)->AsString() != full) return arAdded;
-    if (analyse) FileThere(full, size); // its size after the analysis, as the row shows the file then
+    WriteNewFileRow(row, full, facts);
+    // A file added alone refreshes the controls now; inside a loop (this call counts as one) the loop's
+    // pump points and its end do, so that a long add does not walk every row once per file.
+    if (AddLoopDepth <= 1) InitControls();
+    return arAdded;
+}
 
-    if (analyse) {
+void TFormMain::WriteNewFileRow(int row, const String& full, const TNewFileFacts& Facts) {
+    if (const engine::TVideoFileInfo* info = Facts.Info.get()) {
+        const engine::TTagRec& tags = Facts.Tags;
         ng->GetCell(colDuration, row)->SetAsFloat(info->Duration);
         ng->GetCell(colTagTitle, row)->SetAsString(tags.Title);
         ng->GetCell(colTagArtist, row)->SetAsString(tags.Artist);
@@ -425,7 +570,6 @@ TAddResult TFormMain::AddToList(const String& fName, bool Checked, int64_t Known
         String track = tags.TrackNo;
         if (!tags.TrackNo.isEmpty() && !tags.TrackCount.isEmpty()) track += QStringLiteral(" / ") + tags.TrackCount;
         ng->GetCell(colTagTrackNo, row)->SetAsString(track);
-
         if (info->NumberOfVideoStreams > 0) {
             const engine::TVideoStreamInfo& v = info->VideoStreams[0];
             String text = v.Codec;
@@ -464,18 +608,128 @@ TAddResult TFormMain::AddToList(const String& fName, bool Checked, int64_t Known
             ng->GetCell(colAudioStreamSize, row)->SetAsString(QString::number(a.StreamSize));
         }
     }
-    ng->GetCell(colSize, row)->SetAsString(QString::number(size));
+    ng->GetCell(colSize, row)->SetAsString(QString::number(Facts.Size));
     ng->GetCell(colStatus, row)->SetAsString(Strings()->Main.Ready);
     if (FileIcons) ng->GetCell(colIcon, row)->SetAsInteger(FileIcons->GetFileIconIndex(full));
+    if (Facts.ChaptersRead && Facts.Info->ChapterCount > 1) AddChapterRows(row, full, *Facts.Info);
+}
 
-    if (analyse && info->MenuExists && p.SplitChapters) {
-        ReadChapters(full, *info);
-        if (info->ChapterCount > 1 && row < ng->RowCount()) AddChapterRows(row, full, *info);
+void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddResult>* Results) {
+    TAddLoop loop;
+    TUpdates updates(ng);
+    TPumpClock pumps;
+    auto breathe = [&] {
+        updates.Breathe([&] {
+            Pump();
+            if (ng->RowCount() > 0) ng->ScrollToRow(ng->RowCount() - 1);
+            RefreshAtPumpPoint();
+        });
+    };
+    const TFileReader reader = NewFileReader();
+    unsigned workers = 1;
+    if (reader.Analyse && reader.HooksOnWorkers && Files.size() > 1)
+        workers = unsigned(std::min<size_t>(AddWorkers ? AddWorkers : std::max(1u, std::thread::hardware_concurrency()),
+                                            Files.size()));
+    if (workers <= 1) {
+        // One at a time, the queue looked at every ten files.
+        for (size_t i = 0; i < Files.size() && !bStopAdding; ++i) {
+            if (i % 10 == 0 && pumps.Due()) breathe();
+            if (bStopAdding) break;
+            const TAddResult r = AddToList(Files[i].Path, true, Files[i].Size);
+            if (Results) Results->push_back(r);
+        }
+        return;
     }
-    // A file added alone refreshes the controls now; inside a loop (this call counts as one) the loop's
-    // pump points and its end do, so that a long add does not walk every row once per file.
-    if (AddLoopDepth <= 1) InitControls();
-    return arAdded;
+
+    // The files AddToList would add, in order (a file named twice is added once), then read on the workers
+    // while this thread writes their rows in the same order and pumps the queue.
+    struct TJob {
+        String Full;
+        int64_t Size;
+        size_t File; // its index in Files
+    };
+    std::vector<TJob> jobs;
+    jobs.reserve(Files.size());
+    QSet<String> taken;
+    const size_t firstResult = Results ? Results->size() : 0;
+    for (size_t i = 0; i < Files.size(); ++i) {
+        String full;
+        int64_t size = Files[i].Size;
+        TAddResult r = CheckNewFile(Files[i].Path, full, size);
+        if (r == arAdded && taken.contains(full)) r = arListed;
+        if (Results) Results->push_back(r);
+        if (r != arAdded) continue;
+        taken.insert(full);
+        jobs.push_back({full, size, i});
+    }
+    taken = {};
+    TOrderedWork<TNewFileFacts> work(jobs.size(), workers, [&jobs, &reader](size_t Index) {
+        auto facts = std::make_unique<TNewFileFacts>();
+        facts->Size = jobs[Index].Size;
+        try {
+            reader.Read(jobs[Index].Full, *facts);
+        } catch (...) {
+            facts->Error = std::current_exception();
+        }
+        return facts;
+    });
+    size_t next = 0;
+    while (next < jobs.size()) {
+        if (pumps.Due()) {
+            breathe();
+            pumps.Restart();
+        }
+        if (bStopAdding) break;
+        // Every row that is ready, then a look at the queue again.
+        for (std::unique_ptr<TNewFileFacts> facts = work.Take(next, std::chrono::milliseconds(10)); facts;
+             facts = next < jobs.size() ? work.Take(next, std::chrono::milliseconds(0)) : nullptr) {
+            const TJob& job = jobs[next++];
+            // Another add while this one pumped may have listed it meanwhile.
+            if (IsFileOnList(job.Full)) {
+                if (Results) (*Results)[firstResult + job.File] = arListed;
+                continue;
+            }
+            const int row = AddNewFileRow(job.Full, true);
+            if (facts->Error) std::rethrow_exception(facts->Error);
+            WriteNewFileRow(row, job.Full, *facts);
+        }
+    }
+    // After a stop, the files not reached were not tried.
+    if (Results && next < jobs.size()) Results->resize(firstResult + jobs[next].File);
+}
+
+void TFormMain::AddStartFiles() {
+    std::vector<TStartFile> start;
+    start.swap(FStartFiles);
+    if (start.empty()) return;
+    // Every file in argument order, a list's lines in its place; each with the list that named it.
+    std::vector<TNewFile> files;
+    std::vector<String> namedIn;
+    for (const TStartFile& f : start) {
+        if (!f.List) {
+            files.push_back({f.Path, -1});
+            namedIn.emplace_back();
+            continue;
+        }
+        try {
+            // Relative lines: against the current folder, as from the command line.
+            for (const String& line : ReadFileListLines(f.Path)) {
+                files.push_back({FileListLinePath(line), -1});
+                namedIn.push_back(f.Path);
+            }
+        } catch (...) {
+            // Reported as the class library reports errors; the other arguments still count.
+            vcl::Application->HandleException(this);
+        }
+    }
+    bStopAdding = false;
+    std::vector<TAddResult> results;
+    AddFiles(files, &results);
+    for (size_t i = 0; i < results.size(); ++i) NoteNotAdded(files[i].Path, results[i], namedIn[i]);
+    RenumNg();
+    CalcFooter();
+    ng->Invalidate();
+    InitControls();
 }
 
 void TFormMain::AddChapterRows(int FileRow, const String& FullName, const engine::TVideoFileInfo& Info) {
@@ -538,7 +792,10 @@ void TFormMain::actAddFilesExecute(rtl::TObject*) {
     rtl::TStrings* files = dlgOpen->Files();
     if (files->Count() > 0) UpdateInitialFolders(rtl::ExtractFileDir(files->Strings(0)));
     bStopAdding = false;
-    for (int i = 0; i < files->Count() && !bStopAdding; ++i) AddToList(files->Strings(i), true);
+    std::vector<TNewFile> paths;
+    paths.reserve(size_t(files->Count()));
+    for (int i = 0; i < files->Count(); ++i) paths.push_back({files->Strings(i), -1});
+    AddFiles(paths);
     CalcFooter();
     ng->Invalidate();
     InitControls();
@@ -588,15 +845,17 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
                 iconKnown = false; // the icons may have changed meanwhile
             });
         if (bStopAdding) break;
-        // Without an analysis nothing pumps between the pump points: a few hundred rows are as quick.
-        const bool analyse = engine::AppParams.FileAnalysis != engine::faNone;
-        step = analyse ? 10 : 250;
-        const size_t end = std::min(paths.size(), i + step);
-        if (analyse) {
-            // An analysis pumps the queue for every file.
-            for (size_t k = i; k < end && !bStopAdding; ++k) AddToList(paths[k].Path, true, paths[k].Size);
-            continue;
+        if (engine::AppParams.FileAnalysis != engine::faNone) {
+            // The analysed files are read several at once; the rows still come in this order.
+            std::vector<TNewFile> files;
+            files.reserve(paths.size() - i);
+            for (size_t k = i; k < paths.size(); ++k) files.push_back({paths[k].Path, paths[k].Size});
+            updates.Breathe([&] { AddFiles(files); });
+            break;
         }
+        // Without an analysis nothing pumps between the pump points: a few hundred rows are as quick.
+        step = 250;
+        const size_t end = std::min(paths.size(), i + step);
         taken.clear();
         for (size_t k = i; k < end; ++k) {
             if (IsFileOnList(paths[k].Path)) continue;
@@ -656,23 +915,16 @@ void TFormMain::LoadFileList(const String& LstFile, bool FromCommandLine) {
     const QStringList lines = ReadFileListLines(LstFile);
     // Relative lines: against the list's own folder, except from the command line (the current folder).
     const String base = FromCommandLine ? String() : rtl::ExtractFilePath(rtl::ExpandFileName(LstFile));
-    TUpdates updates(ng);
-    TPumpClock pumps;
-    int n = 0;
+    std::vector<TNewFile> files;
+    files.reserve(size_t(lines.size()));
     for (const String& line : lines) {
-        if (bStopAdding) break;
-        if (n++ % 10 == 0 && pumps.Due())
-            updates.Breathe([&] {
-                Pump();
-                if (ng->RowCount() > 0) ng->ScrollToRow(ng->RowCount() - 1);
-                RefreshAtPumpPoint();
-            });
-        if (bStopAdding) break;
         String path = FileListLinePath(line);
         if (!base.isEmpty() && !path.startsWith(u'/')) path = base + path;
-        const TAddResult r = AddToList(path, true);
-        if (FromCommandLine) NoteNotAdded(path, r, LstFile);
+        files.push_back({path, -1});
     }
+    std::vector<TAddResult> results;
+    AddFiles(files, FromCommandLine ? &results : nullptr);
+    for (size_t i = 0; i < results.size(); ++i) NoteNotAdded(files[i].Path, results[i], LstFile);
     // A list read on its own leaves the controls as its rows have them (inside a drop, the drop does).
     if (AddLoopDepth <= 1) InitControls();
 }
@@ -686,23 +938,31 @@ void TFormMain::DropFiles(const QStringList& Files) {
     for (const String& f : Files)
         if (!f.isEmpty()) paths << f;
     paths.sort();
-    // Dropped files go in without a repaint each (nothing paints between them); lists and folders show
-    // their rows at their own pump points.
+    // Dropped files go in together between the lists and folders (read several at once with an
+    // analysis); lists and folders show their rows at their own pump points.
     {
         TUpdates updates(ng);
+        std::vector<TNewFile> files;
+        auto addFiles = [&] {
+            if (!files.empty()) updates.Breathe([&] { AddFiles(files); });
+            files.clear();
+        };
         for (const String& path : paths) {
             if (bStopAdding) break;
             const QFileInfo fi(path);
             if (rtl::ExtractFileExt(path).toUpper() == QStringLiteral(".LST")) {
-                updates.Breathe([&] { LoadFileList(path); });
+                addFiles();
+                if (!bStopAdding) updates.Breathe([&] { LoadFileList(path); });
             } else if (fi.isDir() && engine::AppParams.DragAcceptDirectories) {
+                addFiles();
                 UpdateInitialFolders(path);
-                updates.Breathe([&] { AddFolder(path, true); });
+                if (!bStopAdding) updates.Breathe([&] { AddFolder(path, true); });
             } else {
-                AddToList(path, true);
+                files.push_back({path, -1});
                 UpdateInitialFolders(rtl::ExtractFileDir(path));
             }
         }
+        addFiles();
     }
     RenumNg();
     CalcFooter();

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/engine/ConRun.h"
 #include "app/shell/FormMain.h"
@@ -35,8 +36,9 @@ int main(int argc, char** argv) {
     static int qtArgc = 1;
     static char name[] = "tunewright";
     static char* qtArgv[] = {name, nullptr};
-    // TW_EXIT_WHEN_SHOWN (the start-up benchmark, offscreen too): the window is shown, and once its first
-    // messages are handled the program prints "shown" and ends quietly, as with -AUTOCLOSE.
+    // TW_EXIT_WHEN_SHOWN (the start-up benchmarks, offscreen too): the window is shown, and once its first
+    // messages are handled the program prints "shown", then "added" and the rows listed, and ends quietly,
+    // as with -AUTOCLOSE.
     const bool exitWhenShown = !qEnvironmentVariableIsEmpty("TW_EXIT_WHEN_SHOWN");
     const bool display = HasDisplay() || exitWhenShown;
     if (!TwStartGui(&qtArgc, qtArgv, FALSE) || !twqt::Install()) {
@@ -50,13 +52,19 @@ int main(int argc, char** argv) {
     if (!display) TwSetMessageBoxHandler(TwAnswerWithoutDisplay);
 
     shell::TEntryHooks hooks;
-    if (exitWhenShown)
+    if (exitWhenShown) {
+        hooks.OnStep = [](const char* Step) {
+            if (std::strcmp(Step, "shown") != 0) return;
+            std::printf("shown\n");
+            std::fflush(stdout);
+        };
         hooks.RunLoop = [] {
             vcl::Application->ProcessMessages();
-            std::printf("shown\n");
+            std::printf("added %d\n", shell::FormMain ? shell::FormMain->ng->RowCount() : 0);
             std::fflush(stdout);
             engine::AppParams.RunParams.bAutoClose = true;
         };
+    }
     const int exitCode = shell::RunEntry(display, hooks);
     twqt::Uninstall();
     TwStopGui();

@@ -163,6 +163,32 @@ TEST_F(Runner, AChildStartedAheadIsTheRunningOneUntilReadAndAFailedStartRaisesOn
     EXPECT_THROW(missing.Finish(&Output), rtl::EOSError);
 }
 
+// A tool a worker thread runs aside: the program's running child stays the running one (its input still
+// reachable), and the aside tool's lines reach its caller only, not the line handler.
+TEST_F(Runner, AChildRunAsideLeavesTheRunningChildAndTheHandlerAlone) {
+    QStringList handled;
+    engine::OnConsoleLine = [&](uint32_t, const String& Line, bool HasLine) {
+        if (HasLine) handled << Line;
+    };
+    engine::TConsoleChild running(FakeTool, QStringLiteral("waitq exit:4"), 0);
+    const engine::TChildProcessInfo before = engine::ChildProcessInfo;
+    uint32_t code = 0;
+    rtl::TStringList asideOutput;
+    std::thread worker([&] {
+        engine::TConsoleAside aside;
+        code = engine::RunConsoleApp(FakeTool, QStringLiteral("out:aside\\r\\n exit:2"), &asideOutput, 0);
+    });
+    worker.join();
+    EXPECT_EQ(code, 2u);
+    EXPECT_EQ(asideOutput[0], QStringLiteral("aside"));
+    EXPECT_EQ(engine::ChildProcessInfo.hProcess, before.hProcess);
+    EXPECT_EQ(engine::ChildProcessInfo.dwProcessId, before.dwProcessId);
+    EXPECT_TRUE(engine::WriteToChildStdIn(QStringLiteral("q")));
+    EXPECT_EQ(running.Finish(&Output), 4u);
+    EXPECT_FALSE(handled.contains(QStringLiteral("aside"))) << handled.join('|').toStdString();
+    EXPECT_TRUE(handled.contains(QStringLiteral("got q"))) << handled.join('|').toStdString();
+}
+
 TEST_F(Runner, QuitKeyFromTheHandlerReachesTheChild) {
     bool sent = false;
     uint32_t handlePid = 0;

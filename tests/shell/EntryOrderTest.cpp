@@ -90,12 +90,23 @@ TEST_F(EntryOrder, AnUnattendedConvertRunsAfterEveryWindowAndBeforeTheLoop) {
     const QString input = Dir.Write(QStringLiteral("clip.webm"), QByteArray(1000, 'm'));
     EXPECT_EQ(Run({QStringLiteral("-AUTOCONVERT"), input}, true), 0);
     std::vector<std::string> steps = TenWindows;
-    steps.insert(steps.end(), {"convert", "analysis with 9 windows", "loop", "loop ran"});
+    steps.insert(steps.end(), {"add", "convert", "analysis with 9 windows", "shown", "loop", "loop ran"});
     EXPECT_EQ(Log, steps);
     ASSERT_NE(FormMain, nullptr);
     EXPECT_TRUE(FormMain->HasRun);
     EXPECT_EQ(FormMain->LastRun.Failed, 0);
     EXPECT_TRUE(FormMain->Visible());
+}
+
+// With a display, the command line's files are added once every window exists, before the window shows.
+TEST_F(EntryOrder, TheCommandLinesFilesAreAddedBeforeTheWindowShows) {
+    const QString input = Dir.Write(QStringLiteral("clip.webm"), QByteArray(1000, 'm'));
+    EXPECT_EQ(Run({input}, true), 0);
+    std::vector<std::string> steps = TenWindows;
+    steps.insert(steps.end(), {"add", "shown", "loop", "loop ran"});
+    EXPECT_EQ(Log, steps);
+    ASSERT_NE(FormMain, nullptr);
+    EXPECT_EQ(FormMain->ng->RowCount(), 1);
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <mutex>
+#include <thread>
+
 #include "app/engine/ConRun.h"
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
@@ -105,6 +108,16 @@ protected:
         return Dir.Write(Name, Bytes);
     }
     QString Cell(TFormMain* W, int Col, int Row) { return W->ng->GetCell(Col, Row)->AsString(); }
+    // Every row as its cells' texts joined by "|".
+    QStringList Rows(TFormMain* W) {
+        QStringList all;
+        for (int r = 0; r < W->ng->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < W->ng->Columns()->Count(); ++c) cells << Cell(W, c, r);
+            all << cells.join('|');
+        }
+        return all;
+    }
     QString Shown(TFormMain* W, int Col, int Row) { return W->ng->GetDrawText(Col, Row); }
     void WriteIni(const QByteArray& Text) { testing_support::WriteFileBytes(Program.QFile("TunewrightApp.ini"), Text); }
 
@@ -354,16 +367,7 @@ TEST_F(MainWindow, AFolderMakesTheRowsItsFilesMakeOneByOne) {
     const QStringList files = {Media("f/a.webm", QByteArray(7, 'a')), Media("f/b c/ d .mp4", QByteArray(3, 'b')),
                                Media("f/b c/e.webm", QByteArray(0, 'e')), Media("f/b c/x/y.MP4")};
     Media("f/notes.txt");
-    const int cols = w->ng->Columns()->Count();
-    auto rows = [&] {
-        QStringList all;
-        for (int r = 0; r < w->ng->RowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < cols; ++c) cells << Cell(w, c, r);
-            all << cells.join('|');
-        }
-        return all;
-    };
+    auto rows = [&] { return Rows(w); };
     for (const QString& f : files) ASSERT_EQ(w->AddToList(f, true), arAdded);
     const QStringList oneByOne = rows();
     w->actClearFileListExecute(nullptr);
@@ -375,6 +379,113 @@ TEST_F(MainWindow, AFolderMakesTheRowsItsFilesMakeOneByOne) {
     expected.move(2, 0); // the one listed first
     for (int r = 0; r < expected.size(); ++r) expected[r].replace(QRegularExpression("^\\d+"), QString::number(r + 1));
     EXPECT_EQ(rows(), expected);
+}
+
+// Many files are read at once (hooks safe on workers here): the rows still come in the list's order,
+// each with its own file's facts, a file named twice or missing adds nothing, and a close while the
+// files are read stops the add and then closes.
+TEST_F(MainWindow, FilesReadAtOnceKeepTheirOrderAndAStopEndsThem) {
+    TFormMain* w = Create();
+    w->Show();
+    w->AnalysisHooksOnWorkers = true;
+    w->AddWorkers = 4;
+    std::mutex lock;
+    int running = 0, most = 0;
+    w->AnalyseForRow = [&](const String& FileName, engine::TVideoFileInfo& Info, engine::TTagRec& Tags) {
+        {
+            std::lock_guard guard(lock);
+            most = std::max(most, ++running);
+        }
+        // Earlier files take longer, so later ones are done first.
+        const int n = QFileInfo(FileName).completeBaseName().toInt();
+        std::this_thread::sleep_for(std::chrono::milliseconds(n % 2 ? 1 : 15));
+        Info.Duration = 1000.0 * n;
+        Tags.Title = QFileInfo(FileName).fileName();
+        std::lock_guard guard(lock);
+        --running;
+    };
+    QStringList lines, expected;
+    for (int i = 0; i < 40; ++i) {
+        lines << Media(QString("in/%1.webm").arg(i));
+        expected << lines.last();
+        if (i == 5) lines << lines.last() << Dir.QFile("in/missing.webm") << Media("in/notes.txt");
+    }
+    const QString list = Dir.Write("in.lst", lines.join("\n").toUtf8());
+    w->LoadFileList(list, true);
+    ASSERT_EQ(w->ng->RowCount(), expected.size());
+    for (int r = 0; r < expected.size(); ++r) {
+        EXPECT_EQ(w->GetNgFullFileName(r), expected[r]);
+        EXPECT_EQ(Cell(w, colTagTitle, r), QFileInfo(expected[r]).fileName());
+        EXPECT_EQ(Cell(w, colDuration, r).toDouble(), 1000.0 * r);
+    }
+    EXPECT_GT(most, 1);
+    EXPECT_LE(most, 4);
+    // The missing file is named (a list from the command line), the duplicate as listed.
+    EXPECT_TRUE(w->NotAddedNotes.join('\n').contains(Dir.QFile("in/missing.webm") + ": not found")) << w->NotAddedNotes.join('\n').toStdString();
+    EXPECT_TRUE(w->NotAddedNotes.join('\n').contains(expected[5] + ": already listed"));
+
+    // A close that comes while the files are read: the add stops, the window closes after it.
+    w->actClearFileListExecute(nullptr);
+    PostMessageW(w->Handle(), WM_CLOSE, 0, 0);
+    w->LoadFileList(list);
+    EXPECT_LT(w->ng->RowCount(), expected.size());
+    EXPECT_TRUE(w->Visible());
+    H->Advance(std::chrono::milliseconds(200));
+    EXPECT_FALSE(w->Visible());
+}
+
+// Files read several at once make exactly the rows they make read one at a time: a folder of mixed
+// files through the real tools (library, encoder report, probing tool for chapters), cell for cell.
+TEST_F(MainWindow, FilesReadAtOnceMakeTheRowsOfOneAtATime) {
+    TW_REQUIRE_FIXTURES();
+    TW_REQUIRE_TOOL("ffmpeg");
+    TW_REQUIRE_TOOL("ffprobe");
+    TW_REQUIRE_TOOL("mediainfo");
+    RealAnalysis = true;
+    TFormMain* w = Create();
+    engine::AppParams.FileAnalysis = engine::faFull;
+    engine::AppParams.SplitChapters = true;
+    const QString mix = Dir.QFile("mix");
+    QDir().mkpath(mix);
+    using testing_support::EFixture;
+    for (EFixture id : {EFixture::WebmVp9Opus, EFixture::Flv, EFixture::VideoOnly, EFixture::Tagged, EFixture::Chapters})
+        testing_support::CopyFixture(id, mix);
+    Media("mix/broken.webm", QByteArray(5000, 'x'));
+    const QString meta = Dir.Write("chapters.txt", ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1500\ntitle=One\n"
+                                                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\nEND=3000\ntitle=Two\n");
+    const auto made = testing_support::RunProgram(
+        "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=d=3:s=64x48:r=10", "-f", "lavfi", "-i", "sine=d=3", "-i", meta,
+                   "-map", "0", "-map", "1", "-map_metadata", "2", "-c:v", "mpeg4", "-c:a", "aac", "-shortest",
+                   mix + "/chapters.mp4"});
+    ASSERT_TRUE(made.Ok()) << made.Describe();
+    auto rows = [&] { return Rows(w); };
+    w->AddWorkers = 1;
+    w->AddFolder(mix, true);
+    const QStringList oneAtATime = rows();
+    w->actClearFileListExecute(nullptr);
+    w->AddWorkers = 4;
+    w->AddFolder(mix, true);
+    EXPECT_EQ(rows(), oneAtATime);
+    // Both chapter files made their chapter rows.
+    EXPECT_EQ(oneAtATime.size(), 7 + 3 + 2) << oneAtATime.join('\n').toStdString();
+}
+
+// The footer's counts show whole at the columns' default widths: grouped where that fits ("2 000" in the
+// number column), plain where only the digits do (the narrow check-box column, which cut "2 000" short).
+TEST_F(MainWindow, TheFooterShowsItsCountsWhole) {
+    TFormMain* w = Create();
+    struct Case {
+        int rows;
+        const char *number, *checked;
+    } cases[] = {{12, "12", "12"}, {2000, "2 000", "2000"}};
+    for (const Case& c : cases) {
+        w->actClearFileListExecute(nullptr);
+        const int first = w->ng->AddRow(c.rows) + 1 - c.rows;
+        for (int r = first; r < first + c.rows; ++r) w->ng->GetCell(colActive, r)->SetAsBoolean(true);
+        w->CalcFooter();
+        EXPECT_EQ(w->ng->Columns()->Item(colNo)->Footer()->Caption(), c.number);
+        EXPECT_EQ(w->ng->Columns()->Item(colActive)->Footer()->Caption(), c.checked);
+    }
 }
 
 TEST_F(MainWindow, DropsSortLoadListsAndFoldersAndNothingWhileConverting) {
@@ -615,6 +726,7 @@ TEST_F(MainWindow, StartOrderProfileThenSettingsThenTheCommandLine) {
     vcl::Screen->MenuFont()->SetName(QStringLiteral("DejaVu Serif"));
     vcl::Screen->MenuFont()->SetSize(14);
     TFormMain* w = Create({"-PROFILE=EXTRACT", Media("cli.webm"), "-AUTOCLOSE"});
+    w->AddStartFiles(); // what the entry does once the window shows
     // the program's menus write in the window's face at 9 points
     EXPECT_EQ(vcl::Screen->MenuFont()->Name(), w->Font()->Name());
     EXPECT_NE(w->Font()->Name(), QStringLiteral("DejaVu Serif"));

@@ -234,7 +234,8 @@ TEST_F(Unattended, ABadArgumentIsNamedAndTheFilesAfterItConvert) {
     QStringList prefix{"/usr/bin/timeout", "-k", "5", "90"};
     if (root && nobody) {
         prefix << "/usr/bin/setpriv" << QString("--reuid=%1").arg(nobody->pw_uid)
-               << QString("--regid=%1").arg(nobody->pw_gid) << "--clear-groups" << "--";
+               << QString("--regid=%1").arg(nobody->pw_gid) << "--clear-groups" << "--"
+               << "/usr/bin/env" << "HOME=" + Dir.QPath() << "XDG_CONFIG_HOME=" + Dir.QFile("config");
         ::chmod(Dir.Path().c_str(), 0777); // the other user reads the inputs and writes the outputs here
     }
     const QString good = Copy(EFixture::Mono, "good.webm");

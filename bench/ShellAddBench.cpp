@@ -1,0 +1,194 @@
+// bench/ShellAddBench.cpp: adding many analysed files. 2,000 hard links of one small video WebM (VP9 and
+// Opus), full analysis (the default):
+// - by a file list on the command line of a fresh tunewright process (offscreen, a copy of the program in
+//   a folder of its own, so no saved settings count): the time to the shown window (reported; the files
+//   are added before it shows); every row analysed within 1.3 x (one `ffmpeg -i` plus one read by the
+//   analysis library, measured on that file in this run) x 2,000 / the cores; the process's peak memory
+//   at most 1.5 x its peak with one row plus 100 KB a row;
+// - by a folder, in this process's own main window: the same bound on the analysis.
+// The same adds without an analysis are ShellMainBench's. Usage: ShellAddBench [path of tunewright].
+// Exits non-zero when a bound is missed.
+// bench-libs: shell engine components vcl win rtl tw_qt tw_test_support Qt6::Gui
+#include "app/engine/MediaInfoReport.h"
+#include "app/engine/Procs.h"
+#include "app/shell/FormMain.h"
+#include "bench/BenchSupport.h"
+#include "qt/QtBackend.h"
+#include "tests/support/MediaFixtures.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct TRun {
+    double Shown = -1, Added = -1; // seconds from the start
+    int Rows = -1;
+    double PeakMB = 0;
+};
+
+// The program with TW_EXIT_WHEN_SHOWN and the arguments: when its "shown" and "added" lines came, the
+// rows it reported and its peak memory.
+TRun RunProgram(const QString& Program, const QStringList& Args, const QProcessEnvironment& Env) {
+    TRun run;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<QByteArray> argBytes{QFile::encodeName(Program)}, envBytes;
+    for (const QString& a : Args) argBytes.push_back(QFile::encodeName(a));
+    for (const QString& e : Env.toStringList()) envBytes.push_back(e.toLocal8Bit());
+    std::vector<char*> argv, envp;
+    for (QByteArray& a : argBytes) argv.push_back(a.data());
+    for (QByteArray& e : envBytes) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        return run;
+    }
+    QByteArray out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, n);
+        if (run.Shown < 0 && out.contains("shown\n")) run.Shown = bench_support::Seconds(clock);
+        if (run.Added < 0 && out.contains("added ")) {
+            const qsizetype at = out.indexOf("added ");
+            const qsizetype end = out.indexOf('\n', at);
+            if (end < 0) continue;
+            run.Added = bench_support::Seconds(clock);
+            run.Rows = out.mid(at + 6, end - at - 6).toInt();
+        }
+    }
+    ::close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) == pid) run.PeakMB = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!TwStartGui(&argc, argv, TRUE) || !twqt::Install()) return 1;
+    const QString built =
+        argc > 1 ? QString::fromLocal8Bit(argv[1])
+                 : QCoreApplication::applicationDirPath() + QStringLiteral("/../app/shell/tunewright");
+    const QString source = testing_support::Fixture(testing_support::EFixture::WebmVp9Opus);
+    if (!QFile::exists(built) || source.isEmpty()) {
+        std::printf("no program at %s or no fixture\n", qUtf8Printable(built));
+        return 1;
+    }
+    engine::TAppParams tools;
+    engine::InitAppParams(tools);
+    const QString ffmpeg = engine::GetFFmpegExe(tools), library = engine::GetMediaInfoDll(tools);
+
+    QTemporaryDir temp;
+    const QString programDir = temp.filePath(QStringLiteral("program")),
+                  filesDir = temp.filePath(QStringLiteral("files"));
+    QDir().mkpath(programDir);
+    QDir().mkpath(filesDir);
+    const QString program = programDir + QStringLiteral("/tunewright");
+    QFile::copy(built, program);
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    const QString original = filesDir + QStringLiteral("/original.webm");
+    QFile::copy(source, original);
+    constexpr int Count = 2000;
+    QStringList lines;
+    for (int i = 0; i < Count; ++i) {
+        const QString link = filesDir + QStringLiteral("/clip%1.webm").arg(i, 4, 10, QChar('0'));
+        if (::link(QFile::encodeName(original).constData(), QFile::encodeName(link).constData()) != 0)
+            return 1;
+        lines << link;
+    }
+    QFile::remove(original);
+    auto writeList = [&](const QString& Name, const QStringList& Lines) {
+        const QString path = temp.filePath(Name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return QString();
+        f.write(Lines.join('\n').toUtf8() + '\n');
+        return path;
+    };
+    const QString many = writeList(QStringLiteral("many.lst"), lines),
+                  one = writeList(QStringLiteral("one.lst"), {lines[0]});
+
+    // One file's analysis by the two readers, one after the other (median of 5 each).
+    std::vector<double> encoder, libraryRead;
+    for (int i = 0; i < 5; ++i) {
+        encoder.push_back(bench_support::TimeProgram(
+            ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-i"), lines[0]}));
+        libraryRead.push_back(bench_support::Time([&] {
+            engine::TVideoFileInfo info;
+            engine::ReadMediaInfo(lines[0], library, info);
+        }));
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double perFile = bench_support::Median(encoder) + bench_support::Median(libraryRead);
+    const double bound = 1.3 * perFile * Count / cores;
+    std::printf("one file: ffmpeg -i %.1f ms, library read %.1f ms; %u cores: bound for %d files %.2f s\n",
+                bench_support::Median(encoder) * 1e3, bench_support::Median(libraryRead) * 1e3, cores, Count,
+                bound);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TW_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), temp.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
+    const TRun single = RunProgram(program, {one}, env);
+    const TRun all = RunProgram(program, {many}, env);
+    if (single.Rows != 1 || all.Rows != Count) {
+        std::printf("the program added %d and %d rows (expected 1 and %d)\n", single.Rows, all.Rows, Count);
+        return 1;
+    }
+    std::printf(
+        "list of %d on the command line: shown after %.0f ms, every row after %.2f s; peak %.0f MB (one row: "
+        "%.0f MB)\n",
+        Count, all.Shown * 1e3, all.Added, all.PeakMB, single.PeakMB);
+    bool ok = bench_support::Check("every row analysed after the start (list), s", all.Added, "<=", bound);
+    ok &= bench_support::Check("peak memory with 2,000 rows, MB", all.PeakMB,
+                               "<=", 1.5 * single.PeakMB + Count * 100.0 / 1024.0);
+
+    // The same files as a folder, in a main window of this process.
+    QTemporaryDir programHere;
+    engine::SetProgramDirOverride(programHere.path());
+    shell::StartArgs = QStringList();
+    vcl::Application->Initialize();
+    shell::TFormMain* w = nullptr;
+    vcl::Application->CreateForm(w);
+    w->Show();
+    vcl::Application->ProcessMessages();
+    engine::AppParams.FileAnalysis = engine::faFull;
+    const double folder = bench_support::Time([&] { w->AddFolder(filesDir, true); });
+    if (w->ng->RowCount() != Count) {
+        std::printf("the folder gave %d rows\n", w->ng->RowCount());
+        return 1;
+    }
+    std::printf("folder of %d: every row after %.2f s\n", Count, folder);
+    ok &= bench_support::Check("every row analysed (folder), s", folder, "<=", bound);
+    return ok ? 0 : 1;
+}
