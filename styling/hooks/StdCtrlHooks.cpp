@@ -344,6 +344,24 @@ TRect TSysListBoxStyleHook::GetBorderWidths() {
     return r;
 }
 
+void TSysListBoxStyleHook::PaintNCBorder(TCanvas* Canvas) {
+    if (FSysControl->HasClientEdge() || !(FSysControl->Style() & WS_BORDER)) {
+        TSysScrollingStyleHook::PaintNCBorder(Canvas);
+        return;
+    }
+    const TRect b = GetBorderWidths();
+    if (b.Left <= 0 || b.Top <= 0 || b.Right <= 0 || b.Bottom <= 0) return;
+    // The frame the window has: the hook's own when it computes the client, else the border's one pixel.
+    const int width = HookedDirectly() || PaintsOwnFrame() ? b.Left : 1;
+    TRect r = FSysControl->WindowRect();
+    r.Offset(-r.Left, -r.Top);
+    HDC dc = GetWindowDC(FHandle);
+    if (!dc) return;
+    ExcludeClipRect(dc, r.Left + width, r.Top + width, r.Right - width, r.Bottom - width);
+    StyleServices()->DrawElement(dc, StyleServices()->GetElementDetails(teEditTextNormal), r);
+    ReleaseDC(FHandle, dc);
+}
+
 void TSysListBoxStyleHook::UpdateColors() {
     const bool enabled = FSysControl->Enabled();
     if (FBrush) FBrush->SetColor(Colour(enabled ? scListBox : scListBoxDisabled));

@@ -58,6 +58,11 @@ public:
     explicit TSysListBoxStyleHook(HWND AHandle);
     TRect GetBorderWidths() override;
     void UpdateColors() override;
+
+protected:
+    // A plain border (WS_BORDER without a client edge) is drawn here too: the hook takes the non-client
+    // painting, so nobody else would.
+    void PaintNCBorder(vcl::TCanvas* Canvas) override;
 };
 
 class TSysComboBoxStyleHook : public TMouseTrackSysControlStyleHook {

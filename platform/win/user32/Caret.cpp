@@ -260,7 +260,7 @@ HCURSOR WINAPI GetCursor(void) { return S().currentCursor; }
 int WINAPI ShowCursor(BOOL show) { return show ? ++S().cursorShowCount : --S().cursorShowCount; }
 
 HICON WINAPI LoadIconW(HINSTANCE inst, LPCWSTR name) {
-    // Standard icons are small built-in pictures: a framed square per id.
+    // Standard icons are made once, at the system icon size, and shared.
     if (!name) return nullptr;
     static std::vector<std::pair<std::u16string, HICON>> cache;
     const std::u16string key =
@@ -276,29 +276,9 @@ HICON WINAPI LoadIconW(HINSTANCE inst, LPCWSTR name) {
         if (icon) cache.emplace_back(key, icon);
         return icon;
     }
-    const int size = GetSystemMetrics(SM_CXICON);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = size;
-    bi.bmiHeader.biHeight = -size;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP color = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!color) return nullptr;
-    auto* px = static_cast<uint32_t*>(bits);
-    const uint32_t fill = 0xFF3070C0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const bool edge = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
-            px[y * size + x] = edge ? 0xFF202020 : fill;
-        }
-    std::vector<BYTE> mask(size_t(((size + 15) / 16) * 2 * size), 0);
-    HBITMAP maskBm = CreateBitmap(size, size, 1, 1, mask.data());
-    ICONINFO ii{TRUE, DWORD(size / 2), DWORD(size / 2), maskBm, color};
-    HICON icon = CreateIconIndirect(&ii);
-    DeleteObject(color);
-    DeleteObject(maskBm);
+    winuser::IconImage img;
+    if (!winuser::SystemIcon(reinterpret_cast<uintptr_t>(name), GetSystemMetrics(SM_CXICON), img)) return nullptr;
+    HICON icon = winuser::IconFromImage(img);
     cache.emplace_back(key, icon);
     return icon;
 }

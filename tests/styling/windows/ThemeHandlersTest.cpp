@@ -407,9 +407,10 @@ TEST_F(ThemeHandlersTest, CaptionButtonsCarryTheRealPlatformsMarks) {
         const char* Table;
         TThemedWindow Button;
     };
+    // The help button is not among them: the reference's face (Wine's) has a thin cross there where the
+    // real platform shows a question mark.
     const Case cases[] = {{"frame_caption_close", twCloseButtonNormal}, {"frame_caption_min", twMinButtonNormal},
-                          {"frame_caption_max", twMaxButtonNormal}, {"frame_caption_restore", twRestoreButtonNormal},
-                          {"frame_caption_help", twHelpButtonNormal}};
+                          {"frame_caption_max", twMaxButtonNormal}, {"frame_caption_restore", twRestoreButtonNormal}};
     for (const Case& c : cases)
         ExpectSameGlyph(
             c.Table,
@@ -418,6 +419,28 @@ TEST_F(ThemeHandlersTest, CaptionButtonsCarryTheRealPlatformsMarks) {
                 style.DrawElement(Dc(), style.GetElementDetails(c.Button), TRect(2, 2, W - 2, H - 2));
             },
             [this](int X, int Y) { return int(Pixel(X, Y) & 0xFF); }, 4);
+
+    // The help mark is a question mark: a hook over a dot, with a clear row between them (which a cross
+    // or a second close mark has not), centred in the button.
+    Paint(clWhite);
+    style.DrawElement(Dc(), style.GetElementDetails(twHelpButtonNormal), TRect(2, 2, 18, 16));
+    std::vector<int> inked;  // ink per row of the button
+    int left = 100, right = -1;
+    for (int y = 2; y < 16; ++y) {
+        int n = 0;
+        for (int x = 2; x < 18; ++x)
+            if ((Pixel(x, y) & 0xFF) < 0x80) {
+                ++n;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        inked.push_back(n);
+    }
+    const auto first = std::find_if(inked.begin(), inked.end(), [](int n) { return n > 0; });
+    const auto last = std::find_if(inked.rbegin(), inked.rend(), [](int n) { return n > 0; }).base();
+    ASSERT_LT(first, last) << "the help button has a mark";
+    EXPECT_NE(std::find(first, last, 0), last) << "a clear row between the hook and the dot";
+    EXPECT_LE(std::abs((left + right) / 2 - 10), 1) << "centred";
 }
 
 } // namespace
