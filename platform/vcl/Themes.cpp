@@ -975,8 +975,11 @@ void TStyleHook::Invalidate() {
 }
 
 bool TButtonStyleHook::HandleMessage(TMessage& Message) {
+    // Without the client among its style elements the control paints itself (a colour map, say).
+    const bool paints = Control()->StyleElements().Contains(seClient);
     switch (Message.Msg) {
     case WM_PAINT: {
+        if (!paints) return false;
         PAINTSTRUCT ps;
         HDC dc = Message.WParam ? HDC(Message.WParam) : BeginPaint(Handle(), &ps);
         TCanvas canvas;
@@ -989,6 +992,7 @@ bool TButtonStyleHook::HandleMessage(TMessage& Message) {
         return true;
     }
     case WM_ERASEBKGND: // the face covers it
+        if (!paints) return false;
         Message.Result = 1;
         return true;
     case WM_LBUTTONDOWN:
