@@ -499,11 +499,15 @@ void DrawImage(HDC hdc, int x, int y, int cx, int cy, const IconImage& img, UINT
                 const uint32_t d = t.Get(px + o.x, py + o.y);
                 uint32_t out = d;
                 if (image && mask && img.hasAlpha) {
+                    // Blended over the target; the target's alpha becomes that of the two layered, as a
+                    // blend with per-pixel alpha leaves it, so a 32-bit bitmap keeps the icon's alpha.
                     const uint32_t alpha = s >> 24;
-                    out = 0;
+                    out = (alpha + ((d >> 24) * (255 - alpha) + 127) / 255) << 24;
                     for (int sh = 0; sh < 24; sh += 8)
                         out |= ((((s >> sh) & 0xFF) * alpha + ((d >> sh) & 0xFF) * (255 - alpha) + 127) / 255)
                                << sh;
+                    t.Set(px + o.x, py + o.y, out);
+                    continue;
                 } else if (image && mask) {
                     out = (img.transparent[k] ? d : 0) ^ (img.transparent[k] ? 0 : s);
                 } else if (mask) {
