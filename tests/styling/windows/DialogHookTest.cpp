@@ -179,6 +179,58 @@ TEST_F(DialogHookTest, DialogsAreFramedByTheStyleAndShownWithoutTheDesktopsDecor
     EXPECT_FALSE(TwHasOwnFrame(d));
 }
 
+// The caption's icon is the window's own, but on a monitor of another density than the screen's
+// pictures are made for, the program's icon (which scales better) when there is a main form.
+TEST_F(DialogHookTest, OnAMonitorOfAnotherDensityTheCaptionShowsTheProgramsIcon) {
+    const auto solidIcon = [](COLORREF Colour) {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP colour = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const uint32_t argb = 0xFF000000u | GetRValue(Colour) << 16 | GetGValue(Colour) << 8 | GetBValue(Colour);
+        std::fill_n(static_cast<uint32_t*>(bits), 16 * 16, argb);
+        HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
+        ICONINFO info{TRUE, 0, 0, mask, colour};
+        HICON icon = CreateIconIndirect(&info);
+        DeleteObject(colour);
+        DeleteObject(mask);
+        return icon;
+    };
+    const auto centreOf = [](HICON Icon) {
+        ICONINFO info{};
+        if (!GetIconInfo(Icon, &info)) return COLORREF(CLR_INVALID);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, info.hbmColor);
+        const COLORREF c = GetPixel(dc, 8, 8);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        return c;
+    };
+    const HICON own = solidIcon(RGB(255, 0, 0));
+    ASSERT_TRUE(Application && Application->Icon());
+    const int density = vcl::Screen->PixelsPerInch();
+    TCustomForm* before = Application->MainForm();
+    const HICON programIcon = Application->Icon()->Empty() ? nullptr : CopyIcon(Application->Icon()->Handle());
+    auto main = std::make_unique<TForm>(nullptr);
+    Application->SetMainForm(main.get());
+    Application->Icon()->SetHandle(solidIcon(RGB(0, 0, 255)));
+    for (const auto& [dpi, expected] : {std::pair{96, RGB(255, 0, 0)}, std::pair{144, RGB(0, 0, 255)}}) {
+        SCOPED_TRACE(dpi);
+        TwSetLogPixels(dpi);
+        const HWND d = Dialog(Captioned | WS_VISIBLE);
+        SendMessageW(d, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(own));
+        ASSERT_NE(Hook(d), nullptr);
+        EXPECT_EQ(centreOf(Hook(d)->Icon()), expected);
+        DestroyWindow(d);
+    }
+    TwSetLogPixels(density);
+    Application->SetMainForm(before);
+    Application->Icon()->SetHandle(programIcon);
+    DestroyIcon(own);
+}
+
 TEST_F(DialogHookTest, StyleFileGivesTheCaptionHeightAndFrameWidths) {
     const QByteArray text = "tunewright-style 1\nname Frames\ndark no\n"
                             "element teWindow 1 * fill #603020 size 1x30\n"
