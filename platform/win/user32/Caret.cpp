@@ -276,9 +276,38 @@ HICON WINAPI LoadIconW(HINSTANCE inst, LPCWSTR name) {
         if (icon) cache.emplace_back(key, icon);
         return icon;
     }
-    winuser::IconImage img;
-    if (!winuser::SystemIcon(reinterpret_cast<uintptr_t>(name), GetSystemMetrics(SM_CXICON), img)) return nullptr;
-    HICON icon = winuser::IconFromImage(img);
+    const int size = GetSystemMetrics(SM_CXICON);
+    const uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    // The message-box icons are the standard pictures; the application's and the rest a framed square.
+    if (id >= 32513 && id <= 32516) {
+        winuser::IconImage img;
+        if (!winuser::SystemIcon(id, size, img)) return nullptr;
+        HICON icon = winuser::IconFromImage(img);
+        cache.emplace_back(key, icon);
+        return icon;
+    }
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = size;
+    bi.bmiHeader.biHeight = -size;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP color = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!color) return nullptr;
+    auto* px = static_cast<uint32_t*>(bits);
+    const uint32_t fill = 0xFF3070C0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool edge = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+            px[y * size + x] = edge ? 0xFF202020 : fill;
+        }
+    std::vector<BYTE> mask(size_t(((size + 15) / 16) * 2 * size), 0);
+    HBITMAP maskBm = CreateBitmap(size, size, 1, 1, mask.data());
+    ICONINFO ii{TRUE, DWORD(size / 2), DWORD(size / 2), maskBm, color};
+    HICON icon = CreateIconIndirect(&ii);
+    DeleteObject(color);
+    DeleteObject(maskBm);
     cache.emplace_back(key, icon);
     return icon;
 }
