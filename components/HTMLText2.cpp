@@ -4,6 +4,7 @@
 #include "rtl/SysUtils.h"
 #include "win/shell32/shellapi.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -829,6 +830,40 @@ std::unique_ptr<vcl::TPngImage> THqHTMLText2::GetPngImageFromFile(const String& 
     return png;
 }
 
+void THqHTMLText2::SaveToFile(const String& FileName) const {
+    QFile file(FileName);
+    const QByteArray bytes = FText.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+}
+
+void THqHTMLText2::LoadFromFile(const String& FileName) {
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    SetText(QString::fromUtf8(file.readAll()));
+}
+
+void THqHTMLText2::SaveToBitmap(vcl::TBitmap* Bitmap) {
+    if (!Bitmap) return;
+    Bitmap->SetSize(Width(), Height());
+    DrawContent(Bitmap->Canvas());
+}
+
+void THqHTMLText2::SaveToBitmapFile(const String& FileName) {
+    vcl::TBitmap bitmap;
+    SaveToBitmap(&bitmap);
+    bitmap.SaveToFile(FileName);
+}
+
+int THqHTMLText2::AddPngImage(vcl::TPngImage* Image) {
+    return FPngCollection ? FPngCollection->AddPngImage(Image) : -1;
+}
+
+int THqHTMLText2::AddPngImageFromFile(const String& FileName) {
+    return FPngCollection ? FPngCollection->AddPngImageFromFile(FileName) : -1;
+}
+
 void THqHTMLText2::RebuildLayout() {
     if (ComponentState().Contains(rtl::csLoading) || FRebuilding) return;
     // Setting the size below resizes, which would rebuild again in the middle of this rebuild.
@@ -877,7 +912,7 @@ void THqHTMLText2::Resize() {
 
 void THqHTMLText2::Paint() { DrawContent(); }
 
-void THqHTMLText2::DrawContent() {
+void THqHTMLText2::DrawContent(vcl::TCanvas* Target) {
     const int width = FLayout.BitmapWidth, height = Height();
     vcl::TBitmap bmp;
     bmp.SetSize(std::max(width, 0), std::max(height, 0));
@@ -956,7 +991,7 @@ void THqHTMLText2::DrawContent() {
         }
     }
 
-    vcl::TCanvas* canvas = Canvas();
+    vcl::TCanvas* canvas = Target ? Target : Canvas();
     canvas->Brush()->SetStyle(vcl::bsSolid);
     canvas->Brush()->SetColor(Color());
     canvas->Pen()->SetColor(Color());

@@ -393,6 +393,17 @@ public:
     // A new image loaded from the file, owned by the caller; nullptr when it is missing or unreadable.
     static std::unique_ptr<vcl::TPngImage> GetPngImageFromFile(const String& FileName);
 
+    // The text as a UTF-8 file; raise rtl::EFCreateError / rtl::EFOpenError when it cannot be written or read
+    // (the text stays as it was).
+    void SaveToFile(const String& FileName) const;
+    void LoadFromFile(const String& FileName);
+    // The label as painted, at its size; nothing for no bitmap. The file is a BMP (rtl::EFCreateError).
+    void SaveToBitmap(vcl::TBitmap* Bitmap);
+    void SaveToBitmapFile(const String& FileName);
+    // Adds a copy to the label's PNG collection: its index there, -1 without a collection or an image.
+    int AddPngImage(vcl::TPngImage* Image);
+    int AddPngImageFromFile(const String& FileName);
+
     void RebuildLayout();
     void RebuildAndInvalidate();
     void Click() override;
@@ -414,7 +425,7 @@ protected:
 
 private:
     void CheckLinkHover(int X, int Y);
-    void DrawContent();
+    void DrawContent(vcl::TCanvas* Target = nullptr);  // the control's canvas unless another is given
     void ParamsChanged(rtl::TObject*) { RebuildAndInvalidate(); }
     std::array<THqHParams*, 10> Params() const;
     void SetOwnCursor(vcl::TCursor Value);

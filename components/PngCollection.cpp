@@ -1,6 +1,11 @@
 // components/PngCollection.cpp
 #include "components/PngCollection.h"
 
+#include "components/HTMLText2.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
 namespace components {
 
 THqPngCollectionItem::THqPngCollectionItem(rtl::TCollection* Collection)
@@ -39,6 +44,10 @@ THqPngCollectionItem* THqPngCollectionItems::GetItem(int Index) const {
     return static_cast<THqPngCollectionItem*>(Items(Index));
 }
 
+void THqPngCollectionItems::SetItem(int Index, THqPngCollectionItem* Item) {
+    if (THqPngCollectionItem* target = GetItem(Index)) target->Assign(Item);
+}
+
 void THqPngCollectionItems::Assign(rtl::TPersistent* Source) {
     rtl::TCollection::Assign(Source);
     Changed();
@@ -54,11 +63,51 @@ vcl::TPngImage* THqPngCollection::GetPngImage(int Index) const {
     return item ? item->PngImage() : nullptr;
 }
 
-int THqPngCollection::AddPngImage(vcl::TPngImage* Image, const rtl::String& Name) {
+vcl::TPngImage* THqPngCollection::GetPngImageByName(const rtl::String& Name, bool IgnoreCase) const {
+    return GetPngImage(PngIndex(Name, IgnoreCase));
+}
+
+int THqPngCollection::AddPngImage(vcl::TPngImage* Image, const rtl::String& Name, const rtl::String& Description,
+                                  bool Enabled, int32_t Tag) {
+    if (!Image) return -1;
     THqPngCollectionItem* item = FItems->Add();
     item->SetPngImage(Image);
     if (!Name.isEmpty()) item->SetName(Name);
+    item->SetDescription(Description);
+    item->SetEnabled(Enabled);
+    item->SetTag(Tag);
     return item->Index();
+}
+
+int THqPngCollection::AddPngImageFromFile(const rtl::String& FileName) {
+    const std::unique_ptr<vcl::TPngImage> png = THqHTMLText2::GetPngImageFromFile(FileName);
+    if (!png) return -1;
+    return AddPngImage(png.get(), QFileInfo(FileName).completeBaseName());
+}
+
+int THqPngCollection::PngIndex(const rtl::String& Name, bool IgnoreCase) const {
+    const Qt::CaseSensitivity cs = IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int i = 0; i < Count(); ++i)
+        if (FItems->GetItem(i)->Name().compare(Name, cs) == 0) return i;
+    return -1;
+}
+
+void THqPngCollection::SetAllEnabled(bool Value) {
+    for (int i = 0; i < Count(); ++i) FItems->GetItem(i)->SetEnabled(Value);
+}
+
+rtl::String THqPngCollection::ReportStr() const {
+    QStringList lines;
+    for (int i = 0; i < Count(); ++i) {
+        const THqPngCollectionItem* item = FItems->GetItem(i);
+        lines << QStringLiteral("%1: %2 (%3 x %4)%5")
+                     .arg(i)
+                     .arg(item->Name())
+                     .arg(item->Width())
+                     .arg(item->Height())
+                     .arg(item->Enabled() ? QString() : QStringLiteral(", disabled"));
+    }
+    return lines.join(u'\n');
 }
 
 } // namespace components

@@ -43,6 +43,9 @@ public:
     // nullptr outside 0..Count-1, rather than a list error.
     THqPngCollectionItem* GetItem(int Index) const;
     THqPngCollectionItem* Add() { return static_cast<THqPngCollectionItem*>(rtl::TCollection::Add()); }
+    THqPngCollectionItem* Insert(int Index) { return static_cast<THqPngCollectionItem*>(rtl::TCollection::Insert(Index)); }
+    // The item at Index takes Item's values; nothing happens outside the list.
+    void SetItem(int Index, THqPngCollectionItem* Item);
     void Assign(rtl::TPersistent* Source) override;
 
 protected:
@@ -62,10 +65,24 @@ public:
     int Count() const { return FItems->Count(); }
     // The image at Index, nullptr outside the collection.
     vcl::TPngImage* GetPngImage(int Index) const;
-    // Adds a copy of the image; the new item's index.
-    int AddPngImage(vcl::TPngImage* Image, const rtl::String& Name = {});
+    // The image of the first item of that name, nullptr when there is none.
+    vcl::TPngImage* GetPngImageByName(const rtl::String& Name, bool IgnoreCase = true) const;
+    // Adds a copy of the image; the new item's index, -1 without an image.
+    int AddPngImage(vcl::TPngImage* Image, const rtl::String& Name = {}, const rtl::String& Description = {},
+                    bool Enabled = true, int32_t Tag = 0);
+    // Adds the PNG file's image under the file's base name; -1 when it is missing or no PNG.
+    int AddPngImageFromFile(const rtl::String& FileName);
+    void Clear() { FItems->Clear(); }
+    void EnableAll() { SetAllEnabled(true); }
+    void DisableAll() { SetAllEnabled(false); }
+    // The index of the first item of that name, -1 when there is none.
+    int PngIndex(const rtl::String& Name, bool IgnoreCase = true) const;
+    bool IsValidIndex(int Index) const { return Index >= 0 && Index < Count(); }
+    // One line per item: index, name, size and whether it is enabled.
+    rtl::String ReportStr() const;
 
 private:
+    void SetAllEnabled(bool Value);
     std::unique_ptr<THqPngCollectionItems> FItems;
 };
 

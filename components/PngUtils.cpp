@@ -51,6 +51,33 @@ template <class F> void FillAlpha(vcl::TPngImage* Dest, F AlphaAt) {
     }
 }
 
+// The colour bitmap's own alpha, read as a top-down 32-bit image; used only when some pixel has any,
+// else the icon's mask stays.
+void ReadIconAlpha(vcl::TBitmap& Colour, int W, int H, std::vector<uint8_t>& Mask) {
+    if (W <= 0 || H <= 0) return;
+    struct {
+        BITMAPV4HEADER header;
+        DWORD masks[3];
+    } info{};
+    info.header.bV4Size = sizeof(BITMAPV4HEADER);
+    info.header.bV4Width = W;
+    info.header.bV4Height = -H;
+    info.header.bV4Planes = 1;
+    info.header.bV4BitCount = 32;
+    info.header.bV4V4Compression = BI_BITFIELDS;
+    info.masks[0] = 0xFF0000;
+    info.masks[1] = 0xFF00;
+    info.masks[2] = 0xFF;
+    std::vector<uint8_t> pixels(static_cast<size_t>(W) * H * 4, 0);
+    HDC dc = Colour.Canvas()->Handle();
+    const int rows = GetDIBits(dc, Colour.Handle(), 0, UINT(H), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    if (rows <= 0) return;
+    bool any = false;
+    for (size_t i = 3; i < pixels.size() && !any; i += 4) any = pixels[i] != 0;
+    if (!any) return;
+    for (size_t i = 0; i < Mask.size(); ++i) Mask[i] = pixels[4 * i + 3];
+}
+
 } // namespace
 
 void ScalePngOpacity(vcl::TPngImage* Png, uint8_t Amount) {
@@ -146,22 +173,25 @@ void ConvertToPng(vcl::TGraphic* Source, vcl::TPngImage* Dest) {
             work.Canvas()->Draw(0, 0, bitmap);
         }
     } else if (auto* icon = dynamic_cast<vcl::TIcon*>(Source)) {
-        // The icon draws itself with its own mask; the pixels it leaves alone are its transparent ones.
-        vcl::TBitmap probe;
-        probe.SetPixelFormat(vcl::pf32bit);
-        probe.SetSize(w, h);
-        probe.Canvas()->Draw(0, 0, icon);
-        work.Canvas()->Draw(0, 0, &probe);
-        vcl::TBitmap alpha;
-        alpha.SetPixelFormat(vcl::pf32bit);
-        alpha.SetSize(w, h);
-        alpha.SetAlphaFormat(vcl::afDefined);
-        alpha.Canvas()->Draw(0, 0, icon);
-        for (int y = 0; y < h; ++y) {
-            const auto* row = static_cast<const uint8_t*>(alpha.ScanLine(y));
-            for (int x = 0; x < w; ++x) mask[static_cast<size_t>(y) * w + x] = row[4 * x + 3];
+        ICONINFO info{};
+        if (!icon->Empty() && GetIconInfo(icon->Handle(), &info)) {
+            // Both bitmaps are ours now; the wrappers free them on every path.
+            vcl::TBitmap colour, iconMask;
+            if (info.hbmColor) colour.SetHandle(info.hbmColor);
+            if (info.hbmMask) iconMask.SetHandle(info.hbmMask);
+            if (!colour.Empty()) work.Canvas()->Draw(0, 0, &colour);
+            if (!iconMask.Empty())
+                for (int y = 0; y < h && y < iconMask.Height(); ++y)
+                    for (int x = 0; x < w && x < iconMask.Width(); ++x)
+                        if (GetPixel(iconMask.Canvas()->Handle(), x, y) & 0xFFFFFF) {
+                            mask[static_cast<size_t>(y) * w + x] = 0;
+                            hasAlpha = true;
+                        }
+            if (!colour.Empty() && GetDeviceCaps(colour.Canvas()->Handle(), BITSPIXEL) == 32 && IsWindowsXPOrLater()) {
+                hasAlpha = true;
+                ReadIconAlpha(colour, w, h, mask);
+            }
         }
-        hasAlpha = true;
     }
     Dest->Assign(&work);
     if (hasAlpha) FillAlpha(Dest, [&](int x, int y) { return mask[static_cast<size_t>(y) * w + x]; });

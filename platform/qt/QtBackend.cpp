@@ -94,7 +94,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override { Button(e, false); }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPoint g = e->globalPosition().toPoint();
-        TwInputMouseMove(g.x(), g.y());
+        TwInputMouseMoveOn(hwnd_, g.x(), g.y());
     }
     void wheelEvent(QWheelEvent* e) override {
         const QPoint g = e->globalPosition().toPoint();
@@ -209,7 +209,7 @@ private:
         const int b = TwButton(e->button());
         if (!b) return;
         const QPoint g = e->globalPosition().toPoint();
-        TwInputMouseButton(g.x(), g.y(), b, down);
+        TwInputMouseButtonOn(hwnd_, g.x(), g.y(), b, down);
     }
 
     void Key(QKeyEvent* e, bool down) {

@@ -975,8 +975,11 @@ void TStyleHook::Invalidate() {
 }
 
 bool TButtonStyleHook::HandleMessage(TMessage& Message) {
+    // Without the client among its style elements the control paints itself (a colour map, say).
+    const bool paints = Control()->StyleElements().Contains(seClient);
     switch (Message.Msg) {
     case WM_PAINT: {
+        if (!paints) return false;
         PAINTSTRUCT ps;
         HDC dc = Message.WParam ? HDC(Message.WParam) : BeginPaint(Handle(), &ps);
         TCanvas canvas;
@@ -989,6 +992,7 @@ bool TButtonStyleHook::HandleMessage(TMessage& Message) {
         return true;
     }
     case WM_ERASEBKGND: // the face covers it
+        if (!paints) return false;
         Message.Result = 1;
         return true;
     case WM_LBUTTONDOWN:
@@ -1061,30 +1065,44 @@ void Arrow(HDC DC, const RECT& R, int Direction, TColor Color) {
     }
 }
 
-// A caption button's mark, as the system draws it: the button's character of the "Marlett" face, as tall
-// as the largest square centred in the button less a pixel all round, at that square's top-left. Without
-// the face nothing is drawn.
-void CaptionGlyph(HDC DC, const RECT& R, char16_t Char, TColor Color) {
+// One character of Face in the largest square centred in R less a pixel all round: Height of the
+// square's (negative: the em, positive: the cell), Format placing it.
+void SquareChar(HDC DC, const RECT& R, char16_t Char, TColor Color, const char16_t* Face, int Weight, int Height,
+                UINT Format) {
     const int side = std::min(R.right - R.left, R.bottom - R.top);
     RECT square{R.left + (R.right - R.left - side) / 2, R.top + (R.bottom - R.top - side) / 2, 0, 0};
     square = RECT{square.left + 1, square.top + 1, square.left + side - 1, square.top + side - 1};
     if (square.bottom <= square.top) return;
     LOGFONTW lf{};
-    lf.lfHeight = square.bottom - square.top;
-    lf.lfWeight = FW_NORMAL;
+    lf.lfHeight = Height;
+    lf.lfWeight = Weight;
     lf.lfCharSet = DEFAULT_CHARSET;
-    const char16_t face[] = u"Marlett";
-    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    std::copy(Face, Face + std::char_traits<char16_t>::length(Face) + 1, lf.lfFaceName);
     HFONT font = CreateFontIndirectW(&lf);
     if (!font) return;
     HGDIOBJ old = SelectObject(DC, font);
     const COLORREF oldColour = SetTextColor(DC, COLORREF(Color & 0xFFFFFF));
     const int oldMode = SetBkMode(DC, TRANSPARENT);
-    DrawTextW(DC, reinterpret_cast<LPCWSTR>(&Char), 1, &square, DT_SINGLELINE | DT_NOCLIP);
+    DrawTextW(DC, reinterpret_cast<LPCWSTR>(&Char), 1, &square, Format | DT_SINGLELINE | DT_NOCLIP);
     SetBkMode(DC, oldMode);
     SetTextColor(DC, oldColour);
     SelectObject(DC, old);
     DeleteObject(font);
+}
+
+int SquareSide(const RECT& R) { return std::min(R.right - R.left, R.bottom - R.top) - 2; }
+
+// A caption button's mark, as the system draws it: the button's character of the "Marlett" face, as tall
+// as the largest square centred in the button less a pixel all round, at that square's top-left. Without
+// the face nothing is drawn.
+void CaptionGlyph(HDC DC, const RECT& R, char16_t Char, TColor Color) {
+    SquareChar(DC, R, Char, Color, u"Marlett", FW_NORMAL, SquareSide(R), 0);
+}
+
+// The help button's mark: a bold question mark, centred, three quarters of that square tall (the face's
+// own help glyph is not a question mark everywhere).
+void HelpGlyph(HDC DC, const RECT& R, TColor Color) {
+    SquareChar(DC, R, u'?', Color, u"DejaVu Sans", FW_BOLD, -SquareSide(R) * 3 / 4, DT_CENTER | DT_VCENTER);
 }
 
 // The mark of the element's state drawn in the glyph colour: check marks, dots, arrows, plus and minus,
@@ -1138,7 +1156,7 @@ void DrawGlyph(HDC DC, const TThemedElementDetails& D, const RECT& R, TColor Col
         case 17: CaptionGlyph(DC, R, u'1', Color); break;
         case 18: case 19: case 20: CaptionGlyph(DC, R, u'r', Color); break;
         case 21: case 22: CaptionGlyph(DC, R, u'2', Color); break;
-        case 23: case 24: CaptionGlyph(DC, R, u's', Color); break;
+        case 23: case 24: HelpGlyph(DC, R, Color); break;
         default: break;
         }
         return;

@@ -11,6 +11,8 @@ using namespace vcl;
 
 namespace {
 
+constexpr int DefaultPixelsPerInch = 96; // the density the screen's pictures are made for
+
 bool IsCaptionButton(WPARAM Hit) { return Hit == HTMINBUTTON || Hit == HTMAXBUTTON || Hit == HTCLOSE || Hit == HTHELP; }
 
 bool IsButtonCommand(WPARAM Command) {
@@ -218,7 +220,13 @@ HRGN TSysDialogStyleHook::CaptionRegion() {
 HICON TSysDialogStyleHook::Icon() { return FIcon && FIconHandle ? FIcon : LoadDialogIcon(); }
 
 HICON TSysDialogStyleHook::LoadDialogIcon() {
-    HICON found = reinterpret_cast<HICON>(SendMessageW(FHandle, WM_GETICON, ICON_SMALL, 0));
+    HICON found = nullptr;
+    // On a monitor of another density the program's own icon scales better than the window's.
+    if (TCustomForm* main = Application ? Application->MainForm() : nullptr)
+        if (main->Monitor() && main->Monitor()->PixelsPerInch() != DefaultPixelsPerInch && Application->Icon() &&
+            !Application->Icon()->Empty())
+            found = Application->Icon()->Handle();
+    if (!found) found = reinterpret_cast<HICON>(SendMessageW(FHandle, WM_GETICON, ICON_SMALL, 0));
     if (!found) found = reinterpret_cast<HICON>(SendMessageW(FHandle, WM_GETICON, ICON_BIG, 0));
     if (!found) found = reinterpret_cast<HICON>(SendMessageW(FHandle, WM_GETICON, ICON_SMALL2, 0));
     if (!found) {

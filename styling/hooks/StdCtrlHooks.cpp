@@ -27,6 +27,9 @@ constexpr UINT CN_DRAWITEM = 0xBC2B;
 constexpr UINT CN_CTLCOLORMSGBOX = 0xBD32;
 constexpr UINT CN_CTLCOLORSTATIC = 0xBD38;
 
+// The combo box's hook, on a list it took over.
+constexpr const char16_t* ListBoxHookProp = u"TwComboListHook";
+
 TColor Font(TStyleFont F) { return StyleServices()->GetStyleFontColor(F); }
 TColor Colour(TStyleColor C) { return StyleServices()->GetStyleColor(C); }
 
@@ -344,6 +347,24 @@ TRect TSysListBoxStyleHook::GetBorderWidths() {
     return r;
 }
 
+void TSysListBoxStyleHook::PaintNCBorder(TCanvas* Canvas) {
+    if (FSysControl->HasClientEdge() || !(FSysControl->Style() & WS_BORDER)) {
+        TSysScrollingStyleHook::PaintNCBorder(Canvas);
+        return;
+    }
+    const TRect b = GetBorderWidths();
+    if (b.Left <= 0 || b.Top <= 0 || b.Right <= 0 || b.Bottom <= 0) return;
+    // The frame the window has: the hook's own when it computes the client, else the border's one pixel.
+    const int width = HookedDirectly() || PaintsOwnFrame() ? b.Left : 1;
+    TRect r = FSysControl->WindowRect();
+    r.Offset(-r.Left, -r.Top);
+    HDC dc = GetWindowDC(FHandle);
+    if (!dc) return;
+    ExcludeClipRect(dc, r.Left + width, r.Top + width, r.Right - width, r.Bottom - width);
+    StyleServices()->DrawElement(dc, StyleServices()->GetElementDetails(teEditTextNormal), r);
+    ReleaseDC(FHandle, dc);
+}
+
 void TSysListBoxStyleHook::UpdateColors() {
     const bool enabled = FSysControl->Enabled();
     if (FBrush) FBrush->SetColor(Colour(enabled ? scListBox : scListBoxDisabled));
@@ -357,6 +378,61 @@ TSysComboBoxStyleHook::TSysComboBoxStyleHook(HWND AHandle) : TMouseTrackSysContr
     if (ComboStyle() == csSimple) FOverrideEraseBkgnd = true;
     FOverrideFont = true;
     UpdateColors();
+}
+
+TSysComboBoxStyleHook::~TSysComboBoxStyleHook() {
+    // A taken-over list gets its own procedure back.
+    if (FListHandle && FDefListBoxProc && IsWindow(FListHandle) &&
+        GetWindowLongPtrW(FListHandle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(FListBoxInstance))
+        SetWindowLongPtrW(FListHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FDefListBoxProc));
+    if (FListHandle && IsWindow(FListHandle)) RemovePropW(FListHandle, ListBoxHookProp);
+}
+
+void TSysComboBoxStyleHook::DrawListBoxItem(TCanvas* Canvas, int Index, const TRect& R, bool Selected) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.CtlID = UINT(GetDlgCtrlID(FHandle));
+    item.itemID = UINT(Index);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = Selected ? ODS_SELECTED | ODS_FOCUS : 0;
+    item.hwndItem = FHandle;
+    item.hDC = Canvas->Handle();
+    item.rcItem = R;
+    item.itemData = FListHandle ? ULONG_PTR(SendMessageW(FListHandle, LB_GETITEMDATA, WPARAM(Index), 0)) : 0;
+    SendMessageW(FHandle, WM_DRAWITEM, WPARAM(item.CtlID), reinterpret_cast<LPARAM>(&item));
+}
+
+LRESULT CALLBACK TSysComboBoxStyleHook::ListBoxInstance(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    auto* hook = static_cast<TSysComboBoxStyleHook*>(GetPropW(Wnd, ListBoxHookProp));
+    if (!hook) return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    TMessage message{Msg, WParam, LParam, 0};
+    hook->ListBoxWndProc(message);
+    return message.Result;
+}
+
+void TSysComboBoxStyleHook::ListBoxWndProc(TMessage& Message) { Message.Result = CallDefaultListBoxProc(Message); }
+
+LRESULT TSysComboBoxStyleHook::CallDefaultListBoxProc(TMessage& Message) {
+    if (!FDefListBoxProc) return 0;
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(FDefListBoxProc), FListHandle, Message.Msg, Message.WParam,
+                           Message.LParam);
+}
+
+void TSysComboBoxStyleHook::WMParentNotify(TMessage& Message) {
+    if (LOWORD(Message.WParam) == WM_CREATE) {
+        const HWND child = reinterpret_cast<HWND>(Message.LParam);
+        if (!FListHandle) {
+            FListHandle = child;
+            SetPropW(child, ListBoxHookProp, this);
+            FListBoxInstance = reinterpret_cast<void*>(&ListBoxInstance);
+            FDefListBoxProc = reinterpret_cast<void*>(
+                SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListBoxInstance)));
+        } else if (!FEditHandle) {
+            FEditHandle = child;
+        }
+    }
+    Message.Result = CallDefaultProc(Message);
+    FHandled = true;
 }
 
 TComboBoxStyle TSysComboBoxStyleHook::ComboStyle() const {
@@ -476,6 +552,7 @@ void TSysComboBoxStyleHook::Dispatch(TMessage& Message) {
         Message.Result = CallDefaultProc(Message);
         FHandled = true;
         return;
+    case WM_PARENTNOTIFY: WMParentNotify(Message); return;
     default: TMouseTrackSysControlStyleHook::Dispatch(Message); return;
     }
 }

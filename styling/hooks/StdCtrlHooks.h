@@ -58,6 +58,11 @@ public:
     explicit TSysListBoxStyleHook(HWND AHandle);
     TRect GetBorderWidths() override;
     void UpdateColors() override;
+
+protected:
+    // A plain border (WS_BORDER without a client edge) is drawn here too: the hook takes the non-client
+    // painting, so nobody else would.
+    void PaintNCBorder(vcl::TCanvas* Canvas) override;
 };
 
 class TSysComboBoxStyleHook : public TMouseTrackSysControlStyleHook {
@@ -70,6 +75,14 @@ public:
     bool IsDroppedDown() const;
     TRect DropButtonRect() const;
     bool MouseOnButton() const { return FMouseOnButton; }
+    HWND ListHandle() const { return FListHandle; }
+    HWND EditHandle() const { return FEditHandle; }
+    ~TSysComboBoxStyleHook() override;
+
+    // Asks the combo box to draw one item of a taken-over list: WM_DRAWITEM to the combo.
+    virtual void DrawListBoxItem(vcl::TCanvas* Canvas, int Index, const TRect& R, bool Selected);
+    // The window procedure of a taken-over list; it passes everything to the list's own one.
+    virtual void ListBoxWndProc(TMessage& Message);
     virtual void DrawComboBox(vcl::TCanvas* Canvas);
 
 protected:
@@ -77,11 +90,30 @@ protected:
     void MouseEnter() override { Invalidate(); }
     void MouseLeave() override;
     bool IsChildHandle(HWND H) override { return FEditHandle && FEditHandle == H; }
+    LRESULT CallDefaultListBoxProc(TMessage& Message);
+    // A child made: the first is the list, taken over; the next the edit. The base procedure keeps
+    // WM_PARENTNOTIFY for itself, so the drop-down list has its own hook instead.
+    void WMParentNotify(TMessage& Message);
+
+    bool FIgnoreStyleChanged = false;
+    bool FMouseOnButton = false;
+    HWND FEditHandle = nullptr;
+    HWND FListHandle = nullptr;
+    // The state of a taken-over list's scroll bar.
+    vcl::TPoint FDownPos, FMovePos;
+    int FDownSliderPos = 0, FOldIdx = 0, FInvsibleCount = 0, FSliderSize = 0;
+    vcl::TThemedScrollBar FVSliderState = vcl::tsThumbBtnVertNormal;
+    vcl::TThemedScrollBar FVUpState = vcl::tsArrowBtnUpNormal;
+    vcl::TThemedScrollBar FVDownState = vcl::tsArrowBtnDownNormal;
+    void* FListBoxInstance = nullptr;
+    void* FDefListBoxProc = nullptr;
+    int FListBoxTimerCode = 0;
+    bool FListBoxUpBtnDown = false, FListBoxDownBtnDown = false;
+    bool FListBoxTrackUpDown = false, FListBoxTrackDownDown = false;
 
 private:
     void WMPaintCombo(TMessage& Message);
-    bool FMouseOnButton = false;
-    HWND FEditHandle = nullptr;
+    static LRESULT CALLBACK ListBoxInstance(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 };
 
 class TSysStaticStyleHook : public TSysStyleHook {
@@ -95,6 +127,9 @@ public:
     bool IsTextStatic() const;
     bool IsFrameOrLineStatic() const;
     vcl::TTextFormat StaticTextFlags() const;
+
+protected:
+    TColor FUpdatedColor = 0;
 };
 
 // Icon, bitmap and metafile statics get no styling at all.

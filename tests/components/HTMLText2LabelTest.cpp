@@ -385,3 +385,98 @@ TEST(PngCollection, NamesItemsAndAnswersNothingOutsideItsRange) {
     second->SetPngImage(png.get());
     EXPECT_EQ(second->Tag(), 0);
 }
+
+namespace {
+
+// The label's text in and out of files, its picture, and images added to its collection.
+TEST_F(MarkupLabel, TextFilesAndPicturesAndImagesAddedToTheCollection) {
+    testing_support::TempDir dir;
+    label->SetText(QStringLiteral("<b>Größe</b> <i>ok</i>"));
+    label->SaveToFile(dir.QFile(QStringLiteral("text.htm")));
+    label->SetText(QString());
+    label->LoadFromFile(dir.QFile(QStringLiteral("text.htm")));
+    EXPECT_EQ(label->Text(), QStringLiteral("<b>Größe</b> <i>ok</i>"));
+    EXPECT_THROW(label->LoadFromFile(dir.QFile(QStringLiteral("missing.htm"))), rtl::EFOpenError);
+    EXPECT_EQ(label->Text(), QStringLiteral("<b>Größe</b> <i>ok</i>"));
+    EXPECT_THROW(label->SaveToFile(dir.QFile(QStringLiteral("no/such/folder/text.htm"))), rtl::EFCreateError);
+
+    // Without a collection nothing is added; with one, a copy and a file each take the next index.
+    auto red = SolidPng(6, 4, 255, 0, 0);
+    EXPECT_EQ(label->AddPngImage(red.get()), -1);
+    THqPngCollection pngs(form);
+    label->SetPngCollection(&pngs);
+    EXPECT_EQ(label->AddPngImage(red.get()), 0);
+    EXPECT_EQ(label->AddPngImage(nullptr), -1);
+    red->SaveToFile(dir.QFile(QStringLiteral("red.png")));
+    EXPECT_EQ(label->AddPngImageFromFile(dir.QFile(QStringLiteral("red.png"))), 1);
+    EXPECT_EQ(label->AddPngImageFromFile(dir.QFile(QStringLiteral("gone.png"))), -1);
+    EXPECT_EQ(pngs.Count(), 2);
+
+    // The picture is the label as painted: the image from the collection at the top-left.
+    label->SetText(QStringLiteral("<img:1>"));
+    vcl::TBitmap picture;
+    label->SaveToBitmap(&picture);
+    EXPECT_EQ(picture.Width(), label->Width());
+    EXPECT_EQ(picture.Height(), label->Height());
+    EXPECT_EQ(picture.Canvas()->Pixels(2, 2), vcl::clRed);
+    EXPECT_EQ(picture.Canvas()->Pixels(20, 20), vcl::clWhite);
+    label->SaveToBitmap(nullptr);  // nothing to draw into: nothing happens
+    const QString bmp = dir.QFile(QStringLiteral("label.bmp"));
+    label->SaveToBitmapFile(bmp);
+    vcl::TBitmap back;
+    back.LoadFromFile(bmp);
+    EXPECT_EQ(back.Canvas()->Pixels(2, 2), vcl::clRed);
+    EXPECT_THROW(label->SaveToBitmapFile(dir.QFile(QStringLiteral("no/such/folder/label.bmp"))), rtl::EFCreateError);
+    label->SetPngCollection(nullptr);
+}
+
+TEST(PngCollection, FindsEnablesClearsAndAddsFromFiles) {
+    testing_support::TempDir dir;
+    THqPngCollection pngs(nullptr);
+    auto png = SolidPng(3, 2, 1, 2, 3);
+    EXPECT_EQ(pngs.AddPngImage(png.get(), QStringLiteral("Play"), QStringLiteral("the play button"), false, 9), 0);
+    EXPECT_EQ(pngs.AddPngImage(png.get()), 1);
+    EXPECT_EQ(pngs.AddPngImage(nullptr), -1);
+    const THqPngCollectionItem* play = pngs.Items()->GetItem(0);
+    EXPECT_EQ(play->Description(), "the play button");
+    EXPECT_FALSE(play->Enabled());
+    EXPECT_EQ(play->Tag(), 9);
+
+    EXPECT_EQ(pngs.PngIndex(QStringLiteral("play")), 0);
+    EXPECT_EQ(pngs.PngIndex(QStringLiteral("play"), false), -1);
+    EXPECT_EQ(pngs.PngIndex(QStringLiteral("Png_1")), 1);
+    EXPECT_EQ(pngs.PngIndex(QStringLiteral("Stop")), -1);
+    EXPECT_EQ(pngs.GetPngImageByName(QStringLiteral("PLAY")), pngs.GetPngImage(0));
+    EXPECT_EQ(pngs.GetPngImageByName(QStringLiteral("Stop")), nullptr);
+    for (const auto& [index, valid] : std::vector<std::pair<int, bool>>{{-1, false}, {0, true}, {1, true}, {2, false}})
+        EXPECT_EQ(pngs.IsValidIndex(index), valid) << index;
+
+    pngs.EnableAll();
+    EXPECT_TRUE(pngs.Items()->GetItem(0)->Enabled() && pngs.Items()->GetItem(1)->Enabled());
+    pngs.DisableAll();
+    EXPECT_FALSE(pngs.Items()->GetItem(0)->Enabled() || pngs.Items()->GetItem(1)->Enabled());
+    EXPECT_EQ(pngs.ReportStr(), QStringLiteral("0: Play (3 x 2), disabled\n1: Png_1 (3 x 2), disabled"));
+
+    // The item list: an item inserted in front, one set from another, and nothing outside the list.
+    THqPngCollectionItem* front = pngs.Items()->Insert(0);
+    EXPECT_EQ(pngs.Items()->GetItem(1)->Name(), "Play");
+    pngs.Items()->SetItem(0, pngs.Items()->GetItem(1));
+    EXPECT_EQ(front->Name(), "Play");
+    EXPECT_EQ(front->Width(), 3);
+    pngs.Items()->SetItem(7, front);
+    EXPECT_EQ(pngs.Count(), 3);
+
+    png->SaveToFile(dir.QFile(QStringLiteral("stop.png")));
+    EXPECT_EQ(pngs.AddPngImageFromFile(dir.QFile(QStringLiteral("stop.png"))), 3);
+    EXPECT_EQ(pngs.PngIndex(QStringLiteral("stop")), 3);
+    dir.Write(QStringLiteral("broken.png"), QByteArray("not a picture"));
+    EXPECT_EQ(pngs.AddPngImageFromFile(dir.QFile(QStringLiteral("broken.png"))), -1);
+    EXPECT_EQ(pngs.AddPngImageFromFile(dir.QFile(QStringLiteral("missing.png"))), -1);
+    EXPECT_EQ(pngs.Count(), 4);
+
+    pngs.Clear();
+    EXPECT_EQ(pngs.Count(), 0);
+    EXPECT_EQ(pngs.GetPngImage(0), nullptr);
+}
+
+} // namespace

@@ -582,4 +582,29 @@ TEST_F(PngButton, UnderACustomStyleTheHookDrawsTheGlyph) {
     EXPECT_NE(face, vcl::ColorToRGB(vcl::clBtnFace));
 }
 
+// A button given a style's colour map leaves the client and the font out of its style elements, so it
+// is drawn by its own code in the map's colours: under Jet it looks as the map says, not as the style's
+// push button.
+TEST_F(PngButton, UnderACustomStyleAColourMapReachesTheScreen) {
+    vcl::TCustomStyleServices* jet = components_test::ShippedStyle(QStringLiteral("Jet"));
+    if (!jet) GTEST_SKIP() << "TW_SOURCE_DIR (set by CTest) names the shipped styles' folder";
+    button->SetCaption(QStringLiteral("Edit the directory list..."));
+    ApplyColorMapForStyle(button, QStringLiteral("JET"));
+    ASSERT_TRUE(button->StyleElements().Empty());
+    H.Pump();
+    const TColor mapped = At(1, 1), frame = At(10, 0);  // as the map draws it without a style
+    vcl::TStyleManager::SetStyle(jet);
+    button->Invalidate();
+    H.Pump();
+    const TColor underJet = At(1, 1), frameUnderJet = At(10, 0);
+    button->SetStyleElements(vcl::TStyleElements{vcl::seFont, vcl::seClient, vcl::seBorder});
+    button->Invalidate();
+    H.Pump();
+    const TColor styled = At(1, 1);
+    vcl::TStyleManager::SetStyle(vcl::TStyleManager::SystemStyle());
+    EXPECT_EQ(underJet, mapped);
+    EXPECT_EQ(frameUnderJet, frame);
+    EXPECT_NE(styled, mapped);  // with the client among its elements the style paints it
+}
+
 } // namespace

@@ -205,6 +205,62 @@ TEST(ConvertToPng, BitmapsAndPngs) {
     EXPECT_THROW(ConvertToPng(glyph.get(), nullptr), rtl::EAssertionFailed);
 }
 
+// Icons keep what they show: a masked icon's mask becomes the alpha, a 32-bit icon's own alpha wins
+// when it has any. The 4 x 2 icon: red, green, blue and grey in the top row; the second column and the
+// bottom-right pixel transparent by the mask (or alpha 0), the rest opaque (or alpha 200).
+struct IconCase {
+    const char* Name;
+    bool Alpha;  // a 32-bit colour bitmap with alpha rather than a mask
+};
+
+class ConvertIcon : public ::testing::TestWithParam<IconCase> {};
+
+TEST_P(ConvertIcon, KeepsTheIconsTransparencyAndColours) {
+    const IconCase& c = GetParam();
+    const uint32_t colours[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, 0x808080}, {0x102030, 0x405060, 0x708090, 0xA0B0C0}};
+    const auto clear = [](int x, int y) { return x == 1 || (x == 3 && y == 1); };
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, -2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(colour);
+    HBITMAP mask = CreateBitmap(4, 2, 1, 1, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, mask);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t alpha = c.Alpha ? (clear(x, y) ? 0u : 200u) : 0u;
+            static_cast<uint32_t*>(bits)[y * 4 + x] = alpha << 24 | colours[y][x];
+            SetPixel(dc, x, y, !c.Alpha && clear(x, y) ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    vcl::TIcon icon;
+    icon.SetHandle(CreateIconIndirect(&info));
+    DeleteObject(colour);
+    DeleteObject(mask);
+    ASSERT_FALSE(icon.Empty());
+
+    TPngImage out;
+    ConvertToPng(&icon, &out);
+    ASSERT_EQ(out.Width(), 4);
+    ASSERT_EQ(out.Height(), 2);
+    ASSERT_TRUE(HasAlphaType(out));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(out.AlphaScanline(y)[x], clear(x, y) ? 0 : (c.Alpha ? 200 : 255));
+            if (!clear(x, y)) {
+                const uint32_t rgb = colours[y][x];
+                EXPECT_EQ(out.Pixels(x, y), TColor((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16));
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, ConvertIcon, ::testing::Values(IconCase{"Masked", false}, IconCase{"Alpha", true}),
+                         [](const auto& I) { return std::string(I.param.Name); });
+
 TEST(CreatePngFromMaskedBitmap, MaskColourBecomesTransparent) {
     auto bmp = components_test::Paper(3, 1);
     bmp->Canvas()->SetPixels(2, 0, vcl::clLime);

@@ -107,4 +107,60 @@ TEST(OptionsWindowPicture, FolderListEditorWithThreeRows) {
     StartArgs.reset();
 }
 
+// Last: the real box leaves the X server with the input focus elsewhere than the other tests expect.
+// A modal box that opens over the options window (which stays on top) takes a real click where the two
+// overlap: the screen shows the box there, so the click is the box's, in the classic look.
+TEST(OptionsWindowPicture, AClickOnAModalBoxOverTheOptionsWindowReachesTheBox) {
+    if (!shell_test::OnXServer() || !qEnvironmentVariableIsSet("TW_XDOTOOL"))
+        GTEST_SKIP() << "needs a real X server and xdotool; ctest runs it as shell_xdotool_options";
+    testing_support::TempDir program;
+    engine::SetProgramDirOverride(program.QPath());
+    StartArgs = QStringList();
+    FormHarness h;
+    auto* main = h.Create<TFormMain>();
+    main->SetBorderStyle(vcl::bsNone);
+    auto* options = h.Create<TFormOptions>();
+    options->SetBorderStyle(vcl::bsNone);
+    main->Show();
+    options->Show();
+    h.Pump();
+    ASSERT_TRUE(GetWindowLongW(options->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // The real box, not the harness's answer; its own modal loop runs the clicks on a real clock.
+    const TwMessageBoxProc scripted = TwSetMessageBoxHandler(nullptr);
+    TwUseRealClock();
+    static HWND optionsWindow;
+    static int clicked;
+    optionsWindow = options->Handle();
+    clicked = 0;
+    const UINT_PTR tick = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        const HWND box = FindWindowW(u"#32770", nullptr);
+        if (clicked || !box || !IsWindowVisible(box)) return;
+        RECT ok{}, shown{};
+        GetWindowRect(GetDlgItem(box, IDOK), &ok);
+        GetWindowRect(optionsWindow, &shown);
+        const POINT at{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2};
+        clicked = PtInRect(&shown, at) ? 1 : -1;  // the button must lie over the options window
+        if (clicked < 0) {
+            EndDialog(box, IDABORT);
+            return;
+        }
+        QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x),
+                                                            QString::number(at.y), QStringLiteral("click"), QStringLiteral("1")});
+    });
+    const UINT_PTR guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (const HWND box = FindWindowW(u"#32770", nullptr)) EndDialog(box, IDCANCEL);
+    });
+    const int answer = MessageBoxW(main->Handle(), u"Convert the three files to MP3?", u"Tunewright", MB_OKCANCEL | MB_ICONQUESTION);
+    KillTimer(nullptr, tick);
+    KillTimer(nullptr, guard);
+    TwUseManualClock(GetTickCount64());
+    TwSetMessageBoxHandler(scripted);
+    EXPECT_EQ(clicked, 1) << "the box's OK button lies over the options window";
+    EXPECT_EQ(answer, IDOK) << "the click reached the box";
+    // The pointer goes out of the way of the next pictures.
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")});
+    engine::SetProgramDirOverride({});
+    StartArgs.reset();
+}
+
 } // namespace

@@ -103,6 +103,7 @@ void Build(HWND dlg, FileDialog& d) {
     Child(dlg, u"Button", d.save ? u"&Save" : u"&Open", BS_DEFPUSHBUTTON | WS_TABSTOP, Width - Margin - 2 * ButtonW - 8, by, ButtonW,
           ButtonH, IDOK);
     Child(dlg, u"Button", u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, Width - Margin - ButtonW, by, ButtonW, ButtonH, IDCANCEL);
+    SendMessageW(dlg, DM_SETDEFID, IDOK, 0);  // Open or Save shows as the default while the list has the focus
     RECT wr{0, 0, Width, Height};
     TwAdjustWindowRectFor(dlg, &wr);
     SetWindowPos(dlg, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);

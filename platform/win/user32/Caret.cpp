@@ -260,7 +260,7 @@ HCURSOR WINAPI GetCursor(void) { return S().currentCursor; }
 int WINAPI ShowCursor(BOOL show) { return show ? ++S().cursorShowCount : --S().cursorShowCount; }
 
 HICON WINAPI LoadIconW(HINSTANCE inst, LPCWSTR name) {
-    // Standard icons are small built-in pictures: a framed square per id.
+    // Standard icons are made once, at the system icon size, and shared.
     if (!name) return nullptr;
     static std::vector<std::pair<std::u16string, HICON>> cache;
     const std::u16string key =
@@ -277,6 +277,15 @@ HICON WINAPI LoadIconW(HINSTANCE inst, LPCWSTR name) {
         return icon;
     }
     const int size = GetSystemMetrics(SM_CXICON);
+    const uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    // The message-box icons are the standard pictures; the application's and the rest a framed square.
+    if (id >= 32513 && id <= 32516) {
+        winuser::IconImage img;
+        if (!winuser::SystemIcon(id, size, img)) return nullptr;
+        HICON icon = winuser::IconFromImage(img);
+        cache.emplace_back(key, icon);
+        return icon;
+    }
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = size;

@@ -292,13 +292,40 @@ bool ResourceIcon(HINSTANCE module, LPCWSTR name, bool cursor, int cx, int cy, I
     return true;
 }
 
-// The system's standard icons (IDI_*), drawn at the wanted size.
+namespace {
+
+// The message-box icons from the program's icon theme: the picture of the nearest size at or above the
+// wanted one (else the largest), scaled. A null image when the theme is not installed.
+QImage ThemeIcon(uintptr_t id, int size) {
+    const char* name = id == 32513 ? "status/dialog-error"
+                       : id == 32514 ? "apps/help-browser"
+                       : id == 32515 ? "status/dialog-warning"
+                       : id == 32516 ? "status/dialog-information"
+                                     : nullptr;
+    if (!name) return {};
+    QImage best;
+    for (const int side : {16, 22, 24, 32}) {
+        const QImage picture(QStringLiteral("/usr/share/icons/Tango/%1x%1/%2.png").arg(side).arg(QLatin1String(name)));
+        if (picture.isNull()) continue;
+        best = picture;
+        if (side >= size) break;
+    }
+    if (best.isNull()) return {};
+    if (best.width() != size || best.height() != size)
+        best = best.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return best.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+// The system's standard icons (IDI_*) at the wanted size: the icon theme's where it has them, else drawn.
 bool SystemIcon(uintptr_t id, int size, IconImage& out) {
     if (id < 32512 || id > 32518) return false;
     wingdi::EnsureGuiApplication();
-    QImage img(size, size, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    {
+    QImage img = ThemeIcon(id, size);
+    if (img.isNull()) {
+        img = QImage(size, size, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         const double s = size;
@@ -472,11 +499,15 @@ void DrawImage(HDC hdc, int x, int y, int cx, int cy, const IconImage& img, UINT
                 const uint32_t d = t.Get(px + o.x, py + o.y);
                 uint32_t out = d;
                 if (image && mask && img.hasAlpha) {
+                    // Blended over the target; the target's alpha becomes that of the two layered, as a
+                    // blend with per-pixel alpha leaves it, so a 32-bit bitmap keeps the icon's alpha.
                     const uint32_t alpha = s >> 24;
-                    out = 0;
+                    out = (alpha + ((d >> 24) * (255 - alpha) + 127) / 255) << 24;
                     for (int sh = 0; sh < 24; sh += 8)
                         out |= ((((s >> sh) & 0xFF) * alpha + ((d >> sh) & 0xFF) * (255 - alpha) + 127) / 255)
                                << sh;
+                    t.Set(px + o.x, py + o.y, out);
+                    continue;
                 } else if (image && mask) {
                     out = (img.transparent[k] ? d : 0) ^ (img.transparent[k] ? 0 : s);
                 } else if (mask) {

@@ -152,6 +152,15 @@ bool ResolveMouse(const InputEvent& ev, Resolved& r) {
     int hit = HTCLIENT;
     if (s.capture && Get(s.capture)) {
         target = Get(s.capture);
+    } else if (Window* top = Get(ev.screenTop); top && top->Visible() && !top->minimized && InWindowShape(top, ev.pt)) {
+        // What the screen shows there is what the person clicked.
+        if (top->style & WS_DISABLED) {
+            target = top;
+            hit = HTERROR;
+        } else {
+            target = HitIn(top, ev.pt, hit);
+        }
+        if (!target) target = HitTest(ev.pt, hit);
     } else {
         target = HitTest(ev.pt, hit);
     }
@@ -801,14 +810,17 @@ BOOL WINAPI MessageBeep(UINT uType) {
 
 // ---- input from the presentation and from tests ----
 
-void WINAPI TwInputMouseMove(int x, int y) {
+void WINAPI TwInputMouseMoveOn(HWND top, int x, int y) {
     InputEvent ev;
     ev.kind = InputEvent::MouseMove;
     ev.pt = POINT{x, y};
+    ev.screenTop = top;
     QueueInput(ev);
 }
 
-void WINAPI TwInputMouseButton(int x, int y, int button, BOOL down) {
+void WINAPI TwInputMouseMove(int x, int y) { TwInputMouseMoveOn(nullptr, x, y); }
+
+void WINAPI TwInputMouseButtonOn(HWND top, int x, int y, int button, BOOL down) {
     const UINT vk = ButtonVk(button);
     if (!vk) return;
     SetKey(S().asyncKeyState, vk, down);
@@ -817,8 +829,11 @@ void WINAPI TwInputMouseButton(int x, int y, int button, BOOL down) {
     ev.pt = POINT{x, y};
     ev.button = button;
     ev.down = down;
+    ev.screenTop = top;
     QueueInput(ev);
 }
+
+void WINAPI TwInputMouseButton(int x, int y, int button, BOOL down) { TwInputMouseButtonOn(nullptr, x, y, button, down); }
 
 void WINAPI TwInputMouseWheel(int x, int y, int delta, BOOL horizontal) {
     InputEvent ev;

@@ -263,6 +263,25 @@ BOOL DrawScrollControl(HDC hdc, LPRECT rc, UINT state) {
     return TRUE;
 }
 
+// The help button's question mark, in a bold face as tall as the square.
+void DrawHelpMark(HDC hdc, RECT r, COLORREF c) {
+    LOGFONTW lf{};
+    lf.lfHeight = -(r.bottom - r.top);
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    const char16_t face[] = u"DejaVu Sans";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(hdc, font);
+    const COLORREF oldColour = SetTextColor(hdc, c);
+    const int oldMode = SetBkMode(hdc, TRANSPARENT);
+    DrawTextW(hdc, u"?", 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    SetBkMode(hdc, oldMode);
+    SetTextColor(hdc, oldColour);
+    SelectObject(hdc, old);
+    DeleteObject(font);
+}
+
 BOOL DrawCaptionControl(HDC hdc, LPRECT rc, UINT state) {
     RECT inner = *rc;
     DrawButtonFace(hdc, &inner, (state & ~DFCS_CHECKED) | DFCS_ADJUSTRECT);
@@ -299,13 +318,7 @@ BOOL DrawCaptionControl(HDC hdc, LPRECT rc, UINT state) {
             DeleteObject(b);
             break;
         }
-        default: { // help: a question mark is text; a dot and a hook will do
-            DrawLine(hdc, ox + s / 2, oy + s - 2, ox + s / 2, oy + s, c, 2);
-            DrawLine(hdc, ox + s / 2, oy + s / 2, ox + s / 2, oy + s - 3, c, 2);
-            DrawLine(hdc, ox + 1, oy + 1, ox + s - 1, oy + 1, c, 2);
-            DrawLine(hdc, ox + s - 1, oy + 1, ox + s - 1, oy + s / 2, c, 2);
-            DrawLine(hdc, ox + s - 1, oy + s / 2, ox + s / 2, oy + s / 2, c, 2);
-        }
+        default: DrawHelpMark(hdc, RECT{ox - 2, oy - 2, ox + s + 2, oy + s + 2}, c); // help
         }
     });
     return TRUE;

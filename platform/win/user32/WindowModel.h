@@ -123,6 +123,7 @@ struct InputEvent {
     POINT pt{};
     DWORD time = 0;
     int button = 0;   // TW_BUTTON_*
+    HWND screenTop = nullptr;  // the top-level window the presentation received a mouse event in
     bool down = false;
     int delta = 0;
     bool horizontal = false;

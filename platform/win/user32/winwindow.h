@@ -1186,6 +1186,11 @@ BOOL WINAPI TwNextTimerDue(ULONGLONG* due);
 #define TW_BUTTON_X2 5
 void WINAPI TwInputMouseMove(int x, int y);
 void WINAPI TwInputMouseButton(int x, int y, int button, BOOL down);
+// The same, as the presentation's top-level window `top` received them: where the point lies on that
+// window it takes the input, as the screen shows it on top there (the desktop may stack the program's
+// windows otherwise than their z-order, a modal dialog over a stay-on-top one, say).
+void WINAPI TwInputMouseMoveOn(HWND top, int x, int y);
+void WINAPI TwInputMouseButtonOn(HWND top, int x, int y, int button, BOOL down);
 // Wheel steps in WHEEL_DELTA units; horizontal when `horizontal` is TRUE.
 void WINAPI TwInputMouseWheel(int x, int y, int delta, BOOL horizontal);
 // The pointer left every window of the program (Qt leave event).

@@ -37,6 +37,26 @@ TEST(Icons, AlphaIconBlendsOverTheBackground) {
     EXPECT_FALSE(DestroyIcon(icon));
 }
 
+// Into a 32-bit bitmap the icon's alpha goes with its colour, layered over the bitmap's own (here 0),
+// so a picture read back from the bitmap keeps its transparency.
+TEST(Icons, AlphaIconLeavesItsAlphaInA32BitBitmap) {
+    HICON icon = AlphaIcon(1, 1, 0xC80000FF); // blue at alpha 200
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    ASSERT_TRUE(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    const auto* px = static_cast<const uint32_t*>(bits);
+    EXPECT_EQ(px[0], 0xC8u << 24 | 0xC8u);  // alpha 200, blue 255 at 200/255 over black
+    EXPECT_EQ(px[1], 0u);                   // outside the icon: untouched
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(target);
+    DestroyIcon(icon);
+}
+
 TEST(Icons, MaskedIconLeavesMaskedPixelsAndReturnsCopiesOfItsBitmaps) {
     Canvas colour(2, 1, RGB(0, 255, 0));
     const BYTE maskRows[2] = {0x40, 0}; // second pixel transparent

@@ -9,8 +9,12 @@
 #include "tests/styling/windows/ScreenShots.h"
 #include "tests/support/windows/XWait.h"
 #include "win/comdlg32/commdlg.h"
+#include "win/shell32/shlobj.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
 #include <QFile>
 #include <QImage>
 #include <QStandardPaths>
@@ -173,6 +177,58 @@ TEST_F(DialogHookTest, DialogsAreFramedByTheStyleAndShownWithoutTheDesktopsDecor
     EXPECT_GT(close.Left, (wr.right - wr.left) / 2);
     DestroyWindow(d);
     EXPECT_FALSE(TwHasOwnFrame(d));
+}
+
+// The caption's icon is the window's own, but on a monitor of another density than the screen's
+// pictures are made for, the program's icon (which scales better) when there is a main form.
+TEST_F(DialogHookTest, OnAMonitorOfAnotherDensityTheCaptionShowsTheProgramsIcon) {
+    const auto solidIcon = [](COLORREF Colour) {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP colour = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const uint32_t argb = 0xFF000000u | GetRValue(Colour) << 16 | GetGValue(Colour) << 8 | GetBValue(Colour);
+        std::fill_n(static_cast<uint32_t*>(bits), 16 * 16, argb);
+        HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
+        ICONINFO info{TRUE, 0, 0, mask, colour};
+        HICON icon = CreateIconIndirect(&info);
+        DeleteObject(colour);
+        DeleteObject(mask);
+        return icon;
+    };
+    const auto centreOf = [](HICON Icon) {
+        ICONINFO info{};
+        if (!GetIconInfo(Icon, &info)) return COLORREF(CLR_INVALID);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, info.hbmColor);
+        const COLORREF c = GetPixel(dc, 8, 8);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        return c;
+    };
+    const HICON own = solidIcon(RGB(255, 0, 0));
+    ASSERT_TRUE(Application && Application->Icon());
+    const int density = vcl::Screen->PixelsPerInch();
+    TCustomForm* before = Application->MainForm();
+    const HICON programIcon = Application->Icon()->Empty() ? nullptr : CopyIcon(Application->Icon()->Handle());
+    auto main = std::make_unique<TForm>(nullptr);
+    Application->SetMainForm(main.get());
+    Application->Icon()->SetHandle(solidIcon(RGB(0, 0, 255)));
+    for (const auto& [dpi, expected] : {std::pair{96, RGB(255, 0, 0)}, std::pair{144, RGB(0, 0, 255)}}) {
+        SCOPED_TRACE(dpi);
+        TwSetLogPixels(dpi);
+        const HWND d = Dialog(Captioned | WS_VISIBLE);
+        SendMessageW(d, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(own));
+        ASSERT_NE(Hook(d), nullptr);
+        EXPECT_EQ(centreOf(Hook(d)->Icon()), expected);
+        DestroyWindow(d);
+    }
+    TwSetLogPixels(density);
+    Application->SetMainForm(before);
+    Application->Icon()->SetHandle(programIcon);
+    DestroyIcon(own);
 }
 
 TEST_F(DialogHookTest, StyleFileGivesTheCaptionHeightAndFrameWidths) {
@@ -482,6 +538,12 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is missing";
         DialogHookTest::SetUp();
         Name = QString::fromLatin1(GetParam());
+        TwUseRealClock();
+        if (Name == QStringLiteral("Windows")) {  // the classic look: no style draws anything
+            TStyleManager::SetStyle(TStyleManager::SystemStyle());
+            UnRegisterStdCtrlStyleHooks();
+            return;
+        }
         Shipped = std::make_unique<TCustomStyle>(ReadStyleFile(SourceDir() + QStringLiteral("/data/styles/%1.vsf").arg(Name)));
         TStyleManager::SetStyle(Shipped.get());
         // The program registers the controls' hooks at start when its style is a custom one; the
@@ -489,16 +551,25 @@ protected:
         UnRegisterStdCtrlStyleHooks();
         RegisterStdCtrlStyleHooks();
         TSysStyleManager::RegisterSysStyleHook(QStringLiteral("ScrollBar"), &CreateHook<TSysScrollBarStyleHook>);
-        TwUseRealClock();
     }
     void TearDown() override {
-        if (!Shipped) return;
+        if (Name.isEmpty()) return;  // skipped
         TwUseManualClock(GetTickCount64());
-        TSysStyleManager::UnRegisterSysStyleHook(QStringLiteral("ScrollBar"));
+        if (Shipped) TSysStyleManager::UnRegisterSysStyleHook(QStringLiteral("ScrollBar"));
         UnRegisterStdCtrlStyleHooks();
         TStyleManager::SetStyle(Style.get());
         RegisterStdCtrlStyleHooks();
         DialogHookTest::TearDown();
+    }
+    // The shown top-level dialog, styled or not, or null while it is not yet on the screen.
+    static HWND ShownDialog() {
+        const HWND d = FindWindowW(u"#32770", nullptr);
+        return d && IsWindowVisible(d) ? d : nullptr;
+    }
+    // The dialog as the screen shows it once its frames have been painted anew (as after a move).
+    static QImage Settled(HWND Dialog) {
+        RedrawWindow(Dialog, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return ScreenOf(Dialog);
     }
     // Runs Step on a timer inside the modal loop that Open runs, until Step says it is done; a guard
     // ends the loop's dialog, failing, should Step never be done within the patience of the tests on a
@@ -539,6 +610,16 @@ protected:
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     static QStringList Args(const QString& Line) { return Line.split(u' ', Qt::SkipEmptyParts); }
+    // The open and save dialogs' request for MP3 files in Dir, the name going to File (1024 characters).
+    static OPENFILENAMEW AudioFiles(const std::u16string& Dir, WCHAR* File) {
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFilter = u"Audio (*.mp3)\0*.mp3\0";
+        ofn.lpstrFile = File;
+        ofn.nMaxFile = 1024;
+        ofn.lpstrInitialDir = Dir.c_str();
+        return ofn;
+    }
 
     QString Name;
     std::unique_ptr<TCustomStyle> Shipped;
@@ -559,7 +640,7 @@ TEST_P(DialogXvfb, MessageBoxLooksAsExpectedAndItsCloseAndOkButtonsAnswer) {
                 TSysDialogStyleHook* hook = Shown(box);
                 if (!hook) return false;
                 EXPECT_TRUE(TwHasOwnFrame(box));
-                if (close) ExpectPicture(ScreenOf(box), QStringLiteral("message_box_%1").arg(Name.toLower()));
+                if (close) ExpectPicture(Settled(box), QStringLiteral("message_box_%1").arg(Name.toLower()));
                 RECT wr{};
                 GetWindowRect(box, &wr);
                 const TRect button = hook->CloseButtonRect();
@@ -580,12 +661,7 @@ TEST_P(DialogXvfb, FileDialogLooksAsExpectedAndDraggingTheListsThumbScrollsTheLi
     }
     const std::u16string dir = folder.path().toStdU16String();
     WCHAR file[1024] = {};
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.lpstrFilter = u"Audio (*.mp3)\0*.mp3\0";
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = 1024;
-    ofn.lpstrInitialDir = dir.c_str();
+    OPENFILENAMEW ofn = AudioFiles(dir, file);
     ofn.lpstrTitle = u"Add files";
     int stage = 0, topBefore = 0, topAfter = 0;
     WhileOpen([&] { return INT_PTR(GetOpenFileNameW(&ofn)); },
@@ -603,7 +679,7 @@ TEST_P(DialogXvfb, FileDialogLooksAsExpectedAndDraggingTheListsThumbScrollsTheLi
                   }
                   if (stage == 0) {
                       SetDlgItemTextW(dlg, stc1, u"Music");  // not the temporary folder's own name
-                      ExpectPicture(ScreenOf(dlg), QStringLiteral("file_dialog_%1").arg(Name.toLower()));
+                      ExpectPicture(Settled(dlg), QStringLiteral("file_dialog_%1").arg(Name.toLower()));
                       topBefore = int(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
                       const TRect thumb = bar->VertSliderRect();  // on the screen
                       const POINT from{(thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2};
@@ -642,7 +718,7 @@ TEST_P(DialogXvfb, TemplateDialogsControlsAreStyled) {
     App.PumpUntilIdle();
     for (int id : {1, 2, 3, 4, IDOK, IDCANCEL})
         EXPECT_EQ(TSysStyleManager::HookedWindows().count(GetDlgItem(d, id)), 1u) << "control " << id << " is styled";
-    ExpectPicture(ScreenOf(d), QStringLiteral("template_dialog_%1").arg(Name.toLower()));
+    ExpectPicture(Settled(d), QStringLiteral("template_dialog_%1").arg(Name.toLower()));
     DestroyWindow(d);
 }
 
@@ -663,5 +739,111 @@ TEST_P(DialogXvfb, MaximiseButtonReleasedOffItDoesNothingAndAClickAsksToMaximise
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, DialogXvfb, ::testing::Values("Carbon", "Luna"));
+
+// Every dialog the program opens, in the classic look and two dark styles: Open, Save, Browse for
+// Folder and the message boxes of each icon, side by side on one sheet per look, each photographed as
+// it first shows (the default button drawn from the start) and after its frames were repainted.
+class DialogSheetXvfb : public DialogXvfb {};
+
+TEST_P(DialogSheetXvfb, EveryDialogLooksAsExpected) {
+    QTemporaryDir folder;
+    for (const char* sub : {"Albums", "Podcasts"}) ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromLatin1(sub)));
+    for (int i = 1; i <= 5; ++i) {
+        QFile f(folder.filePath(QStringLiteral("track%1.mp3").arg(i, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const std::u16string dir = folder.path().toStdU16String();
+    WCHAR file[1024] = {};
+    OPENFILENAMEW ofn = AudioFiles(dir, file);
+    PIDLIST_ABSOLUTE root = ILCreateFromPathW(reinterpret_cast<LPCWSTR>(dir.c_str()));
+    ASSERT_TRUE(root);
+    BROWSEINFOW browse{};
+    browse.pidlRoot = root;
+    browse.lpszTitle = u"Choose the output folder:";
+    browse.ulFlags = BIF_RETURNONLYFSDIRS;
+    struct Shot {
+        const char* Name;
+        std::function<INT_PTR()> Open;
+    };
+    const std::vector<Shot> shots = {
+        {"open", [&] { return INT_PTR(GetOpenFileNameW(&ofn)); }},
+        {"save", [&] { return INT_PTR(GetSaveFileNameW(&ofn)); }},
+        {"browse", [&] { return INT_PTR(SHBrowseForFolderW(&browse) != nullptr); }},
+        {"information", [] { return INT_PTR(MessageBoxW(nullptr, u"The files were converted.", u"Tunewright", MB_OK | MB_ICONINFORMATION)); }},
+        {"warning", [] { return INT_PTR(MessageBoxW(nullptr, u"Replace the existing file?", u"Tunewright", MB_YESNO | MB_ICONWARNING)); }},
+        {"error", [] { return INT_PTR(MessageBoxW(nullptr, u"The encoder stopped.", u"Tunewright", MB_ABORTRETRYIGNORE | MB_ICONERROR)); }},
+        {"question", [] { return INT_PTR(MessageBoxW(nullptr, u"Save the list first?", u"Tunewright", MB_YESNOCANCEL | MB_ICONQUESTION)); }},
+    };
+    std::vector<QImage> pictures;
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.Name);
+        QImage picture;
+        WhileOpen(shot.Open, [&] {
+            const HWND d = ShownDialog();
+            if (!d) return false;
+            if (const HWND path = GetDlgItem(d, stc1); path && GetDlgItem(d, lst1))
+                SetWindowTextW(path, u"Music");  // not the temporary folder's own name
+            picture = Settled(d);
+            // The default button is there from the start, before anything is chosen: shown, default, and
+            // drawn (its face holds the caption's and the frame's colours, not the dialog's background).
+            const LRESULT def = SendMessageW(d, DM_GETDEFID, 0, 0);
+            const HWND button = HIWORD(def) == DC_HASDEFID ? GetDlgItem(d, LOWORD(def)) : nullptr;
+            EXPECT_TRUE(button && IsWindowVisible(button)) << "a default button";
+            if (button) {
+                EXPECT_TRUE(SendMessageW(button, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+                RECT wr{}, br{};
+                GetWindowRect(d, &wr);
+                GetWindowRect(button, &br);
+                const QRgb back = picture.pixel(br.left - wr.left - 3, (br.top + br.bottom) / 2 - wr.top);
+                int drawn = 0;
+                for (int y = br.top; y < br.bottom; ++y)
+                    for (int x = br.left; x < br.right; ++x) {
+                        const QRgb p = picture.pixel(x - wr.left, y - wr.top);
+                        drawn += std::abs(qRed(p) - qRed(back)) + std::abs(qGreen(p) - qGreen(back)) +
+                                     std::abs(qBlue(p) - qBlue(back)) > 60;
+                    }
+                EXPECT_GT(drawn, (br.right - br.left) * (br.bottom - br.top) / 20) << "the default button is drawn";
+            }
+            EndDialog(d, IDCANCEL);
+            return true;
+        });
+        ASSERT_FALSE(picture.isNull());
+        pictures.push_back(picture);
+    }
+    CoTaskMemFree(root);
+    // The sheet: the three file and folder dialogs in the first row, the message boxes in the second.
+    int width = 0, firstRow = 0, secondRow = 0, x = 0;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (i == 3) x = 0;
+        x += pictures[i].width() + 8;
+        width = std::max(width, x);
+        (i < 3 ? firstRow : secondRow) = std::max(i < 3 ? firstRow : secondRow, pictures[i].height());
+    }
+    QImage sheet(width, firstRow + 8 + secondRow, QImage::Format_RGB32);
+    sheet.fill(qRgb(128, 0, 128));
+    QPainter painter(&sheet);
+    x = 0;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (i == 3) x = 0;
+        painter.drawImage(x, i < 3 ? 0 : firstRow + 8, pictures[i]);
+        x += pictures[i].width() + 8;
+    }
+    painter.end();
+    const QString name = QStringLiteral("dialogs_%1").arg(Name.toLower());
+    ExpectPicture(sheet, name);
+    // Each dialog on its own, so that a small fault in one is not lost on the whole sheet.
+    const QImage want = QImage(SourceDir() + QStringLiteral("/tests/styling/windows/expected/%1.png").arg(name))
+                            .convertToFormat(QImage::Format_RGB32);
+    if (want.size() != sheet.size()) return;  // reported above
+    x = 0;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (i == 3) x = 0;
+        const QRect at(x, i < 3 ? 0 : firstRow + 8, pictures[i].width(), pictures[i].height());
+        EXPECT_LT(Differing(pictures[i], want.copy(at)), 0.01) << shots[i].Name << " differs from " << name.toStdString();
+        x += pictures[i].width() + 8;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, DialogSheetXvfb, ::testing::Values("Windows", "Carbon", "Jet"));
 
 } // namespace

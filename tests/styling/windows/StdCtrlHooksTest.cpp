@@ -213,6 +213,82 @@ TEST_F(StdCtrlTest, ComboBoxExcludesItsTextAreaOnlyWhenSomethingIsSelected) {
     DestroyWindow(parent);
 }
 
+// An item of a taken-over list is drawn by the combo box's parent: WM_DRAWITEM through the combo.
+TEST_F(StdCtrlTest, ListItemsAreDrawnByTheCombosParentThroughWmDrawItem) {
+    std::vector<DRAWITEMSTRUCT> drawn;
+    OwnLog().Answer = [&](HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) -> LRESULT {
+        if (Msg == WM_DRAWITEM) {
+            drawn.push_back(*reinterpret_cast<const DRAWITEMSTRUCT*>(LParam));
+            return TRUE;
+        }
+        return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    };
+    const HWND parent = Make(PlainClass, WS_POPUP | WS_VISIBLE, nullptr, 0, 300, 200);
+    const HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 5, 5, 120, 100,
+                                       parent, reinterpret_cast<HMENU>(INT_PTR(42)), nullptr, nullptr);
+    TSysComboBoxStyleHook hook(combo);
+    auto bitmap = std::make_unique<TBitmap>(120, 20);
+    const struct {
+        bool Selected;
+        UINT State;
+    } cases[] = {{false, 0}, {true, ODS_SELECTED | ODS_FOCUS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Selected);
+        drawn.clear();
+        hook.DrawListBoxItem(bitmap->Canvas(), 3, TRect(1, 2, 110, 18), c.Selected);
+        ASSERT_EQ(drawn.size(), 1u);
+        const DRAWITEMSTRUCT& d = drawn[0];
+        EXPECT_EQ(d.CtlType, UINT(ODT_COMBOBOX));
+        EXPECT_EQ(d.CtlID, 42u);
+        EXPECT_EQ(d.itemID, 3u);
+        EXPECT_EQ(d.itemAction, UINT(ODA_DRAWENTIRE));
+        EXPECT_EQ(d.itemState, c.State);
+        EXPECT_EQ(d.hwndItem, combo);
+        EXPECT_EQ(d.hDC, bitmap->Canvas()->Handle());
+        EXPECT_EQ(TRect(d.rcItem), TRect(1, 2, 110, 18));
+        EXPECT_EQ(d.itemData, 0u);  // no list taken over: no item data
+    }
+    OwnLog().Answer = nullptr;
+    DestroyWindow(parent);
+}
+
+// The first child the combo box reports is the list, whose messages then pass the hook; the next is
+// the edit. The list gets its own procedure back when the hook goes.
+TEST_F(StdCtrlTest, ATakenOverListPassesTheHookAndGetsItsProcedureBack) {
+    struct Hook : TSysComboBoxStyleHook {
+        using TSysComboBoxStyleHook::TSysComboBoxStyleHook;
+        void ListBoxWndProc(TMessage& Message) override {
+            if (Message.Msg == LB_GETCOUNT) ++Counts;
+            TSysComboBoxStyleHook::ListBoxWndProc(Message);
+        }
+        void Notify(HWND Child) {
+            TMessage m{WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 0), reinterpret_cast<LPARAM>(Child), 0};
+            WMParentNotify(m);
+        }
+        int Counts = 0;
+    };
+    const HWND parent = Make(PlainClass, WS_POPUP | WS_VISIBLE, nullptr, 0, 300, 200);
+    const HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 5, 5, 120, 100,
+                                       parent, nullptr, nullptr, nullptr);
+    const HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD, 0, 0, 50, 50, parent, nullptr, nullptr, nullptr);
+    const HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD, 0, 0, 50, 20, parent, nullptr, nullptr, nullptr);
+    SendMessageW(list, LB_ADDSTRING, 0, LPARAM(u"One"));
+    const LONG_PTR own = GetWindowLongPtrW(list, GWLP_WNDPROC);
+    {
+        Hook hook(combo);
+        hook.Notify(list);
+        hook.Notify(edit);
+        EXPECT_EQ(hook.ListHandle(), list);
+        EXPECT_EQ(hook.EditHandle(), edit);
+        EXPECT_NE(GetWindowLongPtrW(list, GWLP_WNDPROC), own);
+        EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 1);  // the list's own answer
+        EXPECT_EQ(hook.Counts, 1);
+    }
+    EXPECT_EQ(GetWindowLongPtrW(list, GWLP_WNDPROC), own);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
+    DestroyWindow(parent);
+}
+
 TEST_F(StdCtrlTest, StaticsAreStyledByTheirExactType) {
     struct CountingStatic : TSysStaticStyleHook {
         using TSysStaticStyleHook::TSysStaticStyleHook;

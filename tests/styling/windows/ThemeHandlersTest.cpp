@@ -407,9 +407,10 @@ TEST_F(ThemeHandlersTest, CaptionButtonsCarryTheRealPlatformsMarks) {
         const char* Table;
         TThemedWindow Button;
     };
+    // The help button is not among them: the reference's face (Wine's) has a thin cross there where the
+    // real platform shows a question mark.
     const Case cases[] = {{"frame_caption_close", twCloseButtonNormal}, {"frame_caption_min", twMinButtonNormal},
-                          {"frame_caption_max", twMaxButtonNormal}, {"frame_caption_restore", twRestoreButtonNormal},
-                          {"frame_caption_help", twHelpButtonNormal}};
+                          {"frame_caption_max", twMaxButtonNormal}, {"frame_caption_restore", twRestoreButtonNormal}};
     for (const Case& c : cases)
         ExpectSameGlyph(
             c.Table,
@@ -418,6 +419,35 @@ TEST_F(ThemeHandlersTest, CaptionButtonsCarryTheRealPlatformsMarks) {
                 style.DrawElement(Dc(), style.GetElementDetails(c.Button), TRect(2, 2, W - 2, H - 2));
             },
             [this](int X, int Y) { return int(Pixel(X, Y) & 0xFF); }, 4);
+
+    // The help mark is a question mark: a hook over a dot, with a clear row between them (which a cross
+    // or a second close mark has not), the dot narrow under a wider hook, centred in the button.
+    Paint(clWhite);
+    style.DrawElement(Dc(), style.GetElementDetails(twHelpButtonNormal), TRect(2, 2, 18, 16));
+    std::vector<std::pair<int, int>> columns;  // per row of the button: the ink's first and last column
+    for (int y = 2; y < 16; ++y) {
+        int first = 100, last = -1;
+        for (int x = 2; x < 18; ++x)
+            if ((Pixel(x, y) & 0xFF) < 0x80) first = std::min(first, x), last = std::max(last, x);
+        columns.push_back({first, last});
+    }
+    const auto inked = [](const std::pair<int, int>& c) { return c.second >= 0; };
+    const auto top = std::find_if(columns.begin(), columns.end(), inked);
+    const auto bottom = std::find_if(columns.rbegin(), columns.rend(), inked).base();
+    ASSERT_LT(top, bottom) << "the help button has a mark";
+    const auto gap = std::find_if_not(top, bottom, inked);
+    ASSERT_NE(gap, bottom) << "a clear row between the hook and the dot";
+    const auto spread = [](auto From, auto To) {
+        int l = 100, r = -1;
+        for (auto it = From; it != To; ++it)
+            if (it->second >= 0) l = std::min(l, it->first), r = std::max(r, it->second);
+        return std::pair{l, r};
+    };
+    const auto [hookLeft, hookRight] = spread(top, gap);
+    const auto [dotLeft, dotRight] = spread(gap, bottom);
+    EXPECT_LE(dotRight - dotLeft, 3) << "a dot";
+    EXPECT_GT(hookRight - hookLeft, dotRight - dotLeft) << "under a wider hook";
+    EXPECT_LE(std::abs((hookLeft + hookRight) / 2 - 10), 1) << "centred";
 }
 
 } // namespace

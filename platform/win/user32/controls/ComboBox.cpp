@@ -471,6 +471,15 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return 0;
     }
+    case WM_DRAWITEM: {
+        // An item drawing asked of the combo box (by its list) goes to its parent as the combo's own.
+        auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        if (!d) return 0;
+        d->CtlType = ODT_COMBOBOX;
+        d->CtlID = UINT(GetDlgCtrlID(hwnd));
+        d->hwndItem = hwnd;
+        return SendMessageW(GetParent(hwnd), WM_DRAWITEM, d->CtlID, lp);
+    }
     case WM_COMMAND: {
         const HWND from = reinterpret_cast<HWND>(lp);
         if (from != s->edit) return 0;
