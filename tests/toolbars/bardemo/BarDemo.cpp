@@ -7,13 +7,6 @@
 #include "tests/toolbars/DemoMain.h"
 #include "tests/toolbars/bardemo/BarScene.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
-
 #include <cstdio>
 #include <string>
 
@@ -26,38 +19,6 @@ QString expectedDir;
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-}
-
-QImage ScreenArea(const TRect& r) {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, r.Left, r.Top, r.Width(), r.Height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// Waits until the screen shows the expected picture (or 5 s) and says whether it does.
-void Compare(const char* Name, const TRect& Area) {
-    TwFlushPainting();
-    const QString path = QDir(expectedDir).filePath(QString::fromLatin1(Name) + QStringLiteral(".png"));
-    if (qEnvironmentVariableIsSet("TW_UPDATE_EXPECTED")) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-        Say(std::string(Name) + (ScreenArea(Area).save(path, "PNG") ? " written" : " not written"));
-        return;
-    }
-    const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
-    QImage shot;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        shot = ScreenArea(Area);
-    } while (shot != expected && waited.elapsed() < 5000);
-    if (shot == expected)
-        Say(std::string(Name) + " matches");
-    else {
-        shot.save(QString::fromLatin1(Name) + QStringLiteral("-actual.png"), "PNG");
-        Say(std::string(Name) + " differs (saved " + Name + "-actual.png)");
-    }
 }
 
 TPoint ScreenCentre(TBarView* View, TBarCustomItem* Item, HWND Wnd) {
@@ -93,7 +54,7 @@ private:
         KillTimer(nullptr, id);
         TBarFloatingWindowParent* frame = demo->Floating->FloatParent();
         const TRect r(frame->Left(), frame->Top(), frame->Left() + frame->Width(), frame->Top() + frame->Height());
-        Compare("floating-toolbar", r);
+        Say(CompareScreen(expectedDir, "floating-toolbar", r));
         Say("floating width " + std::to_string(demo->Floating->Width()));
         Say("frame " + std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Width()) + " " +
             std::to_string(r.Height()));
@@ -102,7 +63,7 @@ private:
     }
     static void CALLBACK ChevronOpen(HWND, UINT, UINT_PTR id, DWORD) {
         KillTimer(nullptr, id);
-        Compare("toolbar-chevron", ChevronPictureArea());
+        Say(CompareScreen(expectedDir, "toolbar-chevron", ChevronPictureArea()));
         for (TBarPopupWindow* w : PopupWindows())
             if (IsWindowVisible(w->Handle())) {
                 const TPoint c = ScreenCentre(w->View(), demo->Hidden, w->Handle());
