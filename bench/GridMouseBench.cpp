@@ -1,40 +1,51 @@
-// bench/GridMouseBench.cpp: the grid under the mouse. A mouse move over the body (the message through
-// the window, with its hit tests, hover and hints) and the drop-row lookup must cost the same at 1,000
-// and at 100,000 rows (at most 1.3x apart), and moving one row across a 100,000-row grid of 32 columns
+// bench/GridMouseBench.cpp: the grid under the mouse. A mouse move (the message through the window,
+// with its hit tests, hover and hints) over the body, the header, the indicator column and the footer,
+// and the drop-row lookup must cost the same at 1,000 and at 100,000 rows (at most 1.3x apart), and moving one row across a 100,000-row grid of 32 columns
 // may cost at most twice a bare std::rotate of the same 33 lists (the rows and each column's cells).
 // bench-libs: grid vcl tw_qt win
 #include "bench/GridBenchFixture.h"
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 using grid_bench::KeepBest;
 using grid_bench::TShownGrid;
+using vcl::TRect;
 
-// A grid scrolled to its middle; the body starts below the 18-pixel header.
+// A grid with indicator column and footer, scrolled to its middle.
 struct TMiddleGrid : TShownGrid {
     TMiddleGrid(int Columns, int Rows) : TShownGrid(Columns) {
+        Grid->SetOptions(Grid->Options() + grid::TGridOptions{grid::goIndicator, grid::goFooter});
         AddRows(Rows);
         Grid->ScrollToRow(Rows / 2);
     }
 };
 
-double BestMove[2] = {0, 0};    // seconds per mouse move: 1k, 100k
-double BestNearest[2] = {0, 0}; // seconds per GetNearestRow: 1k, 100k
+enum TArea { arBody, arHeader, arIndicator, arFooter, arCount };
+const char* const AreaNames[arCount] = {"body", "header", "indicator column", "footer"};
 
-// The pointer sweeps down and up the body over many cells, as a hover does.
-void MeasureMouseMove(benchmark::State& State, int Rows, double& Best) {
+double BestMove[arCount][2] = {};  // seconds per mouse move, by area: 1k, 100k
+double BestNearest[2] = {0, 0};    // seconds per GetNearestRow: 1k, 100k
+
+// The pointer sweeps over the area, across and along, as a hover does.
+void MeasureMouseMove(benchmark::State& State, int Rows, TArea Area, double& Best) {
     TMiddleGrid G(8, Rows);
     const HWND Wnd = G.Grid->Handle();
+    const TRect R = Area == arBody      ? G.Grid->GetBodyRect()
+                    : Area == arHeader  ? G.Grid->GetHeaderRect()
+                    : Area == arFooter  ? G.Grid->GetFooterRect()
+                                        : TRect(0, G.Grid->GetBodyRect().Top, G.Grid->IndicatorSize(), G.Grid->GetBodyRect().Bottom);
+    const int W = std::max<int>(1, R.Width() - 2), H = std::max<int>(1, R.Height() - 2);
     for (auto _ : State) {
         constexpr int Moves = 2000;
         QElapsedTimer T;
         T.start();
         for (int i = 0; i < Moves; ++i) {
-            const int Y = 30 + (i * 7) % 500, X = 10 + (i * 13) % 700;
+            const int X = R.Left + 1 + (i * 13) % W, Y = R.Top + 1 + (i * 7) % H;
             SendMessageW(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(X, Y));
         }
         const double Seconds = bench_support::Seconds(T) / Moves;
@@ -84,13 +95,19 @@ void BM_RowMoveAgainstRotate100k(benchmark::State& State) {
     }
 }
 
-void BM_MouseMove1k(benchmark::State& S) { MeasureMouseMove(S, 1000, BestMove[0]); }
-void BM_MouseMove100k(benchmark::State& S) { MeasureMouseMove(S, 100000, BestMove[1]); }
+template <TArea Area> void BM_MouseMove1k(benchmark::State& S) { MeasureMouseMove(S, 1000, Area, BestMove[Area][0]); }
+template <TArea Area> void BM_MouseMove100k(benchmark::State& S) { MeasureMouseMove(S, 100000, Area, BestMove[Area][1]); }
 void BM_NearestRow1k(benchmark::State& S) { MeasureNearest(S, 1000, BestNearest[0]); }
 void BM_NearestRow100k(benchmark::State& S) { MeasureNearest(S, 100000, BestNearest[1]); }
 
-BENCHMARK(BM_MouseMove1k)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MouseMove100k)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMove1k<arBody>)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMove100k<arBody>)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMove1k<arHeader>)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMove100k<arHeader>)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMove1k<arIndicator>)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMove100k<arIndicator>)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMove1k<arFooter>)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMove100k<arFooter>)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NearestRow1k)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NearestRow100k)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RowMoveAgainstRotate100k)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -100,8 +117,10 @@ BENCHMARK(BM_RowMoveAgainstRotate100k)->Iterations(20)->UseManualTime()->Unit(be
 int main(int argc, char** argv) {
     return grid_bench::RunAndCheck(argc, argv, [] {
         bool ok = true;
-        if (BestMove[0] > 0 && BestMove[1] > 0)
-            ok &= bench_support::Check("mouse move over the body, 100,000 / 1,000 rows", BestMove[1] / BestMove[0], "<=", 1.3);
+        for (int a = 0; a < arCount; ++a)
+            if (BestMove[a][0] > 0 && BestMove[a][1] > 0)
+                ok &= bench_support::Check(("mouse move over the " + std::string(AreaNames[a]) + ", 100,000 / 1,000 rows").c_str(),
+                                           BestMove[a][1] / BestMove[a][0], "<=", 1.3);
         if (BestNearest[0] > 0 && BestNearest[1] > 0)
             ok &= bench_support::Check("GetNearestRow, 100,000 / 1,000 rows", BestNearest[1] / BestNearest[0], "<=", 1.3);
         if (BestRowMove.Ours > 0 && BestRowMove.Peer > 0)

@@ -1,6 +1,7 @@
 // bench/GridPaintBench.cpp: painting the report grid as the file list shows it, 1920 x 1080 with 32
-// visible columns. A full repaint stays within a frame (16.7 ms) and does not grow with the rows
-// (100,000 against 1,000: at most 1.3x); a one-row scroll repaints at most a fifth of that; a depth-5
+// visible columns, text in every one of them (as once the analysis ran) and, for comparison, in one
+// column of four. A full repaint with every column filled stays within a frame (16.7 ms) and does not
+// grow with the rows (100,000 against 1,000: at most 1.3x); a one-row scroll repaints at most a fifth of that; a depth-5
 // tree paints as fast with 10,000 rows as with 1,000 (1.3x); best fit over a column grows at most 12x
 // from 10,000 to 100,000 rows. A bare QPainter fill of the same area is printed for scale.
 // bench-libs: grid vcl tw_qt win
@@ -24,7 +25,8 @@ struct TPaintedGrid {
     vcl::TForm* Form;
     TReportGrid* Grid;
     vcl::TBitmap Paper;
-    explicit TPaintedGrid(int Rows, bool Tree = false) {
+    // Text in every column (Step 1) or in one of every Step.
+    explicit TPaintedGrid(int Rows, bool Tree = false, int Step = 1) {
         Form = new vcl::TForm(nullptr);
         Form->SetBorderStyle(vcl::bsNone);
         Form->SetBounds(0, 0, kWidth, kHeight);
@@ -45,7 +47,7 @@ struct TPaintedGrid {
         Grid->BeginUpdate();
         Grid->ReserveRows(Rows);
         for (int r = 0; r < Rows; ++r)
-            for (int c = 0; c < 32; c += 4) Grid->GetCell(c, r)->SetAsString(QStringLiteral("cell %1.%2").arg(r).arg(c));
+            for (int c = 0; c < 32; c += Step) Grid->GetCell(c, r)->SetAsString(QStringLiteral("cell %1.%2").arg(r).arg(c));
         if (Tree) {
             // Depth 5: each top row holds a chain four deep, the rest of a block of 100 rows are leaves.
             std::vector<TRow*> Chain(5, nullptr);
@@ -84,8 +86,8 @@ template <class F> double Best(int Repeats, F Run) {
     return Best;
 }
 
-double FullRepaint(int Rows, bool Tree = false) {
-    TPaintedGrid G(Rows, Tree);
+double FullRepaint(int Rows, bool Tree = false, int Step = 1) {
+    TPaintedGrid G(Rows, Tree, Step);
     G.PaintAll();
     return Best(15, [&] { G.PaintAll(); });
 }
@@ -119,8 +121,10 @@ int main(int argc, char** argv) {
     if (!TwStartGui(&argc, argv, TRUE)) return 1;
     const double Full1k = FullRepaint(1000), Full10k = FullRepaint(10000), Full100k = FullRepaint(100000);
     const double Floor = QPainterFill();
-    std::printf("full repaint %dx%d, 32 columns: 1k %.2f ms, 10k %.2f ms, 100k %.2f ms; a bare QPainter fill %.3f ms\n",
+    std::printf("full repaint %dx%d, all 32 columns filled: 1k %.2f ms, 10k %.2f ms, 100k %.2f ms; a bare QPainter fill %.3f ms\n",
                 kWidth, kHeight, Full1k * 1e3, Full10k * 1e3, Full100k * 1e3, Floor * 1e3);
+    const double Sparse1k = FullRepaint(1000, false, 4), Sparse100k = FullRepaint(100000, false, 4);
+    std::printf("full repaint, one column of four filled: 1k %.2f ms, 100k %.2f ms\n", Sparse1k * 1e3, Sparse100k * 1e3);
     const double Scroll = OneRowScroll(10000);
     std::printf("one-row scroll: %.2f ms\n", Scroll * 1e3);
     const double Tree1k = FullRepaint(1000, true), Tree10k = FullRepaint(10000, true);
@@ -128,7 +132,7 @@ int main(int argc, char** argv) {
     const double Fit10k = BestFit(10000), Fit100k = BestFit(100000);
     std::printf("best fit of a column: 10k %.1f ms, 100k %.1f ms\n", Fit10k * 1e3, Fit100k * 1e3);
     bool ok = true;
-    ok &= bench_support::Check("full repaint of 100,000 rows, ms (best of 15)", Full100k * 1e3, "<=", 16.7);
+    ok &= bench_support::Check("full repaint of 100,000 rows, every column filled, ms (best of 15)", Full100k * 1e3, "<=", 16.7);
     ok &= bench_support::Check("full repaint, 100,000 / 1,000 rows", Full100k / Full1k, "<=", 1.3);
     ok &= bench_support::Check("one-row scroll / full repaint (10,000 rows)", Scroll / Full10k, "<=", 0.2);
     ok &= bench_support::Check("depth-5 tree repaint, 10,000 / 1,000 rows", Tree10k / Tree1k, "<=", 1.3);

@@ -100,9 +100,17 @@ double TKWRgTrackBar6::GetPositionAtPos(int X, int) {
 
 // ---- properties ----
 
+// The full fill modes draw the progress past its rectangle, over the track's outline: what is
+// invalidated is what was drawn, or the old progress would stay on screen.
+TRect TKWRgTrackBar6::DrawnProgressRect(TRect R) const {
+    if (FProgressFillMode == pfmFull) R.Inflate(1, 1);
+    if (FProgressFillMode == pfmFullWithBorder) R.Inflate(2, 2);
+    return R;
+}
+
 void TKWRgTrackBar6::InvalidateThumbAndProgress() {
     InvalidateRectNoErase(CalcThumbRect());
-    if (FProgressLocation != tpHidden) InvalidateRectNoErase(CalcProgressRect());
+    if (FProgressLocation != tpHidden) InvalidateRectNoErase(DrawnProgressRect(CalcProgressRect()));
 }
 
 void TKWRgTrackBar6::SetPosition(double Value) {
@@ -136,7 +144,7 @@ void TKWRgTrackBar6::SetMin(double Value) {
 void TKWRgTrackBar6::SetProgressColor(TColor Value) {
     if (Value == FProgressColor) return;
     FProgressColor = Value;
-    InvalidateRectNoErase(CalcProgressRect());
+    InvalidateRectNoErase(DrawnProgressRect(CalcProgressRect()));
 }
 
 void TKWRgTrackBar6::SetTrackGradientDirection(vcl::TGradientDirection Value) {
@@ -299,8 +307,7 @@ void TKWRgTrackBar6::DrawProgress(TRect R) {
         c->Pen()->SetColor(FProgressDisabledBorderColor);
         c->Brush()->SetColor(FProgressDisabledColor);
     }
-    if (FProgressFillMode == pfmFull) R.Inflate(1, 1);
-    if (FProgressFillMode == pfmFullWithBorder) R.Inflate(2, 2);
+    R = DrawnProgressRect(R);
     if (FProgressColorTo == vcl::clNone)
         c->Rectangle(R);
     else

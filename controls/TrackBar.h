@@ -160,6 +160,7 @@ private:
     bool DoWheel(const TKWRgWheelEvent& Event, vcl::TShiftState Shift, const vcl::TPoint& MousePos);
     void SetState(TRgButtonState Value);
     void InvalidateThumbAndProgress();
+    vcl::TRect DrawnProgressRect(vcl::TRect R) const;  // R grown as the fill mode draws it
     double Range() const { return FMax - FMin; }
     int ValueToX(const vcl::TRect& Track, double V) const;
     void DrawSign(const vcl::TRect& Box, bool Plus);

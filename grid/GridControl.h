@@ -792,6 +792,7 @@ private:
     void BodyPress(vcl::TMouseButton Button, TShiftState Shift, int X, int Y, bool& Deselect);
     void BodyRelease(vcl::TMouseButton Button, TShiftState Shift, int X, int Y);
     void HeaderRelease(int X, int Y, TRgCustomColumn* Pressed);
+    bool RowsReachBelow(int Y);  // the rows from the first in view end below Y
     void RowMoveStep(int X, int Y);
     void RowMoveDrop(int X, int Y);
     void DrawMoveMarker(int Position);

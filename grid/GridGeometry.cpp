@@ -111,7 +111,7 @@ int TRgCustomGridControl::LastRowInView() {
     int Used = 0, Last = FFirstRow;
     for (int r = FFirstRow; r < Count; ++r) {
         if (!GetRowVisible(r)) continue;
-        Used += GetRowHeight(r) + LineSpace();
+        Used += GetActualRowHeight(r) + LineSpace();
         if (Used > Room) break;
         Last = r;
     }

@@ -382,6 +382,11 @@ void TRgCustomGrid::WMKillFocus(TWMKillFocus& Message) {
 }
 
 void TRgCustomGrid::MouseLeave() {
+    // The marker of a running row move goes; back over the grid it is drawn again at the first move.
+    if (FGridState.Contains(gtRowMoving)) {
+        EraseMoveMarker(FMoveRow);
+        FMoveRow = -1;
+    }
     FHintPosition = hpNone;
     ReleaseHint();
     FHeaderHintColumn = nullptr;

@@ -178,9 +178,21 @@ int TRgCustomGrid::GetRowSizeGripAtPos(int X, int Y) {
     for (int r = FFirstRow, n = GetRowCount(); r < n; ++r) {
         if (!GetRowVisible(r)) continue;
         Bottom += GetRowHeight(r) + LineSpace();
-        if (Bottom - 3 < Y && Y < Bottom + 1) return r;
+        if (Bottom - 3 >= Y) break;  // the lines only go further down from here
+        if (Y < Bottom + 1) return r;
     }
     return -1;
+}
+
+bool TRgCustomGrid::RowsReachBelow(int Y) {
+    // The rows from the first in view are added up only as far as Y: the rest cannot change the answer.
+    int Bottom = GetBodyRect().Top;
+    for (int r = FFirstRow, n = GetRowCount(); r < n; ++r) {
+        const int Height = GetRowVisible(r) ? GetActualRowHeight(r) : 0;
+        if (Height > 0) Bottom += Height + LineSpace();
+        if (Y < Bottom) return true;
+    }
+    return false;
 }
 
 int TRgCustomGrid::GetNearestRow(int X, int Y) {
@@ -666,10 +678,9 @@ void TRgCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
     }
 
     if (Area == gaIndicator) {
-        const int RowsBottom = GetRowTop(GetRowCount()) - FGridSpace[lpTop];
         if (FOptions.Contains(goRowResizing) && GetRowSizeGripAtPos(X, Y) >= 0)
             SetCursor(crVertSplit);
-        else if (Y >= GetBodyRect().Top && Y < RowsBottom)
+        else if (Y >= GetBodyRect().Top && RowsReachBelow(Y))
             SetCursor(crIndicatorSelect);
         else
             SetCursor(crDefault);

@@ -399,6 +399,15 @@ bool TRgCustomGridControl::FocusRectOf(TRect& R, TRect& Clip) {
     const TRect Body = GetBodyRect();
     const int Top = GetRowTop(Row);
     const int Height = GetRowHeight(Row);
+    if (FGridStyle == gsSlides) {
+        // Around the cell where the slide places it; a selected slide shows its own frame instead.
+        if (FOptions.Contains(goSelectFullRow) || !FColumns->Item(FSelectedColumn)->Visible()) return false;
+        R = GetCellRect(FSelectedColumn, Row);
+        R.Offset(0, FGridSpace[lpTop]);
+        Clip = R;
+        Clip.Top = std::max(Clip.Top, Body.Top);
+        return R.Bottom > Body.Top && R.Top < Body.Bottom;
+    }
     if (FOptions.Contains(goSelectFullRow)) {
         const int Left = Body.Left - HorzPosition();
         R = TRect(Left - FGridSpace[lpLeft], Top, Left + FColumns->ClientWidth() - FGridSpace[lpRight], Top + Height);
@@ -600,6 +609,10 @@ void TRgCustomGridControl::RefreshCell(int ACol, int ARow) {
 }
 
 void TRgCustomGridControl::RefreshRow(int Index, bool BorderOnly) {
+    if (FGridStyle == gsSlides) {
+        RefreshSlide(Index, BorderOnly);
+        return;
+    }
     if (!RowExist(Index) || Index < FFirstRow || Index > FLastRow || !HandleAllocated() || Updating()) return;
     const TRect R = GetRowRect(Index);
     InvalidateArea(R);
@@ -617,8 +630,9 @@ void TRgCustomGridControl::RefreshRowGrid(int Index) {
 
 void TRgCustomGridControl::RefreshSlide(int Index, bool BorderOnly) {
     if (!RowExist(Index) || !RowInView(Index)) return;
+    // The band the slide is painted in, with the line above it and the grid line below.
     const int Top = GetRowTop(Index);
-    const TRect R(GetBodyRect().Left, Top, TControl::ClientWidth(), Top + FSlideSize);
+    const TRect R(0, Top - 1, TControl::ClientWidth(), Top + FSlideSize + FGridSpace[lpBottom]);
     InvalidateArea(R);
     if (BorderOnly && R.Width() > 8 && R.Height() > 8) {
         const RECT Inner{R.Left + 3, R.Top + 3, R.Right - 4, R.Bottom - 4};
@@ -676,6 +690,13 @@ void TRgCustomGridControl::RefreshSelection() {
     if (!HandleAllocated() || Updating()) return;
     if (FInputSelected) RefreshArea(gaInput);
     if (FColumns->Count() == 0 || GetRowCount() == 0) return;
+    if (FGridStyle == gsSlides) {
+        // The selected slides change colour with the focus, and the current one its frame.
+        const int Last = LastRowInView() + 1;
+        for (int r = FFirstRow; r <= Last && r < GetRowCount(); ++r)
+            if (GetSelected(r) || r == SelectedRow()) RefreshSlide(r);
+        return;
+    }
     if (!FOptions.Contains(goSelectFullRow)) {
         RefreshCell(FSelectedColumn, SelectedRow());
         return;
@@ -692,6 +713,10 @@ void TRgCustomGridControl::RefreshRange(int FromRow, int ToRow) {
     if (ToRow < FFirstRow || FromRow > Last) return;
     FromRow = std::max(FromRow, FFirstRow);
     ToRow = std::min(ToRow, Last);
+    if (FGridStyle == gsSlides) {
+        for (int r = FromRow; r <= ToRow; ++r) RefreshSlide(r);
+        return;
+    }
     const TRect A = GetRowRect(FromRow);
     const TRect B = GetRowRect(ToRow);
     InvalidateArea(TRect(0, A.Top, GetBodyRect().Right, B.Bottom));

@@ -83,6 +83,11 @@ void TRgCustomGridControl::SelectCell(int ACol, int ARow, TShiftState Shift, boo
             if (!SameRow) {
                 RefreshIndicator(ARow);
                 RefreshIndicator(OldRow);
+                // A slide shows whether it is the current one in its colour and frame.
+                if (FGridStyle == gsSlides) {
+                    RefreshSlide(ARow);
+                    RefreshSlide(OldRow);
+                }
             }
             RefreshCell(ACol, ARow);
             if (FColumns->Exists(OldCol)) RefreshCell(OldCol, OldRow);

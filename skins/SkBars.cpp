@@ -22,6 +22,8 @@ bool Designing(const rtl::TComponent* C) { return C->ComponentState().Contains(r
 
 TSkSkinType SkinType() { return GetSkinManager()->GetSkinType(); }
 
+template <class E> vcl::TThemedElementDetails Themed(E Detail) { return ActiveStyleServices()->GetElementDetails(Detail); }
+
 // A canvas on a DC for the length of one paint.
 struct TDCCanvas {
     TCanvas Canvas;
@@ -173,6 +175,7 @@ TPoint SkinnedFloatingBorderSize(TPoint Base) {
         const int size = GetCurrentSkin()->FloatingWindowBorderSize();
         return TPoint(size, size);
     }
+    if (SkinType() == sknDelphiStyle) return StyleFrameSize(true, Base);
     return Base;
 }
 
@@ -270,8 +273,44 @@ void DrawDragHandleAndCloseButton(bars::TBarCustomDockableWindow* Window, TCanva
             if (Held) close.Offset(1, 1);
             glyph = skin->GetTextColor(skncToolbarItem, state);
         }
+    } else if (type == sknDelphiStyle) {
+        if (drawGrip) {
+            TRect strip = grip;
+            strip.Offset(vertical ? 1 : 0, vertical ? 0 : 1);
+            TSkSkinOptions::PaintThemedElementBackground(ACanvas, strip, Themed(vertical ? vcl::trGripperVert : vcl::trGripper));
+        }
+        if (closeButton) {
+            TSkSkinOptions::PaintThemedElementBackground(ACanvas, close, skncToolbarItem, true, Held, Hover, false, false,
+                                                         false, false);
+            glyph = TSkSkinOptions::GetThemedSystemColor(vcl::clBtnText);
+        }
+    } else if (type == sknWindows) {
+        if (drawGrip) {
+            // A 6-pixel band across the strip, its length a whole number of the element's 4-pixel dots.
+            TRect strip = grip;
+            strip.Offset(vertical ? -1 : 0, vertical ? 0 : -1);
+            TRect band;
+            if (vertical) {
+                const int length = strip.Width();
+                const int e = (length & 2) == 0 ? strip.Left - 1 : strip.Left;
+                const int top = strip.Top + (strip.Height() - 6) / 2;
+                band = TRect(e, top, e + length / 4 * 4 + 2, top + 6);
+            } else {
+                const int length = strip.Height();
+                const int e = strip.Top + (length % 4) / 2;
+                const int left = strip.Left + (strip.Width() - 6) / 2;
+                band = TRect(left, e - 1, left + 6, e + length / 4 * 4);
+            }
+            TSkSkinOptions::PaintThemedElementBackground(ACanvas, band, Themed(vertical ? vcl::trGripperVert : vcl::trGripper));
+        }
+        if (closeButton) {
+            if (HTHEME theme = OpenThemeData(Window->HandleAllocated() ? Window->WindowHandle() : nullptr, u"TOOLBAR")) {
+                RECT rc = close;
+                DrawThemeBackground(theme, ACanvas->Handle(), 1, Held ? 3 : Hover ? 2 : 1, &rc, nullptr);
+                CloseThemeData(theme);
+            }
+        }
     } else {
-        // Classic edges; the themed skin types draw the same grip here.
         if (closeButton) close.Offset(-1, -1);
         if (drawGrip) {
             int start = 3;
@@ -741,6 +780,7 @@ void TSkToolbar::Dispatch(vcl::TMessage& Message) {
         if (auto* frame = dynamic_cast<TSkFloatingWindowParent*>(FloatParent()); frame && Floating())
             frame->RedrawFloatingFrame();
         return;
+    case vcl::CM_HINTSHOW: ShowSelectedViewerHint(View(), Message); return;
     case vcl::CM_DIALOGCHAR:
         if (Enabled() && Visible())
             for (int i = 0; i < FItem->Count(); ++i)
@@ -1097,7 +1137,14 @@ void TSkCustomToolWindow::Dispatch(vcl::TMessage& Message) {
 // TSkFloatingWindowParent
 
 TSkFloatingWindowParent::TSkFloatingWindowParent(rtl::TComponent* AOwner) : bars::TBarFloatingWindowParent(AOwner) {
+    SetScreenSnap(true);
     GetSkinManager()->AddSkinNotification(this);
+}
+
+void TSkFloatingWindowParent::VisibleChanging() {
+    bars::TBarFloatingWindowParent::VisibleChanging();
+    // The frame paints the bar's caption itself; its own window text stays empty.
+    SetCaption(String());
 }
 
 TSkFloatingWindowParent::~TSkFloatingWindowParent() { GetSkinManager()->RemoveSkinNotification(this); }
@@ -1179,6 +1226,11 @@ void TSkFloatingWindowParent::PaintNCArea(bool DrawToDC, HDC DC, HRGN Clip, bars
                     TColor glyph = GetCurrentSkin()->GetTextColor(skncWindowTitleBar, state);
                     if (glyph == vcl::clNone) glyph = GetCurrentSkin()->GetTextColor(skncToolbarItem, state);
                     DrawTitleButtonGlyph(canvas, button, 0, glyph);
+                } else if (type == sknWindows || type == sknDelphiStyle) {
+                    const vcl::TThemedWindow element = CloseButtonDown()  ? vcl::twSmallCloseButtonPushed
+                                                       : FCloseButtonHover ? vcl::twSmallCloseButtonHot
+                                                                           : vcl::twSmallCloseButtonNormal;
+                    TSkSkinOptions::PaintThemedElementBackground(canvas, button, Themed(element));
                 } else {
                     RECT b = button;
                     DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE | (CloseButtonDown() ? DFCS_PUSHED : 0));
@@ -1229,6 +1281,12 @@ void TSkFloatingWindowParent::Dispatch(vcl::TMessage& Message) {
         UpdateFrameStyle();
         break;
     case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_ACTIVATEAPP:
+        bars::TBarFloatingWindowParent::Dispatch(Message);
+        // The caption follows the application's activation when the bar stays shown.
+        if (HandleAllocated() && DockableWindow() && !DockableWindow()->HideWhenInactive())
+            RedrawWindow(WindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        return;
     default: break;
     }
     bars::TBarFloatingWindowParent::Dispatch(Message);

@@ -180,6 +180,7 @@ protected:
     void DoStartDrag(vcl::TDragObject*& DragObject) override;
     void Dispatch(vcl::TMessage& Message) override;
     void CMControlChange(vcl::TCMControlChange& Message) override;
+    void SetDefaultToolbarBorderSize(int Value) { FDefaultToolbarBorderSize = Value; }
 
     int FCustomizingCount = 0;
     int FItemMovingCount = 0;
@@ -283,6 +284,7 @@ public:
 protected:
     void CreateWnd() override;
     void Dispatch(vcl::TMessage& Message) override;
+    void VisibleChanging() override;
 
 private:
     void UpdateFrameStyle();

@@ -538,10 +538,7 @@ void TSkTextObject::CMHintShow(TCMHintShow& Message) {
     TCanvas* canvas = bitmap->Canvas();
     auto prepare = [&] {
         canvas->Font()->Assign(Screen->HintFont());
-        TColor text = clInfoText;
-        if (SkinType() == sknDelphiStyle)
-            TSkSkinOptions::GetThemedElementTextColor(ActiveStyleServices()->GetElementDetails(thHintNormal), text);
-        canvas->Font()->SetColor(text);
+        canvas->Font()->SetColor(HintTextColor());
         canvas->Pen()->SetColor(clBlack);
         canvas->Brush()->SetColor(clInfoBk);
         TRect measure(0, 0, 1, 1);

@@ -309,6 +309,10 @@ protected:
     void CMHintShow(vcl::TCMHintShow& Message);
 };
 
+// The hint-show message on a skinned toolbar or popup: no hint without a selected viewer; else the
+// viewer's rectangle and base hint text, and the viewer builds its bitmap hint.
+void ShowSelectedViewerHint(bars::TBarView* View, vcl::TMessage& Message);
+
 class TSkLabelItemViewer : public TSkItemViewer {
 public:
     using TSkItemViewer::TSkItemViewer;
@@ -392,12 +396,12 @@ bool FillItemsFromMenu(HMENU Menu, bars::TBarCustomItem* ParentItem);
 bool FillSystemMenuPopup(vcl::TCustomForm* Form, bars::TBarCustomItem* ParentItem, bool ShowSize,
                          bool ShowMinimize, bool ShowMaximize, bool ShowClose, const rtl::TNotifyEvent& OnClick);
 
+// The end of the drag reaches the source control from the class library's drag end, which tells it
+// where the drag ended and, for a refused drop, that it was cancelled: the object adds no second notice.
 class TSkCustomDragObject : public vcl::TDragObjectEx {
 public:
     TSkCustomDragObject(vcl::TControl* ASourceControl, bars::TBarCustomItem* AItem);
     vcl::TCursor GetDragCursor(bool Accepted, int X, int Y) override;
-    // A refused drop is told to the source as a cancelled drag; then the source hears where it ended.
-    void Finished(rtl::TObject* Target, int X, int Y, bool Accepted) override;
 
     vcl::TCursor DragCursorAccept() const { return FDragCursorAccept; }
     vcl::TCursor DragCursorCancel() const { return FDragCursorCancel; }

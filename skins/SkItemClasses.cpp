@@ -441,28 +441,12 @@ bool FillSystemMenuPopup(TCustomForm* Form, TBarCustomItem* ParentItem, bool Sho
 // ---------------------------------------------------------------------------------------------------
 // Drag objects
 
-namespace {
-
-// The drag object tells its source control what became of the drag, which only the control's own
-// family may ask of it.
-struct TDragSourceAccess : TControl {
-    static void Canceled(TControl* Control) { (Control->*(&TDragSourceAccess::DragCanceled))(); }
-};
-
-} // namespace
-
 TSkCustomDragObject::TSkCustomDragObject(TControl* ASourceControl, TBarCustomItem* AItem)
     : FDragCursorAccept(crCustomizeMove), FDragCursorCancel(crNo), FSourceControl(ASourceControl),
       FSourceItem(AItem) {}
 
 TCursor TSkCustomDragObject::GetDragCursor(bool Accepted, int, int) {
     return Accepted ? FDragCursorAccept : FDragCursorCancel;
-}
-
-void TSkCustomDragObject::Finished(rtl::TObject* Target, int X, int Y, bool Accepted) {
-    TDragObjectEx::Finished(Target, X, Y, Accepted);
-    // The library hands the end of the drag (target and point) to the dragging control itself.
-    if (!Accepted && FSourceControl) TDragSourceAccess::Canceled(FSourceControl);
 }
 
 } // namespace skins

@@ -356,6 +356,16 @@ void DrawWindowFrame(TCanvas* ACanvas, const TRect& R, bool Active, const TPoint
     }
 }
 
+vcl::TPoint StyleFrameSize(bool Small, const vcl::TPoint& Base) {
+    HDC dc = GetDC(nullptr);
+    TSize left{0, 0}, bottom{0, 0};
+    ActiveStyleServices()->GetElementSize(dc, Element(Small ? twSmallFrameLeftActive : twFrameLeftActive), esActual, left);
+    ActiveStyleServices()->GetElementSize(dc, Element(Small ? twSmallFrameBottomActive : twFrameBottomActive), esActual,
+                                          bottom);
+    ReleaseDC(nullptr, dc);
+    return vcl::TPoint(left.cx > 0 ? left.cx : Base.X, bottom.cy > 0 ? bottom.cy : Base.Y);
+}
+
 void DrawTitleBarBackground(TCanvas* ACanvas, const TRect& R, bool Active, bool DrawBorders) {
     switch (SkinType()) {
     case sknNone: {
@@ -421,6 +431,12 @@ void DrawStatusBarBackground(TCanvas* ACanvas, const TRect& R, const TRect& Grip
         if (!Grip.IsEmpty()) TSkSkinOptions::PaintThemedElementBackground(ACanvas, Grip, skncStatusBarGrip, sknsNormal);
         break;
     }
+}
+
+TColor HintTextColor() {
+    TColor text = clInfoText;
+    if (SkinType() == sknDelphiStyle) TSkSkinOptions::GetThemedElementTextColor(Element(thHintNormal), text);
+    return text;
 }
 
 void DrawHintBackground(TCanvas* ACanvas, const TRect& R) {

@@ -70,11 +70,16 @@ void DrawPopupBackground(vcl::TCanvas* ACanvas, const TRect& R, const TRect& Ope
 void DrawDockBackground(vcl::TCanvas* ACanvas, const TRect& R, bool Vertical);
 void DrawToolbarBackground(vcl::TCanvas* ACanvas, const TRect& R, bool Docked, bool Floating, bool Vertical,
                            bool DrawBody, bool DrawBorders, TSkSkinComponentsType Component);
+// The active style's frame thickness: the width of its left frame element and the height of its bottom
+// one, the small (tool window) elements or the normal ones; Base's for a side the style gives no size.
+vcl::TPoint StyleFrameSize(bool Small, const vcl::TPoint& Base);
 void DrawWindowFrame(vcl::TCanvas* ACanvas, const TRect& R, bool Active, const vcl::TPoint& Border,
                      bool FillBackground);
 void DrawTitleBarBackground(vcl::TCanvas* ACanvas, const TRect& R, bool Active, bool DrawBorders);
 void DrawStatusBarBackground(vcl::TCanvas* ACanvas, const TRect& R, const TRect& Grip);
 void DrawHintBackground(vcl::TCanvas* ACanvas, const TRect& R);
+// The text colour on that background: clInfoText, or the style's hint text colour under a style.
+TColor HintTextColor();
 
 // ---- window utilities ----
 

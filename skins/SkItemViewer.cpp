@@ -717,6 +717,17 @@ void TSkItemViewer::Dispatch(TMessage& Message) {
     if (Message.Msg == CM_HINTSHOW) CMHintShow(static_cast<TCMHintShow&>(Message));
 }
 
+void ShowSelectedViewerHint(bars::TBarView* View, TMessage& Message) {
+    THintInfo* info = static_cast<TCMHintShow&>(Message).HintInfo();
+    if (!info) return;
+    info->HintStr.clear();
+    TBarItemViewer* v = View ? View->Selected() : nullptr;
+    if (!v) return;
+    info->CursorRect = v->BoundsRect();
+    info->HintStr = v->GetHintText();
+    if (auto* skinned = dynamic_cast<TSkItemViewer*>(v)) skinned->Dispatch(Message);
+}
+
 void TSkItemViewer::CMHintShow(TCMHintShow& Message) {
     THintInfo* info = Message.HintInfo();
     if (!info) return;
@@ -730,8 +741,7 @@ void TSkItemViewer::CMHintShow(TCMHintShow& Message) {
 
     TCanvas* canvas = bitmap->Canvas();
     if (Screen) canvas->Font()->Assign(Screen->HintFont());
-    TColor textColor = clInfoText;
-    canvas->Font()->SetColor(textColor);
+    canvas->Font()->SetColor(HintTextColor());
     canvas->Pen()->SetColor(clBlack);
     canvas->Brush()->SetColor(clInfoBk);
     TSize size = HintTextSize(canvas, hint);
@@ -788,7 +798,7 @@ void TSkSeparatorItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect,
     TSkSkinOptions* skin = GetCurrentSkin();
     if (type != sknNone && menuStyle && (IsWindowsVistaOrLater() || !skin->Options(skncGutter)->IsEmpty())) {
         TSkMenuItemMarginsInfo m;
-        skin->GetMenuItemMargins(Canvas, 0, m);
+        skin->GetMenuItemMargins(Canvas, MenuImageWidth(View(), 0), m);
         R.Left = m.GutterSize + m.ImageTextSpace + (IsWindowsVistaOrLater() ? 0 : m.LeftCaptionMargin);
     } else if (type == sknNone && menuStyle) {
         const int inset = bars::ScaleForDPI(12);

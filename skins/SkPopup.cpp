@@ -150,16 +150,7 @@ void TSkPopupWindow::Dispatch(vcl::TMessage& Message) {
         PaintPopupNC(reinterpret_cast<HDC>(Message.WParam));
         return;
     }
-    case vcl::CM_HINTSHOW: {
-        auto& hint = vcl::MessageAs<vcl::TCMHintShow>(Message);
-        hint.HintInfo()->HintStr.clear();
-        TBarItemViewer* v = View() ? View()->Selected() : nullptr;
-        if (!v) return;
-        hint.HintInfo()->CursorRect = v->BoundsRect();
-        hint.HintInfo()->HintStr = v->GetHintText();
-        if (auto* skinned = dynamic_cast<TSkItemViewer*>(v)) skinned->Dispatch(Message);
-        return;
-    }
+    case vcl::CM_HINTSHOW: ShowSelectedViewerHint(View(), Message); return;
     default: break;
     }
     bars::TBarPopupWindow::Dispatch(Message);

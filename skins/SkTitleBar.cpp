@@ -342,6 +342,23 @@ int TSkTitleToolbar::GetRightAlignMargin() {
     return bar && bar->FormMaximized() ? 0 : TSkToolbar::GetRightAlignMargin();
 }
 
+int TSkTitleToolbar::WantedBorderSize() {
+    TSkCustomTitleBar* bar = TitleBar();
+    return Docked() && bar && bar->FormMaximized() ? 0 : 2;
+}
+
+void TSkTitleToolbar::Dispatch(vcl::TMessage& Message) {
+    TSkToolbar::Dispatch(Message);
+    if (Message.Msg != WM_NCCALCSIZE) return;
+    const int border = WantedBorderSize();
+    SetDefaultToolbarBorderSize(border);
+    if (border == 0 && Docked()) {
+        // The title of a maximized form runs to the screen's edges: no border around the toolbar.
+        RECT* r = reinterpret_cast<RECT*>(Message.LParam);
+        InflateRect(r, 2, 2);
+    }
+}
+
 void TSkTitleToolbar::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
     TSkCustomTitleBar* bar = TitleBar();
     if (!bar || Designing(this)) {
@@ -445,7 +462,9 @@ vcl::TPoint TSkCustomTitleBar::GetFrameSize() {
         const int size = GetCurrentSkin()->FloatingWindowBorderSize();
         return vcl::TPoint(size, size);
     }
-    return vcl::TPoint(GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME));
+    const vcl::TPoint system(GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME));
+    if (GetSkinManager()->GetSkinType() == sknDelphiStyle) return StyleFrameSize(false, system);
+    return system;
 }
 
 TRect TSkCustomTitleBar::GetClientAreaRect() {
@@ -620,6 +639,10 @@ void TSkCustomTitleBar::WindowPosChanged() {
     if (IsDestroying(this)) return;
     UpdateRegion();
     InvalidateBackground(false);
+    if (auto* toolbar = dynamic_cast<TSkTitleToolbar*>(FToolbar);
+        toolbar && toolbar->HandleAllocated() && toolbar->DefaultToolbarBorderSize() != toolbar->WantedBorderSize())
+        SetWindowPos(toolbar->WindowHandle(), nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (FOptions->Maximize()) FOptions->SetupButtonIcon(FOptions->MaximizeButton());
     if (FParentForm && FParentForm->FormStyle() == vcl::fsMDIChild && FDock) FDock->SetVisible(!FormMaximized());
 }

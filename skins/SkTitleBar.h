@@ -151,8 +151,12 @@ public:
     TColor GetItemsTextColor(TSkSkinStatesType State) override;
     int GetRightAlignMargin() override;
 
+    // The docked border a maximized form's title leaves out (0), else 2 pixels.
+    int WantedBorderSize();
+
 protected:
     void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+    void Dispatch(vcl::TMessage& Message) override;
 
 private:
     TSkCustomTitleBar* TitleBar() const;

@@ -373,6 +373,7 @@ protected:
     void WMNCLButtonDblClk(vcl::TMessage& Message);
     void WMNCMouseMove(vcl::TMessage& Message);
     void WMMoveMsg(vcl::TMessage& Message);
+    void RepaintInPlace();
     void WMEraseBkgndMsg(vcl::TMessage& Message);
     void CMShowingChangedMsg(vcl::TMessage& Message);
     void CMVisibleChangedMsg(vcl::TMessage& Message);

@@ -1047,8 +1047,40 @@ void TBarCustomDockableWindow::MouseDown(vcl::TMouseButton Button, vcl::TShiftSt
 void TBarCustomDockableWindow::WMMoveMsg(TMessage& Message) {
     vcl::TCustomControl::Dispatch(Message);
     FMoved = true;
-    if (FDocked && FCurrentDock->BackgroundInUse() && HandleAllocated()) RedrawWholeWindow(WindowHandle());
+    if (FDocked && FCurrentDock->BackgroundInUse() && HandleAllocated()) RepaintInPlace();
     DoMoved();
+}
+
+// The dock's background moved under the window: it is drawn again now, off-screen and copied on in one
+// go, so that a row of bars moved by the dock does not flicker. A window waiting for a whole repaint
+// anyway simply gets it.
+void TBarCustomDockableWindow::RepaintInPlace() {
+    const HWND wnd = WindowHandle();
+    RECT client{};
+    ::GetClientRect(wnd, &client);
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    HRGN whole = CreateRectRgnIndirect(&client);
+    const bool pendingWhole = GetUpdateRgn(wnd, update, FALSE) != NULLREGION && EqualRgn(update, whole);
+    DeleteObject(update);
+    DeleteObject(whole);
+    if (pendingWhole) {
+        RedrawWholeWindow(wnd);
+        return;
+    }
+    ValidateRect(wnd, nullptr);
+    RedrawDockedNCArea();
+    if (client.right <= 0 || client.bottom <= 0) return;
+    const HDC dc = GetDC(wnd);
+    const HDC mem = CreateCompatibleDC(dc);
+    const HBITMAP bmp = CreateCompatibleBitmap(dc, client.right, client.bottom);
+    const HGDIOBJ old = SelectObject(mem, bmp);
+    Perform(WM_ERASEBKGND, WPARAM(mem), LPARAM(mem));
+    Perform(WM_PAINT, WPARAM(mem), LPARAM(0));
+    BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(wnd, dc);
 }
 
 void TBarCustomDockableWindow::WMEraseBkgndMsg(TMessage& Message) {

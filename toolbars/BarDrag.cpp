@@ -267,7 +267,12 @@ void TBarCustomDockableWindow::DropStep(TDragState& D) {
         SetFloating(true);
         MoveOnScreen(true);
     }
-    Update();
+    // A frame just shown still waits for its background, which would cover the bar painted before it:
+    // the frame is painted first, then the bar inside it.
+    if (FFloating && FFloatParent && FParent == FFloatParent)
+        FFloatParent->Update();
+    else
+        Update();
 }
 
 void TBarCustomDockableWindow::BeginMoving(int InitX, int InitY) {

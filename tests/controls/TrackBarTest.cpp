@@ -237,6 +237,31 @@ TEST(TrackBarPaint, UserColoursForTrackProgressThumbAndTicks) {
     EXPECT_EQ(PixelAt(h, bar, track.Left + 5, y), 0x404040);
 }
 
+// The full fill modes draw the progress over the track's outline; moving by keys must leave nothing of
+// the old progress behind: the bar after each key looks as it does when painted afresh.
+class TrackBarKeyRepaint : public ::testing::TestWithParam<TKWRgTrackBarProgressFillMode> {};
+
+TEST_P(TrackBarKeyRepaint, LeavesNoOldProgressBehind) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    bar->SetColor(0xFFFFFF);
+    bar->SetTrackColor(0x404040);
+    bar->SetProgressColor(0xC00000);
+    bar->SetProgressFillMode(GetParam());
+    bar->SetFocus();
+    h.Pump();
+    for (UINT key : {VK_END, VK_HOME, VK_RIGHT, VK_END, VK_LEFT}) {
+        h.Keys(key);
+        h.Pump();
+        const QImage moved = h.App().Grab(bar->Handle());
+        bar->Invalidate();
+        h.Pump();
+        EXPECT_EQ(moved, h.App().Grab(bar->Handle())) << "after key " << key << " at " << bar->Position();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FillModes, TrackBarKeyRepaint, ::testing::Values(pfmDefault, pfmFull, pfmFullWithBorder));
+
 TEST(TrackBarPaint, ModernAndNativeStyles) {
     FormHarness h;
     TKWRgTrackBar6* bar = ShowVolumeBar(h);

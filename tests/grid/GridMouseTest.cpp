@@ -323,6 +323,21 @@ TEST(GridRowMoving, ARefusedMoveMovesNothingAndErasesTheMarker) {
     for (int x : {3, 100, 296}) EXPECT_NE(t.App().Pixel(t.Wnd(), x, 18 + 17 * 3 - 1), 0xFF0000u) << x;
 }
 
+TEST(GridRowMoving, TheMarkerGoesWhenTheMouseLeavesAndComesBackWithIt) {
+    MouseTest t(3, 5);
+    t.Grid->SetOptions(t.Grid->Options() + TGridOptions{goRowMoving});
+    const int MarkerY = 18 + 17 * 3 - 1;
+    t.Press(MouseTest::Row(0));
+    t.Move({40, 18 + 17 * 2 + 12});
+    ASSERT_EQ(t.App().Pixel(t.Wnd(), 100, MarkerY), 0xFF0000u);
+    t.Harness.MouseOut();
+    for (int x : {3, 100, 296}) EXPECT_NE(t.App().Pixel(t.Wnd(), x, MarkerY), 0xFF0000u) << x;
+    t.Move({40, 18 + 17 * 2 + 12});
+    EXPECT_EQ(t.App().Pixel(t.Wnd(), 100, MarkerY), 0xFF0000u) << "drawn again over the same row";
+    t.Release({40, 18 + 17 * 2 + 12});
+    EXPECT_NE(t.App().Pixel(t.Wnd(), 100, MarkerY), 0xFF0000u);
+}
+
 TEST(GridRowMoving, ADropAfterTheRowsChangedUnderTheDragIsRefused) {
     MouseTest t(3, 5);
     t.Grid->SetOptions(t.Grid->Options() + TGridOptions{goRowMoving});

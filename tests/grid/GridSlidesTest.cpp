@@ -1,5 +1,5 @@
 // The slides view: where slides and their cells lie, what a point falls on, and how the selection,
-// the current slide's frame and highlighted cells are painted.
+// the current slide's frame, highlighted cells and the focus frame are painted and repainted.
 #include "tests/grid/PaintGrid.h"
 
 using namespace grid_test;
@@ -11,6 +11,15 @@ using vcl::TPoint;
 // Slides 40 high under 1-pixel lines, below an 18-pixel header: slide r's band starts at 18 + 41r.
 // Column 0's cell lies at (8, 10) in its slide, 60 by 20.
 struct SlidesTest : TPaintTest {
+    QImage OnScreen() { return Harness.App().Grab(Grid->Handle()); }
+    // What the window shows against what a full repaint shows.
+    void ExpectNothingStale(const char* After) {
+        Harness.Pump();
+        const QImage Shown = OnScreen();
+        Grid->Invalidate();
+        Harness.Pump();
+        EXPECT_EQ(Shown, OnScreen()) << "stale pixels after " << After;
+    }
     SlidesTest() : TPaintTest(2, 3) {
         Grid->SetSlideSize(40);
         TRgSlideBounds* B = Grid->Columns()->Item(0)->SlideBounds();
@@ -92,4 +101,41 @@ TEST(GridSlides, SlideColoringCanRecolourASlide) {
     ASSERT_EQ(Seen.size(), 3u);
     EXPECT_EQ(Seen[1].second, (TSlideState{stSelected, stFocused}));
     EXPECT_EQ(Seen[0].second, TSlideState{});
+}
+
+TEST(GridSlides, SelectionAndFocusChangesRepaintWholeSlides) {
+    for (bool FullRow : {true, false}) {
+        SlidesTest t;
+        if (!FullRow) t.Grid->SetOptions(t.Grid->Options() - TGridOptions{goSelectFullRow, goMultiSelect});
+        t.Grid->SetSlidesOptions({soFrame});
+        t.ExpectNothingStale("the start");
+        t.Grid->SelectCell(0, 2, {}, true, false);
+        t.ExpectNothingStale(FullRow ? "a new row" : "a new cell");
+        t.Focus(false);
+        t.ExpectNothingStale("the focus left");
+        t.Focus(true);
+        t.ExpectNothingStale("the focus came back");
+    }
+}
+
+TEST(GridSlides, TheCellFocusFrameSurroundsTheCellInItsSlide) {
+    SlidesTest t;
+    t.Grid->SetOptions(t.Grid->Options() - TGridOptions{goSelectFullRow, goMultiSelect});
+    t.Grid->SetSlidesOptions({});
+    t.Grid->SelectCell(0, 1, {}, true, false);
+    t.Harness.Pump();
+    auto Framed = t.Paint();
+    t.Grid->SetAppearanceOptions(t.Grid->AppearanceOptions() + TAppearanceOptions{aoHideFocus});
+    auto Plain = t.Paint();
+    const TRect Cell = t.Grid->GetCellRect(0, 1); // (8, 69, 68, 89)
+    int Differ = 0;
+    for (int y = 0; y < Plain->Height(); ++y)
+        for (int x = 0; x < Plain->Width(); ++x) {
+            if (At(*Framed, TPoint(x, y)) == At(*Plain, TPoint(x, y))) continue;
+            ++Differ;
+            const bool OnBorder = x >= Cell.Left && x < Cell.Right && y >= Cell.Top && y < Cell.Bottom &&
+                                  (x == Cell.Left || x == Cell.Right - 1 || y == Cell.Top || y == Cell.Bottom - 1);
+            EXPECT_TRUE(OnBorder) << x << "," << y;
+        }
+    EXPECT_GT(Differ, 40) << "a dotted frame around the cell";
 }

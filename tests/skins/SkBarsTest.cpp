@@ -3,15 +3,19 @@
 // position data, the drag-handle sizes, label clicks and rearranging items by drag and drop.
 #include "skins/SkBars.h"
 
+#include "skins/SkPopup.h"
 #include "skins/SkStatusBar.h"
 #include "tests/skins/RecordingSkin.h"
 #include "tests/skins/SkItemFixture.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Themes.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace skins_test {
@@ -319,13 +323,23 @@ TEST_F(Bars, LabelItemsClickOnTheLeftButtonOnly) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A toolbar that counts how often it is told a drag of its own was cancelled.
+class TCancelCountingToolbar : public TSkToolbar {
+public:
+    using TSkToolbar::TSkToolbar;
+    int Cancels = 0;
+
+protected:
+    void DragCanceled() override { ++Cancels; }
+};
+
 // A customizable toolbar with four buttons, customizing.
 struct Customizing : Bars {
-    TSkToolbar* tools = nullptr;
+    TCancelCountingToolbar* tools = nullptr;
     std::vector<TSkItem*> buttons;
     void SetUp() override {
         Bars::SetUp();
-        tools = new TSkToolbar(form);
+        tools = new TCancelCountingToolbar(form);
         tools->SetName(QStringLiteral("Tools"));
         for (const char16_t* caption : {u"One", u"Two", u"Three", u"Four"}) {
             auto* item = new TSkItem(form);
@@ -363,6 +377,23 @@ TEST_F(Customizing, DropOnItsOwnPlaceOrOneToTheRightChangesNothingElsewhereItMov
     EXPECT_EQ(Order(), (std::vector<std::string>{"One", "Three", "Four", "Two"}));
     Drop(buttons[3], buttons[0], true);
     EXPECT_EQ(Order(), (std::vector<std::string>{"Four", "One", "Three", "Two"}));
+}
+
+TEST_F(Customizing, ARefusedDropTellsTheToolbarOnceAndEndsTheDragOnce) {
+    int ends = 0;
+    tools->OnEndDrag = [&](rtl::TObject*, rtl::TObject* Target, int, int) {
+        ++ends;
+        EXPECT_EQ(Target, nullptr);
+    };
+    const vcl::TRect r = tools->View()->Find(buttons[1])->BoundsRect();
+    SendMessageW(tools->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.CenterPoint().X, r.CenterPoint().Y));
+    ASSERT_TRUE(tools->Dragging());
+    ASSERT_NE(dynamic_cast<TSkItemDragObject*>(vcl::DragObject()), nullptr);
+    vcl::CancelDrag();
+    EXPECT_FALSE(tools->Dragging());
+    EXPECT_EQ(tools->Cancels, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"One", "Two", "Three", "Four"}));
 }
 
 TEST_F(Customizing, PressDoesNothingWhenNotCustomizableAndMarkIsFourPixelsOnTheHalfRule) {
@@ -520,6 +551,236 @@ TEST_F(ToolWindow, DockedFramePaintsThroughTheSkinWithTheCloseButtonAndBackgroun
     RedrawWindow(panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_EQ(stages, (std::vector<TSkPaintStage>{pstPrePaint, pstPostPaint}));
     GetSkinManager()->SetToDefaultSkin();
+}
+
+// ---- the themed skin types ----
+
+struct Themed : ToolWindow {
+    void TearDown() override { ResetSkinType(); }
+    static std::unique_ptr<vcl::TBitmap> Paper(int W, int H) {
+        auto b = std::make_unique<vcl::TBitmap>();
+        b->SetPixelFormat(vcl::pf24bit);
+        b->SetSize(W, H);
+        b->Canvas()->Brush()->SetColor(0xFF00FF);
+        b->Canvas()->FillRect(vcl::TRect(0, 0, W, H));
+        return b;
+    }
+    template <class E> static vcl::TThemedElementDetails El(E Detail) { return vcl::StyleServices()->GetElementDetails(Detail); }
+};
+
+struct GripCase {
+    TSkSkinType type;
+    bool vertical;
+    vcl::TRect (*band)(int W, int H);  // where the gripper element goes, for a window W x H
+};
+
+// With a docked close button the grip is 14 pixels thick; the button sits 2 pixels in at the start.
+const GripCase GripCases[] = {
+    // A style: the strip moved one pixel along.
+    {sknDelphiStyle, true, [](int W, int) { return vcl::TRect(3, 0, W - 14, 14); }},
+    {sknDelphiStyle, false, [](int, int H) { return vcl::TRect(0, 16, 14, H - 1); }},
+    // The Windows theme: a 6-pixel band across the strip moved one pixel back, its length in steps of 4.
+    {sknWindows, true, [](int W, int) {
+         const int L = W - 17, e = (L & 2) == 0 ? 0 : 1;
+         return vcl::TRect(e, 4, e + L / 4 * 4 + 2, 10);
+     }},
+    {sknWindows, false, [](int, int H) {
+         const int L = H - 17, e = 14 + (L % 4) / 2;
+         return vcl::TRect(4, e - 1, 10, e + L / 4 * 4);
+     }},
+};
+
+TEST_F(Themed, GripAndDockedCloseButtonAreTheThemesElements) {
+    auto* bottom = new TSkDock(form);
+    bottom->SetPosition(bars::dpBottom);
+    bottom->SetParent(form);
+    panel->SetCloseButtonWhenDocked(true);
+    panel->SetClientSize(120, 40);
+    for (const GripCase& c : GripCases) {
+        SCOPED_TRACE(std::string(c.type == sknWindows ? "Windows " : "style ") + (c.vertical ? "vertical" : "horizontal"));
+        panel->SetParent(c.vertical ? static_cast<TSkDock*>(side) : bottom);
+        h.Pump();
+        UseSkinType(c.type);
+        ASSERT_EQ(GetDragHandleSize(panel), 14);
+        const int W = panel->Width(), H = panel->Height();
+        auto drawn = Paper(W, H);
+        DrawDragHandleAndCloseButton(panel, drawn->Canvas(), vcl::TRect(0, 0, W, H), false, false);
+
+        auto expected = Paper(W, H);
+        TSkSkinOptions::PaintThemedElementBackground(expected->Canvas(), c.band(W, H),
+                                                     El(c.vertical ? vcl::trGripperVert : vcl::trGripper));
+        const vcl::TRect close = c.vertical ? vcl::TRect(W - 14, 2, W - 2, 14) : vcl::TRect(2, 2, 14, 14);
+        TColor glyph = vcl::ColorToRGB(vcl::clBtnText);
+        if (c.type == sknDelphiStyle) {
+            TSkSkinOptions::PaintThemedElementBackground(expected->Canvas(), close, skncToolbarItem, sknsNormal);
+            glyph = vcl::ColorToRGB(vcl::StyleServices()->GetSystemColor(vcl::clBtnText));
+        } else {
+            HTHEME theme = OpenThemeData(panel->Handle(), u"TOOLBAR");
+            ASSERT_TRUE(theme);
+            RECT rc = close;
+            DrawThemeBackground(theme, expected->Canvas()->Handle(), 1, 1, &rc, nullptr);
+            CloseThemeData(theme);
+        }
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const bool inGlyph = x >= close.Left + 2 && x < close.Right - 2 && y >= close.Top + 2 && y < close.Bottom - 2;
+                if (!inGlyph && drawn->Canvas()->Pixels(x, y) != expected->Canvas()->Pixels(x, y) && ++differ < 5)
+                    ADD_FAILURE() << "differs at " << x << "," << y;
+            }
+        EXPECT_EQ(differ, 0);
+        // The glyph's middle, in the text colour.
+        const int gx = (close.Left + close.Right - 6) / 2, gy = (close.Top + close.Bottom - 6) / 2;
+        EXPECT_EQ(vcl::ColorToRGB(drawn->Canvas()->Pixels(gx + 3, gy + 3)), glyph);
+    }
+}
+
+TEST_F(Themed, FloatingFrameTakesTheStylesBorderAndTheThemesSmallCloseButton) {
+    panel->SetCaption(QStringLiteral("Panel"));
+    panel->SetParent(side);
+    h.Pump();
+    panel->SetFloating(true);
+    h.Pump();
+    auto* frame = dynamic_cast<TSkFloatingWindowParent*>(panel->FloatParent());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->ScreenSnap());
+    // The frame paints the bar's caption itself: its own text goes whenever it is shown or hidden.
+    frame->SetVisible(false);
+    EXPECT_TRUE(frame->Caption().isEmpty());
+    frame->SetVisible(true);
+    h.Pump();
+    for (TSkSkinType type : {sknDelphiStyle, sknWindows}) {
+        SCOPED_TRACE(type == sknWindows ? "Windows" : "style");
+        UseSkinType(type);
+        if (type == sknDelphiStyle) {
+            // The style's small frame elements, or the system's sizing frame for a side it gives no size.
+            HDC dc = GetDC(nullptr);
+            vcl::TSize left{}, bottom{};
+            vcl::StyleServices()->GetElementSize(dc, El(vcl::twSmallFrameLeftActive), vcl::esActual, left);
+            vcl::StyleServices()->GetElementSize(dc, El(vcl::twSmallFrameBottomActive), vcl::esActual, bottom);
+            ReleaseDC(nullptr, dc);
+            EXPECT_EQ(panel->GetFloatingBorderSize(),
+                      vcl::TPoint(left.cx > 0 ? left.cx : GetSystemMetrics(SM_CXFRAME),
+                                  bottom.cy > 0 ? bottom.cy : GetSystemMetrics(SM_CYFRAME)));
+        }
+        RECT wr;
+        GetWindowRect(frame->Handle(), &wr);
+        const int W = wr.right - wr.left, H = wr.bottom - wr.top;
+        auto drawn = Paper(W, H);
+        frame->PaintNCArea(true, drawn->Canvas()->Handle(), nullptr,
+                           bars::TBarFrameParts{bars::tbfpBorder, bars::tbfpCaption, bars::tbfpCloseButton});
+        // The button: a square of the caption's height less 5, 2 pixels in from the caption's right and top.
+        const vcl::TPoint border = panel->GetFloatingBorderSize();
+        const int captionTop = border.Y, captionHeight = GetSystemMetrics(SM_CYSMCAPTION);
+        const int S = captionHeight - 5, right = W - border.X - 2;
+        const vcl::TRect button(right - S, captionTop + 2, right, captionTop + 2 + S);
+        auto expected = Paper(S, S);
+        TSkSkinOptions::PaintThemedElementBackground(expected->Canvas(), vcl::TRect(0, 0, S, S),
+                                                     El(vcl::twSmallCloseButtonNormal));
+        for (int y = 0; y < S; ++y)
+            for (int x = 0; x < S; ++x)
+                ASSERT_EQ(drawn->Canvas()->Pixels(button.Left + x, button.Top + y), expected->Canvas()->Pixels(x, y))
+                    << x << "," << y;
+    }
+}
+
+TEST_F(Bars, FloatingFrameRedrawsOnActivationOnlyWhenTheBarStaysShown) {
+    auto* tools = new TSkToolbar(form);
+    tools->SetParent(dock);
+    h.Pump();
+    tools->SetFloating(true);
+    h.Pump();
+    const HWND frame = tools->FloatParent()->Handle();
+    for (bool hides : {true, false}) {
+        tools->SetHideWhenInactive(hides);
+        h.Pump();
+        ValidateRect(frame, nullptr);
+        SendMessageW(frame, WM_ACTIVATEAPP, TRUE, 0);
+        EXPECT_EQ(bool(GetUpdateRect(frame, nullptr, FALSE)), !hides) << hides;
+        h.Pump();
+    }
+}
+
+TEST_F(Themed, APopupSeparatorStartsAfterTheGutterOfThePopupsLargestImage) {
+    UseSkinType(sknWindows);
+    auto* images = new vcl::TImageList(form);
+    images->SetWidth(32);
+    images->SetHeight(32);
+    vcl::TBitmap picture;
+    picture.SetSize(32, 32);
+    images->Add(&picture, nullptr);
+    auto* menu = new TSkSubmenuItem(form);
+    auto* open = new TSkItem(form);
+    open->SetCaption(QStringLiteral("Open"));
+    open->SetImages(images);
+    open->SetImageIndex(0);
+    menu->Add(open);
+    auto* separator = new TSkSeparatorItem(form);
+    menu->Add(separator);
+    std::unique_ptr<bars::TBarPopupWindow> window(menu->GetPopupWindowClass().Create(nullptr, nullptr, menu, false));
+    auto* popup = dynamic_cast<TSkPopupWindow*>(window.get());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->MaximumImageSize().cx, 32);
+
+    const int W = 200, H = 10;
+    auto drawn = Paper(W, H);
+    popup->View()->Find(separator)->Paint(drawn->Canvas(), vcl::TRect(0, 0, W, H), false, false, false);
+    TSkMenuItemMarginsInfo m, small;
+    GetCurrentSkin()->GetMenuItemMargins(drawn->Canvas(), 32, m);
+    GetCurrentSkin()->GetMenuItemMargins(drawn->Canvas(), 0, small);
+    ASSERT_NE(m.GutterSize, small.GutterSize) << "the case tells nothing";
+    auto expected = Paper(W, H);
+    const int start = m.GutterSize + m.ImageTextSpace + (IsWindowsVistaOrLater() ? 0 : m.LeftCaptionMargin);
+    DrawSeparator(expected->Canvas(), vcl::TRect(start, 0, W, H), true, false);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(drawn->Canvas()->Pixels(x, y), expected->Canvas()->Pixels(x, y)) << x << "," << y;
+}
+
+TEST_F(Themed, AToolbarItemShowsTheBitmapHintInTheStylesHintColour) {
+    // A style whose hint text differs from its clInfoText (the shipped ones give both the same).
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Hint.vsf"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("tunewright-style 1\nname Hint test\ndark no\nsystem clInfoText #102030\n"
+                   "element teHint * * fill #FFFFE0 text #00A000\n");
+    }
+    auto* style = vcl::TStyleManager::LoadFromFile(path);
+    ASSERT_NE(style, nullptr);
+    vcl::TStyleManager::SetStyle(style);
+    ASSERT_EQ(GetSkinManager()->GetSkinType(), sknDelphiStyle);
+    const TColor text = 0x00A000;
+
+    auto* tools = new TSkToolbar(form);
+    auto* item = new TSkItem(form);
+    item->SetCaption(QStringLiteral("Convert"));
+    item->SetHint(QStringLiteral("Convert the checked files|Starts the conversion"));
+    tools->Items()->Add(item);
+    tools->SetParent(side);
+    h.Pump();
+    vcl::THintInfo info;
+    info.HintStr = QStringLiteral("left over");
+    tools->Perform(vcl::CM_HINTSHOW, 0, &info);
+    EXPECT_TRUE(info.HintStr.isEmpty()) << "no item selected, no hint";
+
+    TBarItemViewer* viewer = tools->View()->Find(item);
+    tools->View()->Select(viewer, true);
+    tools->Perform(vcl::CM_HINTSHOW, 0, &info);
+    EXPECT_EQ(info.HintStr, QStringLiteral("Convert the checked files"));
+    EXPECT_EQ(info.CursorRect, viewer->BoundsRect());
+    ASSERT_EQ(info.HintData, StockHintBitmap());
+    vcl::TCanvas* c = StockHintBitmap()->Canvas();
+    int inText = 0, inInfoText = 0;
+    for (int y = 0; y < StockHintBitmap()->Height(); ++y)
+        for (int x = 0; x < StockHintBitmap()->Width(); ++x) {
+            const TColor p = c->Pixels(x, y);
+            inText += p == text;
+            inInfoText += p == TColor(0x302010);
+        }
+    EXPECT_GT(inText, 20) << "the text in the style's hint colour";
+    EXPECT_EQ(inInfoText, 0);
 }
 
 // ---- control items ----

@@ -340,17 +340,16 @@ protected:
     void DragCanceled() override { ++Cancelled; }
 };
 
-TEST_F(ItemFixture, DragObjectShowsTheCustomizingCursorsAndTellsItsSourceOfARefusal) {
+TEST_F(ItemFixture, DragObjectShowsTheCustomizingCursorsAndLeavesTheEndToTheLibrary) {
     auto* source = new TDragSource(harness.Show<vcl::TForm>());
     TSkItem* item = Add(u"Dragged");
     auto* drag = new TSkItemDragObject(source, item);
     EXPECT_EQ(drag->GetDragCursor(true, 0, 0), crCustomizeMove);
     EXPECT_EQ(drag->GetDragCursor(false, 0, 0), vcl::crNo);
     EXPECT_EQ(drag->SourceItem(), item);
+    // The class library's drag end tells the source of a refusal; the object adds no second notice.
     drag->Finished(nullptr, 3, 4, false);
-    EXPECT_EQ(source->Cancelled, 1);
-    drag->Finished(source, 3, 4, true);
-    EXPECT_EQ(source->Cancelled, 1);
+    EXPECT_EQ(source->Cancelled, 0);
     delete drag;
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/windows/FormHarness.h"
 #include "vcl/Themes.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,6 +25,27 @@ using namespace skins;
 using bars::TBarCustomItem;
 using bars::TBarItemViewer;
 using bars::TBarView;
+
+// Switches to a skin type: none, the Windows theme, or the shipped style Carbon (sknSkin is a test's
+// own skin, set by the test). ResetSkinType goes back to none.
+inline void UseSkinType(TSkSkinType Type) {
+    GetSkinManager()->SetToDefaultSkin();
+    vcl::TStyleManager::SetStyle(vcl::TStyleManager::SystemStyle());
+    TwSetThemeActive(Type == sknWindows);
+    if (Type == sknDelphiStyle) {
+        const QString styles = qEnvironmentVariable("TW_SOURCE_DIR") + QStringLiteral("/data/styles");
+        auto* style = vcl::TStyleManager::Style(QStringLiteral("Carbon"));
+        if (!style) style = vcl::TStyleManager::LoadFromFile(QDir(styles).filePath(QStringLiteral("Carbon.vsf")));
+        ASSERT_NE(style, nullptr) << "the shipped style Carbon is missing under " << styles.toStdString();
+        vcl::TStyleManager::SetStyle(style);
+    }
+    ASSERT_EQ(GetSkinManager()->GetSkinType(), Type);
+}
+inline void ResetSkinType() {
+    GetSkinManager()->SetToDefaultSkin();
+    TwSetThemeActive(FALSE);
+    vcl::TStyleManager::SetStyle(vcl::TStyleManager::SystemStyle());
+}
 
 class TTestView : public TBarView {
 public:

@@ -108,8 +108,9 @@ TEST_F(SkinManager, SameNameUnknownNameAndDefaultAgainDoNothing) {
 
 TEST_F(SkinManager, DefaultInCapitalsReturnsToThePlainSkinAndTheSystemStyle) {
     const QString styles = qEnvironmentVariable("TW_SOURCE_DIR") + QStringLiteral("/data/styles");
-    auto* style = vcl::TStyleManager::LoadFromFile(QDir(styles).filePath(QStringLiteral("Carbon.vsf")));
-    if (!style) style = vcl::TStyleManager::Style(QStringLiteral("Carbon"));
+    // Another test of the run may have registered it already.
+    auto* style = vcl::TStyleManager::Style(QStringLiteral("Carbon"));
+    if (!style) style = vcl::TStyleManager::LoadFromFile(QDir(styles).filePath(QStringLiteral("Carbon.vsf")));
     ASSERT_NE(style, nullptr) << "the shipped style Carbon is missing under " << styles.toStdString();
     manager.SetSkin(QStringLiteral("Tinted"));
     vcl::TStyleManager::SetStyle(style);

@@ -5,6 +5,7 @@
 
 #include "toolbars/BarCommon.h"
 
+#include "tests/skins/SkItemFixture.h"
 #include "tests/support/windows/FormHarness.h"
 #include "vcl/Forms.h"
 
@@ -304,6 +305,19 @@ TEST_F(TitleBar, FramePressSizesTheFormUnlessFixedSize) {
     SendMessageW(bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(corner.x, corner.y));
     SendMessageW(bar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(corner.x, corner.y));
     EXPECT_TRUE(reached.empty());
+}
+
+TEST_F(TitleBar, UnderAStyleTheFrameIsTheStylesOwn) {
+    UseSkinType(skins::sknDelphiStyle);
+    HDC dc = GetDC(nullptr);
+    vcl::TSize left{}, bottom{};
+    vcl::StyleServices()->GetElementSize(dc, vcl::StyleServices()->GetElementDetails(vcl::twFrameLeftActive), vcl::esActual, left);
+    vcl::StyleServices()->GetElementSize(dc, vcl::StyleServices()->GetElementDetails(vcl::twFrameBottomActive), vcl::esActual, bottom);
+    ReleaseDC(nullptr, dc);
+    ASSERT_GT(left.cx, 0);
+    EXPECT_EQ(bar->GetFrameSize(), vcl::TPoint(left.cx, bottom.cy));
+    ResetSkinType();
+    EXPECT_EQ(bar->GetFrameSize(), vcl::TPoint(GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME)));
 }
 
 TEST(TitleBarFrame, FormWindowMadeAnewByTheFrameChangeIsStillHooked) {

@@ -460,3 +460,50 @@ TEST(DockablePalette, AnotherWindowsPaletteRedrawsTheBarItsOwnDoesNot) {
 }
 
 } // namespace
+
+namespace {
+
+// A dock whose background is in use and drawn in one colour.
+class TBackgroundDock : public TBarDock {
+public:
+    using TBarDock::TBarDock;
+    bool BackgroundInUse() override { return true; }
+    void DrawBackground(HDC DC, const TRect& DrawRect) override {
+        const RECT r = DrawRect;
+        HBRUSH b = CreateSolidBrush(0x00C000);
+        FillRect(DC, &r, b);
+        DeleteObject(b);
+    }
+};
+
+} // namespace
+
+TEST(DockableMove, OnABackgroundTheWindowRepaintsInPlaceUnlessAllOfItWaits) {
+    DockForm f;
+    auto* dock = new TBackgroundDock(f.form);
+    dock->SetParent(f.form);
+    TFixedBar* bar = f.Bar(dock, 50, 20);
+    f.h.Pump();
+    const HWND h = bar->Handle();
+    auto scribble = [&] {
+        HDC dc = GetDC(h);
+        const RECT r{0, 0, 50, 20};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(h, dc);
+    };
+    scribble();
+    const RECT part{0, 0, 10, 10};
+    InvalidateRect(h, &part, FALSE);
+    SendMessageW(h, WM_MOVE, 0, 0);
+    EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE)) << "painted at once, nothing left waiting";
+    for (const POINT p : {POINT{2, 2}, POINT{40, 15}}) EXPECT_EQ(f.h.App().Pixel(h, p.x, p.y), 0x00C000u);
+
+    scribble();
+    InvalidateRect(h, nullptr, FALSE);
+    SendMessageW(h, WM_MOVE, 0, 0);
+    RECT pending{};
+    ASSERT_TRUE(GetUpdateRect(h, &pending, FALSE));
+    EXPECT_EQ(TRect(pending), TRect(0, 0, 50, 20));
+    f.h.Pump();
+    EXPECT_EQ(f.h.App().Pixel(h, 40, 15), 0x00C000u);
+}

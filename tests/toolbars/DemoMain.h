@@ -1,12 +1,14 @@
 // tests/toolbars/DemoMain.h: what the demo programs for outside input share: the program's start, one
 // shown form of the given class, its message loop and the end. Started(Form) runs once the form shows.
 // WhenScreenShows looks at the screen until it shows the expected picture; SayCapture makes the demo
-// say when a drag's loop holds the pointer.
+// say when a drag's loop holds the pointer; CompareScreen checks an area of the screen against an
+// expected picture.
 #pragma once
 #include "qt/QtBackend.h"
 #include "vcl/Forms.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 // Before a picture is written as the expected one (TW_UPDATE_EXPECTED) there is nothing to wait for
 // but the painting to end: the one who writes it looks at it. A test run looks at once, and again.
@@ -53,6 +56,35 @@ inline void SayCapture() {
         std::printf(held ? "capture on\n" : "capture off\n");
         std::fflush(stdout);
     });
+}
+
+inline QImage ScreenArea(const vcl::TRect& r) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, r.Left, r.Top, r.Width(), r.Height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Waits until the screen shows the expected picture <Dir>/<Name>.png (or thirty seconds) and says so in a
+// line: "<Name> matches", "<Name> differs (saved <Name>-actual.png)"; TW_UPDATE_EXPECTED=1 writes it.
+inline std::string CompareScreen(const QString& Dir, const char* Name, const vcl::TRect& Area) {
+    TwFlushPainting();
+    const QString path = QDir(Dir).filePath(QString::fromLatin1(Name) + QStringLiteral(".png"));
+    if (qEnvironmentVariableIsSet("TW_UPDATE_EXPECTED")) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        return std::string(Name) + (ScreenArea(Area).save(path, "PNG") ? " written" : " not written");
+    }
+    const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
+    QImage shot;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        shot = ScreenArea(Area);
+    } while (shot != expected && waited.elapsed() < 30000);
+    if (shot == expected) return std::string(Name) + " matches";
+    shot.save(QString::fromLatin1(Name) + QStringLiteral("-actual.png"), "PNG");
+    return std::string(Name) + " differs (saved " + Name + "-actual.png)";
 }
 
 template <class TDemo> int RunDemo(int argc, char** argv, void (*Started)(TDemo*) = nullptr) {

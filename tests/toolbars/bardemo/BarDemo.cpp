@@ -29,13 +29,6 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-QImage ScreenArea(const TRect& r) {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, r.Left, r.Top, r.Width(), r.Height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 // Once the screen shows the expected picture (or thirty seconds passed), says whether it does; then Then.
 void Compare(const char* Name, const TRect& Area, std::function<void()> Then) {
     TwFlushPainting();

@@ -2,6 +2,8 @@
 // from outside (xdotool under Xvfb). Every change of the second bar's placement is printed when its
 // OnDockChanged or OnMove comes: its row when docked, the middle of its frame's caption when floating
 // (a new row in the same dock is a move, not a change of dock), and when a drag's loop holds the pointer.
+// Once the drag that floated it has ended, the frame on the screen is compared with an expected picture
+// (argument 1 is its folder, TW_UPDATE_EXPECTED=1 writes it): the bar's client area must be painted.
 // Quits after the third change.
 #include "tests/toolbars/DemoMain.h"
 #include "toolbars/BarDock.h"
@@ -13,6 +15,10 @@
 using namespace bars;
 
 namespace {
+
+QString expectedDir;
+class TDemoForm;
+TDemoForm* demo = nullptr;
 
 class TDemoBar : public TBarCustomDockableWindow {
 public:
@@ -59,10 +65,20 @@ private:
             const TRect c = frame->CaptionRect(true, true);
             std::printf("floating caption %d %d\n", int(frame->Left() + (c.Left + c.Right) / 2),
                         int(frame->Top() + (c.Top + c.Bottom) / 2));
+            SetTimer(nullptr, 0, 50, &FloatingDropped);
         } else
             std::printf("%s\n", state.c_str());
         std::fflush(stdout);
         if (++FChanges == 3) vcl::Application->Terminate();
+    }
+    static void CALLBACK FloatingDropped(HWND, UINT, UINT_PTR id, DWORD) {
+        if (demo->FBar->DragMode()) return;  // the mouse button is still down
+        KillTimer(nullptr, id);
+        TBarFloatingWindowParent* frame = demo->FBar->FloatParent();
+        if (!frame) return;
+        const TRect r(frame->Left(), frame->Top(), frame->Left() + frame->Width(), frame->Top() + frame->Height());
+        std::printf("%s\n", CompareScreen(expectedDir, "dragged-floating", r).c_str());
+        std::fflush(stdout);
     }
     TDemoBar* FBar;
     std::string FLast;
@@ -72,5 +88,10 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunDemo<TDemoForm>(argc, argv, [](TDemoForm*) { SayCapture(); });
+    if (argc < 2) return 2;
+    expectedDir = QString::fromLocal8Bit(argv[1]);
+    return RunDemo<TDemoForm>(argc, argv, [](TDemoForm* Form) {
+        demo = Form;
+        SayCapture();
+    });
 }

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Drives the dock demo with real X input: its second bar is dragged by its handle into a new row, out
-# of the dock to float, and back by a double click on its frame's caption. Run under xvfb-run.
+# of the dock to float (its frame on the screen compared with the expected picture), and back by a double
+# click on its frame's caption. Run under xvfb-run; arguments: the demo and the folder of expected pictures.
 set -eu
 demo=$1
 out=$(mktemp)
 trap 'rm -f "$out"; kill "$pid" 2>/dev/null || true' EXIT
-"$demo" >"$out" &
+"$demo" "$2" >"$out" &
 pid=$!
 . "$(dirname "$0")/../../support/xwait.sh"
 # The form sits at (40, 40); the dock's row is 24 pixels; the second bar's handle is 104 pixels in.
@@ -29,7 +30,7 @@ wait_lines() { try_until reported "$1" || { echo "FAIL: never happened: change #
 drag 144 52 150 77          # into a new row below
 wait_lines 1
 drag 150 77 400 400         # out of the dock
-wait_lines 2
+wait_lines 3                # and its frame compared once the button is up
 # The frame is the program's other window; its caption runs along its top, below a 4-pixel border.
 frame=""
 for w in $(xdotool search --onlyvisible --pid "$pid"); do
@@ -38,9 +39,10 @@ done
 [ -n "$frame" ] || { echo "no floating frame"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$frame")"
 xdotool mousemove $(( X + WIDTH / 3 )) $(( Y + 12 )) click --repeat 2 --delay 80 1
-wait_lines 3
+wait_lines 4
 wait "$pid" || true
 cat "$out"
 [ "$(changes | sed -n 1p)" = "docked row 1" ] || { echo "not docked in a new row"; exit 1; }
 case "$(changes | sed -n 2p)" in "floating caption "*) ;; *) echo "not floating"; exit 1 ;; esac
-[ "$(changes | sed -n 3p)" = "docked row 1" ] || { echo "not back in its row"; exit 1; }
+case "$(changes | sed -n 3p)" in "dragged-floating matches"|"dragged-floating written") ;; *) echo "the floating bar is not painted"; exit 1 ;; esac
+[ "$(changes | sed -n 4p)" = "docked row 1" ] || { echo "not back in its row"; exit 1; }
