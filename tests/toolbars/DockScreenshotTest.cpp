@@ -74,24 +74,27 @@ TEST(DockScreenshot, DockAndFloatingFrameMatchTheExpectedPicture) {
     h.Pump();
     TBarFloatingWindowParent* frame = form->Floating->FloatParent();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(IsWindowVisible(frame->Handle()));
+    ASSERT_TRUE(testing_support::WaitFor([&] { h.Pump(); }, [&] { return IsWindowVisible(frame->Handle()) != FALSE; },
+                                         "the floating frame shows"));
     EXPECT_EQ(form->Dock->Height(), 2 * 22 + 1);
 
-    // The model: both windows on black, where the X server's root shows between them.
+    // The model: both windows on black, where the X server's root shows between them; as they are drawn
+    // now (a paint still to come changes it).
     const QRect area(40, 40, 320 + frame->Width() - 40, std::max(form->Height(), frame->Height()));
-    QImage model(area.size(), QImage::Format_RGB32);
-    model.fill(Qt::black);
-    {
-        QPainter p(&model);
+    const auto drawn = [&] {
+        QImage picture(area.size(), QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter p(&picture);
         p.drawImage(form->Left() - area.x(), form->Top() - area.y(), h.App().Grab(form->Handle()));
         p.drawImage(frame->Left() - area.x(), frame->Top() - area.y(), h.App().Grab(frame->Handle()));
-    }
+        return picture;
+    };
     const QString expectedPath = qEnvironmentVariable("TW_SOURCE_DIR", QStringLiteral(TW_TOOLBARS_TEST_DIR "/../..")) +
                                  QStringLiteral("/tests/toolbars/expected/dock-and-frame.png");
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     QImage shot;
     if (onX) {
-        shot = testing_support::ScreenOnceShowing([&] { h.Pump(); }, area, model);
+        shot = testing_support::ScreenOnce([&] { h.Pump(); }, area, [&](const QImage& Screen) { return Screen == drawn(); });
         if (qEnvironmentVariableIsSet("TW_UPDATE_EXPECTED")) {
             ASSERT_TRUE(shot.save(expectedPath, "PNG"));
             GTEST_SKIP() << "wrote " << expectedPath.toStdString();
@@ -99,6 +102,7 @@ TEST(DockScreenshot, DockAndFloatingFrameMatchTheExpectedPicture) {
     }
     const QImage expected = QImage(expectedPath).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(expected.isNull()) << "missing " << expectedPath.toStdString();
+    const QImage model = drawn();
     if (model != expected) {
         const QString saved = h.App().SaveScreenshot(form->Handle(), QStringLiteral("dock-form-model.png"));
         model.save(QFileInfo(saved).dir().filePath(QStringLiteral("dock-and-frame-model.png")));
