@@ -54,6 +54,7 @@ TEST(ClockTexts, SecondsAndDates) {
     EXPECT_EQ(base::MsToSecText(40, 0, 3), "0.040");
     EXPECT_EQ(base::MsToSecText(999, 0, 3), "0.999");
     EXPECT_EQ(base::SecToClockText(3725), "01:02:05");
+    EXPECT_EQ(base::SecToClockText(59), "00:00:59"); // the hours stay
     EXPECT_EQ(base::SecondsToMs(90), 90000);
 
     const rtl::TDateTime T = rtl::EncodeDateTime(987, 3, 4, 5, 6, 7, 89);

@@ -98,7 +98,7 @@ TEST_F(SearchTree, DepthZeroWithTrailingSlashAndMaskCase) {
     EXPECT_EQ(Sorted(Search("*.INI", Start + "/", 0)), Expected);
     EXPECT_EQ(Sorted(Search("top.*", Start, 0)), (QStringList{Start + "/top.TXT", Start + "/top.ini"}));
     EXPECT_EQ(Search("noext.*", Start + "/c", 0), QStringList{Start + "/c/noext"});
-    EXPECT_EQ(Search("TOP.ini", Start, 0), QStringList{Start + "/top.ini"}); // no wildcard, any case
+    EXPECT_EQ(Search("Top.txt", Start, 0), QStringList{Start + "/top.TXT"}); // no wildcard, any case
     EXPECT_TRUE(Search("*", Dir.QFile("no such folder"), 20).isEmpty());
 }
 
@@ -181,7 +181,6 @@ TEST_F(SearchTree, OnEntryCountsEveryEntryOfEachFolder) {
 
 namespace {
 
-// An empty start folder finds nothing (it is not the root); the root keeps its delimiter.
 TEST(SearchEntries, FilesAndFoldersAreToldApartAndDotNamesAndUnwantedLinksSkipped) {
     struct Case {
         const char* name;
@@ -207,6 +206,7 @@ TEST(SearchEntries, FilesAndFoldersAreToldApartAndDotNamesAndUnwantedLinksSkippe
     }
 }
 
+// An empty start folder finds nothing (it is not the root); the root keeps its delimiter.
 TEST(SearchStart, EmptyFindsNothingAndRootStaysRoot) {
     rtl::TStringList Results;
     int Dirs = 0;

@@ -249,6 +249,9 @@ TEST(PeCrafted, TruncatedSectionTableKeepsWhatWasRead) {
     EXPECT_EQ(Pe.FSectionNames, std::vector<base::String>{"one"});
     EXPECT_EQ(Pe.FInfoStr, "Executable / Win PE32 / Intel 386 or later processors and compatible processors");
     EXPECT_EQ(Pe.FAddressOfEntryPoint, 0x1234u);
+    EXPECT_TRUE(Pe.FIs32bit);
+    EXPECT_FALSE(Pe.FIs64bit);
+    EXPECT_EQ(Pe.FBits, 32);
 
     B.truncate(OptAt + 100); // the optional header itself is cut short
     auto Short = ReadCrafted(Dir, B);

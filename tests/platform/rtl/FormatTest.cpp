@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{u"%2.0f bytes", {5.0}, u" 5 bytes"}, FormatCase{u"%2.0f bytes", {512.0}, u"512 bytes"},
         FormatCase{u"%n", {1234567.891}, u"1,234,567.89"}, FormatCase{u"%.0n", {-1234.5}, u"-1,235"},
         FormatCase{u"%e", {1234.5}, u"1.23450000000000E+003"},
-        FormatCase{u"%.3e", {-0.000123}, u"-1.23E-004"}, FormatCase{u"%g", {2.5}, u"2.5"},
+        FormatCase{u"%.3e", {-0.000123}, u"-1.23E-004"}, FormatCase{u"%.0e", {1234.5}, u"1E+003"}, FormatCase{u"%g", {2.5}, u"2.5"},
         FormatCase{u"%g", {1e20}, u"1E20"}, FormatCase{u"%.0g", {2.5}, u"2.5"}, FormatCase{u"%s", {u'c'}, u"c"},
         FormatCase{u"%.2s|%5s|%-3s|", {u"abcdef", u"ab", u"x"}, u"ab|   ab|x  |"},
         FormatCase{u"100%%", {}, u"100%"},
