@@ -113,7 +113,7 @@ public:
         const qsizetype n = Line.size();
         // Blank: nothing but characters up to the space (what Trim takes off).
         if (std::all_of(c, c + n, [](char16_t ch) { return ch <= 32; })) return true;
-        if (StartsWithNoise(Line, c, n)) return true;
+        if (StartsWithNoise(c, n)) return true;
         uint64_t tried = 0; // pairs whose shorter text was looked for in vain
         for (qsizetype end = FWindow - 1; end < n;) {
             const size_t key = Key(c[end - 1], c[end]);
@@ -157,7 +157,7 @@ private:
             if (fold(c[i]) != fold(s[i])) return false;
         return true;
     }
-    bool StartsWithNoise(const String& Line, const char16_t* c, qsizetype n) const {
+    bool StartsWithNoise(const char16_t* c, qsizetype n) const {
         const auto test = [&](const std::vector<QString>& Starts) {
             for (const QString& start : Starts)
                 if (StartsWithText(c, n, start)) return true;

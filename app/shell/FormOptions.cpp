@@ -68,7 +68,6 @@ TFormOptions::TFormOptions(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     // A captioned frame whose colours, the caption's too, follow the style (SetStyleColors).
     pnFileList->SetHeaderStyle(controls::psFlat);
     pnFileList->SetOptions({});
-    pnFileList->SetHeaderColor(vcl::clBtnFace);  // the plain Windows style's header
     lblFileListFontName = label(pnFileList, 12, 34, 200);
     cbFileListFont = new controls::TRgFontComboBox6(this);
     cbFileListFont->SetParent(pnFileList);

@@ -27,6 +27,7 @@
 #include "base/MemIniFile.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
+#include "skins/SkItem.h"
 #include "tests/shell/ScreenPicture.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
@@ -1092,7 +1093,7 @@ TEST(MainWindowPicture, AHoveredToolbarButtonShowsItsHint) {
     vcl::THintWindow* hint = vcl::Application->HintWindow();
     if (hint && !(hint->Active() && hint->HandleAllocated() && IsWindowVisible(hint->Handle()))) hint = nullptr;
     ASSERT_NE(hint, nullptr) << "no hint over the Add button";
-    EXPECT_NE(dynamic_cast<components::TFlatHintWindow*>(hint), nullptr); // the flat hint in the style's colours
+    EXPECT_NE(dynamic_cast<skins::TBitmapHint*>(hint), nullptr); // the bar item's own skinned hint
     EXPECT_EQ(w->actAddFiles->Hint(), w->Strings()->Main.actAddFiles);
     RECT hr{};
     GetWindowRect(hint->Handle(), &hr);
@@ -1180,6 +1181,11 @@ TEST(MainWindowPicture, F10AndACheckBoxClickedByAPerson) {
     EXPECT_TRUE(w->actConvert->Enabled());
     EXPECT_TRUE(w->actRemoveChecked->Enabled());
     EXPECT_TRUE(w->actSaveBAT->Enabled());
+    // Whether the desktop gives the window back its activation once the information window is hidden
+    // varies between runs: the picture is of the active window.
+    SetActiveWindow(w->Handle());
+    w->ng->SetFocus();
+    h.Pump();
     shell_test::ComparePicture(h, w, "mainwindow-one-checked");
     FormFileInfo = nullptr;
     engine::SetProgramDirOverride({});
