@@ -230,6 +230,12 @@ TEST_F(Unattended, AFileListAddsEveryFile) {
 TEST_F(Unattended, ABadArgumentIsNamedAndTheFilesAfterItConvert) {
     const bool root = geteuid() == 0;
     const passwd* nobody = root ? getpwnam("nobody") : nullptr;
+    // The other user must reach the program too: a build inside a folder only root may enter (a clone
+    // under a private temporary folder) cannot run as it.
+    if (nobody && QProcess::execute("/usr/bin/setpriv", {QString("--reuid=%1").arg(nobody->pw_uid),
+                                                         QString("--regid=%1").arg(nobody->pw_gid), "--clear-groups",
+                                                         "--", "/usr/bin/test", "-x", TW_TUNEWRIGHT_EXE}) != 0)
+        nobody = nullptr;
     const bool canLock = !root || nobody;
     QStringList prefix{"/usr/bin/timeout", "-k", "5", "90"};
     if (root && nobody) {
@@ -274,7 +280,7 @@ TEST_F(Unattended, ABadArgumentIsNamedAndTheFilesAfterItConvert) {
     }
     ::chmod(QFile::encodeName(lockedDir).constData(), 0700);
     ::chmod(QFile::encodeName(locked).constData(), 0600);
-    if (skipped) GTEST_SKIP() << "running as root and no user \"nobody\": the unreadable list and folder are not tried";
+    if (skipped) GTEST_SKIP() << "running as root and no user \"nobody\" who can run the program: the unreadable list and folder are not tried";
 }
 
 } // namespace
