@@ -10,8 +10,13 @@
 
 namespace tags {
 
-TBufferedStream::TBufferedStream(rtl::TStream& Stream) : FStream(Stream)
+TBufferedStream::TBufferedStream(rtl::TStream& Stream, int32_t Capacity) : FStream(Stream)
 {
+    if (Capacity > DefaultCapacity) {
+        FLarge.reset(new uint8_t[size_t(Capacity)]);
+        FBuf = FLarge.get();
+        BufferSize = Capacity;
+    }
     FStreamPos = Stream.Position();
     FStreamSize = Stream.Size();
 }

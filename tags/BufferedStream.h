@@ -1,5 +1,5 @@
-// tags/BufferedStream.h: a 1024-byte buffer in front of another stream, so that the many small
-// field reads and writes of the tag code reach the file in blocks.
+// tags/BufferedStream.h: a buffer (1024 bytes unless asked otherwise) in front of another stream, so
+// that the many small field reads and writes of the tag code reach the file in blocks.
 #pragma once
 #include "rtl/Streams.h"
 
@@ -15,7 +15,9 @@ namespace tags {
 // touched by anybody else while the wrapper exists; destroying the wrapper writes pending bytes.
 class TBufferedStream : public rtl::TStream {
 public:
-    explicit TBufferedStream(rtl::TStream& Stream);
+    // Capacity: the block size. A reader that walks a small file's head, padding and first audio frame
+    // asks for more than the default, so that one read brings all of it.
+    explicit TBufferedStream(rtl::TStream& Stream, int32_t Capacity = DefaultCapacity);
     ~TBufferedStream() override;
 
     int64_t Read(void* Buffer, int64_t Count) override;
@@ -30,11 +32,15 @@ public:
 protected:
     int64_t GetSize() override { return FStreamSize; }
 
+    static constexpr int32_t DefaultCapacity = 1024;
+
 private:
-    static constexpr int BufferSize = 1024;
     void FlushBuffer();
 
-    uint8_t FBuf[BufferSize];
+    uint8_t FInline[DefaultCapacity];
+    std::unique_ptr<uint8_t[]> FLarge;
+    uint8_t* FBuf = FInline;
+    int32_t BufferSize = DefaultCapacity;
     int32_t FBufPos = 0;
     int32_t FBufSize = 0;
     rtl::TStream& FStream;

@@ -147,7 +147,10 @@ rtl::TBytes BuildTag(const TAPEv2Tag& Tag)
     };
     block(FlagHasHeader | FlagIsHeader);
     for (const auto& frame : Tag.Frames) {
-        const rtl::TBytes key = EncodeText(Tag.UpperCaseFieldNamesToWrite ? UpperAscii(frame->Name) : frame->Name);
+        // "Track" is written as other programs write and look for it, whatever the case of the rest.
+        const bool track = rtl::SameText(frame->Name, u"Track"_s);
+        const String name = track ? u"Track"_s : Tag.UpperCaseFieldNamesToWrite ? UpperAscii(frame->Name) : frame->Name;
+        const rtl::TBytes key = EncodeText(name);
         uint8_t head[8];
         PutLE32(head, uint32_t(SizeOf(frame->Stream)));
         PutLE32(head + 4, frame->Format == ffBinary ? 2u : 0u);

@@ -719,15 +719,11 @@ int TFlacTag::CheckWritable(const String& AFileName, rtl::TStream* Target, const
     for (const auto& block : MetaBlocksCoverArts)
         if (int64_t(block.Data.size()) > FlacMaxBlockLength) return FLACLIBRARY_ERROR;
     if (Target) return FLACLIBRARY_SUCCESS;
-    // Saving tags into a read-only file makes it writable, as the attributes are reset to normal.
-    if (Held && Held->Writable) {
-        const mode_t mode = Held->Info.st_mode & 07777;
-        if (!(mode & S_IWUSR) && ::fchmod(Held->Stream->Handle(), mode | S_IWUSR) != 0)
-            return FLACLIBRARY_ERROR_OPENING_FILE;
-        return FLACLIBRARY_SUCCESS;
-    }
-    if (!rtl::FileExists(AFileName)) return FLACLIBRARY_ERROR_OPENING_FILE;
-    if (rtl::FileSetAttr(AFileName, rtl::faNormal) != 0) return FLACLIBRARY_ERROR_OPENING_FILE;
+    // A file its owner may not write is refused and left as it is (root could open it all the same).
+    if (Held && Held->Writable)
+        return (Held->Info.st_mode & S_IWUSR) ? FLACLIBRARY_SUCCESS : FLACLIBRARY_ERROR_OPENING_FILE;
+    const int attributes = rtl::FileGetAttr(AFileName);
+    if (attributes == -1 || (attributes & rtl::faReadOnly)) return FLACLIBRARY_ERROR_OPENING_FILE;
     return FLACLIBRARY_SUCCESS;
 }
 

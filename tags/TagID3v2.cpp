@@ -243,6 +243,7 @@ void TID3v2Tag::Clear()
     DFFInfo->ResetData();
     FSourceFileType = sftUnknown;
     FPlayTime = 0;
+    FTrailingSize = -1;
     SampleCount = 0;
     BitRate = 0;
     FError = false;
@@ -369,6 +370,12 @@ int TID3v2Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool
     Loaded = false;
     const int result = LoadFromStream(File, Buffered);
     if (result < ID3V2LIBRARY_ERROR_OPENING_FILE) SourceFileName = FileName;
+    // The play time of a constant-rate MP3 leaves out the tags behind the audio: looked at while the
+    // file is open, not by opening it again when the play time is asked.
+    if (FSourceFileType == sftMPEG && BitRate > 0 && !MPEGInfo.VBR && FrameExists(QStringLiteral("TLEN")) < 0) {
+        TID3v1Tag v1;
+        FTrailingSize = v1.LoadFromStream(File) == ID3V1_SUCCESS ? 128 + int64_t(v1.FLyricsTagSize) : 0;
+    }
     return result;
 }
 
@@ -376,7 +383,9 @@ int TID3v2Tag::LoadFromStream(rtl::TStream& Stream, bool Buffered)
 {
     Loaded = false;
     std::unique_ptr<TBufferedStream> buffer;
-    if (Buffered) buffer = std::make_unique<TBufferedStream>(Stream);
+    // 8 KB: the header, the frames of a tag without pictures, its padding and the first audio frame of
+    // a typical file come in one read.
+    if (Buffered) buffer = std::make_unique<TBufferedStream>(Stream, 8192);
     rtl::TStream& s = buffer ? static_cast<rtl::TStream&>(*buffer) : Stream;
     Clear();
     FFileSize = s.Size();
@@ -769,8 +778,8 @@ double TID3v2Tag::PlayTime()
             // a sample rate of 0 would divide by zero: no play time then
             FPlayTime = MPEGInfo.SampleRate != 0 ? double(samples) * MPEGInfo.FrameCount / MPEGInfo.SampleRate : 0;
         } else {
-            int64_t trailing = 0;
-            if (!SourceFileName.isEmpty()) {
+            int64_t trailing = std::max<int64_t>(FTrailingSize, 0);
+            if (FTrailingSize < 0 && !SourceFileName.isEmpty()) {
                 TID3v1Tag v1;
                 if (v1.LoadFromFile(SourceFileName) == ID3V1_SUCCESS) trailing = 128 + v1.FLyricsTagSize;
             }

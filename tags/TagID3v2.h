@@ -294,6 +294,7 @@ private:
     TSourceFileType FSourceFileType = sftUnknown;
     double FPlayTime = 0;
     int64_t FFileSize = 0;
+    int64_t FTrailingSize = -1;   // the ID3v1 and Lyrics3 bytes behind the audio, -1 until looked at
     bool FError = false;
     bool FWasUnsynchronised = false;
 };

@@ -3,6 +3,7 @@
 
 #include "tags/Float80.h"
 #include "tags/TagID3v2.h"
+#include "tests/support/TempDir.h"
 #include "tests/tags/TagTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,26 @@ TEST(MPEGPlayTime, VbrFromFramesCbrFromTheFileSize)
     EXPECT_FALSE(cbr.MPEGInfo.VBR);
     EXPECT_EQ(cbr.BitRate, 128);
     EXPECT_DOUBLE_EQ(cbr.PlayTime(), 16000.0 / 128 * 8 / 1000);
+}
+
+// A constant-rate file's play time leaves out what stands behind the audio: an ID3v1 tag and a Lyrics3
+// block before it.
+TEST(MPEGPlayTime, CbrFileLeavesOutTheTagsBehindTheAudio)
+{
+    testing_support::TempDir dir;
+    const Bytes head = Cat({Tag(3, 0, Frame3("TIT2", B({0, 'A'}))), BE32(0xFFFB9000), Bytes(15996, 0)});
+    Bytes v1 = S("TAG");
+    v1.resize(128, 0);
+    const Bytes lyrics = Cat({S("LYRICSBEGININD0000200"), S("000021LYRICS200")});
+    struct Case { const char* Name; Bytes Tail; };
+    for (const Case& c : {Case{"nothing", {}}, Case{"ID3v1", v1}, Case{"Lyrics3 and ID3v1", Cat({lyrics, v1})}}) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteFile(dir, QStringLiteral("a.mp3"), Cat({head, c.Tail}));
+        tags::TID3v2Tag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        EXPECT_EQ(tag.BitRate, 128);
+        EXPECT_DOUBLE_EQ(tag.PlayTime(), 16000.0 / 128 * 8 / 1000);
+    }
 }
 
 TEST(WaveFormat, PcmFactsAndExtensibleFormat)

@@ -17,8 +17,15 @@ public:
         ++Writes;
         return rtl::TMemoryStream::Write(Buffer, Count);
     }
+    int64_t Read(void* Buffer, int64_t Count) override
+    {
+        ++Reads;
+        return rtl::TMemoryStream::Read(Buffer, Count);
+    }
+    using rtl::TMemoryStream::Read;
     using rtl::TMemoryStream::Write;
     int Writes = 0;
+    int Reads = 0;
 };
 
 Bytes Sequence(size_t n)
@@ -163,4 +170,32 @@ TEST(BufferedStream, LargeReadsAndSmallSeeksAgree)
     uint8_t b = 0;
     ASSERT_EQ(s.Read(&b, 1), 1);
     EXPECT_EQ(b, data[3005]);
+}
+
+// A larger block: the same bytes as the default one for small reads, seeks back and forth and a read
+// larger than the block; a walk within the first block costs one read of the wrapped stream.
+TEST(BufferedStream, ALargerBlockReadsTheSameAndTheHeadInOneRead)
+{
+    const Bytes data = Sequence(20000);
+    for (int32_t capacity : {1024, 8192}) {
+        SCOPED_TRACE(capacity);
+        TCountingStream inner;
+        Fill(inner, data);
+        inner.Reads = 0;
+        tags::TBufferedStream s(inner, capacity);
+        Bytes got(10);
+        ASSERT_EQ(s.Read(got.data(), 10), 10);
+        EXPECT_EQ(got, Bytes(data.begin(), data.begin() + 10));
+        s.Seek(4290, rtl::soBeginning);
+        ASSERT_EQ(s.Read(got.data(), 4), 4);
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + 4), Bytes(data.begin() + 4290, data.begin() + 4294));
+        EXPECT_EQ(inner.Reads, capacity == 8192 ? 1 : 2);
+        s.Seek(100, rtl::soBeginning);
+        Bytes big(9000);
+        ASSERT_EQ(s.Read(big.data(), 9000), 9000);
+        EXPECT_EQ(big, Bytes(data.begin() + 100, data.begin() + 9100));
+        s.Seek(-20, rtl::soEnd);
+        EXPECT_EQ(s.Read(big.data(), 100), 20);
+        EXPECT_EQ(Bytes(big.begin(), big.begin() + 20), Bytes(data.end() - 20, data.end()));
+    }
 }

@@ -368,7 +368,7 @@ TEST(APEv2Front, RepeatedValuesShareOneItemAndALoneTrackIsTheNumber)
     t.SetTag(u"ARTIST"_s, u"B1"_s);
     t.Add(u"ARTIST"_s)->Value = QString();   // an empty value is no value
     ASSERT_EQ(t.SaveAPEv2Tag(file), 0);
-    EXPECT_EQ(FileBytes(file), Cat({Audio, Ape({Item("ARTIST", S(std::string("B1\0A2\0A3", 8))), Item("TRACK", S("7")),
+    EXPECT_EQ(FileBytes(file), Cat({Audio, Ape({Item("ARTIST", S(std::string("B1\0A2\0A3", 8))), Item("Track", S("7")),
                                                 Item("TITLE", S("T"))})}));
     tags::TTags back;
     ASSERT_EQ(back.LoadFromFile(file), 0);
@@ -408,12 +408,12 @@ TEST_P(APEv2FrontTrack, GoesBackAsOneTrackItem)
 
 INSTANTIATE_TEST_SUITE_P(Cases, APEv2FrontTrack, ::testing::Values(
     TrackCase{"NumberAndTotal", {Item("Title", S("T")), Item("Track", S("3/12"))}, {},
-              {{u"TITLE"_s, u"T"_s}, {u"TRACK"_s, u"3/12"_s}}},
+              {{u"TITLE"_s, u"T"_s}, {u"Track"_s, u"3/12"_s}}},
     TrackCase{"EditedNumberKeepsTheTotal", {Item("Track", S("3/12")), Item("Title", S("T"))}, {{u"TRACKNUMBER"_s, u"5"_s}},
-              {{u"TRACK"_s, u"5/12"_s}, {u"TITLE"_s, u"T"_s}}},
+              {{u"Track"_s, u"5/12"_s}, {u"TITLE"_s, u"T"_s}}},
     TrackCase{"ItemsOfTheirOwnJoin", {Item("TRACKNUMBER", S("3")), Item("TOTALTRACKS", S("12"))}, {},
-              {{u"TRACK"_s, u"3/12"_s}}},
-    TrackCase{"NumberWithoutTotal", {Item("Track", S("7"))}, {{u"TRACKNUMBER"_s, u"8"_s}}, {{u"TRACK"_s, u"8"_s}}},
+              {{u"Track"_s, u"3/12"_s}}},
+    TrackCase{"NumberWithoutTotal", {Item("Track", S("7"))}, {{u"TRACKNUMBER"_s, u"8"_s}}, {{u"Track"_s, u"8"_s}}},
     TrackCase{"TotalAloneStaysItsOwnItem", {Item("TOTALTRACKS", S("9")), Item("Title", S("T"))}, {},
               {{u"TOTALTRACKS"_s, u"9"_s}, {u"TITLE"_s, u"T"_s}}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -411,17 +411,36 @@ TEST(FlacWrite, RefusalsLeaveTheFileAsItWas)
     }
 }
 
-TEST(FlacWrite, AReadOnlyFileIsMadeWritable)
+// The mode bits decide (root could open the file all the same): a save in place, a rebuild and a strip
+// each refuse, and the file keeps its bytes and its mode.
+TEST(FlacWrite, AFileItsOwnerMayNotWriteIsRefusedAndLeftAsItIs)
 {
     testing_support::TempDir dir;
-    const QString file = WriteFile(dir, u"r.flac"_s,
-        Cat({StreamInfo(44100, 2, 16, 1000), Block(4, Comments("v", {})), Block(1, Bytes(100, 0), true), Audio}));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
-    tags::TFlacTag tag;
-    ASSERT_EQ(tag.LoadFromFile(file), 0);
-    tag.AddTag(u"A"_s)->SetAsText(u"b"_s);
-    ASSERT_EQ(tag.SaveToFile(file), 0);
-    EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
+    const Bytes original =
+        Cat({StreamInfo(44100, 2, 16, 1000), Block(4, Comments("v", {"A=1"})), Block(1, Bytes(100, 0), true), Audio});
+    const QString file = WriteFile(dir, u"r.flac"_s, original);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    const std::vector<std::pair<const char*, std::function<int()>>> writes = {
+        {"in place", [&] {
+             tags::TFlacTag tag;
+             EXPECT_EQ(tag.LoadFromFile(file), 0);
+             tag.AddTag(u"B"_s)->SetAsText(u"c"_s);
+             return tag.SaveToFile(file);
+         }},
+        {"rebuild", [&] {
+             tags::TFlacTag tag;
+             EXPECT_EQ(tag.LoadFromFile(file), 0);
+             tag.AddTag(u"B"_s)->SetAsText(QString(500, u'c'));
+             return tag.SaveToFile(file);
+         }},
+        {"strip", [&] { return tags::StripFlacTagsFromFile(file, 0); }}};
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(write(), tags::FLACLIBRARY_ERROR_OPENING_FILE);
+        EXPECT_EQ(FileBytes(file), original);
+        EXPECT_FALSE(QFile::permissions(file) & QFile::WriteOwner);
+        EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList{u"r.flac"_s});
+    }
 }
 
 TEST(FlacWrite, ACommentBlockShrunkInPlaceLeavesNoTextBehind)

@@ -587,17 +587,35 @@ TEST(OggSave, FailedReplacementLeavesTheFileAsItWas)
     }
 }
 
-TEST(OggSave, StripKeepsOnlyTheEncoderAndClearsReadOnly)
+// A file its owner may not write (the mode bits decide, so this holds for root) is refused by a save and
+// a strip and keeps its bytes and its mode; once writable, the strip keeps only the encoders.
+TEST(OggSave, StripKeepsOnlyTheEncoderAndAReadOnlyFileIsRefused)
 {
     testing_support::TempDir dir;
-    const QString file = WriteFile(dir, u"a.opus"_s, OpusFile({"ENCODER=enc", "TITLE=t", "encoder=lower"}));
-    ASSERT_EQ(rtl::FileSetAttr(file, rtl::faReadOnly), 0);
-    ASSERT_EQ(tags::StripOggTagsFromFile(file, 0), 0);
-    tags::TOpusTag back;
-    ASSERT_EQ(back.LoadFromFile(file), 0);
-    ASSERT_EQ(back.Count(), 2);   // names are upper-cased on loading, so both encoders stay
-    EXPECT_EQ(back.Frames[0]->GetAsText(), u"enc"_s);
-    EXPECT_EQ(rtl::FileGetAttr(file) & rtl::faReadOnly, 0);
+    for (const char* name : {"a.opus", "a.ogg"}) {
+        SCOPED_TRACE(name);
+        const bool opus = std::string(name) == "a.opus";
+        const std::vector<std::string> comments = {"ENCODER=enc", "TITLE=t", "encoder=lower"};
+        const Bytes original = opus ? OpusFile(comments) : VorbisFile(comments);
+        const QString file = WriteFile(dir, QString::fromLatin1(name), original);
+        ASSERT_EQ(rtl::FileSetAttr(file, rtl::faReadOnly), 0);
+        tags::TOpusTag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        tag.SetTextFrameText(u"TITLE"_s, u"new"_s);
+        EXPECT_EQ(tag.SaveToFile(file), tags::OPUSTAGLIBRARY_ERROR_OPENING_FILE);
+        tag.SetTextFrameText(u"TITLE"_s, QString(5000, u'x'));
+        EXPECT_EQ(tag.SaveToFile(file), tags::OPUSTAGLIBRARY_ERROR_OPENING_FILE);
+        EXPECT_EQ(tags::StripOggTagsFromFile(file, 0), tags::OPUSTAGLIBRARY_ERROR_OPENING_FILE);
+        EXPECT_EQ(FileBytes(file), original);
+        EXPECT_NE(rtl::FileGetAttr(file) & rtl::faReadOnly, 0);
+        ASSERT_EQ(rtl::FileSetAttr(file, rtl::faNormal), 0);
+        ASSERT_EQ(tags::StripOggTagsFromFile(file, 0), 0);
+        tags::TOpusTag back;
+        ASSERT_EQ(back.LoadFromFile(file), 0);
+        ASSERT_EQ(back.Count(), 2);   // names are upper-cased on loading, so both encoders stay
+        EXPECT_EQ(back.Frames[0]->GetAsText(), u"enc"_s);
+    }
+    EXPECT_EQ(FolderEntries(dir), (QStringList{u"a.ogg"_s, u"a.opus"_s}));
     EXPECT_EQ(tags::StripOggTagsFromFile(dir.QFile(u"none.opus"_s), 0), tags::OPUSTAGLIBRARY_ERROR_OPENING_FILE);
     const QString mp3 = WriteFile(dir, u"a.mp3"_s, S("not an Ogg file"));
     EXPECT_EQ(tags::StripOggTagsFromFile(mp3, 0), tags::OPUSTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT);

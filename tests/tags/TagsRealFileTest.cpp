@@ -3,6 +3,8 @@
 // unchanged save, a strip) and after each one the decoded audio is the same, mutagen and ffmpeg read
 // what was written, and sizes hold; track numbers written as "3/12" by other programs stay one number
 // through edits; raw AC-3 streams are left alone; Musepack is known by its signature only.
+#include "tags/TagFlac.h"
+#include "tags/TagOggVorbisAndOpus.h"
 #include "tags/Tags.h"
 
 #include "app/engine/Metadata.h"
@@ -675,6 +677,20 @@ TEST_F(RealFiles, AFileItsOwnerMayNotWriteIsRefusedByEveryWriterAndLeftAsItIs)
         own.SetTag(u"TITLE"_s, u"Changed"_s);
         EXPECT_EQ(own.SaveToFile(file, tags::ttAutomatic), code) << "an edit";
         EXPECT_EQ(tags::StripTagsFromFile(file, tags::ttAutomatic), tags::trcOpeningFile) << "a strip";
+        // The FLAC and Ogg units called directly, past the front's own refusal.
+        if (ext == u"flac"_s) {
+            tags::TFlacTag unit;
+            ASSERT_EQ(unit.LoadFromFile(file), 0);
+            unit.AddTag(u"TITLE"_s)->SetAsText(u"Changed"_s);
+            EXPECT_EQ(unit.SaveToFile(file), tags::FLACLIBRARY_ERROR_OPENING_FILE) << "the unit's save";
+            EXPECT_EQ(tags::StripFlacTagsFromFile(file, 0), tags::FLACLIBRARY_ERROR_OPENING_FILE) << "the unit's strip";
+        } else if (ext == u"ogg"_s || ext == u"opus"_s) {
+            tags::TOpusTag unit;
+            ASSERT_EQ(unit.LoadFromFile(file), 0);
+            unit.SetTextFrameText(u"TITLE"_s, u"Changed"_s);
+            EXPECT_EQ(unit.SaveToFile(file), tags::OPUSTAGLIBRARY_ERROR_OPENING_FILE) << "the unit's save";
+            EXPECT_EQ(tags::StripOggTagsFromFile(file, 0), tags::OPUSTAGLIBRARY_ERROR_OPENING_FILE) << "the unit's strip";
+        }
         EXPECT_EQ(FileBytes(file), before);
         EXPECT_EQ(QDir(Dir->QPath()).entryList(QDir::Files), folder) << "a file was left beside it";
         EXPECT_FALSE(QFile::permissions(file) & QFile::WriteOwner);
