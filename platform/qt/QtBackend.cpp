@@ -112,6 +112,10 @@ protected:
         Placed();
     }
     void focusOutEvent(QFocusEvent*) override {
+        // A window the program hid lost the focus with it, and the model passed activation on when it
+        // hid the window; the desktop's notice of that loss can come much later on a busy machine, when
+        // the window the model made active takes no focus of its own. It says nothing of another program.
+        if (!isVisible()) return;
         // Activation went to another program (no window of ours has it): every window hears so.
         if (!IsOurs(QGuiApplication::focusWindow())) TwInputDeactivateApp();
     }

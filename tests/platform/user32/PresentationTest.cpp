@@ -135,6 +135,33 @@ TEST_F(DesktopTest, ActivationGoingToAnotherProgramSendsActivateAppFalse) {
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+// The program made active a window that takes no focus (a borderless tool window), then hid the window
+// that held the desktop's focus; the desktop tells of that window's loss late, once the focus is no
+// longer the program's. The model passed activation on when it hid the window: the notice is stale and
+// is no other program's activation.
+TEST_F(DesktopTest, ALateFocusLossOfAWindowTheProgramHidLeavesTheApplicationActive) {
+    const HWND tool = TopLevel(WS_POPUP, RECT{450, 100, 550, 200}, WS_EX_TOOLWINDOW);
+    ShowWindow(tool, SW_SHOWNA);
+    qw->requestActivate();
+    app.PumpUntilIdle();
+    ASSERT_EQ(GetActiveWindow(), w);
+    TwInputActivate(tool);
+    ShowWindow(w, SW_HIDE);
+    app.PumpUntilIdle();
+    ASSERT_EQ(GetActiveWindow(), tool);
+    ASSERT_EQ(QGuiApplication::focusWindow(), qw);
+    rec.Clear();
+    QWindow elsewhere;  // where the focus went: none of the program's windows
+    elsewhere.setGeometry(600, 100, 100, 100);
+    elsewhere.show();
+    elsewhere.requestActivate();
+    app.PumpUntilIdle();
+    ASSERT_EQ(QGuiApplication::focusWindow(), &elsewhere);
+    EXPECT_EQ(GetActiveWindow(), tool);
+    EXPECT_TRUE(rec.Of(WM_ACTIVATEAPP).empty());
+    DestroyWindow(tool);
+}
+
 TEST_F(DesktopTest, AnInputMethodsTextReachesTheFocusedEditAndItsWindowGoesBesideTheCaret) {
     HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 200, 24, w, nullptr,
                                 nullptr, nullptr);

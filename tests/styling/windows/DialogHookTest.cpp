@@ -538,6 +538,10 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is missing";
         DialogHookTest::SetUp();
         Name = QString::fromLatin1(GetParam());
+        // The pointer away from where any dialog shows, so that no button is drawn hot in the pictures
+        // because a test before left the pointer there.
+        ASSERT_TRUE(testing_support::XdotoolDelivered([&] { App.PumpUntilIdle(); },
+                                                      {QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")}));
         TwUseRealClock();
         if (Name == QStringLiteral("Windows")) {  // the classic look: no style draws anything
             TStyleManager::SetStyle(TStyleManager::SystemStyle());
@@ -839,7 +843,11 @@ TEST_P(DialogSheetXvfb, EveryDialogLooksAsExpected) {
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (i == 3) x = 0;
         const QRect at(x, i < 3 ? 0 : firstRow + 8, pictures[i].width(), pictures[i].height());
-        EXPECT_LT(Differing(pictures[i], want.copy(at)), 0.01) << shots[i].Name << " differs from " << name.toStdString();
+        if (Differing(pictures[i], want.copy(at)) >= 0.01) {
+            const QString kept = QDir::temp().filePath(name + u'_' + QString::fromLatin1(shots[i].Name) + QStringLiteral("-actual.png"));
+            pictures[i].save(kept);
+            ADD_FAILURE() << shots[i].Name << " differs from " << name.toStdString() << "; the picture is at " << kept.toStdString();
+        }
         x += pictures[i].width() + 8;
     }
 }

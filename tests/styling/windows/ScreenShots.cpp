@@ -1,9 +1,10 @@
 // tests/styling/windows/ScreenShots.cpp
 #include "tests/styling/windows/ScreenShots.h"
+#include "tests/support/windows/HeadlessApp.h"
+#include "tests/support/windows/XWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
@@ -30,23 +31,31 @@ double Differing(const QImage& A, const QImage& B) {
 QImage ScreenOf(HWND Window) {
     RECT r{};
     GetWindowRect(Window, &r);
-    const auto grab = [&] {
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, r.left, r.top, r.right - r.left, r.bottom - r.top)
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+    const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // What the program drew of the window; outside its region (a style's rounded corners) the screen
+    // shows what lies below, which is no part of the window.
+    const auto drawn = [&](const QImage& Screen) {
+        QImage model = testing_support::HeadlessApp::Grab(Window).convertToFormat(QImage::Format_RGB32);
+        const HRGN region = CreateRectRgn(0, 0, 0, 0);
+        if (GetWindowRgn(Window, region) != ERROR && model.size() == Screen.size())
+            for (int y = 0; y < model.height(); ++y)
+                for (int x = 0; x < model.width(); ++x)
+                    if (!PtInRegion(region, x, y)) model.setPixel(x, y, Screen.pixel(x, y));
+        DeleteObject(region);
+        return model;
     };
-    // The server shows the window once it has been mapped, exposed and drawn: two grabs in a row that
-    // agree, after painting, are what a person sees.
-    QImage last, shot;
-    QElapsedTimer waited;
-    waited.start();
-    do {
+    // Painting runs here, not through the program's messages: a caller may be a step inside a modal loop.
+    const auto pump = [] {
         TwFlushPainting();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        last = shot;
-        shot = grab();
-    } while ((shot != last || waited.elapsed() < 300) && waited.elapsed() < 5000);
+        QCoreApplication::processEvents();
+    };
+    const QImage shot = testing_support::ScreenOnce(pump, area, [&](const QImage& Screen) { return Screen == drawn(Screen); });
+    if (shot != drawn(shot)) {
+        ADD_FAILURE() << "never happened within " << testing_support::kXPatienceMs / 1000
+                      << " s: the screen shows the window as the program drew it";
+        shot.save(QDir::temp().filePath(QStringLiteral("tw-screen.png")));
+        drawn(shot).save(QDir::temp().filePath(QStringLiteral("tw-model.png")));
+    }
     return shot;
 }
 

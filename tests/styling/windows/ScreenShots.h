@@ -16,7 +16,8 @@ QString SourceDir();
 // Pixels whose channels differ by more than 48, of all: text edges may move a little between hosts.
 double Differing(const QImage& A, const QImage& B);
 
-// What the X server shows of the window's rectangle, once two grabs in a row agree.
+// What the X server shows of the window's rectangle once it shows what the program drew there; fails
+// saying so when that never comes.
 QImage ScreenOf(HWND Window);
 
 // Compares Got with expected/<Name>.png; a miss leaves the picture beside the test's output.
