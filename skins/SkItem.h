@@ -396,8 +396,8 @@ bool FillItemsFromMenu(HMENU Menu, bars::TBarCustomItem* ParentItem);
 bool FillSystemMenuPopup(vcl::TCustomForm* Form, bars::TBarCustomItem* ParentItem, bool ShowSize,
                          bool ShowMinimize, bool ShowMaximize, bool ShowClose, const rtl::TNotifyEvent& OnClick);
 
-// The end of the drag reaches the source control from the class library's drag end, which tells it
-// where the drag ended and, for a refused drop, that it was cancelled: the object adds no second notice.
+// The end of the drag reaches the source control from the class library's drag end, which tells it,
+// for a refused drop, that the drag was cancelled and then where it ended: the object adds no second notice.
 class TSkCustomDragObject : public vcl::TDragObjectEx {
 public:
     TSkCustomDragObject(vcl::TControl* ASourceControl, bars::TBarCustomItem* AItem);

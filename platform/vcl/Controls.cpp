@@ -331,8 +331,9 @@ void DragDone(bool Drop) {
         }
     }
     object->Finished(accepted ? target : nullptr, local.X, local.Y, accepted);
-    if (source) source->DoEndDrag(accepted ? target : nullptr, local.X, local.Y);
+    // A refused drop is a cancelled drag first; then the source hears where it ended (no target).
     if (source && !accepted) source->DragCanceled();
+    if (source) source->DoEndDrag(accepted ? target : nullptr, local.X, local.Y);
     if (gDragFreeObject || object->AutoRelease()) delete object;
     gDragFreeObject = false;
 }

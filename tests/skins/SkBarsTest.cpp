@@ -323,14 +323,18 @@ TEST_F(Bars, LabelItemsClickOnTheLeftButtonOnly) {
     EXPECT_EQ(clicks, 1);
 }
 
-// A toolbar that counts how often it is told a drag of its own was cancelled.
+// A toolbar that writes down what it hears of the end of a drag of its own.
 class TCancelCountingToolbar : public TSkToolbar {
 public:
     using TSkToolbar::TSkToolbar;
-    int Cancels = 0;
+    std::vector<std::string> Heard;
 
 protected:
-    void DragCanceled() override { ++Cancels; }
+    void DragCanceled() override { Heard.push_back("cancelled"); }
+    void DoEndDrag(rtl::TObject* Target, int X, int Y) override {
+        Heard.push_back(Target ? "ended on a target" : "ended");
+        TSkToolbar::DoEndDrag(Target, X, Y);
+    }
 };
 
 // A customizable toolbar with four buttons, customizing.
@@ -379,7 +383,7 @@ TEST_F(Customizing, DropOnItsOwnPlaceOrOneToTheRightChangesNothingElsewhereItMov
     EXPECT_EQ(Order(), (std::vector<std::string>{"Four", "One", "Three", "Two"}));
 }
 
-TEST_F(Customizing, ARefusedDropTellsTheToolbarOnceAndEndsTheDragOnce) {
+TEST_F(Customizing, ARefusedDropIsCancelledOnceThenEndsOnceWithoutATarget) {
     int ends = 0;
     tools->OnEndDrag = [&](rtl::TObject*, rtl::TObject* Target, int, int) {
         ++ends;
@@ -391,9 +395,22 @@ TEST_F(Customizing, ARefusedDropTellsTheToolbarOnceAndEndsTheDragOnce) {
     ASSERT_NE(dynamic_cast<TSkItemDragObject*>(vcl::DragObject()), nullptr);
     vcl::CancelDrag();
     EXPECT_FALSE(tools->Dragging());
-    EXPECT_EQ(tools->Cancels, 1);
+    EXPECT_EQ(tools->Heard, (std::vector<std::string>{"cancelled", "ended"}));
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(Order(), (std::vector<std::string>{"One", "Two", "Three", "Four"}));
+}
+
+TEST_F(Customizing, AnAcceptedDropEndsOnItsTargetWithoutACancel) {
+    const vcl::TRect from = tools->View()->Find(buttons[0])->BoundsRect();
+    const vcl::TRect to = tools->View()->Find(buttons[3])->BoundsRect();
+    SendMessageW(tools->Handle(), WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(from.CenterPoint().X, from.CenterPoint().Y));
+    ASSERT_TRUE(tools->Dragging());
+    const LPARAM drop = MAKELPARAM(to.Right - to.Width() / 4, to.CenterPoint().Y);
+    SendMessageW(tools->Handle(), WM_MOUSEMOVE, MK_LBUTTON, drop);
+    SendMessageW(tools->Handle(), WM_LBUTTONUP, 0, drop);
+    EXPECT_EQ(tools->Heard, (std::vector<std::string>{"ended on a target"}));
+    EXPECT_EQ(Order(), (std::vector<std::string>{"Two", "Three", "Four", "One"}));
 }
 
 TEST_F(Customizing, PressDoesNothingWhenNotCustomizableAndMarkIsFourPixelsOnTheHalfRule) {

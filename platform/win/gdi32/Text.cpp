@@ -4,13 +4,19 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 using namespace wingdi;
@@ -43,6 +49,42 @@ bool IsMonospaceName(const QString& face) {
 std::map<QString, bool>& KnownFamilies() {
     static std::map<QString, bool> known;
     return known;
+}
+
+// Fonts made from the same description draw and measure alike while the installed fonts stay the
+// same: each description gets a number, and what is worked out for a text is kept by that number, so
+// that a canvas that makes its font anew on every paint still finds it.
+std::map<QByteArray, uint64_t>& DescriptionNumbers() {
+    static std::map<QByteArray, uint64_t> numbers;
+    return numbers;
+}
+std::mutex& DescriptionLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::atomic<uint64_t> gFontsGeneration{0};
+
+uint64_t NumberOfDescription(LOGFONTW lf) {
+    // Whatever follows the face name's end is not part of the description.
+    bool ended = false;
+    for (WCHAR& c : lf.lfFaceName) {
+        ended = ended || c == 0;
+        if (ended) c = 0;
+    }
+    static uint64_t last = 0;
+    const QByteArray key(reinterpret_cast<const char*>(&lf), qsizetype(sizeof lf));
+    std::lock_guard<std::mutex> hold(DescriptionLock());
+    auto [it, added] = DescriptionNumbers().try_emplace(key, 0);
+    if (added) it->second = ++last;
+    return it->second;
+}
+
+// Fonts were installed or removed: a face may now map to another family.
+void FontsChanged() {
+    KnownFamilies().clear();
+    std::lock_guard<std::mutex> hold(DescriptionLock());
+    DescriptionNumbers().clear();
+    ++gFontsGeneration;
 }
 
 bool HasFamily(const QString& face) {
@@ -119,7 +161,7 @@ bool MarlettAvailable() {
             QFontDatabase::removeApplicationFont(m.id);
             m.id = -1;
         }
-        KnownFamilies().clear();
+        FontsChanged();
     }
     return m.id >= 0;
 }
@@ -188,26 +230,79 @@ Metrics CurrentMetrics(const DC& dc) {
     return k.Value;
 }
 
+namespace {
+
+// What is worked out for a text in a font (its width, its glyphs), kept for each thread by font and
+// text: a text is measured several times over while it is laid out and drawn (fitted, ellipsed,
+// aligned), a bar lays out all its items again on every resize, and a window repaints the same texts
+// over and over (a list of thousands of cells on every scroll, hover and resize). Past a bound the
+// table starts afresh, so that it holds a few screens' worth.
+template <class V> V* KeptFor(uint64_t Font, const QString& Text, const std::function<V()>& Make) {
+    thread_local QHash<std::pair<uint64_t, QString>, V> Table;
+    const std::pair<uint64_t, QString> Key(Font, Text);
+    auto It = Table.find(Key);
+    if (It != Table.end()) return &*It;
+    if (Table.size() >= 32768) Table.clear();
+    return &*Table.insert(Key, Make());
+}
+
+} // namespace
+
+// The number of the description of the DC's font (see NumberOfDescription), looked up once per font.
+uint64_t DescriptionOf(const DC& dc) {
+    struct TKnown {
+        uint64_t Number = 0, Generation = 0;
+    };
+    thread_local QHash<uint64_t, TKnown> Known;
+    const Font& font = CurrentFont(dc);
+    const uint64_t generation = gFontsGeneration;
+    TKnown& k = Known[font.serial];
+    if (k.Number == 0 || k.Generation != generation) {
+        if (Known.size() > 4096) {
+            Known.clear();
+            return DescriptionOf(dc);
+        }
+        k.Number = NumberOfDescription(font.lf);
+        k.Generation = generation;
+    }
+    return k.Number;
+}
+
 int TextWidth(const DC& dc, const QString& text) {
     if (text.isEmpty()) return 0;
-    // A text is measured several times over while it is laid out and drawn (fitted, ellipsed,
-    // aligned), and a bar lays out all its items again on every resize: measures are kept by font and
-    // text, for each thread, in a table the pair's hash picks the place in.
-    struct TMeasure {
-        uint64_t Font = 0;
-        QString Text;
-        int Width = 0;
-    };
-    thread_local std::array<TMeasure, 512> Kept;
-    const uint64_t serial = CurrentFont(dc).serial;
     const int extra = dc.s.charExtra * int(text.size());
-    TMeasure& m = Kept[(qHash(text) ^ size_t(serial * 0x9E3779B97F4A7C15ull)) % Kept.size()];
-    if (m.Font == serial && m.Text == text) return m.Width + extra;
-    m.Font = serial;
-    m.Text = text;
-    m.Width = QFontMetrics(CurrentQFont(dc)).horizontalAdvance(text);
-    return m.Width + extra;
+    const int width = *KeptFor<int>(DescriptionOf(dc), text,
+                                    [&] { return QFontMetrics(CurrentQFont(dc)).horizontalAdvance(text); });
+    return width + extra;
 }
+
+namespace {
+
+// The glyphs of a line of text placed from its baseline, shaped once (see KeptFor). Only left-to-right
+// text without decorations, which the runs draw exactly as the painter's own text call; nullptr for
+// the rest, which is shaped at each call.
+const QList<QGlyphRun>* ShapedLine(uint64_t description, const QFont& qf, const QString& text) {
+    if (!text.isSimpleText() || qf.underline() || qf.strikeOut() || qf.overline()) return nullptr;
+    return KeptFor<QList<QGlyphRun>>(description, text, [&] {
+        QTextLayout layout(text, qf);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<QGlyphRun> runs = layout.glyphRuns();
+        for (QGlyphRun& run : runs) {
+            QList<QPointF> at = run.positions();
+            for (QPointF& p : at) p.ry() -= line.ascent();
+            run.setPositions(at);
+        }
+        return runs;
+    });
+}
+
+} // namespace
 
 BOOL TextLine(DC& dc, int x, int y, UINT options, const RECT* rect, const QString& text, const INT* dx) {
     PixelTarget t = dc.Target();
@@ -296,6 +391,8 @@ BOOL TextLine(DC& dc, int x, int y, UINT options, const RECT* rect, const QStrin
                         painter.drawText(QPointF(gx, baseline), QString(text[i]));
                         if (!dx) adv += QFontMetrics(qf).horizontalAdvance(text[i]) + dc.s.charExtra;
                     }
+                } else if (const QList<QGlyphRun>* runs = ShapedLine(DescriptionOf(dc), qf, text)) {
+                    for (const QGlyphRun& run : *runs) painter.drawGlyphRun(QPointF(ox, baseline), run);
                 } else {
                     painter.drawText(QPointF(ox, baseline), text);
                 }
@@ -483,7 +580,7 @@ HANDLE WINAPI AddFontMemResourceEx(PVOID data, DWORD size, PVOID, DWORD* count) 
     const int id = QFontDatabase::addApplicationFontFromData(
         QByteArray(static_cast<const char*>(data), qsizetype(size)));
     if (id < 0) return nullptr;
-    KnownFamilies().clear();
+    FontsChanged();
     if (count) *count = DWORD(QFontDatabase::applicationFontFamilies(id).size());
     return reinterpret_cast<HANDLE>(intptr_t(id) + 1);
 }
@@ -493,13 +590,13 @@ BOOL WINAPI TwSetMarlettFile(const char* path) {
     if (m.id >= 0) QFontDatabase::removeApplicationFont(m.id);
     m = MarlettFont{};
     m.path = path ? path : "";
-    KnownFamilies().clear();
+    FontsChanged();
     return TRUE;
 }
 
 BOOL WINAPI RemoveFontMemResourceEx(HANDLE h) {
     if (!h) return FALSE;
-    KnownFamilies().clear();
+    FontsChanged();
     return QFontDatabase::removeApplicationFont(int(reinterpret_cast<intptr_t>(h) - 1));
 }
 

@@ -30,6 +30,21 @@ Line StripPrefixes(const QString& s, bool keepUnderline) {
     return out;
 }
 
+// The largest n in [0, most] for which fits(n) holds (0 when none does). A text's width grows with
+// its length, so halving finds it in a few measures where a long text (a path) would take one a
+// character.
+template <class F> qsizetype LongestFitting(qsizetype most, F fits) {
+    qsizetype lo = 0, hi = most;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
 class Layout {
 public:
     Layout(HDC hdc, wingdi::DC& dc, UINT flags, int tabChars) : hdc_(hdc), dc_(dc), flags_(flags) {
@@ -98,8 +113,8 @@ public:
 
     void EndEllipsis(Line& l, int maxWidth, bool atWord) const {
         if (Width(l.text) <= maxWidth) return;
-        qsizetype k = l.text.size();
-        while (k > 0 && Width(l.text.left(k) + Ellipsis) > maxWidth) --k;
+        qsizetype k = LongestFitting(
+            l.text.size(), [&](qsizetype n) { return Width(l.text.left(n) + Ellipsis) <= maxWidth; });
         if (atWord) {
             const qsizetype space = l.text.left(k).lastIndexOf(u' ');
             if (space > 0) k = space;
@@ -114,8 +129,8 @@ public:
         const qsizetype sep = std::max(l.text.lastIndexOf(u'\\'), l.text.lastIndexOf(u'/'));
         const qsizetype tailStart = sep < 0 ? 0 : sep;
         const QString tail = l.text.mid(tailStart);
-        qsizetype k = tailStart;
-        while (k > 0 && Width(l.text.left(k) + Ellipsis + tail) > maxWidth) --k;
+        const qsizetype k = LongestFitting(
+            tailStart, [&](qsizetype n) { return Width(l.text.left(n) + Ellipsis + tail) <= maxWidth; });
         std::vector<int> u;
         for (int p : l.underline) {
             if (p < k)
