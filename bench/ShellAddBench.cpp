@@ -1,8 +1,8 @@
 // bench/ShellAddBench.cpp: adding many analysed files. 2,000 hard links of one small video WebM (VP9 and
 // Opus), full analysis (the default):
 // - by a file list on the command line of a fresh tunewright process (offscreen, a copy of the program in
-//   a folder of its own, so no saved settings count): the time to the shown window (reported; the files
-//   are added before it shows); every row analysed within 1.3 x (one `ffmpeg -i` plus one read by the
+//   a folder of its own, so no saved settings count): the window shown at most 1 s after the start (the
+//   files are added once it shows); every row analysed within 1.3 x (one `ffmpeg -i` plus one read by the
 //   analysis library, measured on that file in this run) x 2,000 / the cores; the process's peak memory
 //   at most 1.5 x its peak with one row plus 100 KB a row;
 // - by a folder, in this process's own main window: the same bound on the analysis.
@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
         "list of %d on the command line: shown after %.0f ms, every row after %.2f s; peak %.0f MB (one row: "
         "%.0f MB)\n",
         Count, all.Shown * 1e3, all.Added, all.PeakMB, single.PeakMB);
-    bool ok = bench_support::Check("every row analysed after the start (list), s", all.Added, "<=", bound);
+    bool ok = bench_support::Check("window shown after the start (list of 2,000), s", all.Shown, "<=", 1.0);
+    ok &= bench_support::Check("every row analysed after the start (list), s", all.Added, "<=", bound);
     ok &= bench_support::Check("peak memory with 2,000 rows, MB", all.PeakMB,
                                "<=", 1.5 * single.PeakMB + Count * 100.0 / 1024.0);
 

@@ -144,6 +144,7 @@ const TField<TMainModuleStrings> MainFields[] = {
     {u"OK_Overwritten", &TMainModuleStrings::OK_Overwritten, u"OK - Overwritten"},
     {u"PleaseWait", &TMainModuleStrings::PleaseWait, u"Please wait..."},
     {u"Ready", &TMainModuleStrings::Ready, u"Ready"},
+    {u"Adding", &TMainModuleStrings::Adding, u"Adding files"},
     {u"AudioBitrateMustBeInteger", &TMainModuleStrings::AudioBitrateMustBeInteger, u"Audio bitrate: %s\\nBitrate must be an integer value!"},
     {u"AudioSamplingMustBeInteger", &TMainModuleStrings::AudioSamplingMustBeInteger, u"Audio sampling frequency: %s\\nFrequency must be an integer value!"},
     {u"CommandLineInfo", &TMainModuleStrings::CommandLineInfo, u"FFmpeg command-line parameters"},

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <utility>
+
 #include <unistd.h>
 
 #include "app/engine/Analysis.h"
@@ -233,6 +235,10 @@ TFormMain::TFormMain(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     tmExit->SetEnabled(false);
     tmExit->SetInterval(200);
     tmExit->SetOnTimer(rtl::TNotifyEvent(this, &TFormMain::tmExitTimer));
+    tmConvertWhenAdded = new vcl::TTimer(this);
+    tmConvertWhenAdded->SetEnabled(false);
+    tmConvertWhenAdded->SetInterval(10);
+    tmConvertWhenAdded->SetOnTimer(rtl::TNotifyEvent(this, &TFormMain::tmConvertWhenAddedTimer));
     tmUpdateLastSelectedRow = new components::TKwpTimer(this);
     tmUpdateLastSelectedRow->SetEnabled(false);
     tmUpdateLastSelectedRow->SetInterval(400);
@@ -293,6 +299,7 @@ TFormMain::~TFormMain() {
     ng->OnCellFormating = nullptr;
     for (int c = 0; c < ng->Columns()->Count(); ++c) ng->Columns()->Item(c)->OnGetDrawText = nullptr;
     tmExit->SetOnTimer(nullptr);
+    tmConvertWhenAdded->SetOnTimer(nullptr);
     tmUpdateLastSelectedRow->SetOnTimer(nullptr);
     if (FormMain == this) {
         FormMain = nullptr;
@@ -401,8 +408,8 @@ void TFormMain::FormCreate(rtl::TObject*) {
 
     // The command line comes last, so its options override the saved state.
     TRunParamsActions actions;
-    // Files and lists are added together once every window exists (AddStartFiles), so that they are read
-    // several at once.
+    // Files and lists are added once the window is on the screen (AddStartFiles), read several at once,
+    // so that a long list shows its rows coming and can be stopped.
     actions.AddToList = [this](const String& FileName) { FStartFiles.push_back({FileName, false}); };
     actions.LoadFileList = [this](const String& LstFile) { FStartFiles.push_back({LstFile, true}); };
     actions.SetDefaultEncoderSettings = [this] { actSetDefaultEncoderSettingsExecute(nullptr); };
@@ -415,6 +422,8 @@ void TFormMain::FormCreate(rtl::TObject*) {
     // without a display), and the arguments after it still count.
     actions.Failed = [this](const String&) { vcl::Application->HandleException(this); };
     ParseRunParams(StartArgs ? *StartArgs : ProcessArgs(), p, actions);
+    // The window shows before its files are added: it says from the start that they are coming.
+    if (!FStartFiles.empty()) AddingBegan();
     RenumNg();
     CalcFooter();
     InitControls();
@@ -452,6 +461,7 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
         return;
     }
     bStopAdding = true;
+    FConvertWhenAdded = false;
     const bool childRuns = engine::ChildProcessInfo.hProcess != 0;
     // An add loop still under way uses what the shut-down frees: the close waits until it has returned.
     if (childRuns || AddLoopDepth > 0) {
@@ -502,6 +512,40 @@ void TFormMain::tmExitTimer(rtl::TObject*) {
     Close();
 }
 
+void TFormMain::tmConvertWhenAddedTimer(rtl::TObject*) {
+    tmConvertWhenAdded->SetEnabled(false);
+    if (!FClosed && !AddProgress.Active) actConvert->Execute();
+}
+
+String TFormMain::MainWindowCaption() const {
+    String caption = String::fromUtf16(MainCaption);
+    if (!AddProgress.Active) return caption;
+    caption += QStringLiteral("  -  ") + Strings()->Main.Adding;
+    if (AddProgress.Total > 0)
+        caption += u' ' + QString::number(AddProgress.Done) + QStringLiteral(" / ") + QString::number(AddProgress.Total);
+    return caption;
+}
+
+void TFormMain::ShowAddProgress() {
+    const String caption = MainWindowCaption();
+    if (Caption() != caption) SetCaption(caption);
+}
+
+void TFormMain::AddingBegan() {
+    if (!AddProgress.Active) AddProgress = {true, 0, 0};
+    actEsc->SetEnabled(true);
+    ShowAddProgress();
+}
+
+void TFormMain::AddingEnded() {
+    AddProgress = {};
+    // The stop was for this add: a list loaded later (which does not clear it) adds again.
+    bStopAdding = false;
+    if (!bConverting) actEsc->SetEnabled(EscExit);
+    ShowAddProgress();
+    if (std::exchange(FConvertWhenAdded, false) && !FClosed) tmConvertWhenAdded->SetEnabled(true);
+}
+
 void TFormMain::CloseAllSecondaryForms() {
     vcl::TCustomForm* forms[] = {FormCmdLine, FormFileInfo, FormAbout, FormErrors, OptionsForm, FormProgress, FormCheckUpdate};
     for (vcl::TCustomForm* f : forms)
@@ -520,7 +564,7 @@ void TFormMain::InitControls() {
     // a long add changes a dozen of them at once).
     const TToolbarsCaptionUpdate barsUpdate{tbMenu, tbMain, tbNav};
     bUpdatingControls = true;
-    SetCaption(String::fromUtf16(MainCaption));
+    ShowAddProgress();
     engine::TGridInfo gi;
     GetGridInfo(gi);
     const bool rows = gi.RowCount > 0;
@@ -568,8 +612,8 @@ void TFormMain::EnableAll() {
     EnableFlipPanels();
     for (int i = 0; i < Actions->ActionCount(); ++i)
         if (auto* a = dynamic_cast<vcl::TAction*>(Actions->Actions(i))) a->SetEnabled(true);
-    // Escape closes the program only when the settings ask for it.
-    actEsc->SetEnabled(EscExit);
+    // Escape closes the program only when the settings ask for it (and stops an add under way).
+    actEsc->SetEnabled(EscExit || AddProgress.Active);
     InitControls();
 }
 
@@ -634,7 +678,13 @@ void TFormMain::SetLang() {
 void TFormMain::actExitExecute(rtl::TObject*) { Close(); }
 
 void TFormMain::actEscExecute(rtl::TObject*) {
-    if (!bConverting) Close();
+    // While files are added Escape stops the adding (a second one closes, when the settings say so).
+    if (AddProgress.Active && !bStopAdding) {
+        bStopAdding = true;
+        FConvertWhenAdded = false;
+        return;
+    }
+    if (!bConverting && EscExit) Close();
 }
 
 void TFormMain::actSaveBATExecute(rtl::TObject*) {

@@ -154,6 +154,7 @@ public:
     vcl::TSaveDialog *dlgSaveFileList, *dlgSaveBAT, *dlgSaveProfile;
     vcl::TImageList* ilIcons;
     vcl::TTimer* tmExit;
+    vcl::TTimer* tmConvertWhenAdded; // a Convert asked for while files were added, run once they are
     components::TKwpTimer* tmUpdateLastSelectedRow;
 
     // The grid row whose details the window last showed.
@@ -197,6 +198,7 @@ public:
     void FormClose(rtl::TObject* Sender, vcl::TCloseAction& Action);
     void FormDestroy(rtl::TObject* Sender);
     void tmExitTimer(rtl::TObject* Sender);
+    void tmConvertWhenAddedTimer(rtl::TObject* Sender);
     void CloseAllSecondaryForms();
     void ClosePreview();
     void CheckIniFile();
@@ -219,10 +221,22 @@ public:
     // queue meanwhile and shows the rows as they come. With an analysis, several files are read at once
     // (AddWorkers). Results, when given, receives one result per file tried.
     void AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddResult>* Results = nullptr);
-    // The files and lists of the command line, kept by FormCreate until every window exists; adds them in
-    // argument order (several read at once) and forgets them. Each one that adds nothing is noted in
-    // NotAddedNotes.
+    // The files and lists of the command line, kept by FormCreate until the window is on the screen (or
+    // an unattended run starts); adds them in argument order (several read at once) and forgets them.
+    // Each one that adds nothing is noted in NotAddedNotes.
     void AddStartFiles();
+    // While files are added the caption says so, with how many of how many once that is known (the
+    // command line's files count from before the window shows): scripts and users can tell when the list
+    // is complete. Escape then stops the adding; a Convert asked for meanwhile runs once it has ended.
+    struct TAddProgress {
+        bool Active = false;
+        int Done = 0, Total = 0;
+    };
+    TAddProgress AddProgress;
+    String MainWindowCaption() const;
+    void ShowAddProgress();
+    void AddingBegan();
+    void AddingEnded();
     void LoadFileList(const String& LstFile, bool FromCommandLine = false);
     void AddFolder(const String& Folder, bool SuspendUpdates);
     void DropFiles(const QStringList& Files);
@@ -505,6 +519,7 @@ private:
     QElapsedTimer FRefreshClock; // since the last refresh at an add loop's pump point
     int64_t FRefreshGapMs = 100;  // until the next one
     bool FClosed = false; // shut down: a second close does nothing
+    bool FConvertWhenAdded = false;
 };
 
 // The settings folder: the program's own when it can be written, else $XDG_CONFIG_HOME/tunewright (or

@@ -123,6 +123,12 @@ private:
 
 void TFormMain::actConvertExecute(rtl::TObject*) {
     if (bConverting) return;
+    // Pressed while files are added (the add pumps the queue): the list is not complete yet, and a row
+    // being read would be converted half-written. The run comes once the adding has ended.
+    if (AddProgress.Active) {
+        FConvertWhenAdded = true;
+        return;
+    }
     TMainConversionView view(*this);
     engine::TConversionRun run(EncoderPanel, FList, view, engine::AppParams);
     run.Texts = GetRunTexts(*Strings());

@@ -1,6 +1,7 @@
 #include "app/shell/FormMainEntry.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/engine/FormProgress.h"
 #include "app/shell/FormAbout.h"
@@ -46,12 +47,17 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
     main->AttachSecondaryForms();
 
     engine::TAppParams& p = engine::AppParams;
-    // The command line's files and lists, read several at once, before the window shows: what is
-    // pressed at once after it shows finds them listed.
-    if (Hooks.OnStep) Hooks.OnStep("add");
-    main->AddStartFiles();
+    // The command line's files and lists are added once the window is on the screen: a long list shows
+    // its rows coming and can be stopped; the window's caption says it is adding until they are all in.
+    bool added = false;
+    auto addStartFiles = [&] {
+        if (std::exchange(added, true)) return;
+        if (Hooks.OnStep) Hooks.OnStep("add");
+        main->AddStartFiles();
+    };
     // An unattended Convert runs once every window exists, before the message loop.
     if (p.RunParams.bAutoConvert) {
+        addStartFiles();
         // Nothing that was named reaches the list silently: each file left out is named with the reason.
         for (const QString& note : main->NotAddedNotes) std::fprintf(stderr, "Tunewright: %s\n", qUtf8Printable(note));
         if (main->GetNgCheckedCount() == 0)
@@ -71,6 +77,7 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
             main->Show();
             vcl::Application->ProcessMessages();
             if (Hooks.OnStep) Hooks.OnStep("shown");
+            addStartFiles();
             if (Hooks.OnStep) Hooks.OnStep("loop");
             if (Hooks.RunLoop)
                 Hooks.RunLoop();
@@ -78,6 +85,7 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
                 vcl::Application->Run();
         }
     } else if (!p.RunParams.bAutoConvert) {
+        addStartFiles();
         std::fprintf(stderr, "Tunewright: no display; %d row(s) listed, nothing converted (add -AUTOCONVERT to "
                              "convert them).\n",
                      main->ng->RowCount());

@@ -49,10 +49,16 @@ namespace shell {
 
 namespace {
 
-// Counts an add loop for as long as it runs, so that a close waits for it.
+// Counts an add loop for as long as it runs, so that a close waits for it; the outermost one shows the
+// window's adding state.
 struct TAddLoop {
-    TAddLoop() { ++AddLoopDepth; }
-    ~TAddLoop() { --AddLoopDepth; }
+    explicit TAddLoop(TFormMain& Form) : F(Form) {
+        if (AddLoopDepth++ == 0) F.AddingBegan();
+    }
+    ~TAddLoop() {
+        if (--AddLoopDepth == 0) F.AddingEnded();
+    }
+    TFormMain& F;
     TAddLoop(const TAddLoop&) = delete;
     TAddLoop& operator=(const TAddLoop&) = delete;
 };
@@ -540,7 +546,7 @@ int TFormMain::AddNewFileRow(const String& Full, bool Checked) {
 }
 
 TAddResult TFormMain::AddToList(const String& fName, bool Checked, int64_t KnownSize) {
-    TAddLoop loop;
+    TAddLoop loop(*this);
     String full;
     int64_t size = KnownSize;
     if (const TAddResult r = CheckNewFile(fName, full, size); r != arAdded) return r;
@@ -615,11 +621,13 @@ void TFormMain::WriteNewFileRow(int row, const String& full, const TNewFileFacts
 }
 
 void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddResult>* Results) {
-    TAddLoop loop;
+    TAddLoop loop(*this);
     TUpdates updates(ng);
     TPumpClock pumps;
+    AddProgress.Total += int(Files.size());
     auto breathe = [&] {
         updates.Breathe([&] {
+            ShowAddProgress();
             Pump();
             if (ng->RowCount() > 0) ng->ScrollToRow(ng->RowCount() - 1);
             RefreshAtPumpPoint();
@@ -636,6 +644,7 @@ void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddRes
             if (i % 10 == 0 && pumps.Due()) breathe();
             if (bStopAdding) break;
             const TAddResult r = AddToList(Files[i].Path, true, Files[i].Size);
+            ++AddProgress.Done;
             if (Results) Results->push_back(r);
         }
         return;
@@ -663,6 +672,7 @@ void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddRes
         jobs.push_back({full, size, i});
     }
     taken = {};
+    AddProgress.Done += int(Files.size() - jobs.size()); // those need no reading
     TOrderedWork<TNewFileFacts> work(jobs.size(), workers, [&jobs, &reader](size_t Index) {
         auto facts = std::make_unique<TNewFileFacts>();
         facts->Size = jobs[Index].Size;
@@ -684,6 +694,7 @@ void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddRes
         for (std::unique_ptr<TNewFileFacts> facts = work.Take(next, std::chrono::milliseconds(10)); facts;
              facts = next < jobs.size() ? work.Take(next, std::chrono::milliseconds(0)) : nullptr) {
             const TJob& job = jobs[next++];
+            ++AddProgress.Done;
             // Another add while this one pumped may have listed it meanwhile.
             if (IsFileOnList(job.Full)) {
                 if (Results) (*Results)[firstResult + job.File] = arListed;
@@ -701,7 +712,11 @@ void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddRes
 void TFormMain::AddStartFiles() {
     std::vector<TStartFile> start;
     start.swap(FStartFiles);
-    if (start.empty()) return;
+    // Closed while it came up: nothing is added to a window that has shut down.
+    if (FClosed) AddProgress = {};
+    if (start.empty() || FClosed) return;
+    // The window said it was adding since its creation; it stops saying so at the end of this.
+    TAddLoop loop(*this);
     // Every file in argument order, a list's lines in its place; each with the list that named it.
     std::vector<TNewFile> files;
     std::vector<String> namedIn;
@@ -722,7 +737,7 @@ void TFormMain::AddStartFiles() {
             vcl::Application->HandleException(this);
         }
     }
-    bStopAdding = false;
+    // Not cleared here: an Escape or a close while the window came up has stopped these already.
     std::vector<TAddResult> results;
     AddFiles(files, &results);
     for (size_t i = 0; i < results.size(); ++i) NoteNotAdded(files[i].Path, results[i], namedIn[i]);
@@ -788,7 +803,7 @@ void TFormMain::UpdateInitialFolders(const String& Dir) {
 
 void TFormMain::actAddFilesExecute(rtl::TObject*) {
     if (!dlgOpen->Execute()) return;
-    TAddLoop loop;
+    TAddLoop loop(*this);
     rtl::TStrings* files = dlgOpen->Files();
     if (files->Count() > 0) UpdateInitialFolders(rtl::ExtractFileDir(files->Strings(0)));
     bStopAdding = false;
@@ -802,7 +817,7 @@ void TFormMain::actAddFilesExecute(rtl::TObject*) {
 }
 
 void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
-    TAddLoop loop;
+    TAddLoop loop(*this);
     TUpdates updates(ng, SuspendUpdates);
     // Every file down to 20 levels of sub-folders (links followed; hidden entries too), the queue pumped
     // meanwhile. The listing tells files from folders; only the files taken are looked at, for their
@@ -839,6 +854,7 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
         if (bStopAdding) break;
         if (pumps.Due())
             updates.Breathe([&] {
+                ShowAddProgress();
                 Pump();
                 if (ng->RowCount() > 0) ng->ScrollToRow(ng->RowCount() - 1);
                 RefreshAtPumpPoint();
@@ -854,8 +870,10 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
             break;
         }
         // Without an analysis nothing pumps between the pump points: a few hundred rows are as quick.
+        if (i == 0) AddProgress.Total += int(paths.size());
         step = 250;
         const size_t end = std::min(paths.size(), i + step);
+        AddProgress.Done += int(end - i);
         taken.clear();
         for (size_t k = i; k < end; ++k) {
             if (IsFileOnList(paths[k].Path)) continue;
@@ -911,7 +929,7 @@ void TFormMain::actLoadFileListExecute(rtl::TObject*) {
 }
 
 void TFormMain::LoadFileList(const String& LstFile, bool FromCommandLine) {
-    TAddLoop loop;
+    TAddLoop loop(*this);
     const QStringList lines = ReadFileListLines(LstFile);
     // Relative lines: against the list's own folder, except from the command line (the current folder).
     const String base = FromCommandLine ? String() : rtl::ExtractFilePath(rtl::ExpandFileName(LstFile));
@@ -932,7 +950,7 @@ void TFormMain::LoadFileList(const String& LstFile, bool FromCommandLine) {
 void TFormMain::DropFiles(const QStringList& Files) {
     // A drop during a run would start an analysis child beside the encoder.
     if (bConverting) return;
-    TAddLoop loop;
+    TAddLoop loop(*this);
     bStopAdding = false;
     QStringList paths;
     for (const String& f : Files)

@@ -47,13 +47,13 @@ void TFormMain::LoadSettingsFromIni() {
     engine::TAppParams& p = engine::AppParams;
     // Escape closes the program only when the settings ask for it: a first start has none.
     EscExit = false;
-    actEsc->SetEnabled(false);
+    actEsc->SetEnabled(AddProgress.Active);
     if (!rtl::FileExists(p.IniName)) return;
     base::TKwpMemIniFile ini(p.IniName, rtl::TEncoding::UTF8());
     ini.SetCurrentSection(QStringLiteral("MAIN"));
 
     EscExit = ini.ReadBool(S(u"EscExit"), false);
-    actEsc->SetEnabled(EscExit);
+    actEsc->SetEnabled(EscExit || AddProgress.Active);
     p.AcceptAllMediaFiles = ini.ReadBool(S(u"AcceptAllMediaFiles"), false);
     ReadToolPath(ini, u"ffmpeg", p.ffmpeg, engine::GetFFmpegExe);
     ReadToolPath(ini, u"ffplay", p.ffplay, engine::GetFFplayExe);

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     static char name[] = "tunewright";
     static char* qtArgv[] = {name, nullptr};
     // TW_EXIT_WHEN_SHOWN (the start-up benchmarks, offscreen too): the window is shown, and once its first
-    // messages are handled the program prints "shown", then "added" and the rows listed, and ends quietly,
-    // as with -AUTOCLOSE.
+    // messages are handled the program prints "shown"; then it adds the command line's files, prints
+    // "added" and the rows, and ends quietly, as with -AUTOCLOSE.
     const bool exitWhenShown = !qEnvironmentVariableIsEmpty("TW_EXIT_WHEN_SHOWN");
     const bool display = HasDisplay() || exitWhenShown;
     if (!TwStartGui(&qtArgc, qtArgv, FALSE) || !twqt::Install()) {

@@ -52,7 +52,14 @@ protected:
         StartArgs = Args;
         H = std::make_unique<testing_support::FormHarness>();
         TEntryHooks hooks;
-        hooks.OnStep = [this](const char* Step) { Log.emplace_back(Step); };
+        // The caption as the window's user (and a script) sees it when it shows and when the loop starts.
+        hooks.OnStep = [this](const char* Step) {
+            std::string step = Step;
+            if (FormMain && (step == "shown" || step == "loop") &&
+                FormMain->Caption().contains(QStringLiteral("Adding")))
+                step += " (adding)";
+            Log.push_back(step);
+        };
         hooks.OnMainCreated = [this](TFormMain* W) {
             engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER);
             W->RunAnalyse = [this](const String& FileName, const String&) {
@@ -98,12 +105,13 @@ TEST_F(EntryOrder, AnUnattendedConvertRunsAfterEveryWindowAndBeforeTheLoop) {
     EXPECT_TRUE(FormMain->Visible());
 }
 
-// With a display, the command line's files are added once every window exists, before the window shows.
-TEST_F(EntryOrder, TheCommandLinesFilesAreAddedBeforeTheWindowShows) {
+// With a display, the command line's files come once the window is on the screen, which says it is
+// adding from the start until they are in.
+TEST_F(EntryOrder, TheWindowShowsAddingBeforeTheCommandLinesFilesAreAdded) {
     const QString input = Dir.Write(QStringLiteral("clip.webm"), QByteArray(1000, 'm'));
     EXPECT_EQ(Run({input}, true), 0);
     std::vector<std::string> steps = TenWindows;
-    steps.insert(steps.end(), {"add", "shown", "loop", "loop ran"});
+    steps.insert(steps.end(), {"shown (adding)", "add", "loop", "loop ran"});
     EXPECT_EQ(Log, steps);
     ASSERT_NE(FormMain, nullptr);
     EXPECT_EQ(FormMain->ng->RowCount(), 1);

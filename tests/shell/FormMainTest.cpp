@@ -120,6 +120,16 @@ protected:
         return all;
     }
     QString Shown(TFormMain* W, int Col, int Row) { return W->ng->GetDrawText(Col, Row); }
+    // A run's analysis of any input: a second of Opus.
+    static engine::TVideoFileInfo OneSecondOfOpus(const String& FileName, const String&) {
+        engine::TVideoFileInfo info;
+        info.SetFileName(FileName);
+        info.Seconds = 1;
+        info.NumberOfAudioStreams = 1;
+        info.AudioStreams[0].Exists = true;
+        info.AudioStreams[0].CodecFF = QStringLiteral("opus");
+        return info;
+    }
     void WriteIni(const QByteArray& Text) { testing_support::WriteFileBytes(Program.QFile("TunewrightApp.ini"), Text); }
 
     TempDir Program, Dir;
@@ -330,6 +340,55 @@ TEST_F(MainWindow, ACloseDuringAnAddLoopWaitsForItAndStops) {
     H->Advance(std::chrono::milliseconds(200));
     EXPECT_FALSE(w->Visible());
     EXPECT_TRUE(QFile::exists(Program.QFile("TunewrightApp.ini")));
+}
+
+// While files are added the caption says so and counts them; a Convert pressed meanwhile waits for the
+// whole list, and Escape stops the adding without closing the window.
+TEST_F(MainWindow, WhileAddingTheCaptionCountsAConvertWaitsAndEscapeStops) {
+    TFormMain* w = Create();
+    w->Show();
+    engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER);
+    w->RunAnalyse = OneSecondOfOpus;
+    QStringList lines;
+    for (int i = 0; i < 12; ++i) lines << Media(QString("in/%1.webm").arg(i));
+    const QString list = Dir.Write("in.lst", lines.join("\n").toUtf8());
+    // One file listed already, so that Convert is there to press.
+    w->AddToList(lines[0], true);
+    const QString plain = w->Caption();
+    QString during;
+    OnAnalyse = [&](const String&) {
+        if (Analysed != 3) return;
+        during = w->Caption();
+        w->actConvert->Execute();
+        EXPECT_FALSE(w->HasRun);
+    };
+    w->LoadFileList(list);
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(plain) + "  -  Adding files \\d+ / 12").match(during).hasMatch())
+        << during.toStdString();
+    EXPECT_EQ(w->Caption(), plain);
+    EXPECT_EQ(w->ng->RowCount(), 12);
+    EXPECT_FALSE(w->HasRun);
+    H->Advance(std::chrono::milliseconds(10));
+    ASSERT_TRUE(w->HasRun);
+    EXPECT_EQ(w->LastRun.Checked, 12);
+
+    // Escape while adding: the add stops after the file being read, the window stays, and Escape is
+    // left as the settings have it (off).
+    w->actClearFileListExecute(nullptr);
+    OnAnalyse = [&](const String&) {
+        if (Analysed == 3) H->Keys(VK_ESCAPE);
+    };
+    Analysed = 0;
+    w->SetFocus();
+    w->LoadFileList(list);
+    EXPECT_EQ(w->ng->RowCount(), 3);
+    EXPECT_TRUE(w->Visible());
+    EXPECT_EQ(w->Caption(), plain);
+    EXPECT_FALSE(w->actEsc->Enabled());
+    // The stop ended with that add: a list loaded again adds the rest.
+    OnAnalyse = nullptr;
+    w->LoadFileList(list);
+    EXPECT_EQ(w->ng->RowCount(), 12);
 }
 
 // A folder's walk: sub-folders, links followed (a dangling one skipped), hidden files, a folder named
@@ -932,15 +991,7 @@ TEST_F(MainWindow, ConvertThroughTheWindowLogsTheFailureAndShowsTheLogWithoutThe
     int powerOffs = 0;
     PowerOffWindows = [&] { ++powerOffs; };
     w->AfterConversion = 2;
-    w->RunAnalyse = [](const String& FileName, const String&) {
-        engine::TVideoFileInfo info;
-        info.SetFileName(FileName);
-        info.Seconds = 1;
-        info.NumberOfAudioStreams = 1;
-        info.AudioStreams[0].Exists = true;
-        info.AudioStreams[0].CodecFF = QStringLiteral("opus");
-        return info;
-    };
+    w->RunAnalyse = OneSecondOfOpus;
     w->AddToList(Media("fail.webm", "FAIL"), true);
     w->AddToList(Media("good.webm"), true);
     w->actConvert->Execute();

@@ -82,6 +82,7 @@ wait_until "the file list takes the dragged file" said accepted
 xdotool mouseup 1
 wait_until "the drag ends" said dropped
 said "dropped 1" || fail "the drop was not taken: $(cat "$dir/drag.out")"
+wait_added
 kill "$source" 2>/dev/null || true
 focus "$win"
 
@@ -93,6 +94,7 @@ xdotool key Tab
 xdotool type --delay 5 "$m/chapters.webm"
 xdotool key Return
 wait_until "the dialog closes on Return" gone "$dialog"
+wait_added
 focus "$win"
 
 # 3. The rows: the durations, the chapters under their file.

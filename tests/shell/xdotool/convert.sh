@@ -20,13 +20,17 @@ xdotool key Tab
 xdotool type --delay 5 "$dir/second.webm"
 xdotool key Return
 wait_until "the dialog closes on Return" gone "$dialog"
+# The dialog's file is added once it has closed: Ctrl+E is for the whole list.
+wait_added
 focus "$win"
 xdotool key ctrl+e
-converted() { [ -s "$dir/first.mp3" ] && [ -s "$dir/second.mp3" ]; }
+# An output is there once it is whole: a second of mp3 frames (a file still being written has fewer).
+whole() { [ "$(ffprobe -v error -count_packets -select_streams a:0 -show_entries stream=codec_name,sample_rate,nb_read_packets \
+    -of csv=p=0 "$dir/$1.mp3" 2>/dev/null | awk -F, '{ print ($1 == "mp3" && $3 * 1152 / $2 > 0.9) ? "yes" : "no" }')" = yes ]; }
+converted() { whole first && whole second; }
 try_until converted || true
 for f in first second; do
     [ -s "$dir/$f.mp3" ] || { echo "no $f.mp3:"; ls "$dir"; exit 1; }
-    codec=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "$dir/$f.mp3")
-    [ "$codec" = mp3 ] || { echo "$f.mp3 holds $codec"; exit 1; }
+    whole "$f" || { echo "$f.mp3 is no whole second of mp3"; exit 1; }
 done
 echo "converted both by Ctrl+O and Ctrl+E"

@@ -1,5 +1,7 @@
 # Sourced by the xdotool scripts: start_main_window EXE [ARGS...] runs the program with its settings in
-# "$dir/config", waits until its main window shows and has the keyboard; sets pid and win. shows WINDOW
+# "$dir/config", waits until its main window shows, has the keyboard and has added the files it was
+# given; sets pid and win. added says whether the main window has no add under way (while it adds, its
+# title goes on with "  -  " and what it is doing); wait_added waits for that. shows WINDOW
 # says whether a window of the program is on the screen, gone WINDOW whether it is not; focus WINDOW gives it the keyboard and waits
 # until it has it (there is no window manager to do that); other_window prints another visible window
 # of the program (a dialog, a menu), waiting for one; empty when none came.
@@ -11,6 +13,11 @@ has_focus() {
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
 focus() { wait_until "window $1 has the keyboard" has_focus "$1"; }
+added() {
+    title=$(xdotool getwindowname "$win" 2>/dev/null) || return 1
+    case $title in *"  -  "*) return 1 ;; esac
+}
+wait_added() { wait_until "the main window has added its files" added; }
 main_window_shown() { win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$win" ]; }
 start_main_window() {
     XDG_CONFIG_HOME="$dir/config" "$@" &
@@ -18,6 +25,7 @@ start_main_window() {
     win=""
     wait_until "the program's main window shows" main_window_shown
     focus "$win"
+    wait_added
 }
 another_window() {
     for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do [ "$w" != "$win" ] && found=$w; done
