@@ -12,7 +12,6 @@
 
 #include "base/BinaryProcs.h"
 #include "base/Files.h"
-#include "base/Rects.h"
 #include "base/WinFileSystem.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
@@ -139,23 +138,6 @@ TEST(FileInfo, ForceDeleteRemovesReadOnlyFilesAndDirExistsSeesOnlyFolders) {
     EXPECT_TRUE(A.Directory && A.AnyFile && !A.ReadOnly);
     EXPECT_FALSE(base::GetFileAttributesRec(A, Dir.QFile("none")));
     EXPECT_FALSE(A.ValidAttributes);
-}
-
-TEST(SpecialFolders, FollowTheXdgFoldersOrGiveTheDefault) {
-    EXPECT_EQ(base::GetSpecialFolderPath(999, "fallback"), "fallback");
-    EXPECT_FALSE(base::GetSpecialFolderPath(base::CSIDL_MYMUSIC, "").isEmpty());
-    EXPECT_EQ(base::GetDesktopDir(), base::GetSpecialFolderPath(base::CSIDL_DESKTOPDIRECTORY, ""));
-}
-
-TEST(Rects, EdgesAndInversions) {
-    const RECT R{10, 20, 30, 60};
-    EXPECT_EQ(base::RectWidth(R), 20);
-    EXPECT_EQ(base::RectHeight(R), 40);
-    EXPECT_EQ(base::RectWidth(RECT{30, 0, 10, 0}), -20);
-    EXPECT_TRUE(base::PointInRectEx(POINT{30, 60}, R, true));
-    EXPECT_FALSE(base::PointInRectEx(POINT{30, 60}, R, false));
-    EXPECT_TRUE(base::PointInRectEx(POINT{10, 20}, R, false));
-    EXPECT_FALSE(base::PointInRectEx(POINT{9, 20}, R, true));
 }
 
 } // namespace

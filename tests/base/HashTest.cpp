@@ -82,9 +82,38 @@ TEST(HashRegistry, HoldsTheSha1DescriptorOnly) {
     EXPECT_EQ(base::FindHash_by_ID(4), nullptr);
 }
 
+// Each check alone turns a descriptor away; the last slot takes one, the slot past it does not exist.
+TEST(HashRegistry, EnrolsOnlyADescriptorThatChecksOutInItsOwnSlot) {
+    const base::PHashDesc Sha1 = base::FindHash_by_ID(base::_SHA1);
+    ASSERT_NE(Sha1, nullptr);
+    // The registry keeps the pointers: the descriptors outlive the test.
+    static base::THashDesc Good, Spoilt[4], Past;
+    Good = *Sha1;
+    Good.HAlgNum = base::C_HashMaxAlg;
+    for (auto& S : Spoilt) S = Good;
+    Spoilt[0].HAlgNum = base::C_HashMaxAlg - 1;
+    Spoilt[1].HSig ^= 1;
+    Spoilt[2].HDVersion ^= 1;
+    Spoilt[3].HDSize ^= 1;
+    for (const auto& S : Spoilt) {
+        base::RegisterHash(base::C_HashMaxAlg, &S);
+        EXPECT_EQ(base::FindHash_by_ID(base::C_HashMaxAlg), nullptr) << &S - Spoilt;
+    }
+    base::RegisterHash(base::C_HashMaxAlg, nullptr);
+    EXPECT_EQ(base::FindHash_by_ID(base::C_HashMaxAlg), nullptr);
+    base::RegisterHash(base::C_HashMaxAlg, &Good);
+    EXPECT_EQ(base::FindHash_by_ID(base::C_HashMaxAlg), &Good);
+
+    Past = Good;
+    Past.HAlgNum = base::C_HashMaxAlg + 1;
+    base::RegisterHash(Past.HAlgNum, &Past);
+    EXPECT_EQ(base::FindHash_by_ID(Past.HAlgNum), nullptr);
+    EXPECT_EQ(base::FindHash_by_ID(base::_SHA1), Sha1);
+}
+
 TEST(HashHelpers, HexAndSpeed) {
     const uint8_t Bytes[] = {0x00, 0xAB, 0x7F};
-    EXPECT_EQ(base::BufferToHex(Bytes, 3), QByteArray("00ab7f"));
+    EXPECT_STREQ(base::BufferToHex(Bytes, 3).constData(), "00ab7f"); // ends where its digits do
     EXPECT_TRUE(base::BufferToHex(nullptr, 3).isEmpty());
     EXPECT_DOUBLE_EQ(base::CalcSpeedMBps(2 * 1048576, 500, 7), 4.0);
     EXPECT_DOUBLE_EQ(base::CalcSpeedMBps(1048576, 0, 7), 7.0);

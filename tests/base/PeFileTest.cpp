@@ -285,6 +285,14 @@ TEST(PeCrafted, PackerHeaderBeforeSecondSectionOrAfterTable) {
     PutBytes(D, AfterTable + 60, UpxHeader("xx", 9, 2));
     PutBytes(D, AfterTable + 300, "$Id: UPX 3.91 Copyright");
     EXPECT_EQ(ReadCrafted(Dir, D).FUpxVersion, "3.91");
+    // The id text counts when its version ends on the last of the 1024 bytes searched behind the
+    // table, not when the version would run past them.
+    for (const auto& [At, Version] : {std::pair{1012, "3.93"}, std::pair{1013, "xx"}}) {
+        QByteArray Edge = C;
+        PutBytes(Edge, AfterTable + 60, UpxHeader("xx", 9, 2));
+        PutBytes(Edge, AfterTable + At, "Id: UPX 3.93");
+        EXPECT_EQ(ReadCrafted(Dir, Edge).FUpxVersion, Version) << At;
+    }
 
     // Two packer sections are not examined.
     QByteArray E = CraftPe({{"UPX0", 0}, {"UPX1", 0x400}});
@@ -419,7 +427,7 @@ TEST(VersionInfo, LanguageAndCharSetOfEachTranslationMatchTheSystemsNames) {
     for (const TTranslationCase& C : TranslationCases) {
         SCOPED_TRACE(C.Block);
         const QString Rc = Dir.Write(QStringLiteral("%1.rc").arg(C.Block),
-                                     QStringLiteral("1 VERSIONINFO\nFILEVERSION 1,0,0,0\nBEGIN\n"
+                                     QStringLiteral("1 VERSIONINFO\nFILEVERSION 1,2,3,4\nPRODUCTVERSION 5,6,7,8\nBEGIN\n"
                                                     "  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"%1\"\n    BEGIN\n"
                                                     "      VALUE \"ProductName\", \"Probe\"\n    END\n  END\n"
                                                     "  BLOCK \"VarFileInfo\"\n  BEGIN\n"
@@ -451,6 +459,17 @@ TEST(VersionInfo, LanguageAndCharSetOfEachTranslationMatchTheSystemsNames) {
         EXPECT_EQ(V.Language(), C.Language);
         EXPECT_EQ(V.CharSet(), C.CharSet);
         EXPECT_EQ(V.ProductName(), "Probe");
+        const base::TKwVersionNumber File = V.FileVersionNumber(), Product = V.ProductVersionNumber();
+        EXPECT_EQ(std::vector<int>({File.V1, File.V2, File.V3, File.V4, Product.V1, Product.V2, Product.V3, Product.V4}),
+                  std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8}));
+        // The one translation is the only one there is to choose.
+        EXPECT_EQ(V.NumTranslations(), 1);
+        V.SetCurrentTranslation(1);
+        EXPECT_EQ(V.CurrentTranslation(), -1);
+        EXPECT_EQ(V.LanguageCode(), 0);
+        EXPECT_EQ(V.ProductName(), "");
+        V.SetCurrentTranslation(0);
+        EXPECT_EQ(V.CharSetCode(), C.CodePage);
     }
 }
 

@@ -188,6 +188,26 @@ TEST_F(DropFilesTest, OneComponentPerFormAndOnlyOnForms) {
     delete drop;
     drop = nullptr;
     EXPECT_EQ(SendMessageW(form->Handle(), KwDropFilesMessage(), 0, 0), 0);
+    // ... and the form is no drop target any more.
+    const vcl::TPoint screen = form->ClientToScreen({10, 10});
+    EXPECT_FALSE(TwInputDropFiles(screen.X, screen.Y, (P("a.mp3").toStdU16String() + u'\0' + u'\0').c_str()));
+}
+
+// The after-drop event gets the drop while it is still valid, with the list already made.
+TEST_F(DropFilesTest, AfterDropEventSeesTheListAndTheLiveDrop) {
+    struct Exposed : TKwFormDropFiles {
+        using TKwFormDropFiles::TKwFormDropFiles;
+        TKwAbstractDropFilesHelper& Helper() { return *FHelper; }
+    };
+    delete drop;
+    auto* own = new Exposed(form);
+    drop = own;
+    std::vector<QString> seen;
+    own->Helper().FOnAfterDrop = [&](rtl::TObject*, HDROP Drop) {
+        seen.push_back(QStringLiteral("%1 of %2").arg(own->Count()).arg(DragQueryFileW(Drop, 0xFFFFFFFF, nullptr, 0)));
+    };
+    Drop({P("a.mp3"), P("b.mp3")});
+    EXPECT_EQ(seen, std::vector<QString>{"2 of 2"});
 }
 
 } // namespace

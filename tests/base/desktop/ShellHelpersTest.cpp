@@ -197,6 +197,68 @@ TEST_F(BrowseDialogTest, ValidationFailureMayKeepTheDialogOpen) {
     EXPECT_EQ(typed, (std::vector<QString>{"nowhere", "nowhere"}));
 }
 
+// The dialog's own window procedure: the Help button and F1 ask OnHelp, then the application's help
+// unless OnHelp handled it; F1 is the dialog's own while the caption keeps its ? button.
+TEST_F(BrowseDialogTest, HelpButtonAndF1AskOnHelpThenTheApplication) {
+    std::vector<QString> seen;
+    vcl::Application->OnHelp = [&](WORD Command, intptr_t Data, bool&) {
+        seen.push_back(Command == 0x0101 ? "key " + QString::fromUtf16(reinterpret_cast<const char16_t*>(Data))
+                                         : QStringLiteral("context %1").arg(Data));
+        return true;
+    };
+    TKwBrowseDialog d(form);
+    bool handled = false;
+    d.OnHelp = [&](rtl::TObject*, bool& Handled) {
+        seen.push_back("OnHelp");
+        Handled = handled;
+    };
+    const auto clickHelp = [](HWND dlg) {
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(KwBrowseHelpButtonID, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dlg, KwBrowseHelpButtonID)));
+    };
+
+    d.SetOptions({boShowHelp, boDirsOnly});
+    d.SetHelpContext(42);
+    answer = [&](HWND dlg) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, KwBrowseHelpButtonID)));
+        clickHelp(dlg);
+        handled = true;
+        EXPECT_EQ(SendMessageW(dlg, WM_HELP, 0, 0), 1);
+        return IDCANCEL;
+    };
+    EXPECT_FALSE(d.Execute());
+    EXPECT_EQ(seen, (std::vector<QString>{"OnHelp", "context 42", "OnHelp"}));
+
+    // By keyword; with the ? button kept F1 is not ours, and without a keyword there is no help.
+    seen.clear();
+    handled = false;
+    d.SetOptions({boShowHelp, boContextHelp, boDirsOnly});
+    d.SetHelpType(htKeyword);
+    d.SetHelpKeyword(QStringLiteral("folders"));
+    answer = [&](HWND dlg) {
+        SendMessageW(dlg, WM_HELP, 0, 0);
+        clickHelp(dlg);
+        d.SetHelpKeyword(QString());
+        clickHelp(dlg);
+        return IDCANCEL;
+    };
+    EXPECT_FALSE(d.Execute());
+    EXPECT_EQ(seen, (std::vector<QString>{"OnHelp", "key folders"}));
+
+    // The new style has no Help button: a click with its number is the dialog's.
+    seen.clear();
+    d.SetOptions({boShowHelp, boDirsOnly, boNewDlgStyle});
+    d.SetHelpKeyword(QStringLiteral("folders"));
+    answer = [&](HWND dlg) {
+        EXPECT_EQ(GetDlgItem(dlg, KwBrowseHelpButtonID), nullptr);
+        clickHelp(dlg);
+        return IDCANCEL;
+    };
+    EXPECT_FALSE(d.Execute());
+    EXPECT_TRUE(seen.empty());
+    vcl::Application->OnHelp = nullptr;
+}
+
 TEST_F(BrowseDialogTest, PlainPickerStartsAtTheInitialFolder) {
     answer = [&](HWND dlg) {
         WCHAR text[256];
