@@ -207,36 +207,36 @@ TEST(BufferedStream, ALargeReadFromAFileFillsTheBufferWithWhatFollows)
     testing_support::TempDir dir;
     for (const size_t tail : {size_t(0), size_t(5), size_t(3000), size_t(20000)}) {
         SCOPED_TRACE(tail);
-        const Bytes data = Sequence(10 + 9000 + tail);
+        const Bytes data = Sequence(10 + 20000 + tail);
         const QString path = WriteFile(dir, QStringLiteral("f.bin"), data);
         rtl::TFileStream file(path, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
         const auto view = tags::TPositionedFile::Of(file);
         ASSERT_EQ(view->Size(), int64_t(data.size()));
         {
             tags::TBufferedStream s(*view, 8192);
-            Bytes got(9000);
+            Bytes got(20000);
             ASSERT_EQ(s.Read(got.data(), 10), 10);
-            ASSERT_EQ(s.Read(got.data(), 9000), 9000);
-            EXPECT_EQ(got, Bytes(data.begin() + 10, data.begin() + 9010));
-            EXPECT_EQ(s.Position(), 9010);
+            ASSERT_EQ(s.Read(got.data(), 20000), 20000);   // past the first block by more than a block
+            EXPECT_EQ(got, Bytes(data.begin() + 10, data.begin() + 20010));
+            EXPECT_EQ(s.Position(), 20010);
             // what follows, taken in pieces across the end of the block read ahead
             Bytes rest(tail + 10);
             int64_t n = 0;
             while (const int64_t k = s.Read(rest.data() + n, 700)) n += k;
             EXPECT_EQ(n, int64_t(tail));
             rest.resize(size_t(n));
-            EXPECT_EQ(rest, Bytes(data.begin() + 9010, data.end()));
+            EXPECT_EQ(rest, Bytes(data.begin() + 20010, data.end()));
             // back into the large read's bytes, then a write where the read-ahead stood
-            s.Seek(9005, rtl::soBeginning);
+            s.Seek(20005, rtl::soBeginning);
             ASSERT_EQ(s.Read(got.data(), 5), 5);
-            EXPECT_EQ(Bytes(got.begin(), got.begin() + 5), Bytes(data.begin() + 9005, data.begin() + 9010));
+            EXPECT_EQ(Bytes(got.begin(), got.begin() + 5), Bytes(data.begin() + 20005, data.begin() + 20010));
             const Bytes two = B({0xAA, 0xBB});
             s.Write(two.data(), 2);
         }
         Bytes expected = data;
-        if (expected.size() < 9012) expected.resize(9012);
-        expected[9010] = 0xAA;
-        expected[9011] = 0xBB;
+        if (expected.size() < 20012) expected.resize(20012);
+        expected[20010] = 0xAA;
+        expected[20011] = 0xBB;
         EXPECT_EQ(FileBytes(path), expected);
     }
 }
