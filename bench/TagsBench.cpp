@@ -7,7 +7,9 @@
 //     mid3v2: at least as fast;
 //   - rebuilding a 1 GB file: peak memory under 64 MB and at most 1.5x the time of cp.
 // Prints each figure; exits with 1 when a target is missed. The same program, started with --read,
-// --write or --write-file, is the fresh process that does the tag library's part.
+// --write or --write-file, is the fresh process that does the tag library's part; with --prepare
+// <folder> it only makes the files, with "reading" it measures only the reading. For less noise run it
+// under taskset, so that both readers share the same cores.
 // bench-libs: tags
 #include "rtl/Streams.h"
 #include "tags/TagID3v2.h"
@@ -169,6 +171,7 @@ int WriteFiles(const std::vector<std::string>& Files, const std::string& CoverFi
 
 struct TRun {
     double Seconds = -1;
+    double CpuSeconds = 0;   // user and system time of the process
     long MaxRssKB = 0;
     std::string Out;
 };
@@ -201,6 +204,7 @@ TRun Run(const std::vector<std::string>& Args)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) r.Seconds = seconds;
     r.MaxRssKB = usage.ru_maxrss;
+    r.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return r;
 }
 
@@ -227,6 +231,22 @@ bool Report(const char* What, double Ours, double Peer, double Limit, const char
     return ok;
 }
 
+void Prepare(const fs::path& Dir)
+{
+    fs::create_directories(Dir / "covers");
+    fs::create_directories(Dir / "plain");
+    fs::create_directories(Dir / "tagless");
+    std::mt19937 random(42);
+    const Bytes cover = Cover(random);
+    WriteBytes(Dir / "cover.jpg", cover);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "track" + std::to_string(1000 + i) + ".mp3";
+        WriteBytes(Dir / "covers" / name, TaggedFile(i, &cover));
+        WriteBytes(Dir / "plain" / name, TaggedFile(i, nullptr));
+        WriteBytes(Dir / "tagless" / name, Audio());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -235,26 +255,21 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--write") == 0) return WriteFiles(Mp3Files(argv[2]), argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0) return WriteFiles({argv[2]}, {});
 
-    const fs::path dir = fs::temp_directory_path() / ("tw-tags-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir / "covers");
-    fs::create_directories(dir / "plain");
-    fs::create_directories(dir / "tagless");
-    std::mt19937 random(42);
-    const Bytes cover = Cover(random);
-    WriteBytes(dir / "cover.jpg", cover);
-    for (int i = 0; i < 1000; ++i) {
-        const std::string name = "track" + std::to_string(1000 + i) + ".mp3";
-        WriteBytes(dir / "covers" / name, TaggedFile(i, &cover));
-        WriteBytes(dir / "plain" / name, TaggedFile(i, nullptr));
-        WriteBytes(dir / "tagless" / name, Audio());
-    }
+    // --prepare <folder>: only the files, for profiling a reader on them.
+    const bool prepareOnly = argc == 3 && std::strcmp(argv[1], "--prepare") == 0;
+    const fs::path dir = prepareOnly ? fs::path(argv[2]) : fs::temp_directory_path() / ("tw-tags-bench-" + std::to_string(::getpid()));
+    Prepare(dir);
+    if (prepareOnly) return 0;
+    // "reading": only the reading figures, for repeating them on a busy machine.
+    const bool readingOnly = argc == 2 && std::strcmp(argv[1], "reading") == 0;
     bool ok = true;
 
-    // Reading: fresh processes, alternately, best of 5.
+    // Reading: fresh processes, alternately, best of 9 (a run takes a tenth of a second, so that a busy
+    // machine's stalls rarely hit every round of one reader). The processor time is shown beside it.
     for (const char* set : {"covers", "plain"}) {
-        double ours = 1e9, peer = 1e9;
+        double ours = 1e9, peer = 1e9, oursCpu = 1e9, peerCpu = 1e9;
         std::string checkOurs, checkPeer;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < 9; ++round) {
             const TRun p = Run({Peer(), (dir / set).string()});
             const TRun o = Run({Self(), "--read", (dir / set).string()});
             if (p.Seconds < 0 || o.Seconds < 0) {
@@ -263,12 +278,21 @@ int main(int argc, char** argv)
             }
             peer = std::min(peer, p.Seconds);
             ours = std::min(ours, o.Seconds);
+            peerCpu = std::min(peerCpu, p.CpuSeconds);
+            oursCpu = std::min(oursCpu, o.CpuSeconds);
             checkOurs = o.Out;
             checkPeer = p.Out;
         }
         if (checkOurs != checkPeer) std::printf("warning: the readers saw different data (%s / %s)\n", checkOurs.c_str(), checkPeer.c_str());
         ok &= Report(set == std::string("covers") ? "read 1000 MP3, 100 KB cover (fresh process)" : "read 1000 MP3, no cover (fresh process)",
                      ours, peer, set == std::string("covers") ? 0.5 : 0.45, "TagLib");
+        std::printf("%-44s processor time: tags %.1f ms, TagLib %.1f ms, ratio %.2f\n", "", oursCpu * 1e3, peerCpu * 1e3,
+                    peerCpu > 0 ? oursCpu / peerCpu : 0.0);
+    }
+
+    if (readingOnly) {
+        fs::remove_all(dir);
+        return ok ? 0 : 1;
     }
 
     // Writing a tag with the cover: into files whose tag has room (in place), and into files without

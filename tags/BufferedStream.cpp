@@ -1,7 +1,7 @@
 // tags/BufferedStream.cpp
 #include "tags/BufferedStream.h"
 
-#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +10,8 @@
 
 namespace tags {
 
-TBufferedStream::TBufferedStream(rtl::TStream& Stream, int32_t Capacity) : FStream(Stream)
+TBufferedStream::TBufferedStream(rtl::TStream& Stream, int32_t Capacity)
+    : FStream(Stream), FPositioned(dynamic_cast<TPositionedFile*>(&Stream))
 {
     if (Capacity > DefaultCapacity) {
         FLarge.reset(new uint8_t[size_t(Capacity)]);
@@ -69,11 +70,15 @@ int64_t TBufferedStream::Read(void* Buffer, int64_t Count)
             FBufPos = 0;
             FBufSize = 0;
             if (Count >= BufferSize) {
-                // a large read bypasses the buffer; the buffer stays empty at the new position
-                const int64_t n = FStream.Read(out, Count);
+                // A large read (a picture) bypasses the buffer; where the file allows, the same call
+                // fills the buffer with what follows (the next frame, the padding, the audio).
+                const int64_t n = FPositioned ? FPositioned->ReadWithAhead(out, Count, FBuf, BufferSize)
+                                              : FStream.Read(out, Count);
                 if (n <= 0) break;
-                FStreamPos += n;
-                result += n;
+                const int64_t mine = std::min(n, Count);
+                FStreamPos += mine;
+                FBufSize = int32_t(n - mine);
+                result += mine;
                 break;
             }
             const int64_t n = FStream.Read(FBuf, BufferSize);
@@ -158,12 +163,9 @@ void TBufferedStream::SetSize(int64_t NewSize)
     FBufSize = 0;
 }
 
-std::unique_ptr<TPositionedFile> TPositionedFile::Of(rtl::THandleStream& File, struct stat* Info)
+std::unique_ptr<TPositionedFile> TPositionedFile::Of(rtl::TFileStream& File)
 {
-    struct stat st {};
-    if (::fstat(File.Handle(), &st) != 0) return nullptr;
-    if (Info) *Info = st;
-    return std::unique_ptr<TPositionedFile>(new TPositionedFile(File.Handle(), int64_t(st.st_size)));
+    return std::unique_ptr<TPositionedFile>(new TPositionedFile(File.Handle(), File.OpenedSize()));
 }
 
 int64_t TPositionedFile::Read(void* Buffer, int64_t Count)
@@ -172,6 +174,19 @@ int64_t TPositionedFile::Read(void* Buffer, int64_t Count)
     ssize_t n;
     do {
         n = ::pread(FHandle, Buffer, size_t(Count), off_t(FPosition));
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return 0;
+    FPosition += n;
+    return n;
+}
+
+int64_t TPositionedFile::ReadWithAhead(void* Buffer, int64_t Count, void* Ahead, int64_t AheadCount)
+{
+    if (Count <= 0 || FPosition < 0) return 0;
+    iovec parts[2] = {{Buffer, size_t(Count)}, {Ahead, size_t(std::max<int64_t>(AheadCount, 0))}};
+    ssize_t n;
+    do {
+        n = ::preadv(FHandle, parts, 2, off_t(FPosition));
     } while (n < 0 && errno == EINTR);
     if (n <= 0) return 0;
     FPosition += n;

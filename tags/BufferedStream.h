@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-struct stat;
-
 namespace tags {
 
 // Reads and writes share one buffer: the first Read after writing writes the pending bytes out, the
@@ -44,20 +42,23 @@ private:
     int32_t FBufPos = 0;
     int32_t FBufSize = 0;
     rtl::TStream& FStream;
+    class TPositionedFile* FPositioned;   // FStream when it can fill the buffer along with a large read
     int64_t FStreamPos = 0;
     int64_t FStreamSize = 0;
     bool FWriting = false;
 };
 
 // An open file read and written at explicit offsets: seeking costs no system call and the size is the
-// one taken when the view was made (a save never grows the file through it), so walking the blocks of a
+// one the file had when opened (a save never grows the file through it), so walking the blocks of a
 // small file costs one read. The file is not owned and must stay open while the view exists.
 class TPositionedFile : public rtl::TStream {
 public:
-    // Null when the file's size cannot be asked.
-    static std::unique_ptr<TPositionedFile> Of(rtl::THandleStream& File, struct stat* Info = nullptr);
+    static std::unique_ptr<TPositionedFile> Of(rtl::TFileStream& File);
 
     int64_t Read(void* Buffer, int64_t Count) override;
+    // Count bytes into Buffer and, in the same system call, up to AheadCount of the bytes after them
+    // into Ahead; returns the bytes read in all and stands after them.
+    int64_t ReadWithAhead(void* Buffer, int64_t Count, void* Ahead, int64_t AheadCount);
     int64_t Write(const void* Buffer, int64_t Count) override;
     // As a handle stream: a negative position is refused and the position stays.
     int64_t Seek(int64_t Offset, rtl::TSeekOrigin Origin) override;

@@ -123,7 +123,6 @@ int RewriteFile(const String& FileName, const std::function<bool(rtl::TFileStrea
 struct TFlacOpenFile {
     std::unique_ptr<rtl::TFileStream> Stream;
     std::unique_ptr<rtl::TStream> View;   // the same file read and written at offsets
-    struct stat Info {};                  // as the file was when opened
     bool Writable = false;                // opened for writing
 };
 
@@ -680,7 +679,7 @@ int TFlacTag::Save(const String& AFileName, rtl::TStream* Target, bool Buffered)
             file.Stream = OpenFile(AFileName, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
             file.Writable = file.Stream != nullptr;
             if (!file.Stream) file.Stream = OpenFile(AFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-            if (file.Stream) file.View = TPositionedFile::Of(*file.Stream, &file.Info);
+            if (file.Stream) file.View = TPositionedFile::Of(*file.Stream);
             if (!file.View) return FLACLIBRARY_ERROR_OPENING_FILE;
             read = ReadMetaBlocks(*file.View, Buffered, false);
             // A handle only for reading would stand in the way of the writer's own open.
@@ -721,7 +720,7 @@ int TFlacTag::CheckWritable(const String& AFileName, rtl::TStream* Target, const
     if (Target) return FLACLIBRARY_SUCCESS;
     // A file its owner may not write is refused and left as it is (root could open it all the same).
     if (Held && Held->Writable)
-        return (Held->Info.st_mode & S_IWUSR) ? FLACLIBRARY_SUCCESS : FLACLIBRARY_ERROR_OPENING_FILE;
+        return (Held->Stream->OpenedMode() & S_IWUSR) ? FLACLIBRARY_SUCCESS : FLACLIBRARY_ERROR_OPENING_FILE;
     const int attributes = rtl::FileGetAttr(AFileName);
     if (attributes == -1 || (attributes & rtl::faReadOnly)) return FLACLIBRARY_ERROR_OPENING_FILE;
     return FLACLIBRARY_SUCCESS;

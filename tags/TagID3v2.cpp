@@ -8,7 +8,6 @@
 #include "tags/ID3v2Containers.h"
 #include "tags/TagID3v1.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -350,18 +349,13 @@ int TID3v2Tag::LoadFromFile(const String& FileName, bool Buffered)
     Clear();
     Loaded = false;
     std::unique_ptr<rtl::TFileStream> file;
-    std::unique_ptr<TPositionedFile> view;
-    struct stat info {};
     try {
         file = std::make_unique<rtl::TFileStream>(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-        // Read at explicit offsets: the reader's seeks and size checks then cost no system call.
-        view = TPositionedFile::Of(*file, &info);
     } catch (const std::exception&) {
-        return ID3V2LIBRARY_ERROR_OPENING_FILE;
+        return ID3V2LIBRARY_ERROR_OPENING_FILE;   // a folder too
     }
-    if (view && S_ISDIR(info.st_mode)) return ID3V2LIBRARY_ERROR_OPENING_FILE;
-    if (view) return LoadFromOpenFile(FileName, *view, Buffered);
-    return LoadFromOpenFile(FileName, *file, Buffered);
+    // Read at explicit offsets: the reader's seeks and size checks then cost no system call.
+    return LoadFromOpenFile(FileName, *TPositionedFile::Of(*file), Buffered);
 }
 
 int TID3v2Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool Buffered)

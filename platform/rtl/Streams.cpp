@@ -272,6 +272,8 @@ void TFileStream::Open(uint16_t Mode, uint32_t Rights) {
         FHandle = -1;
         fail(SystemMessage(err));
     }
+    FOpenedSize = create && S_ISREG(st.st_mode) ? 0 : int64_t(st.st_size);
+    FOpenedMode = uint32_t(st.st_mode);
 }
 
 TFileStream::~TFileStream() {

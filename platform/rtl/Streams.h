@@ -100,12 +100,18 @@ public:
     TFileStream(const String& AFileName, uint16_t Mode, uint32_t Rights);  // Rights: creation permissions
     ~TFileStream() override;
     const String& FileName() const { return FFileName; }
+    // The file's size and mode (st_mode) as the open found them (a created file counts as empty), so
+    // that a reader need not ask the system again; what was written since is not counted.
+    int64_t OpenedSize() const { return FOpenedSize; }
+    uint32_t OpenedMode() const { return FOpenedMode; }
 
 private:
     void Open(uint16_t Mode, uint32_t Rights);
     String FFileName;
     uint64_t FDevice = 0;
     uint64_t FInode = 0;
+    int64_t FOpenedSize = 0;
+    uint32_t FOpenedMode = 0;
     bool FRegistered = false;
 };
 

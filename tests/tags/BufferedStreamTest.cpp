@@ -199,3 +199,56 @@ TEST(BufferedStream, ALargerBlockReadsTheSameAndTheHeadInOneRead)
         EXPECT_EQ(Bytes(big.begin(), big.begin() + 20), Bytes(data.end() - 20, data.end()));
     }
 }
+
+// Over a file read at offsets, a large read also fills the buffer with what follows: every later read,
+// seek and write must still see the file's own bytes, whether the file ends inside that block or not.
+TEST(BufferedStream, ALargeReadFromAFileFillsTheBufferWithWhatFollows)
+{
+    testing_support::TempDir dir;
+    for (const size_t tail : {size_t(0), size_t(5), size_t(3000), size_t(20000)}) {
+        SCOPED_TRACE(tail);
+        const Bytes data = Sequence(10 + 20000 + tail);
+        const QString path = WriteFile(dir, QStringLiteral("f.bin"), data);
+        rtl::TFileStream file(path, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
+        const auto view = tags::TPositionedFile::Of(file);
+        ASSERT_EQ(view->Size(), int64_t(data.size()));
+        {
+            tags::TBufferedStream s(*view, 8192);
+            Bytes got(20000);
+            ASSERT_EQ(s.Read(got.data(), 10), 10);
+            ASSERT_EQ(s.Read(got.data(), 20000), 20000);   // past the first block by more than a block
+            EXPECT_EQ(got, Bytes(data.begin() + 10, data.begin() + 20010));
+            EXPECT_EQ(s.Position(), 20010);
+            // what follows, taken in pieces across the end of the block read ahead
+            Bytes rest(tail + 10);
+            int64_t n = 0;
+            while (const int64_t k = s.Read(rest.data() + n, 700)) n += k;
+            EXPECT_EQ(n, int64_t(tail));
+            rest.resize(size_t(n));
+            EXPECT_EQ(rest, Bytes(data.begin() + 20010, data.end()));
+            // back into the large read's bytes, then a write where the read-ahead stood
+            s.Seek(20005, rtl::soBeginning);
+            ASSERT_EQ(s.Read(got.data(), 5), 5);
+            EXPECT_EQ(Bytes(got.begin(), got.begin() + 5), Bytes(data.begin() + 20005, data.begin() + 20010));
+            const Bytes two = B({0xAA, 0xBB});
+            s.Write(two.data(), 2);
+        }
+        Bytes expected = data;
+        if (expected.size() < 20012) expected.resize(20012);
+        expected[20010] = 0xAA;
+        expected[20011] = 0xBB;
+        EXPECT_EQ(FileBytes(path), expected);
+    }
+}
+
+TEST(PositionedFile, TakesTheSizeTheOpenFound)
+{
+    testing_support::TempDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("f.bin"), Sequence(300));
+    {
+        rtl::TFileStream file(path, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        EXPECT_EQ(tags::TPositionedFile::Of(file)->Size(), 300);
+    }
+    rtl::TFileStream created(path, rtl::fmCreate);   // cut to nothing by the open
+    EXPECT_EQ(tags::TPositionedFile::Of(created)->Size(), 0);
+}
