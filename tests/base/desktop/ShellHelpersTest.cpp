@@ -178,6 +178,15 @@ TEST_F(BrowseDialogTest, VirtualRootDisablesOkAndCancelKeepsTheFolder) {
     // The root is announced once set up, and again as the dialog's own first selection.
     EXPECT_EQ(seen, (std::vector<QString>{"init", "sel Computer", "sel Computer"}));
     EXPECT_EQ(d.FolderName(), "/kept");
+
+    // Without boDirsOnly the same root may be chosen.
+    d.SetOptions({boContextHelp, boNewDlgStyle});
+    answer = [&](HWND dlg) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDOK)));
+        return IDCANCEL;
+    };
+    EXPECT_FALSE(d.Execute());
+    EXPECT_TRUE(okSeen);
 }
 
 TEST_F(BrowseDialogTest, ValidationFailureMayKeepTheDialogOpen) {
@@ -186,7 +195,7 @@ TEST_F(BrowseDialogTest, ValidationFailureMayKeepTheDialogOpen) {
     d.SetFolderName(P("music"));
     std::vector<QString> typed;
     d.OnValidationFailed = [&](rtl::TObject*, const String& Text, bool& CanClose) {
-        typed.push_back(Text);
+        typed.push_back(Text + (CanClose ? "" : " (kept open)"));
         CanClose = typed.size() > 1;
     };
     answer = [&](HWND dlg) {
