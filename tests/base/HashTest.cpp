@@ -95,12 +95,13 @@ TEST(HashRegistry, EnrolsOnlyADescriptorThatChecksOutInItsOwnSlot) {
     Spoilt[1].HSig ^= 1;
     Spoilt[2].HDVersion ^= 1;
     Spoilt[3].HDSize ^= 1;
+    const base::PHashDesc Before = base::FindHash_by_ID(base::C_HashMaxAlg); // Good, when the test runs again
     for (const auto& S : Spoilt) {
         base::RegisterHash(base::C_HashMaxAlg, &S);
-        EXPECT_EQ(base::FindHash_by_ID(base::C_HashMaxAlg), nullptr) << &S - Spoilt;
+        EXPECT_EQ(base::FindHash_by_ID(base::C_HashMaxAlg), Before) << &S - Spoilt;
     }
     base::RegisterHash(base::C_HashMaxAlg, nullptr);
-    EXPECT_EQ(base::FindHash_by_ID(base::C_HashMaxAlg), nullptr);
+    EXPECT_EQ(base::FindHash_by_ID(base::C_HashMaxAlg), Before);
     base::RegisterHash(base::C_HashMaxAlg, &Good);
     EXPECT_EQ(base::FindHash_by_ID(base::C_HashMaxAlg), &Good);
 

@@ -103,6 +103,11 @@ TEST_F(DropFilesTest, FilterComponentThenEventDecide) {
     // A freed filter is forgotten.
     delete filter;
     EXPECT_EQ(drop->Filter(), nullptr);
+    // So is one the form does not own, which only the component's own notice can tell.
+    auto* loose = new RejectB(nullptr);
+    drop->SetFilter(loose);
+    delete loose;
+    EXPECT_EQ(drop->Filter(), nullptr);
     drop->OnFileFilter() = nullptr;
     Drop({P("b.mp3")});
     EXPECT_EQ(Listed(), QStringList{P("b.mp3")});
@@ -112,6 +117,7 @@ TEST_F(DropFilesTest, DisabledComponentIgnoresDropsAndKeepsTheList) {
     Drop({P("a.mp3")});
     drop->SetEnabled(false);
     events.clear();
+    SendMessageW(form->Handle(), WM_NULL, 0, 0); // the form's messages do not register it again
     // The window is no drop target now; the message itself is answered without effect as well.
     const vcl::TPoint screen = form->ClientToScreen({10, 10});
     EXPECT_FALSE(TwInputDropFiles(screen.X, screen.Y, (P("b.mp3").toStdU16String() + u'\0' + u'\0').c_str()));
@@ -191,6 +197,13 @@ TEST_F(DropFilesTest, OneComponentPerFormAndOnlyOnForms) {
     // ... and the form is no drop target any more.
     const vcl::TPoint screen = form->ClientToScreen({10, 10});
     EXPECT_FALSE(TwInputDropFiles(screen.X, screen.Y, (P("a.mp3").toStdU16String() + u'\0' + u'\0').c_str()));
+}
+
+TEST_F(DropFilesTest, AWindowMadeAgainIsADropTargetToo) {
+    form->RecreateWnd();
+    h.Pump();
+    Drop({P("a.mp3")});
+    EXPECT_EQ(Listed(), QStringList{P("a.mp3")});
 }
 
 // The after-drop event gets the drop while it is still valid, with the list already made.

@@ -178,6 +178,37 @@ TEST_F(BrowseDialogTest, VirtualRootDisablesOkAndCancelKeepsTheFolder) {
     // The root is announced once set up, and again as the dialog's own first selection.
     EXPECT_EQ(seen, (std::vector<QString>{"init", "sel Computer", "sel Computer"}));
     EXPECT_EQ(d.FolderName(), "/kept");
+
+    // Without boDirsOnly the same root may be chosen; the New Folder button stays.
+    d.SetOptions({boContextHelp, boNewDlgStyle});
+    answer = [&](HWND dlg) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDOK)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, KwBrowseNewFolderButtonID)));
+        return IDCANCEL;
+    };
+    EXPECT_FALSE(d.Execute());
+    EXPECT_TRUE(okSeen);
+}
+
+// The selection handler has the last word on OK: it may allow the virtual root that folders-only
+// refuses, and refuse a real folder.
+TEST_F(BrowseDialogTest, SelectionHandlerHasTheLastWordOnOk) {
+    TKwBrowseDialog d(form);
+    d.OnSelChange = [](rtl::TObject*, const String&, const String& Display, String&, bool& OKEnabled) {
+        OKEnabled = Display == "Computer";
+    };
+    bool okEnabled = false;
+    answer = [&](HWND dlg) {
+        okEnabled = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+        return IDCANCEL;
+    };
+    d.SetRootFolderID(CSIDL_DRIVES);
+    EXPECT_FALSE(d.Execute());
+    EXPECT_TRUE(okEnabled);
+    d.SetRootFolderID(CSIDL_DESKTOP);
+    d.SetFolderName(P("music"));
+    EXPECT_FALSE(d.Execute());
+    EXPECT_FALSE(okEnabled);
 }
 
 TEST_F(BrowseDialogTest, ValidationFailureMayKeepTheDialogOpen) {
@@ -186,7 +217,7 @@ TEST_F(BrowseDialogTest, ValidationFailureMayKeepTheDialogOpen) {
     d.SetFolderName(P("music"));
     std::vector<QString> typed;
     d.OnValidationFailed = [&](rtl::TObject*, const String& Text, bool& CanClose) {
-        typed.push_back(Text);
+        typed.push_back(Text + (CanClose ? "" : " (kept open)"));
         CanClose = typed.size() > 1;
     };
     answer = [&](HWND dlg) {
