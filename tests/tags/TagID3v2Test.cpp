@@ -336,6 +336,10 @@ TEST(ID3v2FrameList, AddFindCountAndDelete)
     EXPECT_EQ(tag.Frames[1]->IndexInParent(), 1);
     EXPECT_TRUE(tag.DeleteFrame(QStringLiteral("TIT2")));
     EXPECT_EQ(tag.FrameCount(), 1);
+    // a frame that is not (or no longer) in its tag's list, even an empty list, has no index
+    tags::TID3v2Tag empty;
+    EXPECT_EQ(tags::TID3v2Frame(&empty).IndexInParent(), -1);
+    EXPECT_EQ(tags::TID3v2Frame(nullptr).IndexInParent(), -1);
 }
 
 TEST(ID3v2Load, ClearResetsWhatALoadSet)

@@ -228,6 +228,8 @@ TEST(MP4Values, ItemsTextsListsAndSizes)
     ASSERT_EQ(item->Count(), 3);
     EXPECT_EQ(item->GetAsText(), u"Zoë"_s);
     EXPECT_EQ(item->Datas[1]->GetAsText(), u"b"_s);
+    EXPECT_TRUE(item->Datas[1]->AlreadyParsed) << "a reader marks the part it read";
+    EXPECT_FALSE(item->Datas[2]->AlreadyParsed);
 
     tags::TMP4Atom* picture = tag.AddAtom(u"covr"_s);
     tags::TMP4AtomData* d = picture->AddData();

@@ -118,6 +118,8 @@ TEST(WAVInfo, TextsListsAndTheLastCharacterOfForeignTexts)
     EXPECT_EQ(loaded.Frames[0]->GetAsText(), u"Band"_s);   // no terminator: nothing is lost
     EXPECT_EQ(loaded.Frames[1]->GetAsText(), u""_s);
     EXPECT_EQ(loaded.Frames[2]->Name, u"IX"_s);
+    EXPECT_EQ(loaded.Frames[0]->Index(), 0);
+    EXPECT_EQ(loaded.Frames[2]->Index(), 2);
 
     tags::TWAVTagFrame* list = tag.AddFrame(u"TIPL"_s);
     rtl::TStringList lines;
@@ -394,6 +396,16 @@ TEST(WAVFront, EntriesFromInfoBextAndCart)
     int timers = 0;
     for (const auto& t : front.Tags) timers += t->Name.startsWith(u"CART PostTimer"_s) ? 1 : 0;
     EXPECT_EQ(timers, 8);
+
+    // INFO read after an ID3v2 chunk replaces what that gave for the same name
+    const QString both = WriteFile(dir, u"b.wav"_s, Riff("WAVE", Cat({Fmt, ChunkLE("id3 ", Tag(3, 0, Frame3("TALB", S("\x03V2 album")))),
+                                                                      Info({Text("IPRD", "A1"), Text("IALB", "A2")}), Audio})));
+    front.TagLoadPriority.fill(tags::ttNone);
+    front.TagLoadPriority[0] = tags::ttWAV;
+    front.TagLoadPriority[1] = tags::ttID3v2;
+    ASSERT_EQ(front.LoadFromFile(both), 0);
+    EXPECT_EQ(front.TypeCount(u"ALBUM"_s), 2);
+    EXPECT_EQ(front.GetTag(u"ALBUM"_s), u"A1"_s);
 }
 
 TEST(WAVFront, SavingJoinsRepeatedNamesSetsFieldsAndReplacesLists)

@@ -2,6 +2,8 @@
 // same-file test and stripping without a front.
 #include "tags/Tags.h"
 
+#include "rtl/DateUtils.h"
+#include "rtl/Files.h"
 #include "tests/support/TempDir.h"
 #include "tests/tags/TagTestSupport.h"
 
@@ -147,6 +149,18 @@ TEST(TagsSameFile, DeviceAndInodeDecideNotTheName)
     EXPECT_TRUE(tags::SameFile(dir.QFile(u"new.mp3"_s), dir.QPath() + u"/sub/../new.mp3"_s));
     EXPECT_FALSE(tags::SameFile(dir.QFile(u"new.mp3"_s), dir.QFile(u"NEW.mp3"_s)));
     EXPECT_FALSE(tags::SameFile(u""_s, u""_s));
+}
+
+TEST(TagsFileDate, RestoreSetsTheDateAndSaysWhetherItCould)
+{
+    testing_support::TempDir dir;
+    const QString file = dir.Write(u"song.mp3"_s, "a");
+    const rtl::TDateTime date = rtl::EncodeDateTime(2001, 2, 3, 4, 5, 6, 0);
+    EXPECT_TRUE(tags::RestoreFileDate(file, date));
+    rtl::TDateTime back = 0;
+    ASSERT_TRUE(rtl::FileAge(file, back));
+    EXPECT_NEAR(back, date, 2.0 / 86400);
+    EXPECT_FALSE(tags::RestoreFileDate(dir.QFile(u"missing.mp3"_s), date));
 }
 
 TEST(TagsStrip, MissingFileAndUnservedTypes)
