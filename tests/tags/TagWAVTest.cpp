@@ -250,8 +250,10 @@ TEST(WAVFile, LoadsFactsAndTheFirstTagsBehindOtherLists)
     EXPECT_EQ(tag.Attributes.Channels, 2);
 
     EXPECT_EQ(Load(tag, S("not a wave file at all")), u"9"_s);
-    EXPECT_EQ(Load(tag, Riff("AVI ", Fmt)), u"0"_s);
+    EXPECT_EQ(Load(tag, Riff("AVI ", Cat({Fmt, Audio}))), u"0"_s);
     EXPECT_EQ(tag.Count(), 0);
+    EXPECT_EQ(tag.Attributes.Channels, 0) << "no wave facts from another RIFF form";
+    EXPECT_EQ(tag.SampleCount, 0);
     // An INFO sub-chunk claiming more than the file holds fails the load.
     EXPECT_EQ(Load(tag, Riff("WAVE", Cat({Fmt, S("LIST"), LE32(100), S("INFO"), S("INAM"), LE32(0x7FFFFFF0), S("x")}))), u"65535"_s);
     // A block alignment of 0 leaves the facts at zero instead of failing the load.
@@ -421,6 +423,7 @@ TEST(WAVFront, SavingJoinsRepeatedNamesSetsFieldsAndReplacesLists)
         front.Add(u"ARTIST"_s)->Value = u"a"_s;
         front.Add(round == 0 ? u"TIPL"_s : u"tipl"_s)->Value = u"producer=Ann"_s;
         front.Add(u"TOTALTRACKS"_s)->Value = u"12"_s;
+        front.Add(u"TRACKNUMBER"_s)->Value = u"3"_s;
         front.Add(u"bext loudnessvalue"_s)->Value = u"-2300"_s;
         front.Add(u"BEXT TimeReference"_s)->Value = u"5000000000"_s;
         front.Add(u"CART PostTimer3"_s)->Value = u"MRK 1200"_s;
@@ -431,8 +434,9 @@ TEST(WAVFront, SavingJoinsRepeatedNamesSetsFieldsAndReplacesLists)
     ASSERT_EQ(tag.LoadFromFile(file), 0);
     std::vector<std::string> ids;
     for (const auto& f : tag.Frames) ids.push_back(f->Name.toStdString());
-    EXPECT_EQ(ids, (std::vector<std::string>{"IART", "TIPL"}));   // one list after two saves
+    EXPECT_EQ(ids, (std::vector<std::string>{"IART", "ITRK", "TIPL"}));   // one list after two saves
     EXPECT_EQ(tag.Frames[0]->GetAsText(), u"A, B"_s);
+    EXPECT_EQ(tag.Frames[1]->GetAsText(), u"3/12"_s);   // the total goes with the number
     EXPECT_EQ(tag.BEXT.LoudnessValue(), 63236);
     EXPECT_EQ(tag.BEXT.TimeReference(), 5000000000u);
     tags::TCART_TIMER t;

@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagsSniff, ::testing::Values(
     SniffCase{"MpegAfterJunk", Cat({Bytes(1000, 0x11), B({0xFF, 0x00, 0xFF, 0xFA})}), 4},
     SniffCase{"MpegFramesFollowEachOther", Cat({Bytes(10, 0x11), Frame(), Frame(), Frame()}), 4},
     SniffCase{"SyncWithoutAFrameAfterIt", Cat({B({0xFF, 0xFB, 0x90, 0x64}), Bytes(413, 0x11), S("junk"), Bytes(100, 0)}), 0},
+    SniffCase{"MpegFreeFormatHasNoNextFrameToCheck", Cat({B({0xFF, 0xFB, 0x00, 0x64}), Bytes(600, 0x11)}), 4},
     SniffCase{"SyncWithReservedRate", Cat({B({0xFF, 0xFB, 0x9C, 0x64}), Bytes(600, 0)}), 0},
     SniffCase{"MpegTooFar", Cat({Bytes(1030, 0x11), B({0xFF, 0xFB})}), 0},
     SniffCase{"SyncSecondByteConsumed", B({0xFF, 0xFF, 0xFB}), 0},
