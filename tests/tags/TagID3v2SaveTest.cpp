@@ -169,6 +169,11 @@ TEST(ID3v2Save, SaveToStreamReplacesTheOldTagAndKeepsTheAudio)
     Fill(s, Audio(300));
     ASSERT_EQ(tag.SaveToStream(s, false), 0);
     EXPECT_EQ(Contents(s), Cat({Saved(tag, 16), Audio(300)}));
+
+    // a version 4 footer is room of the old tag: its 34 bytes take the 31 of the new one and 3 of padding
+    Fill(s, Cat({Tag(4, 0x10, Frame4("TIT2", S("\x03Old"))), S("3DI"), B({4, 0, 0x10}), Synchsafe(14), Audio(300)}));
+    ASSERT_EQ(tag.SaveToStream(s), 0);
+    EXPECT_EQ(Contents(s), Cat({Saved(tag, 3), Audio(300)}));
 }
 
 // ---------------------------------------------------------------------------------------------

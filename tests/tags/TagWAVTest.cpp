@@ -185,6 +185,13 @@ TEST(WAVRecords, CartTimersAndVersion)
     ASSERT_TRUE(c.GetPostTimer(3, t));
     EXPECT_EQ(t.Usage, u"MRK "_s);
     EXPECT_EQ(t.Value, 1200u);
+    for (int edge : {0, 7}) {
+        EXPECT_TRUE(c.SetPostTimer(edge, {u"EDGE"_s, uint32_t(edge + 1)})) << edge;
+        ASSERT_TRUE(c.GetPostTimer(edge, t)) << edge;
+        EXPECT_EQ(t.Usage, u"EDGE"_s);
+        EXPECT_EQ(t.Value, uint32_t(edge + 1));
+        EXPECT_TRUE(c.ClearPostTimer(edge)) << edge;
+    }
     EXPECT_FALSE(c.GetPostTimer(8, t));
     EXPECT_FALSE(c.SetPostTimer(-1, t));
     EXPECT_FALSE(c.ClearPostTimer(8));
@@ -308,6 +315,21 @@ TEST(WAVFile, AnOddFormSizeIsRoundedUpToEven)
                                        Fmt, S("junk"), LE32(3), S("abc"), B({0})}));
 }
 
+TEST(WAVFile, AStreamSaveChecksEveryChunkAndTakesAnOpenFile)
+{
+    tags::TWAVTag tag;
+    tag.AddTextFrame(u"INAM"_s, u"T"_s);
+    const Bytes cut = Riff("WAVE", Cat({Fmt, S("data"), LE32(1000), Bytes(10, 0)}));
+    EXPECT_EQ(Saved(tag, cut, tags::WAVTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT), cut) << "a chunk past the file's end";
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.wav"_s, Riff("WAVE", Cat({Fmt, Audio})));
+    {
+        rtl::TFileStream stream(file, rtl::fmOpenReadWrite);
+        ASSERT_EQ(tag.SaveToStream(stream), 0);
+    }
+    EXPECT_EQ(FileBytes(file), Riff("WAVE", Cat({Info({Text("INAM", "T")}), Fmt, Audio})));
+}
+
 TEST(WAVFile, Rf64KeepsItsDataAndRewritesOnlyTheDs64Size)
 {
     const Bytes samples(400, 0x44);
@@ -384,12 +406,13 @@ TEST(WAVFront, EntriesFromInfoBextAndCart)
     const Bytes cartChunk = ChunkLE("cart", Bytes(cart.Record.begin(), cart.Record.end()));
     testing_support::TempDir dir;
     const QString file = WriteFile(dir, u"a.wav"_s, Riff("WAVE", Cat({Fmt, Info({Text("ITRK", "4/10"), Text("IPRD", "A1"),
-                                                                                Text("IALB", "A2")}),
+                                                                                Text("IALB", "A2"), Text("IART", "AC/DC")}),
                                                                       Bext("desc", "", uint16_t(-2300)), cartChunk, Audio})));
     tags::TTags front;
     ASSERT_EQ(front.LoadFromFile(file), 0);
     EXPECT_EQ(front.GetTag(u"TRACKNUMBER"_s), u"4"_s);
     EXPECT_EQ(front.GetTag(u"TOTALTRACKS"_s), u"10"_s);
+    EXPECT_EQ(front.GetTag(u"ARTIST"_s), u"AC/DC"_s);   // only a track number is split at its slash
     EXPECT_EQ(front.TypeCount(u"ALBUM"_s), 2);
     EXPECT_EQ(front.GetTag(u"BEXT Description"_s), u"desc"_s);
     EXPECT_EQ(front.GetTag(u"BEXT LoudnessValue"_s), u"63236"_s);
