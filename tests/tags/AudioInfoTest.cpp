@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using namespace tagtest;
@@ -180,6 +182,28 @@ TEST(Float80, AiffRatesDecodeInSoftware)
     EXPECT_EQ(tags::RoundExtended80(3.5), 4);
     EXPECT_EQ(tags::TruncExtended80(-3.7), -3);
     EXPECT_EQ(tags::RoundExtended80(1e300), 0);
+    // the ends of the 64-bit range: -2^63 fits, 2^63 does not
+    EXPECT_EQ(tags::TruncExtended80(-9223372036854775808.0), INT64_MIN);
+    EXPECT_EQ(tags::RoundExtended80(9223372036854775808.0), 0);
+}
+
+TEST(Float80, ZerosInfinitiesAndNaNKeepTheirPatterns)
+{
+    const std::pair<double, Bytes> cases[] = {
+        {0.0, Bytes(10, 0)}, {-0.0, B({0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80})},
+        {INFINITY, B({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F})}, {-INFINITY, B({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF})},
+        {NAN, B({0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F})}};
+    for (const auto& [value, bytes] : cases) {
+        const tags::TExtended80 x = tags::DoubleToExtended80(value);
+        EXPECT_EQ(Bytes(x.begin(), x.end()), bytes) << value;
+        const double back = tags::DoubleFromExtended80(x);
+        if (std::isnan(value)) {
+            EXPECT_TRUE(std::isnan(back));
+        } else {
+            EXPECT_EQ(back, value);
+            EXPECT_EQ(std::signbit(back), std::signbit(value)) << value;
+        }
+    }
 }
 
 namespace {

@@ -58,6 +58,21 @@ TEST(Unsynchronisation, RemembersAnFFAcrossTheCopyChunks)
     EXPECT_EQ(Contents(s)[61440], 0x42);
 }
 
+TEST(StreamHelpers, ReadsZeroFillAndACopyStopsWhereTheSourceEnds)
+{
+    rtl::TMemoryStream s;
+    Fill(s, B({1, 2, 3}));
+    uint8_t buffer[5] = {9, 9, 9, 9, 9};
+    EXPECT_EQ(tags::ReadZeroFilled(s, buffer, 0), 0);
+    EXPECT_EQ(tags::ReadZeroFilled(s, buffer, 5), 3);
+    EXPECT_EQ(Bytes(buffer, buffer + 5), B({1, 2, 3, 0, 0}));
+    EXPECT_EQ(tags::BytesLeft(s), 0);
+    rtl::TMemoryStream source, dest;
+    Fill(source, B({0xFF, 0x00, 0x41}));
+    tags::CopyRemovingUnsynchronisation(source, dest, 100);
+    EXPECT_EQ(Contents(dest), B({0xFF, 0x41}));
+}
+
 TEST(FrameIDs, ConvertAndCompareAsTheirFourBytes)
 {
     const tags::TFrameID tt2 = tags::StringToFrameID(QStringLiteral("TT2"));
@@ -65,6 +80,9 @@ TEST(FrameIDs, ConvertAndCompareAsTheirFourBytes)
     EXPECT_EQ(tags::FrameIDToString(tt2), u"TT2");
     EXPECT_TRUE(tags::FrameIDMatchesText(tt2, "TT2"));
     EXPECT_FALSE(tags::FrameIDMatchesText(tt2, "TT2A"));
+    EXPECT_TRUE(tags::FrameIDMatchesText(tt2, QStringLiteral("TT2")));
+    EXPECT_FALSE(tags::FrameIDMatchesText(tt2, QStringLiteral("TT2A")));
+    EXPECT_FALSE(tags::FrameIDMatchesText(tt2, QStringLiteral("TT")));
     EXPECT_TRUE(tags::ValidFrameIDv22(tt2));
     EXPECT_FALSE(tags::ValidFrameID(tt2));
     EXPECT_TRUE(tags::ValidFrameID(tags::StringToFrameID(QStringLiteral("TYE9"))));

@@ -72,6 +72,7 @@ TEST(APEv2File, SaveWritesHeaderItemsFooterBeforeTheID3v1Tag)
 
     tags::TAPEv2Tag back;
     ASSERT_EQ(back.LoadFromFile(file), 0);
+    EXPECT_EQ(back.FileName, file);
     ASSERT_EQ(back.Count(), 1);
     EXPECT_EQ(back.Frames[0]->Name, u"ARTIST"_s);
     EXPECT_EQ(back.Frames[0]->GetAsText(), u"Zoë"_s);
@@ -126,6 +127,7 @@ TEST(APEv2File, LocatorItemsAreSkippedAndBinaryKept)
     EXPECT_EQ(tag.Frames[0]->GetAsText(), u"1"_s);
     EXPECT_EQ(tag.Frames[1]->Format, tags::ffBinary);
     EXPECT_EQ(tag.Frames[1]->GetAsText(), u"BINARY 2.00 KB"_s);
+    EXPECT_TRUE(tag.Frames[1]->AlreadyParsed);
     EXPECT_EQ(tag.Frames[2]->GetAsText(), u"2"_s);
 }
 
@@ -183,6 +185,13 @@ TEST(APEv2File, NothingToWriteOrAFailedReplacementLeavesTheFile)
             EXPECT_EQ(tags::StripAPEv2FromFile(file), tags::APEV2LIBRARY_ERROR);
             EXPECT_EQ(FileBytes(file), original);
         }
+        // and without a failure the new file keeps the audio and the ID3v1 block
+        tags::TAPEv2Tag fresh;
+        fresh.AddFrame(u"Title"_s)->SetAsText(u"new"_s);
+        ASSERT_EQ(fresh.SaveToFile(file), 0);
+        EXPECT_EQ(FileBytes(file), Cat({Audio, Ape({Item("TITLE", S("new"))}), ID3v1("v1")}));
+        ASSERT_EQ(tags::StripAPEv2FromFile(file), 0);
+        EXPECT_EQ(FileBytes(file), Cat({Audio, ID3v1("v1")}));
     }
     EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files), QStringList{u"a.ape"_s});
 

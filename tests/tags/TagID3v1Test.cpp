@@ -258,6 +258,7 @@ TEST(ID3v1Save, Lyrics3BlockIsWrittenBeforeTheBlockAndReplacedOnTheNextSave)
     EXPECT_EQ(out, Cat({audio, S(lyrics), S("000084LYRICS200"), Bytes(out.end() - 128, out.end())}));
     tags::TID3v1Tag back;
     ASSERT_EQ(back.LoadFromFile(file), 0);
+    EXPECT_EQ(back.SourceFileName, file);
     EXPECT_EQ(back.Title, u"A title far longer than thirty characters");
     EXPECT_EQ(back.GetLyrics(), u"la la");
     EXPECT_EQ(back.FLyricsTagSize, 84u + 15);

@@ -58,9 +58,11 @@ TEST(FrameText, TrimmingAndTheAnsiSwitch)
     TOneFrame f(B({0x00, 0x41, 0x00, 0x00}));
     EXPECT_EQ(f.Tag.GetUnicodeText(f.Index), u"A");
     TOneFrame g(B({0x00, 0x80}));
+    EXPECT_EQ(g.Tag.GetUnicodeText(g.Index), u"\u0080") << "ISO-8859-1 unless asked otherwise";
+    const bool was = tags::ID3v2ISO88591AsANSI;
     tags::ID3v2ISO88591AsANSI = true;
     const QString ansi = g.Tag.GetUnicodeText(g.Index);
-    tags::ID3v2ISO88591AsANSI = false;
+    tags::ID3v2ISO88591AsANSI = was;
     EXPECT_EQ(ansi, u"\u20AC");
     EXPECT_EQ(f.Tag.GetUnicodeText(QStringLiteral("TALB")), u"");
     EXPECT_EQ(f.Tag.GetUnicodeText(5), u"");

@@ -169,6 +169,11 @@ TEST(ID3v2Save, SaveToStreamReplacesTheOldTagAndKeepsTheAudio)
     Fill(s, Audio(300));
     ASSERT_EQ(tag.SaveToStream(s, false), 0);
     EXPECT_EQ(Contents(s), Cat({Saved(tag, 16), Audio(300)}));
+
+    // a version 4 footer is room of the old tag: its 34 bytes take the 31 of the new one and 3 of padding
+    Fill(s, Cat({Tag(4, 0x10, Frame4("TIT2", S("\x03Old"))), S("3DI"), B({4, 0, 0x10}), Synchsafe(14), Audio(300)}));
+    ASSERT_EQ(tag.SaveToStream(s), 0);
+    EXPECT_EQ(Contents(s), Cat({Saved(tag, 3), Audio(300)}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -517,16 +522,21 @@ TEST(ID3v2SaveContainers, AiffAppendPadsAnOddEndAndCountsIt)
 
 TEST(ID3v2SaveContainers, Rf64AppendGrowsTheSizeInDs64)
 {
+    // the shortest ds64 chunk holds the two sizes without the sample count
+    const Bytes shortDs64 = Cat({S("ds64"), LE32(16), LE64(0), LE64(8), ChunkLE("fmt ", PcmFmt), ChunkLE("data", Bytes(8, 5))});
     const Bytes body = Cat({S("ds64"), LE32(28), LE64(0), LE64(8), LE64(2), LE32(0), ChunkLE("fmt ", PcmFmt), ChunkLE("data", Bytes(8, 5))});
-    Bytes rf64 = Cat({S("RF64"), LE32(0xFFFFFFFF), S("WAVE"), body});
-    const uint64_t riffSize = rf64.size() - 8;
-    for (int i = 0; i < 8; ++i) rf64[20 + i] = uint8_t(riffSize >> (8 * i));
-    tags::TID3v2Tag tag;
-    TitleTag(tag, QStringLiteral("T"));
-    const Bytes out = SaveInto(tag, rf64);
-    EXPECT_EQ(LE32At(out, 4), 0xFFFFFFFFu);
-    EXPECT_EQ(LE64At(out, 20), out.size() - 8);
-    EXPECT_EQ(Bytes(out.begin() + int64_t(rf64.size()), out.begin() + int64_t(rf64.size()) + 4), S("id3 "));
+    Bytes rf64;
+    for (const Bytes& chunks : {shortDs64, body}) {
+        rf64 = Cat({S("RF64"), LE32(0xFFFFFFFF), S("WAVE"), chunks});
+        const uint64_t riffSize = rf64.size() - 8;
+        for (int i = 0; i < 8; ++i) rf64[20 + i] = uint8_t(riffSize >> (8 * i));
+        tags::TID3v2Tag tag;
+        TitleTag(tag, QStringLiteral("T"));
+        const Bytes out = SaveInto(tag, rf64);
+        EXPECT_EQ(LE32At(out, 4), 0xFFFFFFFFu);
+        EXPECT_EQ(LE64At(out, 20), out.size() - 8);
+        EXPECT_EQ(Bytes(out.begin() + int64_t(rf64.size()), out.begin() + int64_t(rf64.size()) + 4), S("id3 "));
+    }
 
     EXPECT_EQ(tags::RemoveRF64ID3v2Chunk(QStringLiteral("/nonexistent/x.wav")), tags::ID3V2LIBRARY_ERROR_OPENING_FILE);
     rtl::TMemoryStream s;
@@ -619,6 +629,12 @@ TEST(ID3v2SaveContainers, LayoutsThatDoNotFitTheFileAreRefused)
     EXPECT_EQ(SaveInto(tag, dsf, tags::ID3V2LIBRARY_ERROR_DOESNT_FIT), dsf);
     const Bytes dff = Cat({S("FRM8"), BE64(1000), S("DSD ")});
     EXPECT_EQ(SaveInto(tag, dff, tags::ID3V2LIBRARY_ERROR_DOESNT_FIT), dff);
+    // a RIFF form of another type is no WAV file to put a chunk into
+    const Bytes avi = Riff("AVI ", ChunkLE("hdrl", Bytes(4, 1)));
+    EXPECT_EQ(SaveInto(tag, avi, tags::ID3V2LIBRARY_ERROR_DOESNT_FIT), avi);
+    // nor is a FORM of another type an AIFF file
+    const Bytes svx = Form("8SVX", ChunkBE("VHDR", Bytes(20, 1)));
+    EXPECT_EQ(SaveInto(tag, svx, tags::ID3V2LIBRARY_ERROR), svx);
 }
 
 TEST(ID3v2SaveContainers, AWavNearFourGigabytesGetsTheSizeLimitAndStaysUnchanged)

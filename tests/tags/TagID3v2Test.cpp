@@ -83,6 +83,13 @@ TEST(ID3v2Load, AFrameLargerThanItsTagStopsReadingButKeepsTheFrame)
     ASSERT_EQ(tag.FrameCount(), 2);
     EXPECT_EQ(Id(tag, 1), u"TIT2");
     EXPECT_TRUE(Data(tag, 1).empty());
+
+    tags::TID3v2Tag v2;
+    Bytes frame2 = Frame2("TT2", TextA);
+    frame2[3] = 0x7F;   // a version 2.2 size far past the tag
+    ASSERT_EQ(Load(v2, Tag(2, 0, Cat({Frame2("TP1", TextA), frame2, Frame2("TAL", TextA)}))), 0);
+    EXPECT_TRUE(v2.Error());
+    EXPECT_EQ(v2.FrameCount(), 2);
 }
 
 TEST(ID3v2Load, AFrameCutByTheEndOfTheFileKeepsWhatIsThere)
@@ -135,7 +142,7 @@ TEST(ID3v2Load, Version4ExtendedHeaderWithUpdateAndCRC)
 TEST(ID3v2Load, Version3ExtendedHeaderWithCRC)
 {
     tags::TID3v2Tag tag;
-    const Bytes ext = Cat({BE32(10), B({0x80, 0x00}), BE32(0), BE32(0x12345678)});
+    const Bytes ext = Cat({BE32(10), B({0x80, 0x00}), BE32(0), BE32(0x12FF0078)});   // FF 00 in a tag not unsynchronised
     ASSERT_EQ(Load(tag, Tag(3, 0x40, Cat({ext, Frame3("TIT2", TextA)}))), 0);
     EXPECT_TRUE(tag.ExtendedHeader3->CRCPresent);
     EXPECT_EQ(tag.ExtendedHeader3->Data.Size(), 8);
@@ -272,6 +279,7 @@ TEST(ID3v2Load, CompressedFramesInflate)
     EXPECT_EQ(v3.Frames[0]->DataLengthIndicatorValue, plain.size());
     ASSERT_TRUE(v3.DeCompressAllFrames());
     EXPECT_FALSE(v3.Frames[0]->Compressed);
+    EXPECT_FALSE(v3.Frames[0]->DataLengthIndicator) << "the inflated data has no length field to write";
     EXPECT_EQ(Data(v3, 0), plain);
 
     tags::TID3v2Tag v4;
@@ -336,6 +344,10 @@ TEST(ID3v2FrameList, AddFindCountAndDelete)
     EXPECT_EQ(tag.Frames[1]->IndexInParent(), 1);
     EXPECT_TRUE(tag.DeleteFrame(QStringLiteral("TIT2")));
     EXPECT_EQ(tag.FrameCount(), 1);
+    // a frame that is not (or no longer) in its tag's list, even an empty list, has no index
+    tags::TID3v2Tag empty;
+    EXPECT_EQ(tags::TID3v2Frame(&empty).IndexInParent(), -1);
+    EXPECT_EQ(tags::TID3v2Frame(nullptr).IndexInParent(), -1);
 }
 
 TEST(ID3v2Load, ClearResetsWhatALoadSet)

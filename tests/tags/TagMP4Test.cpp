@@ -33,6 +33,12 @@ Bytes Item(const std::string& Type, const Bytes& Body) { return Atom(Type, Body)
 
 const Bytes Ftyp = Atom("ftyp", Cat({S("M4A "), BE32(0), S("isomM4A ")}));
 
+// A stream that takes no bytes, as a full disk would.
+class TFullStream : public rtl::TMemoryStream {
+public:
+    int64_t Write(const void*, int64_t) override { return 0; }
+};
+
 Bytes Mvhd(uint32_t Scale, uint64_t Duration)
 {
     return Atom("mvhd", Cat({B({1, 0, 0, 0}), Bytes(16, 0), BE32(Scale), BE64(Duration), Bytes(80, 0)}));
@@ -228,6 +234,8 @@ TEST(MP4Values, ItemsTextsListsAndSizes)
     ASSERT_EQ(item->Count(), 3);
     EXPECT_EQ(item->GetAsText(), u"Zoë"_s);
     EXPECT_EQ(item->Datas[1]->GetAsText(), u"b"_s);
+    EXPECT_TRUE(item->Datas[1]->AlreadyParsed) << "a reader marks the part it read";
+    EXPECT_FALSE(item->Datas[2]->AlreadyParsed);
 
     tags::TMP4Atom* picture = tag.AddAtom(u"covr"_s);
     tags::TMP4AtomData* d = picture->AddData();
@@ -252,6 +260,8 @@ TEST(MP4Values, ItemsTextsListsAndSizes)
 
     rtl::TMemoryStream out;
     ASSERT_TRUE(free->Write(out));
+    TFullStream full;
+    EXPECT_FALSE(free->mean.Write(full));
     const Bytes expected = Item("----", Cat({Atom("mean", Cat({BE32(0), S("com.apple.iTunes")})),
                                              Atom("name", Cat({BE32(0), S("TIPL")})), Data(1, B({'A', 13, 10, 'B', 13, 10}))}));
     EXPECT_EQ(Contents(out), expected);
@@ -318,6 +328,7 @@ TEST(MP4Xtra, TypesLoadAndBuild)
     add(u"no type"_s, 0, B({1}));
     add(u"empty"_s, 8, {});
     EXPECT_EQ(tag.GetTextXtra(u"wm/publisher"_s), u"Pu"_s);
+    EXPECT_TRUE(tag.FindAtomXtra(u"WM/Publisher"_s)->AlreadyParsed);
     EXPECT_EQ(tag.GetTextXtra(u"WM/SharedUserRating"_s), u"5"_s);
     EXPECT_EQ(tag.GetTextXtra(u"odd"_s), u""_s);
     EXPECT_EQ(tag.GetTextXtra(u"WM/MediaClassPrimaryID"_s), u"{12345678-1234-5678-0102-030405060708}"_s);
@@ -403,6 +414,7 @@ TEST(MP4Read, StructureCasesAndDamage)
         {"64-bit moov header", Cat({Ftyp, moov64}), 0, 1},
         {"not MP4", Cat({Atom("moov", {}), Ftyp}), 9, 0},
         {"moov past the end", Cat({Ftyp, BE32(5000), S("moov"), Bytes(20, 0)}), 5, 0},
+        {"moov child past the end", Cat({Ftyp, Atom("moov", Cat({BE32(5000), S("trak"), Bytes(8, 0)}))}), 5, 0},
         {"sub-atom of size 4 ends the list", Cat({Ftyp, Atom("moov", Udta(Cat({item, Item("\xA9" "nam", Cat({BE32(4), S("junk")})), item})))}), 0, 2},
         {"item claiming more than the file", Cat({Ftyp, Atom("moov", Udta(Cat({BE32(0x7FFFFFF0u), S("\xA9" "nam"), Data(1, S("x"))})))}), 0, 1},
         {"data past the end", Cat({Ftyp, Atom("moov", Udta(Item("\xA9" "nam", Cat({BE32(0x7FFFFFF0u), S("data"), Bytes(8, 0)}))))}), 0, 1},

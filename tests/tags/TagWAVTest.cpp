@@ -118,6 +118,8 @@ TEST(WAVInfo, TextsListsAndTheLastCharacterOfForeignTexts)
     EXPECT_EQ(loaded.Frames[0]->GetAsText(), u"Band"_s);   // no terminator: nothing is lost
     EXPECT_EQ(loaded.Frames[1]->GetAsText(), u""_s);
     EXPECT_EQ(loaded.Frames[2]->Name, u"IX"_s);
+    EXPECT_EQ(loaded.Frames[0]->Index(), 0);
+    EXPECT_EQ(loaded.Frames[2]->Index(), 2);
 
     tags::TWAVTagFrame* list = tag.AddFrame(u"TIPL"_s);
     rtl::TStringList lines;
@@ -183,6 +185,13 @@ TEST(WAVRecords, CartTimersAndVersion)
     ASSERT_TRUE(c.GetPostTimer(3, t));
     EXPECT_EQ(t.Usage, u"MRK "_s);
     EXPECT_EQ(t.Value, 1200u);
+    for (int edge : {0, 7}) {
+        EXPECT_TRUE(c.SetPostTimer(edge, {u"EDGE"_s, uint32_t(edge + 1)})) << edge;
+        ASSERT_TRUE(c.GetPostTimer(edge, t)) << edge;
+        EXPECT_EQ(t.Usage, u"EDGE"_s);
+        EXPECT_EQ(t.Value, uint32_t(edge + 1));
+        EXPECT_TRUE(c.ClearPostTimer(edge)) << edge;
+    }
     EXPECT_FALSE(c.GetPostTimer(8, t));
     EXPECT_FALSE(c.SetPostTimer(-1, t));
     EXPECT_FALSE(c.ClearPostTimer(8));
@@ -248,8 +257,10 @@ TEST(WAVFile, LoadsFactsAndTheFirstTagsBehindOtherLists)
     EXPECT_EQ(tag.Attributes.Channels, 2);
 
     EXPECT_EQ(Load(tag, S("not a wave file at all")), u"9"_s);
-    EXPECT_EQ(Load(tag, Riff("AVI ", Fmt)), u"0"_s);
+    EXPECT_EQ(Load(tag, Riff("AVI ", Cat({Fmt, Audio}))), u"0"_s);
     EXPECT_EQ(tag.Count(), 0);
+    EXPECT_EQ(tag.Attributes.Channels, 0) << "no wave facts from another RIFF form";
+    EXPECT_EQ(tag.SampleCount, 0);
     // An INFO sub-chunk claiming more than the file holds fails the load.
     EXPECT_EQ(Load(tag, Riff("WAVE", Cat({Fmt, S("LIST"), LE32(100), S("INFO"), S("INAM"), LE32(0x7FFFFFF0), S("x")}))), u"65535"_s);
     // A block alignment of 0 leaves the facts at zero instead of failing the load.
@@ -302,6 +313,21 @@ TEST(WAVFile, AnOddFormSizeIsRoundedUpToEven)
     const Bytes block = Info({Text("INAM", "x")});
     EXPECT_EQ(Saved(tag, source), Cat({S("RIFF"), LE32(uint32_t(4 + block.size() + Fmt.size() + 11 + 1)), S("WAVE"), block,
                                        Fmt, S("junk"), LE32(3), S("abc"), B({0})}));
+}
+
+TEST(WAVFile, AStreamSaveChecksEveryChunkAndTakesAnOpenFile)
+{
+    tags::TWAVTag tag;
+    tag.AddTextFrame(u"INAM"_s, u"T"_s);
+    const Bytes cut = Riff("WAVE", Cat({Fmt, S("data"), LE32(1000), Bytes(10, 0)}));
+    EXPECT_EQ(Saved(tag, cut, tags::WAVTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT), cut) << "a chunk past the file's end";
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.wav"_s, Riff("WAVE", Cat({Fmt, Audio})));
+    {
+        rtl::TFileStream stream(file, rtl::fmOpenReadWrite);
+        ASSERT_EQ(tag.SaveToStream(stream), 0);
+    }
+    EXPECT_EQ(FileBytes(file), Riff("WAVE", Cat({Info({Text("INAM", "T")}), Fmt, Audio})));
 }
 
 TEST(WAVFile, Rf64KeepsItsDataAndRewritesOnlyTheDs64Size)
@@ -380,12 +406,13 @@ TEST(WAVFront, EntriesFromInfoBextAndCart)
     const Bytes cartChunk = ChunkLE("cart", Bytes(cart.Record.begin(), cart.Record.end()));
     testing_support::TempDir dir;
     const QString file = WriteFile(dir, u"a.wav"_s, Riff("WAVE", Cat({Fmt, Info({Text("ITRK", "4/10"), Text("IPRD", "A1"),
-                                                                                Text("IALB", "A2")}),
+                                                                                Text("IALB", "A2"), Text("IART", "AC/DC")}),
                                                                       Bext("desc", "", uint16_t(-2300)), cartChunk, Audio})));
     tags::TTags front;
     ASSERT_EQ(front.LoadFromFile(file), 0);
     EXPECT_EQ(front.GetTag(u"TRACKNUMBER"_s), u"4"_s);
     EXPECT_EQ(front.GetTag(u"TOTALTRACKS"_s), u"10"_s);
+    EXPECT_EQ(front.GetTag(u"ARTIST"_s), u"AC/DC"_s);   // only a track number is split at its slash
     EXPECT_EQ(front.TypeCount(u"ALBUM"_s), 2);
     EXPECT_EQ(front.GetTag(u"BEXT Description"_s), u"desc"_s);
     EXPECT_EQ(front.GetTag(u"BEXT LoudnessValue"_s), u"63236"_s);
@@ -394,6 +421,16 @@ TEST(WAVFront, EntriesFromInfoBextAndCart)
     int timers = 0;
     for (const auto& t : front.Tags) timers += t->Name.startsWith(u"CART PostTimer"_s) ? 1 : 0;
     EXPECT_EQ(timers, 8);
+
+    // INFO read after an ID3v2 chunk replaces what that gave for the same name
+    const QString both = WriteFile(dir, u"b.wav"_s, Riff("WAVE", Cat({Fmt, ChunkLE("id3 ", Tag(3, 0, Frame3("TALB", S("\x03V2 album")))),
+                                                                      Info({Text("IPRD", "A1"), Text("IALB", "A2")}), Audio})));
+    front.TagLoadPriority.fill(tags::ttNone);
+    front.TagLoadPriority[0] = tags::ttWAV;
+    front.TagLoadPriority[1] = tags::ttID3v2;
+    ASSERT_EQ(front.LoadFromFile(both), 0);
+    EXPECT_EQ(front.TypeCount(u"ALBUM"_s), 2);
+    EXPECT_EQ(front.GetTag(u"ALBUM"_s), u"A1"_s);
 }
 
 TEST(WAVFront, SavingJoinsRepeatedNamesSetsFieldsAndReplacesLists)
@@ -409,6 +446,7 @@ TEST(WAVFront, SavingJoinsRepeatedNamesSetsFieldsAndReplacesLists)
         front.Add(u"ARTIST"_s)->Value = u"a"_s;
         front.Add(round == 0 ? u"TIPL"_s : u"tipl"_s)->Value = u"producer=Ann"_s;
         front.Add(u"TOTALTRACKS"_s)->Value = u"12"_s;
+        front.Add(u"TRACKNUMBER"_s)->Value = u"3"_s;
         front.Add(u"bext loudnessvalue"_s)->Value = u"-2300"_s;
         front.Add(u"BEXT TimeReference"_s)->Value = u"5000000000"_s;
         front.Add(u"CART PostTimer3"_s)->Value = u"MRK 1200"_s;
@@ -419,8 +457,9 @@ TEST(WAVFront, SavingJoinsRepeatedNamesSetsFieldsAndReplacesLists)
     ASSERT_EQ(tag.LoadFromFile(file), 0);
     std::vector<std::string> ids;
     for (const auto& f : tag.Frames) ids.push_back(f->Name.toStdString());
-    EXPECT_EQ(ids, (std::vector<std::string>{"IART", "TIPL"}));   // one list after two saves
+    EXPECT_EQ(ids, (std::vector<std::string>{"IART", "ITRK", "TIPL"}));   // one list after two saves
     EXPECT_EQ(tag.Frames[0]->GetAsText(), u"A, B"_s);
+    EXPECT_EQ(tag.Frames[1]->GetAsText(), u"3/12"_s);   // the total goes with the number
     EXPECT_EQ(tag.BEXT.LoudnessValue(), 63236);
     EXPECT_EQ(tag.BEXT.TimeReference(), 5000000000u);
     tags::TCART_TIMER t;

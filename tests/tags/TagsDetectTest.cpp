@@ -2,6 +2,8 @@
 // same-file test and stripping without a front.
 #include "tags/Tags.h"
 
+#include "rtl/DateUtils.h"
+#include "rtl/Files.h"
 #include "tests/support/TempDir.h"
 #include "tests/tags/TagTestSupport.h"
 
@@ -60,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagsSniff, ::testing::Values(
     SniffCase{"MpegAfterJunk", Cat({Bytes(1000, 0x11), B({0xFF, 0x00, 0xFF, 0xFA})}), 4},
     SniffCase{"MpegFramesFollowEachOther", Cat({Bytes(10, 0x11), Frame(), Frame(), Frame()}), 4},
     SniffCase{"SyncWithoutAFrameAfterIt", Cat({B({0xFF, 0xFB, 0x90, 0x64}), Bytes(413, 0x11), S("junk"), Bytes(100, 0)}), 0},
+    SniffCase{"MpegFreeFormatHasNoNextFrameToCheck", Cat({B({0xFF, 0xFB, 0x00, 0x64}), Bytes(600, 0x11)}), 4},
     SniffCase{"SyncWithReservedRate", Cat({B({0xFF, 0xFB, 0x9C, 0x64}), Bytes(600, 0)}), 0},
     SniffCase{"MpegTooFar", Cat({Bytes(1030, 0x11), B({0xFF, 0xFB})}), 0},
     SniffCase{"SyncSecondByteConsumed", B({0xFF, 0xFF, 0xFB}), 0},
@@ -147,6 +150,18 @@ TEST(TagsSameFile, DeviceAndInodeDecideNotTheName)
     EXPECT_TRUE(tags::SameFile(dir.QFile(u"new.mp3"_s), dir.QPath() + u"/sub/../new.mp3"_s));
     EXPECT_FALSE(tags::SameFile(dir.QFile(u"new.mp3"_s), dir.QFile(u"NEW.mp3"_s)));
     EXPECT_FALSE(tags::SameFile(u""_s, u""_s));
+}
+
+TEST(TagsFileDate, RestoreSetsTheDateAndSaysWhetherItCould)
+{
+    testing_support::TempDir dir;
+    const QString file = dir.Write(u"song.mp3"_s, "a");
+    const rtl::TDateTime date = rtl::EncodeDateTime(2001, 2, 3, 4, 5, 6, 0);
+    EXPECT_TRUE(tags::RestoreFileDate(file, date));
+    rtl::TDateTime back = 0;
+    ASSERT_TRUE(rtl::FileAge(file, back));
+    EXPECT_NEAR(back, date, 2.0 / 86400);
+    EXPECT_FALSE(tags::RestoreFileDate(dir.QFile(u"missing.mp3"_s), date));
 }
 
 TEST(TagsStrip, MissingFileAndUnservedTypes)

@@ -342,6 +342,16 @@ TEST(TagsID3v2Writer, PictureFramesAlreadyAsWrittenAreKept)
         ASSERT_EQ(changed.CoverArtCount(), 2);
         EXPECT_EQ(changed.CoverArts[1]->Description, u"Back");
     }
+    // as is a picture whose bytes changed at the same size
+    again.CoverArts[0]->Stream->SetPosition(4);
+    again.CoverArts[0]->Stream->WriteBuffer("P", 1);
+    ASSERT_EQ(again.SaveToFile(file, tags::ttID3v2), tags::trcSuccess);
+    {
+        tags::TTags changed;
+        ASSERT_EQ(changed.LoadFromFile(file), 0);
+        ASSERT_EQ(changed.CoverArtCount(), 2);
+        EXPECT_EQ(Contents(*changed.CoverArts[0]->Stream), S("\xFF\xD8\xFF Picture"));
+    }
     std::swap(again.CoverArts[0], again.CoverArts[1]);
     ASSERT_EQ(again.SaveToFile(file, tags::ttID3v2), tags::trcSuccess);
     tags::TTags check;
