@@ -140,6 +140,7 @@ TEST(FlacRead, DamagedAndForeignInputIsRefusedWithoutReadingPastTheEnd)
         int Result;
     } cases[] = {
         {"not FLAC", S("OggS and more bytes than forty-two of them, surely"), tags::FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT},
+        {"STREAMINFO and nothing after it", StreamInfo(44100, 2, 16, 1000, true), tags::FLACLIBRARY_ERROR_NO_TAG_FOUND},
         {"block past the end", Cat({head, B({0x84, 0x7F, 0xFF, 0xFF}), Bytes(10, 0)}), tags::FLACLIBRARY_ERROR},
         {"no last block", Cat({head, Block(2, S("APPLdata"))}), tags::FLACLIBRARY_ERROR},
         {"vendor length past the block", Cat({head, Block(4, Cat({LE32(1000), S("v")}), true)}), tags::FLACLIBRARY_ERROR},
@@ -170,6 +171,37 @@ TEST(FlacRead, DamagedAndForeignInputIsRefusedWithoutReadingPastTheEnd)
         ASSERT_EQ(back.LoadFromStream(stream), 0);
         EXPECT_EQ(back.Count(), count);
     }
+}
+
+TEST(FlacRead, PicturesAreReadToTheirLastByteAndOnlyExistingOnesChange)
+{
+    // A picture of no bytes ends with its data length; a picture's data ends the block.
+    for (const Bytes& data : {Bytes(), Png}) {
+        const Bytes body = Picture(3, "image/png", "d", data);
+        tags::TFlacTagCoverArtInfo info;
+        ASSERT_TRUE(tags::ParseFlacPicture(body, info)) << data.size();
+        EXPECT_EQ(info.SizeOfPictureData, data.size());
+        EXPECT_EQ(info.Description, u"d"_s);
+        EXPECT_FALSE(tags::ParseFlacPicture(Bytes(body.begin(), body.end() - 1), info)) << data.size();
+    }
+
+    tags::TFlacTag tag;
+    rtl::TMemoryStream png, out;
+    Fill(png, Png);
+    tags::TFlacTagCoverArtInfo info;
+    info.MIMEType = u"image/png"_s;
+    for (int index : {-1, 0}) {
+        EXPECT_FALSE(tag.SetCoverArt(index, png, info)) << index;
+        EXPECT_FALSE(tag.DeleteCoverArt(index)) << index;
+    }
+    ASSERT_EQ(tag.AddMetaDataCoverArt(nullptr, 0), 0);
+    EXPECT_TRUE(tag.SetCoverArt(0, png, info));
+    EXPECT_FALSE(tag.SetCoverArt(1, png, info));
+    for (int index : {-1, 1}) EXPECT_FALSE(tag.GetCoverArt(index, out, info)) << index;
+    ASSERT_TRUE(tag.GetCoverArt(0, out, info));
+    EXPECT_EQ(Contents(out), Png);
+    EXPECT_TRUE(tag.DeleteCoverArt(0));
+    EXPECT_EQ(tag.CoverArtCount(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,13 +250,15 @@ TEST(FlacWrite, KeptBlocksMoveBeforeTheCommentsAndPaddingsMerge)
     struct TCase {
         const char* Name;
         Bytes Blocks;
+        int64_t TagSize, WithPaddings;   // comments and blocks; and every padding
         std::vector<TBlockInfo> Expected;
     } cases[] = {
         {"seek table between comments and padding",
-         Cat({Block(4, Comments("v", {"A=1"})), Block(3, seek), Block(1, Bytes(100, 0), true)}),
+         Cat({Block(4, Comments("v", {"A=1"})), Block(3, seek), Block(1, Bytes(100, 0), true)}), 16 + 22, 16 + 22 + 100,
          {{3, false, 18}, {4, false, 23}, {1, true, 100 - 7}}},
         {"two paddings",
          Cat({Block(4, Comments("v", {"A=1"})), Block(1, Bytes(50, 0)), Block(2, app), Block(1, Bytes(30, 0), true)}),
+         16 + 17, 16 + 17 + 50 + 34,
          {{2, false, uint32_t(app.size())}, {4, false, 23}, {1, true, 50 + 30 + 4 - 7}}},
     };
     for (const auto& c : cases) {
@@ -234,6 +268,8 @@ TEST(FlacWrite, KeptBlocksMoveBeforeTheCommentsAndPaddingsMerge)
         const QString file = WriteFile(dir, u"a.flac"_s, original);
         tags::TFlacTag tag;
         ASSERT_EQ(tag.LoadFromFile(file), 0);
+        EXPECT_EQ(tag.CalculateTagSize(false), c.TagSize);
+        EXPECT_EQ(tag.CalculateTagSize(true), c.WithPaddings);
         tag.AddTag(u"b"_s)->SetAsText(u"2"_s);   // 7 more bytes
         ASSERT_EQ(tag.SaveToFile(file), 0);
         const Bytes now = FileBytes(file);
@@ -411,6 +447,23 @@ TEST(FlacWrite, RefusalsLeaveTheFileAsItWas)
     }
 }
 
+TEST(FlacWrite, APictureBlockOfTheLargestLengthIsWritten)
+{
+    rtl::TMemoryStream stream, picture, out;
+    Fill(stream, Cat({StreamInfo(44100, 2, 16, 1000), Block(1, Bytes(10, 0), true), Audio}));
+    tags::TFlacTag tag;
+    ASSERT_EQ(tag.LoadFromStream(stream), tags::FLACLIBRARY_SUCCESS);
+    tags::TFlacTagCoverArtInfo info;
+    info.MIMEType = u"image/png"_s;
+    picture.SetSize(0xFFFFFF - 41);   // 41 bytes of fields before the picture: a block of 2^24 - 1 bytes
+    ASSERT_TRUE(tag.SetCoverArt(tag.AddMetaDataCoverArt(nullptr, 0), picture, info));
+    ASSERT_EQ(tag.SaveToStream(stream), tags::FLACLIBRARY_SUCCESS);
+    tags::TFlacTag back;
+    ASSERT_EQ(back.LoadFromStream(stream), tags::FLACLIBRARY_SUCCESS);
+    ASSERT_TRUE(back.GetCoverArt(0, out, info));
+    EXPECT_EQ(out.Size(), picture.Size());
+}
+
 // The mode bits decide (root could open the file all the same): a save in place, a rebuild and a strip
 // each refuse, and the file keeps its bytes and its mode.
 TEST(FlacWrite, AFileItsOwnerMayNotWriteIsRefusedAndLeftAsItIs)
@@ -559,6 +612,10 @@ TEST(FlacFront, SaveReplacesMatchingCommentsKeepsOthersAndWritesCovers)
     EXPECT_TRUE(back.Tags[3]->GetAsList(list));
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list[1], u"mixer=M"_s);
+    back.Tags[3]->SetAsText(u"producer\r\nP\r\nmixer\r\n"_s);   // a role without its person: left out
+    EXPECT_TRUE(back.Tags[3]->GetAsList(list));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0], u"producer=P"_s);
     ASSERT_EQ(back.CoverArtCount(), 1);
     rtl::TMemoryStream picture;
     tags::TFlacTagCoverArtInfo info;

@@ -559,11 +559,13 @@ TEST(MP4Write, RoomAfterMoovMustLeaveAPaddingAtomOfTenBytes)
         const Bytes free = c.FreeSize ? Atom("free", Bytes(c.FreeSize - 8, 0)) : Bytes();
         const Bytes original = File(true, Udta(Item("\xA9" "nam", Data(1, S("same")))), free);
         const QString file = WriteFile(dir, u"a.m4a"_s, original);
+        const ino_t before = Inode(file);
         tags::TMP4Tag tag;
         ASSERT_EQ(tag.LoadFromFile(file), 0);
         ASSERT_EQ(tag.SaveToFile(file, true), 0);
         const Bytes now = FileBytes(file);
         EXPECT_EQ(now.size() == original.size(), c.InPlace);
+        EXPECT_EQ(Inode(file) == before, c.InPlace);   // written where it stands, not replaced
         if (c.InPlace && c.FreeSize) { EXPECT_EQ(At32(now, FindAtom(now, "free")), c.FreeSize); }
         if (c.InPlace && !c.FreeSize) { EXPECT_EQ(now, original); }
         EXPECT_TRUE(ChunkPointsAtMedia(now));
@@ -633,6 +635,15 @@ TEST(MP4Write, OffsetsThatWouldOverflowAndFailedWritesLeaveTheFile)
     EXPECT_EQ(tag.SaveToFile(second, true), tags::MP4TAGLIBRARY_ERROR_UPDATE_CO64);
     EXPECT_EQ(FileBytes(second), shortTable);
 
+    // A damaged atom is refused before anything is written: one that claims more than the file holds
+    // (which would hide the moov behind it), and one of size 0 among the moov's children.
+    for (const Bytes& damaged : {Cat({Ftyp, BE32(0x7FFFFFF0u), S("skip"), moov}),
+                                 Cat({Ftyp, Atom("moov", Cat({Mvhd(1000, 5000), BE32(0), S("junk")}))})}) {
+        const QString f = WriteFile(dir, u"d.m4a"_s, damaged);
+        EXPECT_NE(tag.SaveToFile(f, true), 0);
+        EXPECT_EQ(FileBytes(f), damaged);
+    }
+
     for (tags::TFileStep step : {tags::TFileStep::Create, tags::TFileStep::Write, tags::TFileStep::Rename}) {
         const Bytes original = File(true, Udta({}));
         const QString f = WriteFile(dir, u"f.m4a"_s, original);
@@ -640,22 +651,53 @@ TEST(MP4Write, OffsetsThatWouldOverflowAndFailedWritesLeaveTheFile)
         EXPECT_EQ(tag.SaveToFile(f, true), tags::MP4TAGLIBRARY_ERROR_OPENING_FILE);
         EXPECT_EQ(FileBytes(f), original);
     }
-    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
 TEST(MP4Write, SaveToStreamMovesTheRest)
 {
-    rtl::TMemoryStream stream;
-    Fill(stream, File(true, Udta({})));
-    tags::TMP4Tag tag;
-    tag.SetText(tags::AtomNameFromText(u"\u00A9alb"_s), QString(500, u'a'));
-    ASSERT_EQ(tag.SaveToStream(stream, true, true, QString()), 0);
-    const Bytes now = Contents(stream);
-    EXPECT_TRUE(ChunkPointsAtMedia(now));
-    stream.SetPosition(0);
-    tags::TMP4Tag back;
-    ASSERT_EQ(back.LoadFromStream(stream), 0);
-    EXPECT_EQ(back.GetText(tags::AtomNameFromText(u"\u00A9alb"_s)).size(), 500);
+    // moov first, and moov last with nothing behind it to move.
+    for (bool moovFirst : {true, false}) {
+        SCOPED_TRACE(moovFirst);
+        rtl::TMemoryStream stream;
+        const Bytes original = File(moovFirst, Udta({}));
+        Fill(stream, original);
+        tags::TMP4Tag tag;
+        tag.SetText(tags::AtomNameFromText(u"\u00A9alb"_s), QString(500, u'a'));
+        ASSERT_EQ(tag.SaveToStream(stream, true, true, QString()), 0);
+        const Bytes now = Contents(stream);
+        EXPECT_TRUE(ChunkPointsAtMedia(now));
+        const size_t moov = FindAtom(now, "moov");
+        ASSERT_NE(moov, SIZE_MAX);
+        EXPECT_EQ(now.size(), moovFirst ? Ftyp.size() + At32(now, moov) + 8 + MediaData.size() : moov + At32(now, moov));
+        stream.SetPosition(0);
+        tags::TMP4Tag back;
+        ASSERT_EQ(back.LoadFromStream(stream), 0);
+        EXPECT_EQ(back.GetText(tags::AtomNameFromText(u"\u00A9alb"_s)).size(), 500);
+    }
+}
+
+TEST(MP4Write, OffsetsBehindAnEmptyAtomMoveAndADamagedAtomEndsTheWalk)
+{
+    // moov first and growing: the chunk offsets behind it move, the one at its very end too.
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        auto build = [&](uint32_t MediaAt, uint32_t OldEnd) {
+            const Bytes table = damaged ? Cat({Stco({MediaAt, OldEnd}), BE32(0x100), S("junk")})
+                                        : Cat({Atom("free", {}), Stco({MediaAt, OldEnd})});
+            return Atom("moov", Cat({Mvhd(44100, 441000), Trak(Tkhd(0, 0), Mp4a(2, 16, 48000), table), Udta({})}));
+        };
+        const uint32_t end = uint32_t(Ftyp.size() + build(0, 0).size());
+        const Bytes original = Cat({Ftyp, build(end + 8, end), Atom("mdat", MediaData)});
+        testing_support::TempDir dir;
+        const QString file = WriteFile(dir, u"a.m4a"_s, original);
+        tags::TMP4Tag tag;
+        tag.SetText(tags::AtomNameFromText(u"\u00A9nam"_s), QString(300, u'n'));
+        ASSERT_EQ(tag.SaveToFile(file, true), 0);
+        const Bytes now = FileBytes(file);
+        EXPECT_TRUE(ChunkPointsAtMedia(now));
+        EXPECT_EQ(At32(now, FindAtom(now, "stco") + 20), FindAtom(now, "mdat"));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -155,6 +155,8 @@ TEST(OggFlac, RefusesWhatIsNoOggFlacAndStopsAtACutFile)
 {
     const Bytes vorbis = Cat({B({1}), S("vorbis"), Bytes(44, 0)});
     const Bytes full = OggFlac(10);
+    Bytes noSignature = Mapping(0, true);
+    noSignature[12] = 'X';   // "fLaX"
     const struct {
         const char* What;
         Bytes File;
@@ -165,6 +167,9 @@ TEST(OggFlac, RefusesWhatIsNoOggFlacAndStopsAtACutFile)
         {"major version 2", Cat({Page(0, 2, 0, {Mapping(0, true, 2)}), AudioPages(1)}),
          tags::FLACLIBRARY_ERROR_NOT_SUPPORTED_VERSION},
         {"only STREAMINFO", Cat({Page(0, 2, 0, {Mapping(0, true)}), AudioPages(1)}), tags::FLACLIBRARY_ERROR_NO_TAG_FOUND},
+        {"no fLaC signature", Cat({Page(0, 2, 0, {noSignature}), AudioPages(1)}), tags::FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT},
+        {"a second packet on the first page", Cat({Page(0, 2, 0, {Mapping(0, true), S("x")}), AudioPages(1)}),
+         tags::FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT},
         {"cut in the padding page", Bytes(full.begin(), full.end() - ptrdiff_t(AudioPages(5).size() + 3)),
          tags::FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT},
     };

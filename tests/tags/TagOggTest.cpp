@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 
 using namespace tagtest;
 using namespace Qt::Literals::StringLiterals;
@@ -273,6 +275,50 @@ TEST(OggPages, ReadingStopsAtAnythingButAWholePage)
     EXPECT_FALSE(empty.GetNextPageData(out));   // the end
 }
 
+namespace {
+
+// A stream that takes no bytes: every WriteBuffer into it throws.
+class TFullStream : public rtl::TMemoryStream {
+public:
+    int64_t Write(const void*, int64_t) override { return 0; }
+};
+
+// A stream whose every read fails, as a file on a lost device does.
+class TUnreadableStream : public rtl::TMemoryStream {
+public:
+    int64_t Read(void*, int64_t) override { throw std::runtime_error("read error"); }
+};
+
+} // namespace
+
+TEST(OggPages, AnOutputThatFailsGivesNoPageAndAPageOnlyWhenWhole)
+{
+    const Bytes page = Page(1, 0, 0, {S("abc")});
+    rtl::TMemoryStream file, whole;
+    TFullStream full;
+    tags::TOggHeader header;
+    Fill(file, page);
+    tags::TOGGStream pages(&file);
+    EXPECT_FALSE(pages.GetNextPage(full));
+    file.SetPosition(0);
+    EXPECT_FALSE(pages.GetNextPageData(full));
+    file.SetPosition(0);
+    EXPECT_FALSE(pages.GetNextPageHeader(header, &full));
+    file.SetPosition(0);
+    ASSERT_TRUE(pages.GetNextPage(whole));
+    EXPECT_EQ(Contents(whole), page);
+
+    rtl::TMemoryStream packet;
+    Fill(packet, S("a comment packet"));
+    EXPECT_EQ(pages.CreateTagStream(packet, full, 1), 0);
+    packet.SetPosition(0);
+    EXPECT_EQ(pages.CreateTagStreamVorbis(4, packet, full), 0);
+
+    // Fewer bytes than a page header: the capture pattern is still seen.
+    Fill(file, S("OggS\x00"));
+    EXPECT_TRUE(tags::TOGGStream(&file).FirstOGGHeader.HasCapturePattern());
+}
+
 TEST(OggPages, RenumberingChangesOnlyTheGivenStream)
 {
     const Bytes other = Page(2, 40, 0, {S("other stream")});
@@ -314,6 +360,21 @@ TEST(OggTag, LoadsOpusCommentsWithUpperCaseNames)
     EXPECT_EQ(tag.Info.SampleCount, 960000);
     EXPECT_DOUBLE_EQ(tag.Info.PlayTime, 20.0);
     EXPECT_EQ(tag.Info.SPagePos, 47);
+}
+
+TEST(OggTag, OpusBitRateFromTheBytesAfterTheCommentsOrOnlyTheirPacketData)
+{
+    // 20 ms of audio in two pages of 44 and 37 bytes that carry 25 bytes of packets.
+    rtl::TMemoryStream file;
+    Fill(file, OpusFile({"A=b"}, 960));
+    tags::TOpusTag tag;
+    tag.ParsePlayTime = true;
+    ASSERT_EQ(tag.LoadFromStream(file), 0);
+    EXPECT_DOUBLE_EQ(tag.Info.PlayTime, 0.02);
+    EXPECT_EQ(tag.Info.BitRate, 32);   // 81 bytes: 32.4 kbit/s
+    tag.DeepOpusBitRateScan = true;
+    ASSERT_EQ(tag.LoadFromStream(file), 0);
+    EXPECT_EQ(tag.Info.BitRate, 10);   // 25 bytes
 }
 
 TEST(OggTag, VorbisPlayTimeAndBitRate)
@@ -399,6 +460,11 @@ TEST(OggTag, TruncatedOrFalseLengthsFailTheLoad)
         EXPECT_EQ(tag.LoadFromStream(file), tags::OPUSTAGLIBRARY_ERROR);
         EXPECT_FALSE(tag.Loaded);
     }
+    TUnreadableStream unreadable;
+    Fill(unreadable, good);
+    tags::TOpusTag tag;
+    EXPECT_EQ(tag.LoadFromStream(unreadable), tags::OPUSTAGLIBRARY_ERROR);
+    EXPECT_FALSE(tag.Loaded);
 }
 
 TEST(OggTag, TextListAndPictureForms)
@@ -452,12 +518,42 @@ TEST(OggTag, TextListAndPictureForms)
     EXPECT_FALSE(tag.GetCoverArtFromFrame(2, out, read));
 }
 
+TEST(OggTag, PicturesOfEveryLengthAndPicturesInPaddedPiecesDecode)
+{
+    tags::TOpusTag tag;
+    tags::TOpusVorbisCoverArtInfo info;
+    info.MIMEType = u"image/png"_s;
+    // Picture blocks of 3n, 3n + 1 and 3n + 2 bytes: no "=", "==" and "=" at the end of the text.
+    for (size_t size : {0, 1, 2}) {
+        rtl::TMemoryStream picture, out;
+        Fill(picture, Bytes(size, 0xA5));
+        const int index = tag.AddCoverArtFrame(&picture, info);
+        ASSERT_GE(index, 0);
+        ASSERT_TRUE(tag.GetCoverArtFromFrame(index, out, info)) << size;
+        EXPECT_EQ(Contents(out), Bytes(size, 0xA5));
+        TFullStream full;
+        EXPECT_EQ(tag.GetCoverArtFromFrame(index, full, info), size == 0) << size;   // nothing to write fails nothing
+    }
+    // A text made of pieces encoded one by one: each "=" ends its piece's last group.
+    const Bytes block = Cat({BE32(3), BE32(9), S("image/png"), BE32(0), BE32(0), BE32(0), BE32(0), BE32(0), BE32(2), S("ab")});
+    auto base64 = [](const Bytes& Part) { return QByteArray(reinterpret_cast<const char*>(Part.data()), qsizetype(Part.size())).toBase64(); };
+    const QByteArray text = base64(Bytes(block.begin(), block.begin() + 4)) + base64(Bytes(block.begin() + 4, block.end()));
+    ASSERT_EQ(text.indexOf('='), 6);   // "AAAAAw==" first
+    tags::TOpusTagFrame* pieces = tag.AddFrame(u"METADATA_BLOCK_PICTURE"_s);
+    pieces->Stream.WriteBuffer(text.constData(), text.size());
+    pieces->Format = tags::otffCoverArt;
+    rtl::TMemoryStream out;
+    ASSERT_TRUE(tag.GetCoverArtFromFrame(tag.Count() - 1, out, info));
+    EXPECT_EQ(Contents(out), S("ab"));
+    EXPECT_EQ(info.PictureType, 3u);
+}
+
 TEST(OggTag, TagSizeIsThePacketSize)
 {
     tags::TOpusTag tag;
     tag.Format = tags::ofOpus;
     tag.VendorString = u"x"_s;
-    tag.AddTextFrame(u"A"_s, u"b"_s);
+    EXPECT_EQ(tag.AddTextFrame(u"A"_s, u"b"_s), 0);
     EXPECT_EQ(tag.CalculateTagSize(true), 24);
     rtl::TMemoryStream packet;
     tag.BuildTag(packet, 0);
