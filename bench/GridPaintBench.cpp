@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <ctime>
+
 namespace {
 
 using namespace grid;
@@ -73,23 +75,40 @@ struct TPaintedGrid {
     void PaintAll() { Grid->PaintTo(Paper.Canvas()->Handle(), 0, 0); }
 };
 
+// This thread's CPU time, in seconds: on a loaded machine the wall time includes the waits for a core.
+double ThreadCpuSeconds() {
+    timespec T{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) / 1e9;
+}
+
+// The least CPU time of the runs of the last Best.
+double gBestCpu = 0;
+
 // Best time of Repeats runs of F.
 template <class F> double Best(int Repeats, F Run) {
     double Best = 0;
+    gBestCpu = 0;
     for (int i = 0; i < Repeats; ++i) {
         QElapsedTimer T;
+        const double Cpu = ThreadCpuSeconds();
         T.start();
         Run();
         const double S = bench_support::Seconds(T);
+        const double C = ThreadCpuSeconds() - Cpu;
         if (Best == 0 || S < Best) Best = S;
+        if (gBestCpu == 0 || C < gBestCpu) gBestCpu = C;
     }
     return Best;
 }
 
-double FullRepaint(int Rows, bool Tree = false, int Step = 1) {
+// The best wall time of a full repaint; Cpu gets the best CPU time of the same runs.
+double FullRepaint(int Rows, bool Tree = false, int Step = 1, double* Cpu = nullptr) {
     TPaintedGrid G(Rows, Tree, Step);
     G.PaintAll();
-    return Best(15, [&] { G.PaintAll(); });
+    const double Wall = Best(15, [&] { G.PaintAll(); });
+    if (Cpu) *Cpu = gBestCpu;
+    return Wall;
 }
 
 double OneRowScroll(int Rows) {
@@ -119,18 +138,25 @@ double QPainterFill() {
 
 int main(int argc, char** argv) {
     if (!TwStartGui(&argc, argv, TRUE)) return 1;
-    const double Full1k = FullRepaint(1000), Full10k = FullRepaint(10000), Full100k = FullRepaint(100000);
+    double Cpu1k = 0, Cpu10k = 0, Cpu100k = 0, SparseCpu1k = 0, SparseCpu100k = 0;
+    const double Full1k = FullRepaint(1000, false, 1, &Cpu1k), Full10k = FullRepaint(10000, false, 1, &Cpu10k),
+                 Full100k = FullRepaint(100000, false, 1, &Cpu100k);
     const double Floor = QPainterFill();
     std::printf("full repaint %dx%d, all 32 columns filled: 1k %.2f ms, 10k %.2f ms, 100k %.2f ms; a bare QPainter fill %.3f ms\n",
                 kWidth, kHeight, Full1k * 1e3, Full10k * 1e3, Full100k * 1e3, Floor * 1e3);
-    const double Sparse1k = FullRepaint(1000, false, 4), Sparse100k = FullRepaint(100000, false, 4);
-    std::printf("full repaint, one column of four filled: 1k %.2f ms, 100k %.2f ms\n", Sparse1k * 1e3, Sparse100k * 1e3);
+    std::printf("  CPU time of the same: 1k %.2f ms, 10k %.2f ms, 100k %.2f ms\n", Cpu1k * 1e3, Cpu10k * 1e3, Cpu100k * 1e3);
+    const double Sparse1k = FullRepaint(1000, false, 4, &SparseCpu1k), Sparse100k = FullRepaint(100000, false, 4, &SparseCpu100k);
+    std::printf("full repaint, one column of four filled: 1k %.2f ms, 100k %.2f ms (CPU %.2f ms, %.2f ms)\n", Sparse1k * 1e3,
+                Sparse100k * 1e3, SparseCpu1k * 1e3, SparseCpu100k * 1e3);
     const double Scroll = OneRowScroll(10000);
     std::printf("one-row scroll: %.2f ms\n", Scroll * 1e3);
     const double Tree1k = FullRepaint(1000, true), Tree10k = FullRepaint(10000, true);
     std::printf("depth-5 tree repaint: 1k %.2f ms, 10k %.2f ms\n", Tree1k * 1e3, Tree10k * 1e3);
-    const double Fit10k = BestFit(10000), Fit100k = BestFit(100000);
-    std::printf("best fit of a column: 10k %.1f ms, 100k %.1f ms\n", Fit10k * 1e3, Fit100k * 1e3);
+    const double Fit10k = BestFit(10000);
+    const double FitCpu10k = gBestCpu;
+    const double Fit100k = BestFit(100000);
+    std::printf("best fit of a column: 10k %.1f ms, 100k %.1f ms (CPU %.1f ms, %.1f ms)\n", Fit10k * 1e3, Fit100k * 1e3,
+                FitCpu10k * 1e3, gBestCpu * 1e3);
     bool ok = true;
     ok &= bench_support::Check("full repaint of 100,000 rows, every column filled, ms (best of 15)", Full100k * 1e3, "<=", 16.7);
     ok &= bench_support::Check("full repaint, 100,000 / 1,000 rows", Full100k / Full1k, "<=", 1.3);

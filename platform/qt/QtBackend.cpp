@@ -194,8 +194,12 @@ private:
                      std::max<int>(1, gui.rcCaret.bottom - gui.rcCaret.top));
     }
 
+    // Only a change of the desktop's own state reaches the model: the program maximises by placing the
+    // window, which leaves that state as it was, and the resize it echoes must not undo the maximising.
     void StateChanged() {
         const Qt::WindowStates st = windowStates();
+        if (st == reported_) return;
+        reported_ = st;
         TwDesktopShowState(hwnd_, st & Qt::WindowMinimized ? SW_MINIMIZE : st & Qt::WindowMaximized ? SW_MAXIMIZE : SW_RESTORE);
     }
 
@@ -225,6 +229,7 @@ private:
     }
 
     HWND hwnd_;
+    Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
 };
 

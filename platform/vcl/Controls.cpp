@@ -309,6 +309,15 @@ TCursor TDragControlObject::GetDragCursor(bool Accepted, int X, int Y) {
 
 TDragObject* DragObject() { return gDragObject; }
 
+namespace {
+// What a target hears as the drag's source: the control for a plain control drag, else the drag
+// object the source made, which carries what is dragged.
+TObject* DragSourceOf(TDragObject* Object, TControl* Control) {
+    if (auto* plain = dynamic_cast<TDragControlObject*>(Object)) return plain->Control();
+    return Object ? static_cast<TObject*>(Object) : Control;
+}
+} // namespace
+
 void DragDone(bool Drop) {
     TDragObject* object = gDragObject;
     TControl* source = gDragControl;
@@ -324,10 +333,10 @@ void DragDone(bool Drop) {
     if (target) {
         local = target->ScreenToClient(pos);
         if (accepted)
-            target->DragDrop(source, local.X, local.Y);
+            target->DragDrop(DragSourceOf(object, source), local.X, local.Y);
         else {
             bool accept = false;
-            target->DragOver(source, local.X, local.Y, dsDragLeave, accept);
+            target->DragOver(DragSourceOf(object, source), local.X, local.Y, dsDragLeave, accept);
         }
     }
     object->Finished(accepted ? target : nullptr, local.X, local.Y, accepted);
@@ -394,11 +403,11 @@ void TControl::WndProc(TMessage& Message) {
                 bool accept = false;
                 if (gDragObject->FDragTarget && gDragObject->FDragTarget != target) {
                     const TPoint p = gDragObject->FDragTarget->ScreenToClient(screen);
-                    gDragObject->FDragTarget->DragOver(this, p.X, p.Y, dsDragLeave, accept);
+                    gDragObject->FDragTarget->DragOver(DragSourceOf(gDragObject, this), p.X, p.Y, dsDragLeave, accept);
                 }
                 if (target) {
                     const TPoint p = target->ScreenToClient(screen);
-                    target->DragOver(this, p.X, p.Y,
+                    target->DragOver(DragSourceOf(gDragObject, this), p.X, p.Y,
                                      gDragObject->FDragTarget == target ? dsDragMove : dsDragEnter, accept);
                 }
                 gDragObject->FDragTarget = accept ? target : nullptr;

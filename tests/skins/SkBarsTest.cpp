@@ -400,6 +400,19 @@ TEST_F(Customizing, ARefusedDropIsCancelledOnceThenEndsOnceWithoutATarget) {
     EXPECT_EQ(Order(), (std::vector<std::string>{"One", "Two", "Three", "Four"}));
 }
 
+TEST_F(Customizing, AnAcceptedDropEndsOnItsTargetWithoutACancel) {
+    const vcl::TRect from = tools->View()->Find(buttons[0])->BoundsRect();
+    const vcl::TRect to = tools->View()->Find(buttons[3])->BoundsRect();
+    SendMessageW(tools->Handle(), WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(from.CenterPoint().X, from.CenterPoint().Y));
+    ASSERT_TRUE(tools->Dragging());
+    const LPARAM drop = MAKELPARAM(to.Right - to.Width() / 4, to.CenterPoint().Y);
+    SendMessageW(tools->Handle(), WM_MOUSEMOVE, MK_LBUTTON, drop);
+    SendMessageW(tools->Handle(), WM_LBUTTONUP, 0, drop);
+    EXPECT_EQ(tools->Heard, (std::vector<std::string>{"ended on a target"}));
+    EXPECT_EQ(Order(), (std::vector<std::string>{"Two", "Three", "Four", "One"}));
+}
+
 TEST_F(Customizing, PressDoesNothingWhenNotCustomizableAndMarkIsFourPixelsOnTheHalfRule) {
     int clicks = 0;
     buttons[0]->OnClick = [&](rtl::TObject*) { ++clicks; };

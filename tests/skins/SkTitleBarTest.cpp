@@ -307,6 +307,32 @@ TEST_F(TitleBar, FramePressSizesTheFormUnlessFixedSize) {
     EXPECT_TRUE(reached.empty());
 }
 
+TEST_F(TitleBar, TheInnerToolbarHasNoBorderOnAMaximizedFormAndTwoPixelsOtherwise) {
+    skins::TSkToolbar* toolbar = bar->Toolbar();
+    // Where the toolbar's client area starts and ends within its window, in window pixels.
+    const auto Inset = [&] {
+        RECT window{}, client{};
+        GetWindowRect(toolbar->Handle(), &window);
+        GetClientRect(toolbar->Handle(), &client);
+        POINT origin{0, 0};
+        ClientToScreen(toolbar->Handle(), &origin);
+        return vcl::TRect(origin.x - window.left, origin.y - window.top,
+                          window.right - origin.x - client.right, window.bottom - origin.y - client.bottom);
+    };
+    EXPECT_EQ(toolbar->DefaultToolbarBorderSize(), 2);
+    EXPECT_EQ(Inset(), vcl::TRect(2, 2, 2, 2));
+    DoubleClickCaption();   // as a person maximizes it
+    h.Pump();
+    ASSERT_TRUE(IsZoomed(form->Handle()));
+    EXPECT_EQ(toolbar->DefaultToolbarBorderSize(), 0);
+    EXPECT_EQ(Inset(), vcl::TRect(0, 0, 0, 0));
+    DoubleClickCaption();
+    h.Pump();
+    ASSERT_FALSE(IsZoomed(form->Handle()));
+    EXPECT_EQ(toolbar->DefaultToolbarBorderSize(), 2);
+    EXPECT_EQ(Inset(), vcl::TRect(2, 2, 2, 2));
+}
+
 TEST_F(TitleBar, UnderAStyleTheFrameIsTheStylesOwn) {
     UseSkinType(skins::sknDelphiStyle);
     HDC dc = GetDC(nullptr);

@@ -120,6 +120,21 @@ TEST_F(DesktopTest, DesktopMinimiseMaximiseAndRestoreReachTheModel) {
     EXPECT_EQ(rec.Of(WM_SIZE).back().wp, WPARAM(SIZE_RESTORED));
 }
 
+TEST_F(DesktopTest, TheProgramsOwnMaximiseSurvivesTheResizeTheDesktopEchoes) {
+    ShowWindow(w, SW_MAXIMIZE);
+    app.PumpUntilIdle();
+    EXPECT_TRUE(IsZoomed(w));
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(qw->geometry(), QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    ShowWindow(w, SW_RESTORE);
+    app.PumpUntilIdle();
+    EXPECT_FALSE(IsZoomed(w));
+    GetWindowRect(w, &r);
+    const RECT before{100, 100, 400, 300};
+    EXPECT_TRUE(EqualRect(&r, &before));
+}
+
 TEST_F(DesktopTest, ActivationGoingToAnotherProgramSendsActivateAppFalse) {
     qw->requestActivate();
     app.PumpUntilIdle();
