@@ -1,7 +1,10 @@
 #include "base/SystemHelpers.h"
 
 #include <QFile>
+#include <algorithm>
 #include <climits>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -71,6 +74,13 @@ String GetProcessFileName(int ProcessID) {
     const ssize_t N = ::readlink(Link.constData(), Buf.data(), Buf.size() - 1);
     if (N <= 0) return {};
     return QFile::decodeName(QByteArray(Buf.data(), int(N)));
+}
+
+unsigned UsableCoreCount() {
+    cpu_set_t Set;
+    CPU_ZERO(&Set);
+    if (sched_getaffinity(0, sizeof Set, &Set) == 0 && CPU_COUNT(&Set) > 0) return unsigned(CPU_COUNT(&Set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace base

@@ -1,5 +1,5 @@
 // base/SystemHelpers.h: message boxes, the keep-above switch, power-off, the program and temporary
-// folders and the image path of a process. None of them raises.
+// folders, the image path of a process and the cores it may use. None of them raises.
 #pragma once
 
 #include "rtl/System.h"
@@ -26,5 +26,9 @@ String GetAppDir();
 String GetTempDirDef(const String& Default);
 // The full image path of a running process; empty when there is none or access is denied.
 String GetProcessFileName(int ProcessID);
+
+// The cores this process may run on (its affinity, as `taskset` sets it), at least 1: what work spread
+// over threads can use, which on a shared machine is fewer than the machine has.
+unsigned UsableCoreCount();
 
 } // namespace base

@@ -3,8 +3,9 @@
 // - by a file list on the command line of a fresh tunewright process (offscreen, a copy of the program in
 //   a folder of its own, so no saved settings count): the window shown at most 1 s after the start (the
 //   files are added once it shows); every row analysed within 1.3 x (one `ffmpeg -i` plus one read by the
-//   analysis library, measured on that file in this run) x 2,000 / the cores; the process's peak memory
-//   at most 1.5 x its peak with one row plus 100 KB a row;
+//   analysis library, measured on that file in this run) x 2,000 / the cores this process may use (run
+//   it under `taskset` on a shared machine: the program started inherits the cores); the process's peak
+//   memory at most 1.5 x its peak with one row plus 100 KB a row;
 // - by a folder, in this process's own main window: the same bound on the analysis.
 // The same adds without an analysis are ShellMainBench's. Usage: ShellAddBench [path of tunewright].
 // Exits non-zero when a bound is missed.
@@ -12,6 +13,7 @@
 #include "app/engine/MediaInfoReport.h"
 #include "app/engine/Procs.h"
 #include "app/shell/FormMain.h"
+#include "base/SystemHelpers.h"
 #include "bench/BenchSupport.h"
 #include "qt/QtBackend.h"
 #include "tests/support/MediaFixtures.h"
@@ -27,7 +29,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -145,7 +146,9 @@ int main(int argc, char** argv) {
             engine::ReadMediaInfo(lines[0], library, info);
         }));
     }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // The cores this process may use (a `taskset` run on a shared machine), which the program it starts
+    // inherits.
+    const unsigned cores = base::UsableCoreCount();
     const double perFile = bench_support::Median(encoder) + bench_support::Median(libraryRead);
     const double bound = 1.3 * perFile * Count / cores;
     std::printf("one file: ffmpeg -i %.1f ms, library read %.1f ms; %u cores: bound for %d files %.2f s\n",

@@ -331,13 +331,24 @@ TPendingVideoFileInfo::TPendingVideoFileInfo(const String& FileName, const Strin
     : TPendingVideoFileInfo(FileName, EncoderPath, AppParams.MediaInfoDll) {}
 
 TPendingVideoFileInfo::TPendingVideoFileInfo(const String& FileName, const String& EncoderPath, const String& LibPath) {
+    if (!StartReport(FileName, EncoderPath)) return;
+    FMediaInfo = std::make_unique<TPendingMediaInfo>(FileName, LibPath, true);
+    FLibrary = FMediaInfo.get();
+}
+
+TPendingVideoFileInfo::TPendingVideoFileInfo(const String& FileName, const String& EncoderPath,
+                                             TPendingMediaInfo& Library) {
+    if (StartReport(FileName, EncoderPath)) FLibrary = &Library;
+}
+
+bool TPendingVideoFileInfo::StartReport(const String& FileName, const String& EncoderPath) {
     FInfo.SetFileName(FileName);
     FInfo.FileSize = base::GetFileSizeOrZero(FileName);
-    if (!rtl::FileExists(FileName) || !rtl::FileExists(EncoderPath)) return;
+    if (!rtl::FileExists(FileName) || !rtl::FileExists(EncoderPath)) return false;
     String Exe = EncoderPath;
     if (Exe.contains(u' ') || Exe.contains(u'"')) Exe = QuoteFileName(Exe);
     FReport = std::make_unique<TConsoleChild>(Exe, QStringLiteral("-i ") + QuoteFileName(FileName), 0, true);
-    FMediaInfo = std::make_unique<TPendingMediaInfo>(FileName, LibPath, true);
+    return true;
 }
 
 TPendingVideoFileInfo::~TPendingVideoFileInfo() = default;
@@ -348,7 +359,7 @@ TVideoFileInfo TPendingVideoFileInfo::Finish() {
     FReport->Finish(&Lines);
     FReport.reset();
     ParseEncoderReport(&Lines, FInfo);
-    FMediaInfo->Apply(FInfo);
+    FLibrary->Apply(FInfo);
     ApplyAnalysisCorrections(FInfo);
     return FInfo;
 }
@@ -359,6 +370,11 @@ TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPat
 
 TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPath, const String& LibPath) {
     return TPendingVideoFileInfo(FileName, EncoderPath, LibPath).Finish();
+}
+
+TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPath,
+                                TPendingMediaInfo& Library) {
+    return TPendingVideoFileInfo(FileName, EncoderPath, Library).Finish();
 }
 
 } // namespace engine

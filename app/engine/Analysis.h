@@ -17,6 +17,10 @@ namespace engine {
 TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPath);
 // The same with the library's path given (a worker thread reads no AppParams).
 TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPath, const String& LibPath);
+// The same with the library's reading of the file done already (Library, perhaps applied elsewhere too):
+// a caller that looked at the library's values first does not have the file read twice.
+TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPath,
+                                TPendingMediaInfo& Library);
 
 // GetVideoFileInfo in two halves: the encoder's report starts with the object (its child is then the
 // running one), and so does the library's reading of the file, on a thread of its own; Finish reads the
@@ -26,13 +30,18 @@ class TPendingVideoFileInfo {
 public:
     TPendingVideoFileInfo(const String& FileName, const String& EncoderPath);
     TPendingVideoFileInfo(const String& FileName, const String& EncoderPath, const String& LibPath);
+    // Library is read from by Finish and outlives the object.
+    TPendingVideoFileInfo(const String& FileName, const String& EncoderPath, TPendingMediaInfo& Library);
     ~TPendingVideoFileInfo();
     TVideoFileInfo Finish();
 
 private:
+    bool StartReport(const String& FileName, const String& EncoderPath);
+
     TVideoFileInfo FInfo;
     std::unique_ptr<TConsoleChild> FReport;
-    std::unique_ptr<TPendingMediaInfo> FMediaInfo;
+    std::unique_ptr<TPendingMediaInfo> FMediaInfo; // when the object reads the library itself
+    TPendingMediaInfo* FLibrary = nullptr;
 };
 
 // Every text empty, every number and flag 0, every chapter's three times -1.

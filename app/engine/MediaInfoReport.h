@@ -14,8 +14,9 @@ void ReadMediaInfo(const String& FileName, const String& LibPath, TVideoFileInfo
 
 // ReadMediaInfo in two halves. The object loads the library and, OnThread, lets the library open and
 // report on the file on a thread of its own (its slow part), so that the caller can wait for something
-// else meanwhile; Apply waits for that and reads the values into Info as ReadMediaInfo does. Apply is
-// called once; the library must not be unloaded while the object lives.
+// else meanwhile; Apply waits for that and reads the values into Info as ReadMediaInfo does. Apply may be
+// called again (the file is read once, its values as often as asked); the library must not be unloaded
+// while the object lives.
 class TPendingMediaInfo {
 public:
     TPendingMediaInfo(const String& FileName, const String& LibPath, bool OnThread);

@@ -41,6 +41,7 @@
 #include "base/BinaryProcs.h"
 #include "base/DateTime.h"
 #include "base/Strings.h"
+#include "base/SystemHelpers.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
@@ -144,7 +145,7 @@ public:
     // whether to go on (when not, Files is left incomplete).
     template <class T, class G> void Walk(const String& Root, const String& Expanded, T Take, G&& Going) {
         FFolders.push_back({Root, Expanded, 0});
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        const unsigned threads = std::min(base::UsableCoreCount(), 4u);
         std::vector<std::vector<TFile>> found(threads);
         {
             struct TJoined { // also when a pumped message throws
@@ -492,11 +493,14 @@ struct TFormMain::TFileReader {
         if (AnalyseForRow) {
             AnalyseForRow(Full, info, Facts.Tags);
         } else {
-            engine::ReadMediaInfo(Full, MediaInfoDll, info);
+            // The library reads the file once; the full analysis takes the same values again.
+            engine::TPendingMediaInfo library(Full, MediaInfoDll, false);
+            library.Apply(info);
             engine::ReadTagsFromFile(Full, Facts.Tags);
             const bool videoGap = info.NumberOfVideoStreams > 0 &&
                                   (info.VideoStreams[0].Bitrate < 1 || !(info.VideoStreams[0].FPS > 0));
-            if (FullAnalysis && (info.Duration == 0 || videoGap)) info = engine::GetVideoFileInfo(Full, FFmpeg, MediaInfoDll);
+            if (FullAnalysis && (info.Duration == 0 || videoGap))
+                info = engine::GetVideoFileInfo(Full, FFmpeg, library);
         }
         FileThere(Full, Facts.Size); // its size after the analysis, as the row shows the file then
         if (!info.MenuExists || !SplitChapters) return;
@@ -636,7 +640,7 @@ void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddRes
     const TFileReader reader = NewFileReader();
     unsigned workers = 1;
     if (reader.Analyse && reader.HooksOnWorkers && Files.size() > 1)
-        workers = unsigned(std::min<size_t>(AddWorkers ? AddWorkers : std::max(1u, std::thread::hardware_concurrency()),
+        workers = unsigned(std::min<size_t>(AddWorkers ? AddWorkers : base::UsableCoreCount(),
                                             Files.size()));
     if (workers <= 1) {
         // One at a time, the queue looked at every ten files.

@@ -1,11 +1,13 @@
 // tests/base/SystemHelpersTest.cpp: message-box flags and answers, keep-above, power-off requests,
-// folders and process image paths.
+// folders, process image paths and the cores a process may use.
 #include <gtest/gtest.h>
 
 #include "tests/support/QtPrint.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 #include "base/SystemHelpers.h"
@@ -89,6 +91,23 @@ TEST(SystemHelpers, FoldersAndProcessPaths) {
     qunsetenv("TMPDIR");
     EXPECT_EQ(base::GetTempDirDef("/d/"), "/tmp/");
     if (!Saved.isNull()) qputenv("TMPDIR", Saved);
+}
+
+// The cores counted are those the affinity allows, not the machine's: a thread held to one core sees one.
+TEST(SystemHelpers, UsableCoresFollowTheAffinity) {
+    cpu_set_t All;
+    ASSERT_EQ(sched_getaffinity(0, sizeof All, &All), 0);
+    EXPECT_EQ(base::UsableCoreCount(), unsigned(CPU_COUNT(&All)));
+    int First = 0;
+    while (!CPU_ISSET(First, &All)) ++First;
+    unsigned Held = 0;
+    std::thread([&] {
+        cpu_set_t One;
+        CPU_ZERO(&One);
+        CPU_SET(First, &One);
+        if (sched_setaffinity(0, sizeof One, &One) == 0) Held = base::UsableCoreCount();
+    }).join();
+    EXPECT_EQ(Held, 1u);
 }
 
 } // namespace

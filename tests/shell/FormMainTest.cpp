@@ -17,7 +17,10 @@
 #include <mutex>
 #include <thread>
 
+#include "app/engine/Analysis.h"
 #include "app/engine/ConRun.h"
+#include "app/engine/MediaInfoReport.h"
+#include "app/engine/Metadata.h"
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
 #include "app/shell/AppStrings.h"
@@ -528,6 +531,20 @@ TEST_F(MainWindow, FilesReadAtOnceMakeTheRowsOfOneAtATime) {
     EXPECT_EQ(rows(), oneAtATime);
     // Both chapter files made their chapter rows.
     EXPECT_EQ(oneAtATime.size(), 7 + 3 + 2) << oneAtATime.join('\n').toStdString();
+
+    // The library's reading, taken once for both the first look and the full analysis, gives the rows of
+    // a full analysis that reads the file afresh.
+    w->actClearFileListExecute(nullptr);
+    const QString library = engine::AppParams.MediaInfoDll, ffmpeg = engine::GetFFmpegExe(engine::AppParams);
+    w->AnalyseForRow = [&](const String& File, engine::TVideoFileInfo& Info, engine::TTagRec& Tags) {
+        engine::ReadMediaInfo(File, library, Info);
+        engine::ReadTagsFromFile(File, Tags);
+        const engine::TVideoStreamInfo& v = Info.VideoStreams[0];
+        const bool gap = Info.NumberOfVideoStreams > 0 && (v.Bitrate < 1 || !(v.FPS > 0));
+        if (Info.Duration == 0 || gap) Info = engine::GetVideoFileInfo(File, ffmpeg, library);
+    };
+    w->AddFolder(mix, true);
+    EXPECT_EQ(rows(), oneAtATime);
 }
 
 // The footer's counts show whole at the columns' default widths: grouped where that fits ("2 000" in the
