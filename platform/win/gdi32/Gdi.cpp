@@ -583,9 +583,16 @@ void FillDeviceRegion(DC& dc, const Region& rgn, HBRUSH brush, std::optional<int
 
 QImage ReadImage(const DC& dc, const RECT& r) {
     QImage img(std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top), QImage::Format_RGB32);
-    img.fill(0);
+    ReadImageInto(dc, r, img);
+    return img;
+}
+
+void ReadImageInto(const DC& dc, const RECT& r, QImage& img) {
+    const int w = std::max<int>(1, r.right - r.left);
+    for (int y = 0; y < std::max<int>(1, r.bottom - r.top); ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(img.scanLine(y)), w, 0u);
     PixelTarget t = dc.Target();
-    if (!t.Valid()) return img;
+    if (!t.Valid()) return;
     for (int y = r.top; y < r.bottom; ++y) {
         const int ty = y + dc.deviceOrigin.y;
         if (ty < 0 || ty >= t.height) continue;
@@ -610,7 +617,6 @@ QImage ReadImage(const DC& dc, const RECT& r) {
             if (tx >= 0 && tx < t.width) line[x - r.left] = 0xFF000000u | t.Get(tx, ty);
         }
     }
-    return img;
 }
 
 void WriteImage(DC& dc, const RECT& r, const QImage& img, const QImage& before, const Region* extraClip) {

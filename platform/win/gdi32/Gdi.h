@@ -248,6 +248,8 @@ void FillDeviceRegion(DC& dc, const Region& rgn, HBRUSH brush, std::optional<int
 
 // Debugging and QPainter interop: copies a device rectangle of the target into an RGB32 image and back.
 QImage ReadImage(const DC& dc, const RECT& devRect);
+// The same into the top left of Img, which is at least as large as the rectangle.
+void ReadImageInto(const DC& dc, const RECT& devRect, QImage& Img);
 // Writes back the pixels of img (placed at devRect) that differ from `before`, inside the clip
 // (and inside `extraClip`, device coordinates, when given).
 void WriteImage(DC& dc, const RECT& devRect, const QImage& img, const QImage& before,

@@ -373,8 +373,16 @@ BOOL TextLine(DC& dc, int x, int y, UINT options, const RECT* rect, const QStrin
         box = RECT{std::max(box.left, vb.left), std::max(box.top, vb.top), std::min(box.right, vb.right),
                    std::min(box.bottom, vb.bottom)};
         if (box.left < box.right && box.top < box.bottom) {
-            QImage img = ReadImage(dc, box);
-            const QImage before = img.copy();
+            // Drawn on images kept for the thread and grown as needed: a list draws thousands of cells
+            // a repaint, and a painter on a new image makes its paint engine anew each time.
+            thread_local QImage img, before;
+            const int w = box.right - box.left, h = box.bottom - box.top;
+            if (img.width() < w || img.height() < h) {
+                img = QImage(std::max(w, img.width()), std::max(h, img.height()), QImage::Format_RGB32);
+                before = QImage(img.width(), img.height(), QImage::Format_RGB32);
+            }
+            ReadImageInto(dc, box, img);
+            for (int y = 0; y < h; ++y) std::memcpy(before.scanLine(y), img.constScanLine(y), size_t(w) * 4);
             {
                 QPainter painter(&img);
                 painter.translate(p.x - box.left, p.y - box.top);
