@@ -35,6 +35,8 @@ TEST(AppParams, DefaultsLiveBesideTheProgram) {
     EXPECT_EQ(p.RunParams.Overwrite, engine::opRename);
     EXPECT_EQ(p.RunParams.Silent, 0);
     EXPECT_TRUE(p.RunParams.bSaveHtml);
+    EXPECT_TRUE(p.OpenFileAfterIconClick);
+    EXPECT_TRUE(p.DragAcceptDirectories);
     EXPECT_EQ(p.StyleName, "Windows");
     EXPECT_EQ(p.ColorError, 0x4B5FE7);
     EXPECT_TRUE(p.LogDir.isEmpty());
@@ -108,6 +110,14 @@ TEST_F(ToolLocation, NothingFoundGivesEmptyPaths) {
     EXPECT_EQ(Params.MediaInfoDll, "");
 }
 
+TEST_F(ToolLocation, DebiansProgramsOnThePathAreTheLastResort) {
+    for (const char* tool : {"ffmpeg", "ffplay", "ffprobe"}) Exe(Root + QStringLiteral("/bin/") + QLatin1String(tool));
+    EXPECT_EQ(engine::GetFFmpegExe(Params), Root + QStringLiteral("/bin/ffmpeg"));
+    EXPECT_EQ(engine::GetFFplayExe(Params), Root + QStringLiteral("/bin/ffplay"));
+    EXPECT_EQ(engine::GetFFprobeExe(Params), Root + QStringLiteral("/bin/ffprobe"));
+    EXPECT_EQ(Params.ffplay, Root + QStringLiteral("/bin/ffplay"));
+}
+
 TEST_F(ToolLocation, ConfiguredPathWinsOverTheToolsFolder) {
     Exe(Program + QStringLiteral("/tools/FFmpeg64/ffmpeg"));
     Params.ffmpeg = Exe(Root + QStringLiteral("/elsewhere/ffmpeg"));
@@ -179,7 +189,7 @@ TEST(FolderList, RoundTripOf120EntriesInTheFileFormat) {
     TempDir dir;
     engine::TListFileArray list;
     for (int i = 1; i <= 120; ++i)
-        engine::AddListFileItem(i % 3 != 0, QStringLiteral(" /music/ä %1 ").arg(i), list);
+        EXPECT_EQ(engine::AddListFileItem(i % 3 != 0, QStringLiteral(" /music/ä %1 ").arg(i), list), i - 1);
     const QString file = dir.QFile(QStringLiteral("directories.ini"));
     ASSERT_TRUE(
         engine::SaveListFile(file, list, true, QStringLiteral("\r\n;List of directories\r\n;"), false));
@@ -275,6 +285,9 @@ TEST(Helpers, StyleTokensExtensionsAndDigits) {
     EXPECT_EQ(engine::GetStyleNameToken("Carbon"), "Carbon");
     EXPECT_EQ(engine::GetStyleNameToken("Tablet.Dark"), "Tablet");
     EXPECT_EQ(engine::GetStyleNameToken("  Iceberg:Classico,x "), "Iceberg");
+    EXPECT_TRUE(engine::IsSystemStyleName(" windows "));
+    EXPECT_TRUE(engine::IsSystemStyleName(""));
+    EXPECT_FALSE(engine::IsSystemStyleName("Windows10 Blue"));
     EXPECT_TRUE(engine::IsSupportedInputExt(".webm"));
     EXPECT_TRUE(engine::IsSupportedInputExt("MP4"));
     EXPECT_TRUE(engine::IsSupportedInputExt(" .3gp "));

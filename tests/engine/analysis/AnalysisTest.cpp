@@ -8,6 +8,7 @@
 
 #include "app/engine/Analysis.h"
 #include "base/Strings.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -350,6 +351,15 @@ TEST(Analysis, MissingFileOrEncoderRunsNothing) {
     Info = engine::GetVideoFileInfo(QStringLiteral("/bin/sh"), QStringLiteral("/nonexistent/ffmpeg"));
     EXPECT_GT(Info.FileSize, 0);
     EXPECT_FALSE(Info.StreamsStr[0].StreamExists);
+}
+
+TEST(Analysis, AnEncoderThatCannotStartFailsWhenTheResultIsAskedFor) {
+    testing_support::TempDir Dir;
+    const QString Media = Dir.Write(QStringLiteral("clip.webm"), "x");
+    const QString NotAProgram = Dir.Write(QStringLiteral("not-a-program"), "data");
+    std::optional<engine::TPendingVideoFileInfo> Pending;
+    ASSERT_NO_THROW(Pending.emplace(Media, NotAProgram, QString())); // files analysed side by side all start
+    EXPECT_ANY_THROW(Pending->Finish());
 }
 
 } // namespace

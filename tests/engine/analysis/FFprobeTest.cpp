@@ -45,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnescapeCase{u"x\\ry", u"x\r\ny"}, UnescapeCase{u"t\\tab", u"t\tab"},
                       UnescapeCase{u"c\\x0001d", u"c\x01"
                                                  u"d"},
+                      UnescapeCase{u"\\x001f\\x001F\\x0010\\x001B", u"\x1f\x1f\x10\x1b"},
                       UnescapeCase{u"\\b\\f", u"\b\f"}, UnescapeCase{u"\\'\\\"\\?\\;", u"'\"?;"},
                       UnescapeCase{u"keep \\q", u"keep \\q"}, UnescapeCase{u"cut \\x0", u"cut \\x0"},
                       UnescapeCase{u"end\\", u"end\\"}, UnescapeCase{u"plain", u"plain"}));
@@ -204,6 +205,17 @@ TEST_F(ScriptedProbe, ChaptersStopAtTheFirstWithoutATime) {
     EXPECT_EQ(C[3].EndTimeMs, -1);
     EXPECT_EQ(C[4].StartTimeMs, -1); // after the stop: untouched
     EXPECT_EQ(Args(), QStringLiteral("-show_chapters -print_format ini -i ") + Media() + u'\n');
+}
+
+TEST_F(ScriptedProbe, ChapterTimesFitTheMillisecondField) {
+    const QString Exe = Tool({}, {},
+                             QStringLiteral("[chapters.chapter.0]\nstart_time=0\nend_time=2147483.647\n"
+                                            "[chapters.chapter.1]\nstart_time=2147483.647\nend_time=2147483.648\n"));
+    engine::TVideoFileInfo Info;
+    engine::GetMediaChapters(Media(), Exe, Info);
+    EXPECT_EQ(Info.ChapterCount, 1);
+    EXPECT_EQ(Info.Chapters[0].EndTimeMs, 2147483647);
+    EXPECT_EQ(Info.Chapters[1].EndTimeMs, -1);
 }
 
 TEST_F(ScriptedProbe, ChaptersAreAddedToTheCount) {

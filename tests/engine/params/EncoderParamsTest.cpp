@@ -140,6 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
                       p.cbAudioBitrate.SetText(QStringLiteral("12x"));
                   },
                   u"-vn -sn"},
+        AudioCase{"ZeroChannelsOrRateAreLeftToTheEncoder",
+                  [](TEncoderPanel& p) {
+                      p.cbAudioChannels.SetText(QStringLiteral("0"));
+                      p.cbAudioSampling.SetText(QStringLiteral("0"));
+                  },
+                  u"-vn -sn -c:a libmp3lame -b:a 96k"},
         AudioCase{"ATrackBeyondTheFileMapsNothing", [](TEncoderPanel& p) {
                       p.SetAudioTrackItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
                       p.cbAudioTrackNo.SetItemIndex(3);
@@ -191,6 +197,7 @@ struct RangeCase {
 };
 
 const TFileRowInfo ChapterRow{QStringLiteral("/m/in.webm"), true, 10000, 70500, QStringLiteral("Intro"), QStringLiteral("1")};
+const TFileRowInfo FirstChapterRow{QStringLiteral("/m/in.webm"), true, 0, 60000, QStringLiteral("Intro"), QStringLiteral("1")};
 
 class TimeRange : public ::testing::TestWithParam<RangeCase> {};
 
@@ -244,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   nullptr, -1, -1, 125000, u"-y  -i \"in\" -vn -sn -c:a libmp3lame -b:a 128k  \"out\""},
         RangeCase{"ChapterRowTakesItsOwnRange", [](TEncoderPanel& p) { SetTime(p, true, 0, 0, 5, 0); }, &ChapterRow, 10000,
-                  70500, 60500, u"-y  -i \"in\" -ss 10.000 -vn -sn -c:a libmp3lame -b:a 128k -t 60.500 \"out\""}),
+                  70500, 60500, u"-y  -i \"in\" -ss 10.000 -vn -sn -c:a libmp3lame -b:a 128k -t 60.500 \"out\""},
+        RangeCase{"ChapterAtTheStartSeeksNowhere", [](TEncoderPanel&) {}, &FirstChapterRow, 0, 60000, 60000,
+                  u"-y  -i \"in\" -vn -sn -c:a libmp3lame -b:a 128k -t 60.000 \"out\""}),
     [](const auto& Info) { return std::string(Info.param.name); });
 
 TEST(TimeRange, AChapterWithoutARangeKeepsNothingOfThePreviousRow) {

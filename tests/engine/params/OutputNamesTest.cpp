@@ -213,9 +213,15 @@ TEST_F(OutputNames, OutDirIsCreatedOrReported) {
     EXPECT_EQ(n.Err, QStringLiteral("Couldn't create directory \"") + RunParams.OutDir + QStringLiteral("\" !"));
     EXPECT_EQ(FolderErrors, std::vector<String>{n.Err});
 
+    // A language may put the folder first and break the line.
+    TEngineTexts texts;
+    texts.CantCreateDirectory = QStringLiteral("%s\\nis no folder");
+    Panel.SetTexts(texts);
+    EXPECT_EQ(Run(Row(QStringLiteral("/m/in.webm"))).Err, RunParams.OutDir + QStringLiteral("\r\nis no folder"));
+
     RunParams.Silent = 2;   // nothing shown: the run's own folder check handles it
     EXPECT_EQ(Run(Row(QStringLiteral("/m/in.webm"))).Name, Dir.QFile(QStringLiteral("plain/sub/in.mp3")));
-    EXPECT_EQ(FolderErrors.size(), 1u);
+    EXPECT_EQ(FolderErrors.size(), 2u);
 }
 
 struct FitCase {

@@ -220,6 +220,11 @@ TEST(ProfileList, SortsByKeyAscending) {
     EXPECT_EQ(prefix[10].ShortFileName, QStringLiteral("10"));
     TProfileList empty;
     SortProfiles(empty, -1);
+    TProfileList three;   // an end past the list sorts nothing
+    for (double key : {3.0, 1.0, 2.0}) three.push_back(TProfileInfo{QString::number(key), {}, key, {}, 0, 0, false});
+    SortProfiles(three, 3);
+    EXPECT_EQ(three[0].SortIndex, 3.0);
+    EXPECT_EQ(three[1].SortIndex, 1.0);
 }
 
 TEST(ProfileList, StrArrayToIntFindsTheFirstMatch) {
