@@ -218,6 +218,19 @@ TEST(MusepackInfo, OlderVersionsAndVersion8)
     EXPECT_EQ(unknownRate.GetBitRate(), 0);
 }
 
+TEST(WavPackInfo, TheFrontReadsAWvFileOnlyWhenAsked)
+{
+    testing_support::TempDir dir;
+    const QString wv = WriteFile(dir, u"a.wv"_s, WavPack4(441000, 1 | 9u << 23));
+    tags::TTags front;
+    ASSERT_EQ(front.LoadFromFile(wv), 0);
+    EXPECT_EQ(front.SourceAudioAttributes->WAVPackAttributes, nullptr);
+    front.ParseWavPackAudioAttributes = true;
+    ASSERT_EQ(front.LoadFromFile(wv), 0);
+    ASSERT_NE(front.SourceAudioAttributes->WAVPackAttributes, nullptr);
+    EXPECT_EQ(front.SourceAudioAttributes->SamplesPerSec(), 44100u);
+}
+
 TEST(StreamInfoPeer, WavPackAndMpcencFilesAgreeWithFfprobe)
 {
     if (!testing_support::RequireTool(u"ffmpeg"_s) || !testing_support::RequireTool(u"ffprobe"_s)) return;

@@ -634,6 +634,12 @@ TEST(MP4Write, OffsetsThatWouldOverflowAndFailedWritesLeaveTheFile)
     const QString second = WriteFile(dir, u"s.m4a"_s, shortTable);
     EXPECT_EQ(tag.SaveToFile(second, true), tags::MP4TAGLIBRARY_ERROR_UPDATE_CO64);
     EXPECT_EQ(FileBytes(second), shortTable);
+    // A table with a 64-bit size and no room even for its count, as the last atom of its track.
+    const Bytes emptyTable = Cat({Ftyp, Atom("moov", Cat({Trak(Tkhd(0, 0), Mp4a(2, 16, 44100), Atom64("stco", {})), udta})),
+                                  Atom("mdat", MediaData)});
+    const QString third = WriteFile(dir, u"e.m4a"_s, emptyTable);
+    EXPECT_EQ(tag.SaveToFile(third, true), tags::MP4TAGLIBRARY_ERROR_UPDATE_STCO);
+    EXPECT_EQ(FileBytes(third), emptyTable);
 
     // A damaged atom is refused before anything is written: one that claims more than the file holds
     // (which would hide the moov behind it), and one of size 0 among the moov's children.
@@ -651,7 +657,7 @@ TEST(MP4Write, OffsetsThatWouldOverflowAndFailedWritesLeaveTheFile)
         EXPECT_EQ(tag.SaveToFile(f, true), tags::MP4TAGLIBRARY_ERROR_OPENING_FILE);
         EXPECT_EQ(FileBytes(f), original);
     }
-    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
 
 TEST(MP4Write, SaveToStreamMovesTheRest)
@@ -715,6 +721,7 @@ TEST(MP4Front, LoadAndSaveThroughTheEntries)
     tags::TTags tags;
     tags.Add(u"ARTIST"_s)->Value = u"from ID3"_s;
     tags.Add(u"MOOD"_s)->Value = u"other"_s;
+    tags.AddCoverArt(u"from ID3"_s);   // replaced by the file's pictures
     tags.MP4Tag->LoadFromFile(file);
     tags.LoadMP4Tags();
     std::map<QString, QStringList> got;
@@ -734,11 +741,14 @@ TEST(MP4Front, LoadAndSaveThroughTheEntries)
     tags.Add(u"TRACKTOTAL"_s)->Value = u"10"_s;
     tags.Add(u"PARTOFCOMPILATION"_s)->Value = u"0"_s;
     tags.Add(u"CATALOGNUMBER"_s)->Value = u"CAT-1"_s;
+    tags.Add(u"DISCNUMBER"_s)->Value = u"2/4"_s;
     ASSERT_EQ(tags.SaveMP4Tag(file), 0);
     tags::TMP4Tag back;
     ASSERT_EQ(back.LoadFromFile(file), 0);
     EXPECT_EQ(back.GetTrack(), 5);
     EXPECT_EQ(back.GetTotalTracks(), 10);
+    EXPECT_EQ(back.GetDisc(), 2);
+    EXPECT_EQ(back.GetTotalDiscs(), 4);
     const tags::TMP4Atom* cpil = back.FindAtom(u"cpil"_s);
     ASSERT_NE(cpil, nullptr);
     EXPECT_EQ(Contents(cpil->Datas[0]->Data), B({0}));
