@@ -125,6 +125,7 @@ TEST(APEv2File, LocatorItemsAreSkippedAndBinaryKept)
     EXPECT_EQ(s.Position(), 0);
     ASSERT_EQ(tag.Count(), 3);
     EXPECT_EQ(tag.Frames[0]->GetAsText(), u"1"_s);
+    EXPECT_TRUE(tag.Frames[0]->AlreadyParsed);
     EXPECT_EQ(tag.Frames[1]->Format, tags::ffBinary);
     EXPECT_EQ(tag.Frames[1]->GetAsText(), u"BINARY 2.00 KB"_s);
     EXPECT_TRUE(tag.Frames[1]->AlreadyParsed);

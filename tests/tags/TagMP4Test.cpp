@@ -329,6 +329,12 @@ TEST(MP4Xtra, TypesLoadAndBuild)
     add(u"empty"_s, 8, {});
     EXPECT_EQ(tag.GetTextXtra(u"wm/publisher"_s), u"Pu"_s);
     EXPECT_TRUE(tag.FindAtomXtra(u"WM/Publisher"_s)->AlreadyParsed);
+    tags::TMP4Xtra* rating = tag.FindAtomXtra(u"WM/SharedUserRating"_s);
+    rating->AlreadyParsed = false;
+    int64_t stars = 0;
+    ASSERT_TRUE(rating->GetAsInteger(stars));
+    EXPECT_EQ(stars, 5);
+    EXPECT_TRUE(rating->AlreadyParsed) << "a number read counts as read";
     EXPECT_EQ(tag.GetTextXtra(u"WM/SharedUserRating"_s), u"5"_s);
     EXPECT_EQ(tag.GetTextXtra(u"odd"_s), u""_s);
     EXPECT_EQ(tag.GetTextXtra(u"WM/MediaClassPrimaryID"_s), u"{12345678-1234-5678-0102-030405060708}"_s);
