@@ -18,6 +18,7 @@
 #include "qt/QtBackend.h"
 #include "tests/support/MediaFixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
