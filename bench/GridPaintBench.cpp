@@ -121,9 +121,31 @@ double OneRowScroll(int Rows) {
     });
 }
 
+// Fills the thread's table of measured texts with texts of no column, so that the next best fit measures
+// every text anew: otherwise 10,000 rows fit in the table across the repeats and 100,000 rows never do,
+// and the growth would compare a remembered run with a measured one.
+void ForgetMeasuredTexts() {
+    const HDC Dc = CreateCompatibleDC(nullptr);
+    SIZE Size{};
+    for (int i = 0; i < 40000; ++i) {
+        const std::u16string Text = u"forget " + QString::number(i).toStdU16String();
+        GetTextExtentPoint32W(Dc, reinterpret_cast<LPCWSTR>(Text.c_str()), int(Text.size()), &Size);
+    }
+    DeleteDC(Dc);
+}
+
+// The best of three best fits, each from a table of measured texts that holds none of the column's.
 double BestFit(int Rows) {
     TPaintedGrid G(Rows);
-    return Best(3, [&] { G.Grid->BestFitColumn(0, bfCells); });
+    double Wall = 0, Cpu = 0;
+    for (int i = 0; i < 3; ++i) {
+        ForgetMeasuredTexts();
+        const double W = Best(1, [&] { G.Grid->BestFitColumn(0, bfCells); });
+        if (Wall == 0 || W < Wall) Wall = W;
+        if (Cpu == 0 || gBestCpu < Cpu) Cpu = gBestCpu;
+    }
+    gBestCpu = Cpu;
+    return Wall;
 }
 
 double QPainterFill() {
