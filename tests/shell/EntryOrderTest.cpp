@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/engine/Procs.h"
+#include "tests/shell/OneSecondOfOpus.h"
 #include "app/shell/FormAbout.h"
 #include "app/shell/FormCheckUpdate.h"
 #include "app/shell/FormCmdLine.h"
@@ -69,13 +70,7 @@ protected:
                                     (FormListFileEdit != nullptr);
                 Log.push_back("analysis with " + std::to_string(windows) + " windows" +
                               (vcl::Application->Running() ? ", loop running" : ""));
-                engine::TVideoFileInfo info;
-                info.SetFileName(FileName);
-                info.Seconds = 1;
-                info.NumberOfAudioStreams = 1;
-                info.AudioStreams[0].Exists = true;
-                info.AudioStreams[0].CodecFF = QStringLiteral("opus");
-                return info;
+                return shell_test::OneSecondOfOpus(FileName);
             };
         };
         hooks.RunLoop = [this] { Log.emplace_back("loop ran"); };

@@ -31,6 +31,7 @@
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
 #include "skins/SkItem.h"
+#include "tests/shell/OneSecondOfOpus.h"
 #include "tests/shell/ScreenPicture.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
@@ -123,16 +124,6 @@ protected:
         return all;
     }
     QString Shown(TFormMain* W, int Col, int Row) { return W->ng->GetDrawText(Col, Row); }
-    // A run's analysis of any input: a second of Opus.
-    static engine::TVideoFileInfo OneSecondOfOpus(const String& FileName, const String&) {
-        engine::TVideoFileInfo info;
-        info.SetFileName(FileName);
-        info.Seconds = 1;
-        info.NumberOfAudioStreams = 1;
-        info.AudioStreams[0].Exists = true;
-        info.AudioStreams[0].CodecFF = QStringLiteral("opus");
-        return info;
-    }
     void WriteIni(const QByteArray& Text) { testing_support::WriteFileBytes(Program.QFile("TunewrightApp.ini"), Text); }
 
     TempDir Program, Dir;
@@ -351,7 +342,7 @@ TEST_F(MainWindow, WhileAddingTheCaptionCountsAConvertWaitsAndEscapeStops) {
     TFormMain* w = Create();
     w->Show();
     engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER);
-    w->RunAnalyse = OneSecondOfOpus;
+    w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
     QStringList lines;
     for (int i = 0; i < 12; ++i) lines << Media(QString("in/%1.webm").arg(i));
     const QString list = Dir.Write("in.lst", lines.join("\n").toUtf8());
@@ -1008,7 +999,7 @@ TEST_F(MainWindow, ConvertThroughTheWindowLogsTheFailureAndShowsTheLogWithoutThe
     int powerOffs = 0;
     PowerOffWindows = [&] { ++powerOffs; };
     w->AfterConversion = 2;
-    w->RunAnalyse = OneSecondOfOpus;
+    w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
     w->AddToList(Media("fail.webm", "FAIL"), true);
     w->AddToList(Media("good.webm"), true);
     w->actConvert->Execute();
