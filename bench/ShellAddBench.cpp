@@ -3,12 +3,14 @@
 // - by a file list on the command line of a fresh tunewright process (offscreen, a copy of the program in
 //   a folder of its own, so no saved settings count): the window shown at most 1 s after the start (the
 //   files are added once it shows); every row analysed within 1.3 x (one `ffmpeg -i` plus one read by the
-//   analysis library, measured on that file in this run) x 2,000 / the cores this process may use (run
-//   it under `taskset` on a shared machine: the program started inherits the cores); the process's peak
-//   memory at most 1.5 x its peak with one row plus 100 KB a row;
-// - by a folder, in this process's own main window: the same bound on the analysis.
-// The same adds without an analysis are ShellMainBench's. Usage: ShellAddBench [path of tunewright].
-// Exits non-zero when a bound is missed.
+//   analysis library, measured on that file just before and just after the add) x 2,000 / the cores this
+//   process may use (run it under `taskset` on a shared machine: the program started inherits the cores);
+//   the process's peak memory at most 1.5 x its peak with one row plus 100 KB a row;
+// - by a folder, in this process's own main window: the same bound on the analysis;
+// - the same folder with the analysis off: at most 3 x `find -type f` over it (best of 5 each).
+// Larger adds without an analysis are ShellMainBench's. Usage: ShellAddBench [path of tunewright].
+// TW_BENCH_ONLY=list, folder or plain: that part alone; TW_BENCH_COUNT: another number of files (for a
+// profiler). Exits non-zero when a bound is missed.
 // bench-libs: shell engine components vcl win rtl tw_qt tw_test_support Qt6::Gui
 #include "app/engine/MediaInfoReport.h"
 #include "app/engine/Procs.h"
@@ -118,7 +120,11 @@ int main(int argc, char** argv) {
     QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
     const QString original = filesDir + QStringLiteral("/original.webm");
     QFile::copy(source, original);
-    constexpr int Count = 2000;
+    const QByteArray only = qgetenv("TW_BENCH_ONLY");
+    auto part = [&](const char* Name) { return only.isEmpty() || only == Name; };
+    const int Count =
+        qEnvironmentVariableIsSet("TW_BENCH_COUNT") ? qEnvironmentVariableIntValue("TW_BENCH_COUNT") : 2000;
+    if (Count < 1) return 1;
     QStringList lines;
     for (int i = 0; i < Count; ++i) {
         const QString link = filesDir + QStringLiteral("/clip%1.webm").arg(i, 4, 10, QChar('0'));
@@ -137,46 +143,63 @@ int main(int argc, char** argv) {
     const QString many = writeList(QStringLiteral("many.lst"), lines),
                   one = writeList(QStringLiteral("one.lst"), {lines[0]});
 
-    // One file's analysis by the two readers, one after the other (median of 5 each).
-    std::vector<double> encoder, libraryRead;
-    for (int i = 0; i < 5; ++i) {
-        encoder.push_back(bench_support::TimeProgram(
-            ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-i"), lines[0]}));
-        libraryRead.push_back(bench_support::Time([&] {
-            engine::TVideoFileInfo info;
-            engine::ReadMediaInfo(lines[0], library, info);
-        }));
-    }
+    // One file's analysis by the two readers, one after the other (median of 5 each), in seconds. Taken
+    // just before and just after each add, whose bound is made of their mean: on a shared machine the load
+    // of one minute is not that of the next.
+    auto perFileNow = [&](const char* When) {
+        std::vector<double> encoder, libraryRead;
+        for (int i = 0; i < 5; ++i) {
+            encoder.push_back(bench_support::TimeProgram(
+                ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-i"), lines[0]}));
+            libraryRead.push_back(bench_support::Time([&] {
+                engine::TVideoFileInfo info;
+                engine::ReadMediaInfo(lines[0], library, info);
+            }));
+        }
+        std::printf("one file %s: ffmpeg -i %.1f ms, library read %.1f ms\n", When,
+                    bench_support::Median(encoder) * 1e3, bench_support::Median(libraryRead) * 1e3);
+        return bench_support::Median(encoder) + bench_support::Median(libraryRead);
+    };
     // The cores this process may use (a `taskset` run on a shared machine), which the program it starts
     // inherits.
     const unsigned cores = base::UsableCoreCount();
-    const double perFile = bench_support::Median(encoder) + bench_support::Median(libraryRead);
-    const double bound = 1.3 * perFile * Count / cores;
-    std::printf("one file: ffmpeg -i %.1f ms, library read %.1f ms; %u cores: bound for %d files %.2f s\n",
-                bench_support::Median(encoder) * 1e3, bench_support::Median(libraryRead) * 1e3, cores, Count,
-                bound);
+    auto boundOf = [&](double Before, double After) {
+        const double bound = 1.3 * (Before + After) / 2 * Count / cores;
+        std::printf("%u cores: bound for %d files %.2f s\n", cores, Count, bound);
+        return bound;
+    };
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TW_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
-    env.insert(QStringLiteral("HOME"), temp.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
-    const TRun single = RunProgram(program, {one}, env);
-    const TRun all = RunProgram(program, {many}, env);
-    if (single.Rows != 1 || all.Rows != Count) {
-        std::printf("the program added %d and %d rows (expected 1 and %d)\n", single.Rows, all.Rows, Count);
-        return 1;
+    bool ok = true;
+    double listPerBound = 0; // the list's time over its bound, for the comparison with the folder's
+    if (part("list")) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TW_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+        env.insert(QStringLiteral("HOME"), temp.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
+        const TRun single = RunProgram(program, {one}, env);
+        const double before = perFileNow("before the list");
+        const TRun all = RunProgram(program, {many}, env);
+        const double bound = boundOf(before, perFileNow("after the list"));
+        if (single.Rows != 1 || all.Rows != Count) {
+            std::printf("the program added %d and %d rows (expected 1 and %d)\n", single.Rows, all.Rows,
+                        Count);
+            return 1;
+        }
+        std::printf(
+            "list of %d on the command line: shown after %.0f ms, every row after %.2f s; peak %.0f MB "
+            "(one row: %.0f MB)\n",
+            Count, all.Shown * 1e3, all.Added, all.PeakMB, single.PeakMB);
+        ok &= bench_support::Check("window shown after the start (list), s", all.Shown, "<=", 1.0);
+        ok &= bench_support::Check("every row analysed after the start (list), s", all.Added, "<=", bound);
+        listPerBound = all.Added / bound;
+        ok &= bench_support::Check("list: every row analysed / bound", listPerBound, "<=", 1.0);
+        ok &= bench_support::Check("peak memory with every row, MB", all.PeakMB,
+                                   "<=", 1.5 * single.PeakMB + Count * 100.0 / 1024.0);
     }
-    std::printf(
-        "list of %d on the command line: shown after %.0f ms, every row after %.2f s; peak %.0f MB (one row: "
-        "%.0f MB)\n",
-        Count, all.Shown * 1e3, all.Added, all.PeakMB, single.PeakMB);
-    bool ok = bench_support::Check("window shown after the start (list of 2,000), s", all.Shown, "<=", 1.0);
-    ok &= bench_support::Check("every row analysed after the start (list), s", all.Added, "<=", bound);
-    ok &= bench_support::Check("peak memory with 2,000 rows, MB", all.PeakMB,
-                               "<=", 1.5 * single.PeakMB + Count * 100.0 / 1024.0);
+    if (!part("folder") && !part("plain")) return ok ? 0 : 1;
 
     // The same files as a folder, in a main window of this process.
     QTemporaryDir programHere;
@@ -187,13 +210,45 @@ int main(int argc, char** argv) {
     vcl::Application->CreateForm(w);
     w->Show();
     vcl::Application->ProcessMessages();
-    engine::AppParams.FileAnalysis = engine::faFull;
-    const double folder = bench_support::Time([&] { w->AddFolder(filesDir, true); });
-    if (w->ng->RowCount() != Count) {
-        std::printf("the folder gave %d rows\n", w->ng->RowCount());
-        return 1;
+    if (part("folder")) {
+        engine::AppParams.FileAnalysis = engine::faFull;
+        const double before = perFileNow("before the folder");
+        const double folder = bench_support::Time([&] { w->AddFolder(filesDir, true); });
+        const double bound = boundOf(before, perFileNow("after the folder"));
+        if (w->ng->RowCount() != Count) {
+            std::printf("the folder gave %d rows\n", w->ng->RowCount());
+            return 1;
+        }
+        std::printf("folder of %d: every row after %.2f s\n", Count, folder);
+        ok &= bench_support::Check("every row analysed (folder), s", folder, "<=", bound);
+        ok &= bench_support::Check("folder: every row analysed / bound", folder / bound, "<=", 1.0);
+        // Reported only: the list's start of a process against the folder's window already there.
+        if (listPerBound > 0)
+            std::printf("list / folder, each against its bound: %.3f\n", listPerBound / (folder / bound));
     }
-    std::printf("folder of %d: every row after %.2f s\n", Count, folder);
-    ok &= bench_support::Check("every row analysed (folder), s", folder, "<=", bound);
+    if (part("plain")) {
+        // With the analysis off: names, folders and sizes, against listing the folder's files.
+        engine::AppParams.FileAnalysis = engine::faNone;
+        const double find = bench_support::Best(
+            5, [] {},
+            [&] {
+                bench_support::TimeProgram(QStringLiteral("find"),
+                                           {filesDir, QStringLiteral("-type"), QStringLiteral("f")});
+            });
+        const double add = bench_support::Best(
+            5, [&] { w->actClearFileListExecute(nullptr); },
+            [&] {
+                shell::bStopAdding = false;
+                w->AddFolder(filesDir, true);
+                w->InitControls();
+            });
+        if (w->ng->RowCount() != Count) {
+            std::printf("the folder gave %d rows without an analysis\n", w->ng->RowCount());
+            return 1;
+        }
+        std::printf("folder of %d, analysis off: add %.1f ms, find -type f %.1f ms\n", Count, add * 1e3,
+                    find * 1e3);
+        ok &= bench_support::Check("folder, analysis off: add / find -type f", add / find, "<=", 3);
+    }
     return ok ? 0 : 1;
 }
