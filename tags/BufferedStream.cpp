@@ -72,6 +72,7 @@ int64_t TBufferedStream::Read(void* Buffer, int64_t Count)
             if (Count >= BufferSize) {
                 // A large read (a picture) bypasses the buffer; where the file allows, the same call
                 // fills the buffer with what follows (the next frame, the padding, the audio).
+                if (FPositioned) TakeWholeRest(FStreamPos + Count);
                 const int64_t n = FPositioned ? FPositioned->ReadWithAhead(out, Count, FBuf, BufferSize)
                                               : FStream.Read(out, Count);
                 if (n <= 0) break;
@@ -81,6 +82,7 @@ int64_t TBufferedStream::Read(void* Buffer, int64_t Count)
                 result += mine;
                 break;
             }
+            TakeWholeRest(FStreamPos);
             const int64_t n = FStream.Read(FBuf, BufferSize);
             if (n <= 0) break;
             FBufSize = int32_t(n);
@@ -93,6 +95,16 @@ int64_t TBufferedStream::Read(void* Buffer, int64_t Count)
         result += n;
     }
     return result;
+}
+
+void TBufferedStream::TakeWholeRest(int64_t Position)
+{
+    const int64_t rest = FStreamSize - Position;
+    if (rest <= BufferSize || rest > FWholeRestLimit) return;
+    // the buffer holds nothing at this point: nothing to keep
+    FLarge.reset(new uint8_t[size_t(rest)]);
+    FBuf = FLarge.get();
+    BufferSize = int32_t(rest);
 }
 
 int64_t TBufferedStream::Write(const void* Buffer, int64_t Count)

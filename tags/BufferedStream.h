@@ -24,6 +24,10 @@ public:
     void SetSize(int64_t NewSize) override;
     // Writes pending bytes now, raising on failure; destruction writes them too but cannot report.
     void Flush();
+    // A read that would leave at most Limit bytes of the stream unread takes them as well (the buffer
+    // grows for them), so that the end of a small file, where a trailing tag stands, costs no read of
+    // its own; 0 (the default) never reads more than the block size.
+    void SetWholeRestLimit(int32_t Limit) { FWholeRestLimit = Limit; }
     using rtl::TStream::Read;
     using rtl::TStream::Write;
 
@@ -34,6 +38,8 @@ protected:
 
 private:
     void FlushBuffer();
+    // Grows the buffer for what the stream holds from Position on when that is the small rest.
+    void TakeWholeRest(int64_t Position);
 
     uint8_t FInline[DefaultCapacity];
     std::unique_ptr<uint8_t[]> FLarge;
@@ -45,6 +51,7 @@ private:
     class TPositionedFile* FPositioned;   // FStream when it can fill the buffer along with a large read
     int64_t FStreamPos = 0;
     int64_t FStreamSize = 0;
+    int32_t FWholeRestLimit = 0;
     bool FWriting = false;
 };
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace tags {
 
@@ -92,6 +93,15 @@ void CopyRest(rtl::TMemoryStream& Source, rtl::TStream& Dest)
 }
 
 } // namespace
+
+void TID3v2ExtendedHeader3::Reset()
+{
+    Size = 0;
+    CodedSize = {};
+    Data.Clear();
+    Flags = 0;
+    CRCPresent = false;
+}
 
 void TID3v2ExtendedHeader4::DecodeExtendedHeaderFlags()
 {
@@ -233,8 +243,11 @@ void TID3v2Tag::Clear()
     Size = CodedSize = PaddingSize = 0;
     PaddingToWrite = 4096;
     FPosition = 0;
-    ExtendedHeader3 = std::make_unique<TID3v2ExtendedHeader3>();
-    ExtendedHeader4 = std::make_unique<TID3v2ExtendedHeader4>();
+    // reset in place: a load clears the tag more than once
+    if (ExtendedHeader3) ExtendedHeader3->Reset();
+    else ExtendedHeader3 = std::make_unique<TID3v2ExtendedHeader3>();
+    if (ExtendedHeader4) ExtendedHeader4->Reset();
+    else ExtendedHeader4 = std::make_unique<TID3v2ExtendedHeader4>();
     MPEGInfo = TMPEGHeader();
     WAVInfo = TWaveFmt();
     AIFFInfo = TAIFFInformation();
@@ -348,9 +361,9 @@ int TID3v2Tag::LoadFromFile(const String& FileName, bool Buffered)
 {
     Clear();
     Loaded = false;
-    std::unique_ptr<rtl::TFileStream> file;
+    std::optional<rtl::TFileStream> file;
     try {
-        file = std::make_unique<rtl::TFileStream>(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        file.emplace(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
     } catch (const std::exception&) {
         return ID3V2LIBRARY_ERROR_OPENING_FILE;   // a folder too
     }
@@ -358,17 +371,35 @@ int TID3v2Tag::LoadFromFile(const String& FileName, bool Buffered)
     return LoadFromOpenFile(FileName, *TPositionedFile::Of(*file), Buffered);
 }
 
+namespace {
+
+// 8 KB: the header, the frames of a tag without pictures, its padding and the first audio frame of a
+// typical file come in one read.
+constexpr int32_t HeadBlock = 8192;
+// A short file's end comes with the read before it when no more than this is left: copying that much
+// costs less than a read of its own.
+constexpr int32_t SmallRest = 32 * 1024;
+
+} // namespace
+
 int TID3v2Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool Buffered)
 {
     Clear();
     Loaded = false;
-    const int result = LoadFromStream(File, Buffered);
+    // One buffer serves the tag, the audio facts and the look at the file's end.
+    std::optional<TBufferedStream> buffer;
+    if (Buffered) {
+        buffer.emplace(File, HeadBlock);
+        buffer->SetWholeRestLimit(SmallRest);
+    }
+    rtl::TStream& s = buffer ? static_cast<rtl::TStream&>(*buffer) : File;
+    const int result = LoadFromStream(s, false);
     if (result < ID3V2LIBRARY_ERROR_OPENING_FILE) SourceFileName = FileName;
     // The play time of a constant-rate MP3 leaves out the tags behind the audio: looked at while the
     // file is open, not by opening it again when the play time is asked.
     if (FSourceFileType == sftMPEG && BitRate > 0 && !MPEGInfo.VBR && FrameExists(QStringLiteral("TLEN")) < 0) {
         TID3v1Tag v1;
-        FTrailingSize = v1.LoadFromStream(File) == ID3V1_SUCCESS ? 128 + int64_t(v1.FLyricsTagSize) : 0;
+        FTrailingSize = v1.LoadFromStream(s) == ID3V1_SUCCESS ? 128 + int64_t(v1.FLyricsTagSize) : 0;
     }
     return result;
 }
@@ -376,10 +407,8 @@ int TID3v2Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool
 int TID3v2Tag::LoadFromStream(rtl::TStream& Stream, bool Buffered)
 {
     Loaded = false;
-    std::unique_ptr<TBufferedStream> buffer;
-    // 8 KB: the header, the frames of a tag without pictures, its padding and the first audio frame of
-    // a typical file come in one read.
-    if (Buffered) buffer = std::make_unique<TBufferedStream>(Stream, 8192);
+    std::optional<TBufferedStream> buffer;
+    if (Buffered) buffer.emplace(Stream, HeadBlock);
     rtl::TStream& s = buffer ? static_cast<rtl::TStream&>(*buffer) : Stream;
     Clear();
     FFileSize = s.Size();
@@ -488,6 +517,7 @@ int TID3v2Tag::LoadTagFromStream(rtl::TStream& Stream)
     std::memcpy(&CodedSize, h + 6, 4);
     DecodeTagSize();
     FPosition = Stream.Position() - 10;
+    Frames.reserve(16);   // a usual tag's frames without growing the list frame by frame
 
     if (Unsynchronised && MajorVersion < 4) {
         // Versions 2.2 and 2.3 unsynchronise the whole tag, frame headers included, and count frame

@@ -70,6 +70,7 @@ enum TID3v2ExtendedHeader4ImageSizeRestriction {
 
 class TID3v2ExtendedHeader3 {
 public:
+    void Reset();   // as constructed
     void DecodeExtendedHeaderSize() { Size = DecodeSynchsafe(CodedSize.data()); }
     void DecodeExtendedHeaderFlags() { Flags = SwapWord(Flags); CRCPresent = (Flags & 0x8000) != 0; }
 
@@ -82,6 +83,7 @@ public:
 
 class TID3v2ExtendedHeader4 {
 public:
+    void Reset() { *this = TID3v2ExtendedHeader4(); }
     void DecodeExtendedHeaderSize() { Size = DecodeSynchsafe(CodedSize.data()); }
     void DecodeExtendedHeaderFlags();
     void CalculateExtendedFlagsDataSize();

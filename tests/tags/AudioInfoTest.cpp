@@ -123,22 +123,34 @@ TEST(MPEGPlayTime, VbrFromFramesCbrFromTheFileSize)
 }
 
 // A constant-rate file's play time leaves out what stands behind the audio: an ID3v1 tag and a Lyrics3
-// block before it.
+// block before it; whether the file's end comes with the read of the tag (a short file, or little
+// behind a picture) or on its own.
 TEST(MPEGPlayTime, CbrFileLeavesOutTheTagsBehindTheAudio)
 {
     testing_support::TempDir dir;
-    const Bytes head = Cat({Tag(3, 0, Frame3("TIT2", B({0, 'A'}))), BE32(0xFFFB9000), Bytes(15996, 0)});
     Bytes v1 = S("TAG");
     v1.resize(128, 0);
     const Bytes lyrics = Cat({S("LYRICSBEGININD0000200"), S("000021LYRICS200")});
+    const Bytes picture = Cat({B({0}), S("image/jpeg"), B({0, 3, 0}), Bytes(50000, 0xA5)});
     struct Case { const char* Name; Bytes Tail; };
+    for (const bool withPicture : {false, true})
+    for (const int audio : {16000, 64000})
     for (const Case& c : {Case{"nothing", {}}, Case{"ID3v1", v1}, Case{"Lyrics3 and ID3v1", Cat({lyrics, v1})}}) {
-        SCOPED_TRACE(c.Name);
-        const QString file = WriteFile(dir, QStringLiteral("a.mp3"), Cat({head, c.Tail}));
-        tags::TID3v2Tag tag;
-        ASSERT_EQ(tag.LoadFromFile(file), 0);
-        EXPECT_EQ(tag.BitRate, 128);
-        EXPECT_DOUBLE_EQ(tag.PlayTime(), 16000.0 / 128 * 8 / 1000);
+        SCOPED_TRACE(testing::Message() << c.Name << ", " << audio << " bytes of audio" << (withPicture ? ", a picture" : ""));
+        const Bytes frames = withPicture ? Cat({Frame3("TIT2", B({0, 'A'})), Frame3("APIC", picture)}) : Frame3("TIT2", B({0, 'A'}));
+        const Bytes tag = Tag(3, 0, frames);
+        const QString file = WriteFile(dir, QStringLiteral("a.mp3"), Cat({tag, BE32(0xFFFB9000), Bytes(size_t(audio) - 4, 0), c.Tail}));
+        tags::TID3v2Tag loaded;
+        ASSERT_EQ(loaded.LoadFromFile(file), 0);
+        EXPECT_EQ(loaded.BitRate, 128);
+        EXPECT_DOUBLE_EQ(loaded.PlayTime(), audio / 128.0 * 8 / 1000);
+        if (withPicture) {
+            rtl::TMemoryStream got;
+            QString mime, description;
+            int type = 0;
+            ASSERT_TRUE(loaded.GetUnicodeCoverPictureStream(1, got, mime, description, type));
+            EXPECT_EQ(Contents(got), Bytes(50000, 0xA5));
+        }
     }
 }
 

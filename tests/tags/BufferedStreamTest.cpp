@@ -200,13 +200,41 @@ TEST(BufferedStream, ALargerBlockReadsTheSameAndTheHeadInOneRead)
     }
 }
 
+// With a limit on what may be left unread, a read that would leave no more than that takes the rest
+// too, so that the end of the stream costs no read of its own; beyond the limit, or without one, the
+// block size holds. The bytes read are the same either way.
+TEST(BufferedStream, ASmallRestComesWithTheReadBeforeIt)
+{
+    struct Case { size_t Size; int32_t Limit; int Reads; };
+    for (const Case& c : {Case{20000, 32768, 1}, Case{40000, 32768, 2}, Case{20000, 0, 2}, Case{8000, 32768, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.Size << " bytes, limit " << c.Limit);
+        const Bytes data = Sequence(c.Size);
+        TCountingStream inner;
+        Fill(inner, data);
+        inner.Reads = 0;
+        tags::TBufferedStream s(inner, 8192);
+        s.SetWholeRestLimit(c.Limit);
+        Bytes got(200);
+        ASSERT_EQ(s.Read(got.data(), 10), 10);
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + 10), Bytes(data.begin(), data.begin() + 10));
+        s.Seek(-128, rtl::soEnd);
+        ASSERT_EQ(s.Read(got.data(), 128), 128);
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + 128), Bytes(data.end() - 128, data.end()));
+        EXPECT_EQ(inner.Reads, c.Reads);
+        s.Seek(3, rtl::soBeginning);
+        ASSERT_EQ(s.Read(got.data(), 5), 5);
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + 5), Bytes(data.begin() + 3, data.begin() + 8));
+    }
+}
+
 // Over a file read at offsets, a large read also fills the buffer with what follows: every later read,
 // seek and write must still see the file's own bytes, whether the file ends inside that block or not.
 TEST(BufferedStream, ALargeReadFromAFileFillsTheBufferWithWhatFollows)
 {
     testing_support::TempDir dir;
-    for (const size_t tail : {size_t(0), size_t(5), size_t(3000), size_t(20000)}) {
-        SCOPED_TRACE(tail);
+    for (const int32_t limit : {0, 32768})
+    for (const size_t tail : {size_t(0), size_t(5), size_t(3000), size_t(20000), size_t(40000)}) {
+        SCOPED_TRACE(testing::Message() << tail << " behind, limit " << limit);
         const Bytes data = Sequence(10 + 20000 + tail);
         const QString path = WriteFile(dir, QStringLiteral("f.bin"), data);
         rtl::TFileStream file(path, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
@@ -214,6 +242,7 @@ TEST(BufferedStream, ALargeReadFromAFileFillsTheBufferWithWhatFollows)
         ASSERT_EQ(view->Size(), int64_t(data.size()));
         {
             tags::TBufferedStream s(*view, 8192);
+            s.SetWholeRestLimit(limit);
             Bytes got(20000);
             ASSERT_EQ(s.Read(got.data(), 10), 10);
             ASSERT_EQ(s.Read(got.data(), 20000), 20000);   // past the first block by more than a block

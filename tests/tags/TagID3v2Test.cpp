@@ -137,6 +137,12 @@ TEST(ID3v2Load, Version4ExtendedHeaderWithUpdateAndCRC)
     EXPECT_EQ(tag.ExtendedHeader4->ExtendedFlagsDataSize, 7u);
     ASSERT_EQ(tag.FrameCount(), 1);
     EXPECT_EQ(tag.GetUnicodeText(0), u"A");
+    // the next load into the same object starts from an empty extended header
+    ASSERT_EQ(Load(tag, Tag(4, 0, Frame4("TIT2", TextA))), 0);
+    EXPECT_FALSE(tag.ExtendedHeader4->TagIsAnUpdate);
+    EXPECT_FALSE(tag.ExtendedHeader4->CRCPresent);
+    EXPECT_EQ(tag.ExtendedHeader4->ExtendedFlagsDataSize, 0u);
+    EXPECT_TRUE(tag.ExtendedHeader4->ExtendedFlagsData.empty());
 }
 
 TEST(ID3v2Load, Version3ExtendedHeaderWithCRC)
@@ -147,6 +153,10 @@ TEST(ID3v2Load, Version3ExtendedHeaderWithCRC)
     EXPECT_TRUE(tag.ExtendedHeader3->CRCPresent);
     EXPECT_EQ(tag.ExtendedHeader3->Data.Size(), 8);
     ASSERT_EQ(tag.FrameCount(), 1);
+    ASSERT_EQ(Load(tag, Tag(3, 0, Frame3("TIT2", TextA))), 0);
+    EXPECT_FALSE(tag.ExtendedHeader3->CRCPresent);
+    EXPECT_EQ(tag.ExtendedHeader3->Size, 0u);
+    EXPECT_EQ(tag.ExtendedHeader3->Data.Size(), 0);
 }
 
 TEST(ID3v2Load, Version2IdentifiersAreConverted)
