@@ -340,4 +340,6 @@ TEST(DFFInfo, EightChunksAtMostAndOnlySoundProperties)
     const tags::TDFFInfo info = load(Cat({Chunk64("PROP", other), sound}));
     EXPECT_EQ(info.SampleRate, 0u);
     EXPECT_EQ(info.ChannelNumber, 0);
+    // a chunk that claims more than the file holds ends the walk unread
+    EXPECT_TRUE(load(Cat({S("FVER"), BE64(1000), B({1, 5, 0, 0})})).FormatVersion.isEmpty());
 }

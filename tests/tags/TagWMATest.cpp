@@ -228,7 +228,7 @@ TEST(WMATag, PictureEdges)
     // The description runs to the value's end with half a unit over: no text, no picture.
     std::vector<uint8_t> cut(29, 0);
     for (int b : {int('a'), 0, 0, 0, int('b')}) cut.push_back(uint8_t(b));
-    tag.Frames[0]->Stream = cut;
+    tag.Frames[0]->Stream = std::vector<uint8_t>(cut.begin(), cut.end());   // no room beyond its end
     EXPECT_FALSE(tag.GetCoverArtFromFrame(0, out, mime, type, description));
 }
 
