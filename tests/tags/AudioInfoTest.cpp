@@ -289,3 +289,69 @@ TEST(DFFInfo, AFewHertzAndAHugeSoundChunkGiveAPlayTimeInsteadOfOverflowing)
     EXPECT_EQ(info.SoundDataLength, 0xFFFFFFFFFFFFFF00u);
     EXPECT_DOUBLE_EQ(info.PlayTime, double(0xFFFFFFFFFFFFFF00u) * 8.0 / 6);
 }
+
+TEST(MPEGHeader, SamplesSideInformationAndChannelsOfEachKind)
+{
+    struct Case { tags::TMPEGVersion Version; tags::TMPEGLayer Layer; int Samples; };
+    const Case cases[] = {
+        {tags::tmpegv1, tags::tmpegl1, 384}, {tags::tmpegv1, tags::tmpegl2, 1152}, {tags::tmpegv1, tags::tmpegl3, 1152},
+        {tags::tmpegv2, tags::tmpegl1, 384}, {tags::tmpegv25, tags::tmpegl2, 1152}, {tags::tmpegv25, tags::tmpegl3, 576},
+        {tags::tmpegvUnknown, tags::tmpegl3, 0}, {tags::tmpegv1, tags::tmpeglUnknown, 0}, {tags::tmpegv2, tags::tmpeglUnknown, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tags::MPEGSamplesPerFrame(c.Version, c.Layer), c.Samples) << c.Version << " " << c.Layer;
+    EXPECT_EQ(tags::MPEGSideInfoLength(tags::tmpegv25, tags::tmpegcmMono), 9);
+    EXPECT_EQ(tags::MPEGSideInfoLength(tags::tmpegvUnknown, tags::tmpegcmStereo), 0);
+    EXPECT_EQ(tags::MPEGChannels(tags::tmpegcmDualChannel), 2);
+    EXPECT_EQ(tags::MPEGChannels(tags::tmpegcmUnknown), 0);
+}
+
+TEST(WaveFormat, OnlyAWaveFormIsRead)
+{
+    rtl::TMemoryStream s;
+    Fill(s, Riff("AVI ", Cat({S("fmt "), LE32(16), LE16(1), LE16(2), LE32(44100), LE32(176400), LE16(4), LE16(16)})));
+    tags::TWaveFmt f;
+    tags::TWaveFacts facts;
+    EXPECT_FALSE(tags::ReadWAVFormat(s, f, facts));
+    EXPECT_EQ(f.SamplesPerSec, 0u);
+}
+
+TEST(DSFInfo, ChannelTypesOneToSevenAreKnown)
+{
+    const std::pair<uint32_t, tags::TDSFChannelType> cases[] = {
+        {0, tags::dsfctUnknown}, {1, tags::dsfctMono}, {7, tags::dsfct51Channels}, {8, tags::dsfctUnknown}};
+    for (const auto& [type, expected] : cases) {
+        const Bytes fmt = Cat({S("fmt "), LE64(52), LE32(1), LE32(0), LE32(type), LE32(2), LE32(2822400), LE32(1),
+                               LE64(28224000), LE32(4096), LE32(0)});
+        rtl::TMemoryStream s;
+        Fill(s, Cat({S("DSD "), LE64(28), LE64(0), LE64(0), fmt, S("data"), LE64(12)}));
+        tags::TDSFInfo info;
+        ASSERT_TRUE(info.LoadFromStream(s));
+        EXPECT_EQ(info.ChannelType, expected) << type;
+    }
+}
+
+// The walk takes at most eight chunks, and only a property chunk of sound gives the stream's facts.
+TEST(DFFInfo, EightChunksAtMostAndOnlySoundProperties)
+{
+    const Bytes prop = Cat({S("SND "), Chunk64("FS  ", BE32(2822400)), Chunk64("CHNL", Cat({BE16(2), S("SLFTSRGT")}))});
+    auto load = [](const Bytes& Body) {
+        rtl::TMemoryStream s;
+        Fill(s, Cat({S("FRM8"), BE64(Body.size() + 4), S("DSD "), Body}));
+        tags::TDFFInfo info;
+        EXPECT_TRUE(info.LoadFromStream(s));
+        return info;
+    };
+    Bytes comments;
+    for (int i = 0; i < 6; ++i) comments = Cat({comments, Chunk64("COMT", Bytes(2, 'c'))});
+    const Bytes sound = Chunk64("DSD ", Bytes(705600, 0));
+    EXPECT_DOUBLE_EQ(load(Cat({Chunk64("PROP", prop), comments, sound})).PlayTime, 1.0);   // the eighth
+    EXPECT_EQ(load(Cat({Chunk64("PROP", prop), comments, Chunk64("COMT", {}), sound})).SoundDataLength, 0u);
+    Bytes other = prop;
+    std::copy_n("SNX ", 4, other.begin());
+    const tags::TDFFInfo info = load(Cat({Chunk64("PROP", other), sound}));
+    EXPECT_EQ(info.SampleRate, 0u);
+    EXPECT_EQ(info.ChannelNumber, 0);
+    // a chunk that claims more than the file holds ends the walk unread
+    EXPECT_TRUE(load(Cat({S("FVER"), BE64(1000), B({1, 5, 0, 0})})).FormatVersion.isEmpty());
+}

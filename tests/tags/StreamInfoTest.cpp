@@ -79,7 +79,7 @@ TEST(WavPackInfo, Version4HeaderTable)
         {"mono 16-bit 44.1 kHz", 1 | 4 | 9u << 23, {}, 1, 16, 44100, u"lossless"_s},
         {"stereo 24-bit 96 kHz, high", 2 | 13u << 23, Cat({B({0x21, 0x65, 0x02, 8})}), 2, 24, 96000, u"lossless (high)"_s},
         {"stereo 16-bit 192 kHz, the last rate", 1 | 14u << 23, {}, 2, 16, 192000, u"lossless"_s},
-        {"rate index 15 and very fast", 3 | 15u << 23, Cat({B({0x65, 0x02, 6})}), 2, 32, 44100, u"lossless (very fast)"_s},
+        {"rate index 15 and very fast after a lone 0x65", 3 | 15u << 23, Cat({B({0x65, 0x00, 0x65, 0x02, 6})}), 2, 32, 44100, u"lossless (very fast)"_s},
         {"hybrid, unknown mode byte", 1 | 8 | 0u << 23, Cat({B({0x65, 0x02, 7})}), 2, 16, 6000, u"hybrid lossy"_s},
     };
     for (const auto& c : cases) {
@@ -135,6 +135,68 @@ TEST(WavPackInfo, Version3ModesAndPlainWave)
     EXPECT_DOUBLE_EQ(wave.FBitrate, 1536.0);
     // A truncated fmt chunk stops the walk without reading past the end.
     EXPECT_FALSE(LoadWavPack(Cat({S("RIFF"), LE32(0), S("WAVE"), S("fmt "), LE32(16), Bytes(6, 1)})).FValid);
+}
+
+// The result and Valid of files that are only partly WavPack, and the rates and ratio of edge files.
+TEST(WavPackInfo, ResultsAndOddFiles)
+{
+    const Bytes wavpack3 = WavPack3(0, 0x10, 441000, 36);
+    const Bytes plainData = Cat({S("RIFF"), LE32(0), S("WAVE"), Fmt(2, 44100, 16), S("data"), LE32(40), Bytes(40, 1)});
+    struct TCase {
+        const char* Name;
+        Bytes Data;
+        bool Result;
+        QString Encoder;
+        uint32_t Version;
+    } cases[] = {
+        {"version 4", WavPack4(441000, 1 | 9u << 23), true, u"lossless"_s, 4},
+        {"version 3", wavpack3, true, u"lossless"_s, 3},
+        {"a plain WAVE whose data is long enough for a header", plainData, true, u""_s, 0},
+        {"neither marker", S("wvpx and more bytes"), false, u""_s, 0},
+        {"RIFF of another form", Cat({S("RIFF"), LE32(0), S("AVI "), Fmt(2, 44100, 16)}), false, u""_s, 0},
+        {"RIFF WAVE without a format", Cat({S("RIFF"), LE32(0), S("WAVE"), S("LIST"), LE32(4), S("INFO")}), false, u""_s, 0},
+        {"data before the format",
+         Cat({S("RIFF"), LE32(0), S("WAVE"), Bytes(wavpack3.begin() + 36, wavpack3.end()), Fmt(2, 44100, 16)}), false, u""_s, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        rtl::TMemoryStream s;
+        Fill(s, c.Data);
+        tags::TWAVPackfile w;
+        EXPECT_EQ(w.LoadFromStream(s, 0), c.Result);
+        EXPECT_EQ(w.FValid, c.Result);
+        EXPECT_EQ(w.FEncoder, c.Encoder);
+        EXPECT_EQ(w.FVersion, c.Version);
+        if (!c.Result) EXPECT_EQ(w.Ratio(), 0.0);
+    }
+    // Version 3 of 10 s: the bit rate of what follows the packed header's size; no samples keep the
+    // format's byte rate.
+    tags::TWAVPackfile w = LoadWavPack(wavpack3, 4);
+    EXPECT_DOUBLE_EQ(w.FBitrate, double(wavpack3.size() - 4 - 36) * 8 / 10000);
+    EXPECT_DOUBLE_EQ(LoadWavPack(WavPack3(0, 0x10, 0, 36)).FBitrate, 1411.2);
+    // Version 4 without samples: no duration and no bit rate.
+    w = LoadWavPack(WavPack4(0, 1 | 9u << 23));
+    EXPECT_TRUE(w.FValid);
+    EXPECT_EQ(w.FDuration, 0.0);
+    EXPECT_EQ(w.FBitrate, 0.0);
+    // The ratio: 441,000 stereo 16-bit samples as a WAVE file of 1,764,044 bytes.
+    Bytes file = WavPack4(441000, 1 | 9u << 23);
+    file.resize(441011, 0);
+    EXPECT_DOUBLE_EQ(LoadWavPack(file).Ratio(), 25.0);
+}
+
+// Version 3 takes the format's sample rate; a rate of 0 is taken as 44.1 kHz.
+TEST(WavPackInfo, Version3SampleRateFromTheFormat)
+{
+    for (const auto& [rate, taken] : {std::pair<uint32_t, uint32_t>{22050, 22050}, {0, 44100}}) {
+        SCOPED_TRACE(rate);
+        const Bytes header = Cat({S("wvpk"), LE32(36), LE16(3), LE16(0), LE16(0x10), LE16(0), LE32(441000), Bytes(16, 0)});
+        const tags::TWAVPackfile w =
+            LoadWavPack(Cat({S("RIFF"), LE32(0), S("WAVE"), Fmt(2, rate, 16), S("data"), LE32(1000), header}));
+        ASSERT_TRUE(w.FValid);
+        EXPECT_EQ(w.FSampleRate, taken);
+        EXPECT_DOUBLE_EQ(w.FDuration, 441000.0 / taken);
+    }
 }
 
 TEST(MusepackInfo, Version7HeaderTable)
@@ -216,6 +278,68 @@ TEST(MusepackInfo, OlderVersionsAndVersion8)
     EXPECT_EQ(unknownRate.FSampleRate, 0u);
     EXPECT_EQ(unknownRate.GetDuration(), 0.0);
     EXPECT_EQ(unknownRate.GetBitRate(), 0);
+}
+
+namespace {
+
+// A stream whose reads fail, as a file on a failing disk does.
+class TFailingStream : public rtl::TMemoryStream {
+public:
+    int64_t Read(void*, int64_t) override { throw rtl::EReadError(u"read failed"_s); }
+    using rtl::TMemoryStream::Read;
+};
+
+} // namespace
+
+// The result says whether a header could be read; Valid whether it was a Musepack one. What an
+// invalid reader answers stays neutral: no duration, no corruption, no ratio.
+TEST(MusepackInfo, ResultValidityAndAnInvalidReadersAnswers)
+{
+    struct TCase {
+        const char* Name;
+        Bytes Data;
+        bool Result, Valid;
+    };
+    const Bytes sv7 = Musepack7(1000, 0xA0, 116);
+    const TCase cases[] = {
+        {"version 7", sv7, true, true},
+        {"version 8", Cat({S("MPCKSH"), B({0x10}), Bytes(4, 0), B({8, 0x05, 0, 0x00, 0x10})}), true, true},
+        {"32 bytes of something else", Bytes(32, 0), true, false},
+        {"a header cut short", Bytes(sv7.begin(), sv7.begin() + 31), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        rtl::TMemoryStream s;
+        Fill(s, c.Data);
+        tags::TMPEGplus m;
+        EXPECT_EQ(m.LoadFromStream(s, 0, 0), c.Result);
+        EXPECT_EQ(m.FValid, c.Valid);
+        if (!c.Valid) {
+            EXPECT_EQ(m.GetDuration(), 0.0);
+            EXPECT_FALSE(m.GetCorrupted());
+            EXPECT_EQ(m.GetRatio(), 0.0);
+        }
+    }
+    TFailingStream failing;
+    Fill(failing, Musepack7(1000, 0xA0, 116));
+    tags::TMPEGplus m;
+    EXPECT_FALSE(m.LoadFromStream(failing, 0, 0));
+    EXPECT_FALSE(m.LoadFromFile(u"/nonexistent/a.mpc"_s, 0, 0));
+}
+
+TEST(MusepackInfo, RatioAgainstTheSameAudioAsWave)
+{
+    Bytes file = Musepack7(1000, 0xA0, 116, 0x40);
+    file.resize(46080, 0);
+    tags::TMPEGplus m = LoadMusepack(file);
+    ASSERT_EQ(m.FChannelModeID, 2);
+    // 1000 frames of 1152 stereo 16-bit samples: 4,608,000 bytes plus a 44-byte header
+    EXPECT_DOUBLE_EQ(m.GetRatio(), 46080.0 / 4608044 * 100);
+    m.FChannelModeID = 1;
+    EXPECT_DOUBLE_EQ(m.GetRatio(), 46080.0 / 4608044 * 100);
+    m.FChannelModeID = 3;   // no mode the header can give
+    EXPECT_EQ(m.GetRatio(), 0.0);
+    EXPECT_EQ(m.GetChannelMode(), u"Unknown"_s);
 }
 
 TEST(WavPackInfo, TheFrontReadsAWvFileOnlyWhenAsked)

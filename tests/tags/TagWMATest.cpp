@@ -41,6 +41,7 @@ TEST(WMAFrame, TextAndIntegerByType)
         {WMT_TYPE_DWORD, B({0x78, 0x56, 0x34, 0x12}), "305419896", 0x12345678},
         {WMT_TYPE_DWORD, B({0xFF, 0xFF, 0xFF, 0xFF}), "4294967295", 0xFFFFFFFF}, // zero-extended
         {WMT_TYPE_STRING, B({'A', 0, 0, 0, 'B', 0, 0, 0}), "AB", 0},             // every 0 unit skipped
+        {WMT_TYPE_STRING, B({'A', 0, 'B'}), "A", 0},                             // half a unit at the end
         {WMT_TYPE_BINARY, B({1, 2, 3}), "0", 0},
         {WMT_TYPE_BOOL, B({1, 0, 0, 0}), "1", 1},
         {WMT_TYPE_QWORD, B({0, 0, 0, 0, 1, 0, 0, 0}), "4294967296", 0x100000000},
@@ -87,7 +88,7 @@ TEST(WMAFrame, ListFormRoundTripsAndSkipsEmptyPairs)
 
 TEST(WMATag, BitRateIsInKbitOf1000RoundedHalfToEvenAndDurationInMilliseconds)
 {
-    const std::pair<uint32_t, int> rates[] = {{128000, 128}, {1500, 2}, {2500, 2}, {3500, 4}, {131072, 131}, {0, 0}};
+    const std::pair<uint32_t, int> rates[] = {{128000, 128}, {1500, 2}, {2500, 2}, {3500, 4}, {131072, 131}, {128501, 129}, {0, 0}};
     for (auto [bits, kbit] : rates) {
         TWMATag tag;
         tag.AddFrame(u"Bitrate"_s)->SetAsInteger(bits, WMT_TYPE_DWORD);
@@ -194,6 +195,41 @@ TEST(WMATag, PictureLayoutAndReadBack)
     rtl::TMemoryStream none;
     EXPECT_FALSE(tag.GetCoverArtFromFrame(0, none, type, kind, description));
     EXPECT_FALSE(tag.GetCoverArtFromFrame(1, none, type, kind, description));
+}
+
+// A stream whose reads fail, as a file on a failing disk does.
+class TFailingStream : public rtl::TMemoryStream {
+public:
+    int64_t Read(void*, int64_t) override { throw rtl::EReadError(u"read failed"_s); }
+    using rtl::TMemoryStream::Read;
+};
+
+// Indexes out of range, an empty picture, a picture that cannot be read and a value cut inside a text.
+TEST(WMATag, PictureEdges)
+{
+    TWMATag tag;
+    rtl::TMemoryStream out;
+    QString mime, description;
+    uint8_t type = 0;
+    rtl::TMemoryStream empty;
+    ASSERT_EQ(tag.AddCoverArtFrame(empty, u"image/png"_s, 3, u"none"_s), 0);
+    ASSERT_TRUE(tag.GetCoverArtFromFrame(0, out, mime, type, description));
+    EXPECT_EQ(out.Size(), 0);
+    EXPECT_EQ(description, u"none"_s);
+    EXPECT_TRUE(tag.SetCoverArtFrame(0, nullptr, u"image/png"_s, 3, u"again"_s));
+    for (int index : {-1, 1}) {
+        EXPECT_FALSE(tag.SetCoverArtFrame(index, &empty, u"image/png"_s, 3, QString())) << index;
+        EXPECT_FALSE(tag.GetCoverArtFromFrame(index, out, mime, type, description)) << index;
+    }
+    TFailingStream failing;
+    failing.WriteBuffer("PNGDATA", 7);
+    EXPECT_EQ(tag.AddCoverArtFrame(failing, u"image/png"_s, 3, QString()), -1);
+    EXPECT_EQ(tag.Count(), 1);
+    // The description runs to the value's end with half a unit over: no text, no picture.
+    std::vector<uint8_t> cut(29, 0);
+    for (int b : {int('a'), 0, 0, 0, int('b')}) cut.push_back(uint8_t(b));
+    tag.Frames[0]->Stream = std::vector<uint8_t>(cut.begin(), cut.end());   // no room beyond its end
+    EXPECT_FALSE(tag.GetCoverArtFromFrame(0, out, mime, type, description));
 }
 
 class WMAFile : public ::testing::Test {
@@ -348,7 +384,9 @@ std::string EditorCodes()
         const char* SaveCalls;
     } cases[] = {
         {"create", 3, "create", 3, "create"},
+        {"create-null", 3, "create", 3, "create"},
         {"query", 4, "create open query close release", 4, "create query close release"},
+        {"query-null", 4, "create open query close release", 4, "create query close release"},
         {"count", 5, "create open query count info-release close release", 0,
          "create query open count add flush info-release close release"},
         {"flush", 0, "create open query count codec info-release close release", 0xFFFF,

@@ -1,6 +1,7 @@
 // A metadata editor library for the WMA unit's tests: its calls are written to a log, and any one of
 // them can be made to fail. It serves one attribute, "Title" = "Fake".
 //     FakeEditorFailAt("create" | "query" | "count" | "flush" | "")   the call that fails from now on
+//     FakeEditorFailAt("create-null" | "query-null")   that call reports success but gives no object
 //     FakeEditorCalls()                                               the calls since the last look
 #include <cstdint>
 #include <cstring>
@@ -79,7 +80,7 @@ struct FakeEditor final : Editor {
     HRESULT QueryInterface(const IID&, void** ppv) override
     {
         const HRESULT hr = Call("query", "query");
-        *ppv = hr == Ok ? static_cast<HeaderInfo*>(&Info) : nullptr;
+        *ppv = hr == Ok && Failing != "query-null" ? static_cast<HeaderInfo*>(&Info) : nullptr;
         return hr == Ok ? Ok : NoInterface;
     }
     uint32_t AddRef() override { return 1; }
@@ -94,7 +95,7 @@ struct FakeEditor final : Editor {
 FAKE_EXPORT HRESULT WMCreateEditor(Editor** Made)
 {
     const HRESULT hr = Call("create", "create");
-    *Made = hr == Ok ? &TheEditor : nullptr;
+    *Made = hr == Ok && Failing != "create-null" ? &TheEditor : nullptr;
     return hr;
 }
 
