@@ -318,6 +318,17 @@ TEST_F(ConversionRun, AGoodTimeRangeStillConverts) {
     EXPECT_EQ(args[t + 1], "1.000");
 }
 
+TEST_F(ConversionRun, AMissingOutputFolderIsMadeBeforeTheEncoderRuns) {
+    const QString a = AddRow(QStringLiteral("a.webm"));
+    const QString folder = Dir.QFile(QStringLiteral("made/here"));
+    Panel.cbOutDirMode.SetItemIndex(4);
+    Panel.cbOutDir.SetText(folder);
+    const engine::TRunResult r = Execute();
+    EXPECT_EQ(r.ExitStatus(), 0);
+    EXPECT_EQ(r.Outputs, QStringList({folder + "/a.mp3"}));
+    EXPECT_TRUE(QFile::exists(folder + "/a.mp3"));
+}
+
 // Early ends: every one closes an unattended run, says why exactly once, and gives exit status 2.
 struct EarlyEndCase {
     const char* name;
