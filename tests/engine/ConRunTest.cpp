@@ -74,13 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineAssemblyUtf8, CutsLongLinesBetweenCharacters) {
-    // 20479 ASCII bytes, then a two-byte character across the 20480-byte limit.
-    const std::string bytes = std::string(20479, 'a') + "\xC3\xA9" + "b\n";
-    const QStringList lines = Assemble(bytes, bytes.size());
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QString(20479, QChar('a')));
-    EXPECT_EQ(lines[1], QString::fromUtf8("\xC3\xA9"
-                                          "b"));
+    // A character of two, three or four bytes across the 20480-byte limit, starting 1 to 3 bytes before it:
+    // the piece ends before the character, which starts the next piece whole.
+    for (const std::string ch : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5"}) {
+        for (size_t before = 1; before < ch.size(); ++before) {
+            const size_t lead = 20480 - before;
+            const std::string bytes = std::string(lead, 'a') + ch + "b\n";
+            const QStringList lines = Assemble(bytes, bytes.size());
+            ASSERT_EQ(lines.size(), 3) << ch.size() << " bytes, " << before << " before the limit";
+            EXPECT_EQ(lines[0], QString(qsizetype(lead), QChar('a'))) << ch.size() << " bytes, " << before;
+            EXPECT_EQ(lines[1], QString::fromUtf8(ch + "b")) << ch.size() << " bytes, " << before;
+        }
+    }
 }
 
 TEST(LineAssemblyHandler, SeesEveryFlushedLine) {

@@ -48,7 +48,8 @@ public:
     int PumpStep = 0; // clock milliseconds per pump
 
     bool ProgressShown = false;
-    QStringList Messages, Questions, Statuses;
+    int ProgressHidden = 0;
+    QStringList Messages, Questions, Statuses, MainCaptions;
     bool Answer = false;
     int ErrorLogShown = 0;
     bool ErrorLogModal = false;
@@ -59,6 +60,8 @@ public:
     std::vector<std::chrono::steady_clock::time_point> Pauses; // each pause's end, as asked
 
     void ShowProgress() override { ProgressShown = true; }
+    void HideProgress() override { ++ProgressHidden; }
+    void SetMainCaption(const String& Text) override { MainCaptions << Text; }
     void SetStatus(const String& Text, engine::TColor) override { Statuses << Text; }
     void SetBarPosition(int Value) override { LastBar = Value; }
     void Message(engine::TRunMessageKind, const String& Text) override { Messages << Text; }
@@ -167,6 +170,8 @@ TEST_F(ConversionRun, ConvertsTheCheckedRowsTopToBottom) {
     EXPECT_EQ(args.at(args.size() - 2), Mp3(a));
     // The last progress line of the run: 10 s of 40.
     EXPECT_EQ(Run->ExpectedDurationSec, 40);
+    EXPECT_TRUE(View.MainCaptions.contains("(1/2) 25 % - Tunewright")) << View.MainCaptions.join('|').toStdString();
+    EXPECT_TRUE(View.MainCaptions.contains("(2/2) 25 % - Tunewright"));
 }
 
 TEST_F(ConversionRun, AFailingRowIsLoggedNumberedAndTheRunGoesOn) {
@@ -313,6 +318,17 @@ TEST_F(ConversionRun, AGoodTimeRangeStillConverts) {
     EXPECT_EQ(args[t + 1], "1.000");
 }
 
+TEST_F(ConversionRun, AMissingOutputFolderIsMadeBeforeTheEncoderRuns) {
+    const QString a = AddRow(QStringLiteral("a.webm"));
+    const QString folder = Dir.QFile(QStringLiteral("made/here"));
+    Panel.cbOutDirMode.SetItemIndex(4);
+    Panel.cbOutDir.SetText(folder);
+    const engine::TRunResult r = Execute();
+    EXPECT_EQ(r.ExitStatus(), 0);
+    EXPECT_EQ(r.Outputs, QStringList({folder + "/a.mp3"}));
+    EXPECT_TRUE(QFile::exists(folder + "/a.mp3"));
+}
+
 // Early ends: every one closes an unattended run, says why exactly once, and gives exit status 2.
 struct EarlyEndCase {
     const char* name;
@@ -350,6 +366,7 @@ TEST_P(EarlyEnd, ClosesWithStatusTwoAndOneMessage) {
     EXPECT_TRUE(said.contains(c.missingEncoder ? "Could not find FFmpeg encoder!" : "Couldn't create directory"))
         << said.toStdString();
     EXPECT_FALSE(View.ProgressShown && c.silent > 0);
+    EXPECT_EQ(View.ProgressHidden, 1);
     EXPECT_FALSE(Run->bConverting);
 }
 
@@ -531,6 +548,7 @@ TEST_F(ConversionRun, AForcedStopKillsOnlyOurOwnEncoder) {
     EXPECT_TRUE(r.Aborted);
     EXPECT_EQ(Rows.Rows[0].Status, "Aborted");
     EXPECT_EQ(Run->ErrorLog.Count, 1); // killed: a non-zero exit code
+    EXPECT_EQ(r.Failed, 1);
     EXPECT_TRUE(otherAlive);
     EXPECT_EQ(View.ErrorLogShown, 0); // not after a forced stop
 }
@@ -695,6 +713,34 @@ TEST(ProgressTexts, AScanGivesWhatTheWholeListGivesLineAfterLine) {
     out.Add("size=      64kB time=00:00:01.00 bitrate= 419.4kbits/s speed=20.1x");
     check();
     EXPECT_EQ(step, 8);
+}
+
+// ---- language texts -----------------------------------------------------------------------------------
+
+TEST(RunTexts, FillReplacesEscapesAndTheFirstTwoPlaceholdersInOrder) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"%s", "A"},                        // a placeholder at the very start
+        {"%s and %s", "A and B"},
+        {"File:\\n%s\\t%s %s", "File:\r\nA\tB %s"}, // a third one stays
+        {"no placeholder", "no placeholder"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::FillRunText(QString::fromUtf8(c.text), "A", "B"), QString::fromUtf8(c.expected)) << c.text;
+}
+
+TEST(FileRows, HasFileFindsWholeFileRowsOnly) {
+    engine::TFileRows rows;
+    engine::TFileRow file, chapter;
+    file.Info.FileName = QStringLiteral("/m/a.webm");
+    chapter.Info.FileName = QStringLiteral("/m/b.webm");
+    chapter.Info.bChapter = true;
+    rows.Rows = {chapter, file};
+    EXPECT_TRUE(rows.HasFile(QStringLiteral("/m/a.webm")));
+    EXPECT_FALSE(rows.HasFile(QStringLiteral("/m/b.webm"))); // only a chapter of it
+    EXPECT_FALSE(rows.HasFile(QStringLiteral("/m/c.webm")));
 }
 
 // ---- error log -----------------------------------------------------------------------------------------

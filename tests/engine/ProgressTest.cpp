@@ -173,6 +173,7 @@ TEST(ClockSeconds, FollowsTheClockTextRules) {
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("N/A"), 0.0);
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("1:30"), 3600.0);
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("x:2:1.5"), 121.5);
+    EXPECT_DOUBLE_EQ(engine::ParseClockSeconds(":1:30"), 90.0); // an empty hours part is no hour
 }
 
 TEST(EncoderLogFilter, RemovesNoiseAndKeepsTheRest) {
