@@ -57,6 +57,35 @@ TEST(FileInfoText, ExactLayout) {
     EXPECT_EQ(engine::GetFileInfoText(Dir.QFile("missing"), 18), "");
 }
 
+// A tools folder as the Windows builds ship it: the encoder's libraries follow the four tools, by kind
+// and then by name, and other files of the folder are left out.
+TEST(ToolsInfoText, ListsTheEncodersLibrariesFromItsFolder) {
+    testing_support::TempDir Dir;
+    const engine::TAppParams Saved = engine::AppParams;
+    engine::AppParams.ffmpeg = Dir.Write("ffmpeg.exe", "1");
+    engine::AppParams.ffplay = Dir.Write("ffplay.exe", "2");
+    engine::AppParams.ffprobe = Dir.Write("ffprobe.exe", "3");
+    engine::AppParams.MediaInfoDll = Dir.Write("MediaInfo.dll", "4");
+    for (const char* Name : {"swscale-6.dll", "postproc-56.dll", "avutil-57.dll", "swresample-4.dll",
+                             "avcodec-59.dll", "zlib1.dll", "avformat-59.txt"})
+        Dir.Write(QString::fromLatin1(Name), "x");
+    const QString Report = engine::GetToolsInfoText(18);
+    engine::AppParams = Saved;
+
+    const QString Sep = "\r\n" + QString(83, u'-');
+    EXPECT_TRUE(Report.startsWith("FFmpeg\r\n        File name: " + Dir.QFile("ffmpeg.exe") + "\r\n"))
+        << Report.toStdString();
+    const QStringList Parts = Report.split("\r\nFFMPEG LIBRARIES\r\n");
+    ASSERT_EQ(Parts.size(), 2) << Report.toStdString();
+    EXPECT_EQ(Parts[0].count(Sep), 4);
+    QStringList Listed;
+    const QRegularExpression Name("File name: (\\S+)");
+    for (auto It = Name.globalMatch(Parts[1]); It.hasNext();) Listed << It.next().captured(1);
+    EXPECT_EQ(Listed, QStringList({Dir.QFile("avcodec-59.dll"), Dir.QFile("avutil-57.dll"), Dir.QFile("swresample-4.dll"),
+                                   Dir.QFile("swscale-6.dll"), Dir.QFile("postproc-56.dll")}));
+    EXPECT_EQ(Parts[1].count(Sep), 5);
+}
+
 TEST(ToolsInfoText, DebianToolsMatchStatZlibAndSha1sum) {
     TW_REQUIRE_TOOL("/usr/bin/python3", "import zlib");
     TW_REQUIRE_TOOL("sha1sum");
