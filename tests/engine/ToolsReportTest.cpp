@@ -55,6 +55,16 @@ TEST(FileInfoText, ExactLayout) {
     EXPECT_TRUE(Report.contains("\r\n        File size: 512 bytes (512 bytes)\r\n")) << Report.toStdString();
 
     EXPECT_EQ(engine::GetFileInfoText(Dir.QFile("missing"), 18), "");
+
+    // A file that is there but cannot be opened (a socket) gets its name and size, and no checksums.
+    const QString Socket = Dir.QFile("tool.sock");
+    const auto Made = RunProgram("/usr/bin/python3",
+                                 {"-c", "import socket, sys\nsocket.socket(socket.AF_UNIX).bind(sys.argv[1])", Socket});
+    ASSERT_TRUE(Made.Ok()) << Made.Describe();
+    const QString Unopened = engine::GetFileInfoText(Socket, 18);
+    EXPECT_TRUE(Unopened.startsWith("        File name: " + Socket + "\r\n        File size: 0 bytes"))
+        << Unopened.toStdString();
+    EXPECT_FALSE(Unopened.contains("CRC32")) << Unopened.toStdString();
 }
 
 // A tools folder as the Windows builds ship it: the encoder's libraries follow the four tools, by kind
