@@ -85,6 +85,40 @@ TEST_F(FormProgress, StartsWithItsTextsAndAnEmptyDisplay) {
     EXPECT_TRUE(Form->chCloseAfterConversion->Checked());
     EXPECT_EQ(Form->pbFile->Position(), 0);
     EXPECT_EQ(Form->ClientHeight(), 226);
+    EXPECT_FALSE(Form->tmAbort->Enabled()); // no forced stop is armed while idle
+}
+
+// What the window shows, as drawn: one plain face without a border, the descriptions right-aligned to
+// one column, and a square bar whose fill stacks its levels from the left.
+TEST_F(FormProgress, DrawsAPlainFaceRightAlignedDescriptionsAndAStackedSquareBar) {
+    Form->Show();
+    Form->pbFile->SetPosition(95);
+    H.Pump();
+    const QImage shot = H.App().Grab(Form->Handle());
+    const int right = shot.width() - 1, bottom = shot.height() - 1;
+    const QRgb face = shot.pixel(4, 100);
+    for (const QPoint p : {QPoint(0, 0), QPoint(4, 0), QPoint(4, bottom), QPoint(0, bottom), QPoint(right, 0),
+                           QPoint(right, 120), QPoint(right, bottom), QPoint(300, 0)})
+        EXPECT_EQ(shot.pixel(p), face) << p.x() << "," << p.y();
+
+    vcl::TControl* descs[] = {Form->lblStatusDesc, Form->lblTimeDesc, Form->lblSpeedDesc, Form->lblProgress};
+    for (vcl::TControl* d : descs) {
+        const vcl::TRect r = d->BoundsRect();
+        int lastDark = -1;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (qGray(shot.pixel(x, y)) < 100) lastDark = std::max(lastDark, x);
+        EXPECT_GE(lastDark, r.Right - 4) << d->Caption().toStdString();
+    }
+
+    const vcl::TRect bar = Form->pbFile->BoundsRect();
+    EXPECT_EQ(shot.pixel(bar.Left, bar.Top), shot.pixel(bar.Left + 20, bar.Top)); // the frame reaches the corner
+    auto green = [&](int x) {
+        const QColor c = shot.pixelColor(x, (bar.Top + bar.Bottom) / 2);
+        return c.green() > c.red() + 50 && c.green() > c.blue() + 50;
+    };
+    EXPECT_TRUE(green(bar.Left + 4));                                 // the first level at the start
+    EXPECT_FALSE(green(bar.Left + (bar.Right - bar.Left) * 93 / 100)); // the last one at the end
 }
 
 TEST_F(FormProgress, ShowsTheEncoderValuesAndPercentOfRealLines) {
@@ -150,6 +184,7 @@ TEST_F(FormProgress, AbortButtonStopsTheEncoderAndTheDeleteQuestionGoesThroughTh
     EXPECT_EQ(H.Dialogs()[0].type & MB_TYPEMASK, UINT(MB_YESNO));
     EXPECT_FALSE(QFile::exists(output)); // answered Yes: the partial file is gone
     EXPECT_EQ(Form->btnAbort->Caption(), "Close");
+    EXPECT_FALSE(Form->tmAbort->Enabled()); // the hidden window forces no stop later
 }
 
 TEST_F(FormProgress, AbortButtonStopsTheRealEncoderWhichExitsCleanly) {

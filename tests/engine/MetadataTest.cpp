@@ -41,6 +41,16 @@ QStringList MutagenFrames(const QString& File) {
     return frames;
 }
 
+QByteArray FileBytes(const QString& File) {
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+bool HasID3v2(const QString& File) { return FileBytes(File).startsWith("ID3"); }
+bool HasID3v1(const QString& File) {
+    const QByteArray b = FileBytes(File);
+    return b.size() >= 128 && b.mid(b.size() - 128, 3) == "TAG";
+}
+
 class TagHandoff : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,6 +85,11 @@ TEST_F(TagHandoff, CopiesTheSourcesTagsIntoTheOutput) {
     EXPECT_EQ(rec.Artist, "Zoë Quartet");
     EXPECT_EQ(rec.Title, "Fixture Tone");
     EXPECT_FALSE(engine::CopyTags(Dir.QFile("missing.mp4"), Mp3, engine::TagKindAutomatic));
+    EXPECT_FALSE(engine::CopyTags(Source, Dir.QFile("missing.mp3"), engine::TagKindAutomatic));
+    EXPECT_FALSE(QFile::exists(Dir.QFile("missing.mp3")));
+    // A source without tags the library reads leaves the output's tags as they are.
+    EXPECT_FALSE(engine::CopyTags(Dir.Write("unread.webm", "not a media file"), Mp3, engine::TagKindAutomatic));
+    EXPECT_EQ(MutagenFrames(Mp3), frames);
 }
 
 TEST_F(TagHandoff, CopiesFromAnMp4SourceOnceTheLibraryReadsIt) {
@@ -107,6 +122,60 @@ TEST_F(TagHandoff, ThePanelsTagsWithFileNameAndKeepMarker) {
     EXPECT_FALSE(frames.filter(QRegularExpression("^TENC=Tunewright 1.5  \\[64-bit\\] - https://")).isEmpty());
 }
 
+TEST_F(TagHandoff, AChapterRowGivesItsTitleUnlessThePanelHasOneAndItsNumber) {
+    engine::TFileRow row;
+    row.Info.bChapter = true;
+    row.Info.ChapterTitle = "Second Movement";
+    row.Info.ChapterNo = " 2 ";
+    engine::TFileRows rows;
+    rows.Rows = {row, row, row};
+    engine::TTagPanel panel;
+    panel.Mode = engine::tmAddCustom;
+    panel.cbMP3TagsToWrite = engine::mtID3v2;
+    panel.chTagAutoNumbering = true;
+    ASSERT_TRUE(engine::AddTag(panel, "/music/concert.webm", Mp3, rows, 1, ""));
+    QStringList frames = MutagenFrames(Mp3);
+    EXPECT_TRUE(frames.contains("TIT2=Second Movement")) << frames.join('|').toStdString();
+    EXPECT_TRUE(frames.contains("TRCK=2"));
+    panel.edTagTitle = "Live";
+    ASSERT_TRUE(engine::AddTag(panel, "/music/concert.webm", Mp3, rows, 1, ""));
+    frames = MutagenFrames(Mp3);
+    EXPECT_TRUE(frames.contains("TIT2=Live")) << frames.join('|').toStdString();
+}
+
+// The encoder's output carries both kinds of ID3 tag; the custom step leaves the kinds chosen for MP3.
+TEST_F(TagHandoff, TheCustomStepLeavesOnlyTheChosenMp3TagKinds) {
+    struct Case {
+        engine::TMP3TagsToWrite kind;
+        bool v1, v2;
+    };
+    for (const Case c : {Case{engine::mtBoth, true, true}, Case{engine::mtID3v2, false, true},
+                         Case{engine::mtID3v1, true, false}}) {
+        SCOPED_TRACE(int(c.kind));
+        const QString out = Dir.QFile(QStringLiteral("out%1.mp3").arg(int(c.kind)));
+        ASSERT_TRUE(QFile::copy(Mp3, out));
+        engine::TTagRec encoder;
+        encoder.Title = "Encoder title";
+        ASSERT_TRUE(engine::WriteTagsToFile(out, encoder, engine::TagKindID3v1));
+        ASSERT_TRUE(engine::WriteTagsToFile(out, encoder, engine::TagKindID3v2));
+        ASSERT_TRUE(HasID3v1(out) && HasID3v2(out));
+        engine::TTagPanel panel;
+        panel.Mode = engine::tmAddCustom;
+        panel.cbMP3TagsToWrite = c.kind;
+        panel.edTagTitle = "Custom";
+        panel.edTagArtist = QString::fromUtf16(engine::KeepTagMarker);
+        engine::TFileRows rows;
+        engine::TEncodingParams ep;
+        engine::MakeTagStep(panel, rows, ep)(Source, out, 0);
+        EXPECT_EQ(HasID3v1(out), c.v1);
+        EXPECT_EQ(HasID3v2(out), c.v2);
+        engine::TTagRec rec;
+        engine::ReadTagsFromFile(out, rec);
+        EXPECT_EQ(rec.Title, "Custom");
+        if (c.v2) EXPECT_EQ(rec.Artist, "Zoë Quartet"); // copied from the source into the chosen kinds first
+    }
+}
+
 TEST_F(TagHandoff, TheTagStepStripsInNoneMode) {
     ASSERT_TRUE(engine::CopyTags(Source, Mp3, engine::TagKindAutomatic));
     engine::TFileRows rows;
@@ -116,6 +185,10 @@ TEST_F(TagHandoff, TheTagStepStripsInNoneMode) {
     engine::MakeTagStep(panel, rows, ep)("/in.webm", Mp3, 0);
     EXPECT_EQ(MutagenFrames(Mp3), QStringList());
     EXPECT_FALSE(QFile::exists(Dir.QFile("out.tmp")));
+    // Nothing left to strip is a success; a file of the user's own beside the output is left alone.
+    const QString own = Dir.Write("out.tmp", "the user's notes");
+    EXPECT_TRUE(engine::RemoveTags(Mp3, engine::TagKindAutomatic));
+    EXPECT_EQ(FileBytes(own), "the user's notes");
 }
 
 TEST(TagHandoffFiles, MissingFilesGiveFalse) {

@@ -84,6 +84,7 @@ TEST_F(Play, AWholeFileGetsItsLengthFromTheAnalysis) {
 TEST_F(Play, NothingRunsWithoutARowOrAPlayer) {
     EXPECT_TRUE(Execute().isEmpty());
     EXPECT_FALSE(Played);
+    EXPECT_EQ(Selected, -1); // an empty list has no first row to select
     engine::TFileRow row;
     row.Info.FileName = Dir.Write("a.webm", "x");
     Rows.Rows = {row};

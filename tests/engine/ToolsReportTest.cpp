@@ -55,6 +55,45 @@ TEST(FileInfoText, ExactLayout) {
     EXPECT_TRUE(Report.contains("\r\n        File size: 512 bytes (512 bytes)\r\n")) << Report.toStdString();
 
     EXPECT_EQ(engine::GetFileInfoText(Dir.QFile("missing"), 18), "");
+
+    // A file that is there but cannot be opened (a socket) gets its name and size, and no checksums.
+    const QString Socket = Dir.QFile("tool.sock");
+    const auto Made = RunProgram("/usr/bin/python3",
+                                 {"-c", "import socket, sys\nsocket.socket(socket.AF_UNIX).bind(sys.argv[1])", Socket});
+    ASSERT_TRUE(Made.Ok()) << Made.Describe();
+    const QString Unopened = engine::GetFileInfoText(Socket, 18);
+    EXPECT_TRUE(Unopened.startsWith("        File name: " + Socket + "\r\n        File size: 0 bytes"))
+        << Unopened.toStdString();
+    EXPECT_FALSE(Unopened.contains("CRC32")) << Unopened.toStdString();
+}
+
+// A tools folder as the Windows builds ship it: the encoder's libraries follow the four tools, by kind
+// and then by name, and other files of the folder are left out.
+TEST(ToolsInfoText, ListsTheEncodersLibrariesFromItsFolder) {
+    testing_support::TempDir Dir;
+    const engine::TAppParams Saved = engine::AppParams;
+    engine::AppParams.ffmpeg = Dir.Write("ffmpeg.exe", "1");
+    engine::AppParams.ffplay = Dir.Write("ffplay.exe", "2");
+    engine::AppParams.ffprobe = Dir.Write("ffprobe.exe", "3");
+    engine::AppParams.MediaInfoDll = Dir.Write("MediaInfo.dll", "4");
+    for (const char* Name : {"swscale-6.dll", "postproc-56.dll", "avutil-57.dll", "swresample-4.dll",
+                             "avcodec-59.dll", "zlib1.dll", "avformat-59.txt"})
+        Dir.Write(QString::fromLatin1(Name), "x");
+    const QString Report = engine::GetToolsInfoText(18);
+    engine::AppParams = Saved;
+
+    const QString Sep = "\r\n" + QString(83, u'-');
+    EXPECT_TRUE(Report.startsWith("FFmpeg\r\n        File name: " + Dir.QFile("ffmpeg.exe") + "\r\n"))
+        << Report.toStdString();
+    const QStringList Parts = Report.split("\r\nFFMPEG LIBRARIES\r\n");
+    ASSERT_EQ(Parts.size(), 2) << Report.toStdString();
+    EXPECT_EQ(Parts[0].count(Sep), 4);
+    QStringList Listed;
+    const QRegularExpression Name("File name: (\\S+)");
+    for (auto It = Name.globalMatch(Parts[1]); It.hasNext();) Listed << It.next().captured(1);
+    EXPECT_EQ(Listed, QStringList({Dir.QFile("avcodec-59.dll"), Dir.QFile("avutil-57.dll"), Dir.QFile("swresample-4.dll"),
+                                   Dir.QFile("swscale-6.dll"), Dir.QFile("postproc-56.dll")}));
+    EXPECT_EQ(Parts[1].count(Sep), 5);
 }
 
 TEST(ToolsInfoText, DebianToolsMatchStatZlibAndSha1sum) {

@@ -81,6 +81,24 @@ TEST_F(FakeLibrary, BindsAllTwentyExports) {
                            L.MediaInfoA_State_Get,
                            L.MediaInfoA_Count_Get};
     for (const void* Slot : Slots) EXPECT_NE(Slot, nullptr);
+    void* Slot = nullptr;
+    EXPECT_TRUE(engine::BindProcAddress("MediaInfo_Get", Slot));
+    EXPECT_EQ(Slot, reinterpret_cast<void*>(L.MediaInfo_Get));
+    EXPECT_FALSE(engine::BindProcAddress("MediaInfo_NoSuchExport", Slot));
+    EXPECT_EQ(Slot, nullptr);
+}
+
+// No handle (the library could not make one) is never passed on: the library would dereference it.
+TEST_F(FakeLibrary, CallsWithoutAHandleNeverReachTheLibrary) {
+    ASSERT_TRUE(engine::LoadMediaInfoLib(FullLib));
+    const QString File = Answers(QStringLiteral("0|0|StreamCount=1\n"));
+    EXPECT_EQ(engine::MediaInfoOpen(nullptr, File), 0u);
+    EXPECT_EQ(engine::MediaInfoInform(nullptr), QString());
+    EXPECT_EQ(engine::MediaInfoGet(nullptr, 0, 0, QStringLiteral("StreamCount")), QString());
+    engine::MediaInfoClose(nullptr);
+    engine::MediaInfoDelete(nullptr);
+    const TCalls C = Calls();
+    EXPECT_EQ(C.Opens + C.Gets + C.Closes + C.Deletes, 0);
 }
 
 TEST_F(FakeLibrary, LibraryWithoutTheUnusedExportsStillServes) {
@@ -195,6 +213,7 @@ TEST_F(FakeLibrary, ReadsContainerVideoAndAudioValues) {
     Before.Duration = 10000;
     Before.VideoStreams[0].PixelFormat = QStringLiteral("yuv420p");
     Before.VideoStreams[0].StreamIndex = 3;
+    Before.VideoStreams[1].Codec = QStringLiteral("h264");
     Before.AudioStreams[0].CodecFF = QStringLiteral("mp3");
     Before.AudioStreams[0].Exists = true;
     const TVideoFileInfo Info =
@@ -248,6 +267,7 @@ TEST_F(FakeLibrary, ReadsContainerVideoAndAudioValues) {
     EXPECT_EQ(V.EncodedLibrary, QStringLiteral("x264 core 164"));
     EXPECT_EQ(V.PixelFormat, QStringLiteral("yuv420p")); // the encoder's values stay
     EXPECT_EQ(V.StreamIndex, 3);
+    EXPECT_EQ(Info.VideoStreams[1].Codec, QStringLiteral("h264")); // a slot past the library's count too
 
     const auto& A = Info.AudioStreams[0];
     EXPECT_EQ(A.Codec, QStringLiteral("MPEG Audio - Version 1 (MP3)"));
@@ -310,6 +330,25 @@ TEST_F(FakeLibrary, BitsPerPixelAnswerReplacesTheComputedValue) {
                             "1|0|Height=720\n1|0|FrameRate=25\n1|0|Bits-(Pixel*Frame)=0,065\n"));
     EXPECT_DOUBLE_EQ(Info.VideoStreams[0].BitsPerPixel, 0.065);
 }
+
+struct RateCase {
+    const char16_t* Text;
+    double Fps; // 0: not read
+};
+class FrameRateTable : public FakeLibrary, public ::testing::WithParamInterface<RateCase> {};
+
+// The aspect ratio is read first: a rate that is no number must not take its value.
+TEST_P(FrameRateTable, OnlyTheFirstDotOrCommaIsADecimalMark) {
+    const TVideoFileInfo Info = Read(QStringLiteral("1|0|StreamCount=1\n1|0|DisplayAspectRatio=1.778\n1|0|FrameRate=") +
+                                     QString::fromUtf16(GetParam().Text) + u'\n');
+    EXPECT_DOUBLE_EQ(Info.VideoStreams[0].FPS, GetParam().Fps);
+    EXPECT_DOUBLE_EQ(Info.VideoStreams[0].DAR, 1.778);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameRateTable,
+                         ::testing::Values(RateCase{u"25.000", 25}, RateCase{u"29,970", 29.97}, RateCase{u".5", 0.5},
+                                           RateCase{u"1.000.000", 0}, RateCase{u"1,000,000", 0},
+                                           RateCase{u"fast", 0}));
 
 struct SizeCase {
     const char16_t* Text;
