@@ -204,6 +204,37 @@ TEST(APEv2File, NothingToWriteOrAFailedReplacementLeavesTheFile)
     EXPECT_EQ(FileBytes(oddFile), odd);
 }
 
+// A save into a stream replaces the tag there or adds one, before a trailing ID3v1 block either way;
+// a tag it may not overwrite is left as it was.
+TEST(APEv2File, SaveToStreamReplacesOrAddsTheTag)
+{
+    const Bytes added = Cat({Audio, Ape({Item("TITLE", S("new"))})});
+    struct TCase {
+        const char* Name;
+        Bytes Before;
+        int Result;
+        Bytes After;
+    };
+    Bytes readOnlyFlag = Cat({Audio, Ape({Item("TITLE", S("old"))})});
+    readOnlyFlag[readOnlyFlag.size() - 11] = 0x01;   // flag bit 8 of the footer
+    const TCase cases[] = {
+        {"no tag", Audio, 0, added},
+        {"no tag, ID3v1", Cat({Audio, ID3v1("v1")}), 0, Cat({added, ID3v1("v1")})},
+        {"longer old tag, ID3v1", Cat({Audio, Ape({Item("TITLE", S("an old title")), Item("A", S("1"))}), ID3v1("v1")}), 0,
+         Cat({added, ID3v1("v1")})},
+        {"unknown flags", readOnlyFlag, tags::APEV2LIBRARY_ERROR_CORRUPT, readOnlyFlag},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        rtl::TMemoryStream s;
+        Fill(s, c.Before);
+        tags::TAPEv2Tag tag;
+        tag.AddFrame(u"Title"_s)->SetAsText(u"new"_s);
+        EXPECT_EQ(tag.SaveToStream(s), c.Result);
+        EXPECT_EQ(Contents(s), c.After);
+    }
+}
+
 // The tag lies behind the audio: a save or strip writes only the file's end, in the same file.
 TEST(APEv2File, TailsAreWrittenInPlaceAndPutBackWhenAStepFails)
 {

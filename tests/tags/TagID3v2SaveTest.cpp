@@ -618,6 +618,24 @@ TEST(ID3v2SaveContainers, ATagChunkThatRanPastItsContainerIsCountedWhole)
     EXPECT_EQ(tag.GetUnicodeText(QStringLiteral("TIT2")), u"T");
 }
 
+TEST(ID3v2SaveContainers, ATagChunkBehindTheRiffEndIsResizedAndStaysUncounted)
+{
+    // a careless writer appended the chunk behind the RIFF data without counting it
+    const Bytes riff = Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("data", Bytes(6, 5))}));
+    const Bytes wav = Cat({riff, ChunkLE("id3 ", Tag(3, 0, Frame3("TIT2", S("\x03Old")), 0))});
+    tags::TID3v2Tag tag;
+    TitleTag(tag, QStringLiteral("A new title that does not fit the old chunk"));
+    const Bytes out = SaveInto(tag, wav);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + int64_t(riff.size())), riff) << "the RIFF size is left as it was";
+    ASSERT_GT(out.size(), riff.size() + 8);
+    EXPECT_EQ(Bytes(out.begin() + int64_t(riff.size()), out.begin() + int64_t(riff.size()) + 4), S("id3 "));
+    EXPECT_EQ(out.size(), riff.size() + 8 + TagChunkData(out, int64_t(riff.size()), false).size());
+    rtl::TMemoryStream s;
+    Fill(s, out);
+    ASSERT_EQ(tag.LoadFromStream(s), 0);
+    EXPECT_EQ(tag.GetUnicodeText(QStringLiteral("TIT2")), u"A new title that does not fit the old chunk");
+}
+
 TEST(ID3v2SaveContainers, LayoutsThatDoNotFitTheFileAreRefused)
 {
     tags::TID3v2Tag tag;

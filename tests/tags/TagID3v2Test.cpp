@@ -157,6 +157,12 @@ TEST(ID3v2Load, Version3ExtendedHeaderWithCRC)
     EXPECT_FALSE(tag.ExtendedHeader3->CRCPresent);
     EXPECT_EQ(tag.ExtendedHeader3->Size, 0u);
     EXPECT_EQ(tag.ExtendedHeader3->Data.Size(), 0);
+
+    // a header of its flags alone holds no data; the frames follow it
+    tags::TID3v2Tag bare;
+    ASSERT_EQ(Load(bare, Tag(3, 0x40, Cat({BE32(2), B({0, 0}), Frame3("TIT2", TextA)}))), 0);
+    EXPECT_EQ(bare.ExtendedHeader3->Data.Size(), 0);
+    EXPECT_EQ(bare.FrameCount(), 1);
 }
 
 TEST(ID3v2Load, Version2IdentifiersAreConverted)

@@ -175,8 +175,19 @@ TEST(MP4Values, NumbersGenreMediaKindAndCountry)
     EXPECT_EQ(Contents(tag.FindAtom(u"disk"_s)->Datas[0]->Data), B({0, 0, 0, 1, 0, 2}));
     EXPECT_EQ(tag.GetDisc(), 1);
     EXPECT_EQ(tag.GetTotalDiscs(), 2);
+    tag.SetDisc(3, 0);
+    ASSERT_NE(tag.FindAtom(u"disk"_s), nullptr);
+    EXPECT_EQ(Contents(tag.FindAtom(u"disk"_s)->Datas[0]->Data), B({0, 0, 0, 3, 0, 0}));
+    tag.SetDisc(0, 0);
+    EXPECT_EQ(tag.FindAtom(u"disk"_s), nullptr);
     tag.SetTrack(0, 0);
     EXPECT_EQ(tag.FindAtom(u"trkn"_s), nullptr);
+    // six or eight bytes of text are no number
+    uint64_t number = 7;
+    for (const char16_t* text : {u"202405", u"20240512"}) {
+        ASSERT_TRUE(tag.SetText(u"\u00A9day"_s, QString::fromUtf16(text)));
+        EXPECT_FALSE(tag.GetInteger(u"\u00A9day"_s, number)) << QString::fromUtf16(text).toStdString();
+    }
 
     struct TGenre {
         const char16_t* Set;
@@ -191,6 +202,9 @@ TEST(MP4Values, NumbersGenreMediaKindAndCountry)
         if (g.Gnre > 0) { EXPECT_EQ(tag.GetInteger16(tags::AtomNameFromText(u"gnre"_s)), g.Gnre); }
         EXPECT_EQ(tag.FindAtom(u"\u00A9gen"_s) != nullptr, g.Gnre < 0);
     }
+    EXPECT_TRUE(tag.SetGenre(QString()));
+    EXPECT_EQ(tag.FindAtom(u"gnre"_s), nullptr);
+    EXPECT_EQ(tag.FindAtom(u"\u00A9gen"_s), nullptr);
     for (int outside : {0, 193}) {
         tag.SetGenre(u"Text genre"_s);
         tag.SetInteger16(tags::AtomNameFromText(u"gnre"_s), uint16_t(outside));
@@ -341,7 +355,9 @@ TEST(MP4Xtra, TypesLoadAndBuild)
     EXPECT_EQ(tag.GetTextXtra(u"blob"_s), u"10 bytes"_s);
     tags::TMP4Xtra* date = add(u"date"_s, 21, LE64(0));
     rtl::TDateTime when = 0;
+    ASSERT_FALSE(date->AlreadyParsed);
     ASSERT_TRUE(date->GetAsDateTime(when));
+    EXPECT_TRUE(date->AlreadyParsed);
     EXPECT_LT(when, -109000.0);   // 1601 lies about 109,207 days before 1899-12-30
 
     rtl::TMemoryStream atom;
@@ -403,6 +419,11 @@ TEST(MP4Read, FactsItemsAndXtra)
     EXPECT_EQ(tag.FindAtom(u"covr"_s)->Count(), 2);
     EXPECT_EQ(tag.FindAtom(u"covr"_s)->Datas[0]->Data.Size(), 0);
     EXPECT_EQ(tag.FindAtom(u"covr"_s)->Datas[0]->DataType, 13u);
+
+    // a file that is not there leaves nothing of the last one loaded
+    ASSERT_EQ(tag.LoadFromFile(dir.QFile(u"missing.m4a"_s)), tags::MP4TAGLIBRARY_ERROR_OPENING_FILE);
+    EXPECT_FALSE(tag.FLoaded);
+    EXPECT_EQ(tag.Count(), 0);
 }
 
 TEST(MP4Read, StructureCasesAndDamage)

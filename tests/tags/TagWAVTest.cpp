@@ -364,19 +364,29 @@ TEST(WAVFile, Rf64KeepsItsDataAndRewritesOnlyTheDs64Size)
 
 TEST(WAVFile, AFormThatWouldOutgrowRiffIsRefusedBeforeAnythingIsCopied)
 {
-    // A sparse file of nearly 4 GiB: the data chunk fills the RIFF size to 8 bytes below the limit.
-    testing_support::TempDir dir;
-    const uint32_t dataSize = 0xFFFFFFFFu - 4 - uint32_t(Fmt.size()) - 8 - 11;   // even: no pad byte
-    const Bytes head = Cat({S("RIFF"), LE32(4 + uint32_t(Fmt.size()) + 8 + dataSize), S("WAVE"), Fmt, S("data"), LE32(dataSize)});
-    const QString file = WriteFile(dir, u"big.wav"_s, head);
-    ASSERT_EQ(::truncate(file.toLocal8Bit().constData(), off_t(head.size()) + dataSize), 0);
-    tags::TWAVTag tag;
-    ASSERT_EQ(tag.LoadFromFile(file), 0);
-    EXPECT_EQ(tag.SampleCount, int64_t(dataSize / 4));
-    tag.AddTextFrame(u"INAM"_s, u"too much"_s);
-    EXPECT_EQ(tag.SaveToFile(file), tags::WAVTAGLIBRARY_ERROR_DOESNT_FIT);
-    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList{u"big.wav"_s});
-    EXPECT_EQ(QFileInfo(file).size(), int64_t(head.size()) + dataSize);
+    // Sparse files of nearly 4 GiB: the data chunk fills the RIFF size to 8 bytes below the limit. With
+    // the old list between "fmt " and the audio, the longer new one would go behind the audio in place.
+    const Bytes oldList = Info({Text("INAM", "Old")});
+    for (const Bytes& before : {Bytes(), oldList}) {
+        SCOPED_TRACE(before.size());
+        testing_support::TempDir dir;
+        const auto chunks = uint32_t(Fmt.size() + before.size());
+        const uint32_t dataSize = 0xFFFFFFFFu - 4 - chunks - 8 - 11;   // even: no pad byte
+        const Bytes head = Cat({S("RIFF"), LE32(4 + chunks + 8 + dataSize), S("WAVE"), Fmt, before, S("data"), LE32(dataSize)});
+        const QString file = WriteFile(dir, u"big.wav"_s, head);
+        ASSERT_EQ(::truncate(file.toLocal8Bit().constData(), off_t(head.size()) + dataSize), 0);
+        tags::TWAVTag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        EXPECT_EQ(tag.SampleCount, int64_t(dataSize / 4));
+        tag.SetTextFrameText(u"INAM"_s, QString(200, u'n'));
+        EXPECT_EQ(tag.SaveToFile(file), tags::WAVTAGLIBRARY_ERROR_DOESNT_FIT);
+        EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList{u"big.wav"_s});
+        EXPECT_EQ(QFileInfo(file).size(), int64_t(head.size()) + dataSize);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray now = f.read(qint64(head.size()));
+        EXPECT_EQ(Bytes(now.begin(), now.end()), head);
+    }
 }
 
 TEST(WAVFile, FailedReplacementLeavesTheFileAsItWas)
