@@ -477,6 +477,10 @@ TEST(ID3v2Containers, WavChunkNamesAndOddChunks)
     EXPECT_EQ(Load(tag, Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("ID3 ", SmallTag)}))), 1);
     EXPECT_EQ(tag.SourceFileType(), tags::sftWAVE);
     EXPECT_EQ(Load(tag, Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("id3 ", S("not a tag"))}))), 1);
+    // Forms of other kinds with a tag right after their type
+    for (const char* head : {"RIFF", "RF64"})
+        EXPECT_EQ(Load(tag, Cat({S(head), LE32(4 + uint32_t(SmallTag.size())), S("AVI "), SmallTag})), 1) << head;
+    EXPECT_EQ(Load(tag, Cat({S("FORM"), BE32(4 + uint32_t(SmallTag.size())), S("8SVX"), SmallTag})), 1);
 }
 
 TEST(ID3v2Containers, Rf64SkipsDataByTheSizeInDs64)
@@ -493,6 +497,19 @@ TEST(ID3v2Containers, Rf64SkipsDataByTheSizeInDs64)
     ASSERT_EQ(tag.LoadFromStream(s, true), 0);
     EXPECT_EQ(tag.SourceFileType(), tags::sftRF64);
     EXPECT_EQ(tag.SampleCount, dataSize / 4);
+    EXPECT_EQ(tag.GetUnicodeText(0), u"C");
+}
+
+// Only the ds64 chunk gives the data size, and only when it is whole: other chunks as long are skipped as
+// they are, and a data chunk of unknown size is stepped over by that size, never walked into.
+TEST(ID3v2Containers, Rf64TakesTheDataSizeOnlyFromAWholeDs64Chunk)
+{
+    const Bytes ff16(16, 0xFF);
+    const Bytes rf64 = Cat({S("RF64"), LE32(0xFFFFFFFF), S("WAVE"),
+                            S("ds64"), LE32(28), LE64(0), LE64(ff16.size()), LE64(4), LE32(0), ChunkLE("fmt ", PcmFmt),
+                            ChunkLE("LIST", Bytes(40, 0xFF)), S("data"), LE32(0xFFFFFFFF), ff16, ChunkLE("id3 ", SmallTag)});
+    tags::TID3v2Tag tag;
+    ASSERT_EQ(Load(tag, rf64), 0);
     EXPECT_EQ(tag.GetUnicodeText(0), u"C");
 }
 
@@ -558,6 +575,17 @@ TEST(ID3v2Containers, DffFormatVersions)
     }
 }
 
+// What follows the form, a chunk or a bare tag, is not the form's.
+TEST(ID3v2Containers, DffTagsBehindTheFormAreNotRead)
+{
+    const Bytes body = Chunk64("DSD ", Bytes(16, 0));
+    const Bytes form = Cat({S("FRM8"), BE64(body.size() + 4), S("DSD "), body});
+    for (const Bytes& behind : {Chunk64("ID3 ", SmallTag), SmallTag}) {
+        tags::TID3v2Tag tag;
+        EXPECT_EQ(Load(tag, Cat({form, behind})), 1);
+    }
+}
+
 TEST(ID3v2Containers, DffDstPlayTimeFromFrameRate)
 {
     const Bytes prop = Cat({S("SND "), Chunk64("FS  ", BE32(2822400)), Chunk64("CHNL", Cat({BE16(2), S("SLFTSRGT")})),
@@ -594,7 +622,9 @@ TEST(ID3v2Containers, CorruptSizesNeitherHangNorCrash)
         Cat({S("FORM"), BE32(0xFFFFFFFF), S("AIFC"), S("COMM"), BE32(0xFFFFFFFF)}),
         Cat({S("DSD "), LE64(0xFFFFFFFFFFFF), LE64(0), LE64(0xFFFFFFFFFFFF)}),
         Cat({S("FRM8"), BE64(~0ULL), S("DSD "), S("PROP"), BE64(~0ULL), S("SND ")}),
-        Cat({S("FRM8"), BE64(~0ULL), S("DSD "), S("PROP"), BE64(40), S("SND "), S("FS  "), BE64(~0ULL)})};
+        Cat({S("FRM8"), BE64(~0ULL), S("DSD "), S("PROP"), BE64(40), S("SND "), S("FS  "), BE64(~0ULL)}),
+        // a chunk longer than the file ends the walk: what follows lies inside it
+        Cat({S("FRM8"), BE64(4 + 12 + 12 + SmallTag.size()), S("DSD "), S("COMT"), BE64(~0ULL), Chunk64("ID3 ", SmallTag)})};
     for (const auto& c : cases) {
         tags::TID3v2Tag tag;
         EXPECT_EQ(Load(tag, c), 1);

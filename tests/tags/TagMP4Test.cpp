@@ -769,6 +769,9 @@ TEST(MP4Front, LoadAndSaveThroughTheEntries)
     tags.Add(u"PARTOFCOMPILATION"_s)->Value = u"0"_s;
     tags.Add(u"CATALOGNUMBER"_s)->Value = u"CAT-1"_s;
     tags.Add(u"DISCNUMBER"_s)->Value = u"2/4"_s;
+    tags.Add(u"EPISODENUMBER"_s)->Value = u"7"_s;
+    tags.Add(u"COMPOSER"_s)->Value = u"C1"_s;
+    tags.Add(u"COMPOSER"_s)->Value = u"C2"_s;
     ASSERT_EQ(tags.SaveMP4Tag(file), 0);
     tags::TMP4Tag back;
     ASSERT_EQ(back.LoadFromFile(file), 0);
@@ -779,11 +782,47 @@ TEST(MP4Front, LoadAndSaveThroughTheEntries)
     const tags::TMP4Atom* cpil = back.FindAtom(u"cpil"_s);
     ASSERT_NE(cpil, nullptr);
     EXPECT_EQ(Contents(cpil->Datas[0]->Data), B({0}));
+    const tags::TMP4Atom* episode = back.FindAtom(u"tves"_s);
+    ASSERT_NE(episode, nullptr);
+    EXPECT_EQ(Contents(episode->Datas[0]->Data), BE32(7));
+    const tags::TMP4Atom* composer = back.FindAtom(u"\u00A9wrt"_s);
+    ASSERT_NE(composer, nullptr);
+    ASSERT_EQ(composer->Count(), 2);
+    EXPECT_EQ(composer->Datas[1]->GetAsText(), u"C2"_s);
     const tags::TMP4Atom* catalog = back.FindAtomCommon(tags::AtomNameFromText(u"----"_s), u"CATALOGNUMBER"_s, u"com.apple.iTunes"_s);
     ASSERT_NE(catalog, nullptr);
     EXPECT_EQ(catalog->GetAsText(), u"CAT-1"_s);
     ASSERT_NE(back.FindAtom(u"covr"_s), nullptr);
     EXPECT_EQ(back.FindAtom(u"covr"_s)->Datas[0]->DataType, tags::MP4DataPNG);
+}
+
+// An item with several text values gives an entry for each; Xtra attributes give entries named without
+// "WM/", the shared rating scaled from 0..99 to 0..255, and an empty attribute gives none.
+TEST(MP4Front, SeveralTextValuesAndXtraAttributes)
+{
+    tags::TTags front;
+    tags::TMP4Tag& tag = *front.MP4Tag;
+    tags::TMP4Atom* artist = tag.AddAtom(u"\u00A9ART"_s);
+    artist->AddData()->SetAsText(u"A"_s);
+    artist->AddData()->SetAsText(u"B"_s);
+    tag.AddAtom(u"\u00A9nam"_s)->AddData()->SetAsText(u"Title"_s);
+    tags::TMP4Atom* tempo = tag.AddAtom(u"tmpo"_s);   // values that are no texts: the atom's one value
+    tempo->AddData()->SetAsInteger16(120);
+    tempo->AddData()->SetAsInteger16(90);
+    auto xtra = [&](const QString& Name, uint16_t Type, const Bytes& Value) {
+        tags::TMP4Xtra* x = tag.AddXtra(Name);
+        x->PropType = Type;
+        Fill(x->Data, Value);
+    };
+    xtra(u"WM/SharedUserRating"_s, 19, B({50, 0, 0, 0}));
+    xtra(u"WM/Publisher"_s, 8, Cat({S("P"), B({0}), S("u"), B({0}), B({0, 0})}));
+    xtra(u"WM/Mood"_s, 8, {});
+    front.LoadMP4Tags();
+    EXPECT_TRUE(front.Loaded);
+    std::map<QString, QStringList> got;
+    for (const auto& t : front.Tags) got[t->Name].append(t->Value);
+    EXPECT_EQ(got, (std::map<QString, QStringList>{{u"ARTIST"_s, {u"A"_s, u"B"_s}}, {u"TITLE"_s, {u"Title"_s}}, {u"BPM"_s, {u"120"_s}},
+                                                   {u"SharedUserRating"_s, {u"128"_s}}, {u"Publisher"_s, {u"Pu"_s}}}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -632,6 +632,40 @@ TEST(OggSave, OpusGrowsAPaddingCommentToFillTheOldPage)
     EXPECT_TRUE(std::equal(after.end() - 60, after.end(), before.end() - 60));
 }
 
+// A grown comment shrinks the padding comment to the exact old size; a padding comment larger than the
+// padding to write, with no exact fit reachable by growing, is cut to the padding to write.
+TEST(OggSave, OpusPaddingCommentShrinksToAnExactFitOrToThePaddingToWrite)
+{
+    struct Case {
+        std::string Title;
+        size_t Padding;
+        int32_t ToWrite;
+        QString NewTitle;
+        qsizetype PaddingAfter;
+        bool InPlace;
+    };
+    const Case cases[] = {{"abc", 50, 4096, u"abcdefghijklm"_s, 40, true}, {"abcdefghijklm", 200, 100, u"abcdefgh"_s, 89, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Title);
+        testing_support::TempDir dir;
+        const QString file = WriteFile(dir, u"a.opus"_s, OpusFile({"TITLE=" + c.Title, "PADDING=" + std::string(c.Padding, '#')}));
+        const Bytes before = FileBytes(file);
+        tags::TOpusTag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        tag.WritePadding = true;
+        tag.PaddingSizeToWrite = c.ToWrite;
+        tag.SetTextFrameText(u"TITLE"_s, c.NewTitle);
+        ASSERT_EQ(tag.SaveToFile(file), 0);
+        const Bytes after = FileBytes(file);
+        EXPECT_EQ(after.size() == before.size(), c.InPlace);
+        EXPECT_TRUE(std::equal(after.end() - 60, after.end(), before.end() - 60));
+        EXPECT_EQ(Numbers(after), (std::vector<int>{0, 1, 2, 3}));
+        tags::TOpusTag back;
+        ASSERT_EQ(back.LoadFromFile(file), 0);
+        EXPECT_EQ(back.ReadFrameByNameAsText(u"PADDING"_s), QString(c.PaddingAfter, u'#'));
+    }
+}
+
 TEST(OggSave, VorbisKeepsItsSetupHeaderOnTheLastCommentPage)
 {
     testing_support::TempDir dir;
