@@ -420,6 +420,7 @@ TEST(WAVFront, EntriesFromInfoBextAndCart)
                                                                       Bext("desc", "", uint16_t(-2300)), cartChunk, Audio})));
     tags::TTags front;
     ASSERT_EQ(front.LoadFromFile(file), 0);
+    EXPECT_TRUE(front.Loaded);
     EXPECT_EQ(front.GetTag(u"TRACKNUMBER"_s), u"4"_s);
     EXPECT_EQ(front.GetTag(u"TOTALTRACKS"_s), u"10"_s);
     EXPECT_EQ(front.GetTag(u"ARTIST"_s), u"AC/DC"_s);   // only a track number is split at its slash

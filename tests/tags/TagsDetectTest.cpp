@@ -97,6 +97,19 @@ TEST(TagsSniffFile, MissingOrUnreadableFileIsUnknown)
     EXPECT_EQ(tags::SniffAudioFileFormat(file), 2);
 }
 
+// A raw AC-3 stream is known by its extension or by the sync word at its start, behind an ID3v2 tag too.
+TEST(TagsSniffFile, RawAC3ByExtensionOrSyncWord)
+{
+    testing_support::TempDir dir;
+    const Bytes sync = Cat({B({0x0B, 0x77, 0x1D, 0x4E}), Bytes(20, 0x22)});
+    const std::pair<QString, Bytes> raw[] = {
+        {u"a.ac3"_s, Bytes(20, 0)}, {u"b.EAC3"_s, Bytes(20, 0)}, {u"c.bin"_s, sync}, {u"d.bin"_s, Cat({Tag(3, 0, Bytes(20, 0)), sync})}};
+    for (const auto& [name, data] : raw) EXPECT_TRUE(tags::IsRawAC3File(dir.Write(name, Q(data)))) << name.toStdString();
+    const std::pair<QString, Bytes> other[] = {{u"e.bin"_s, Cat({Bytes(1, 0), sync})}, {u"f.bin"_s, B({0x0B})}};
+    for (const auto& [name, data] : other) EXPECT_FALSE(tags::IsRawAC3File(dir.Write(name, Q(data)))) << name.toStdString();
+    EXPECT_FALSE(tags::IsRawAC3File(dir.QFile(u"missing.bin"_s)));
+}
+
 struct ExtensionCase { const char16_t* name; tags::TTagTypes types; };
 class TagsExtensions : public ::testing::TestWithParam<ExtensionCase> {};
 

@@ -1,0 +1,110 @@
+// tests/tags/SafeFileTest.cpp: the replacement file's copy from another file system, a tail written in place from the very start of a file, and a head written in place.
+#include "tags/SafeFile.h"
+
+#include "tests/support/TempDir.h"
+#include "tests/tags/TagTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tagtest;
+
+namespace {
+
+// A file in memory: another file system than the folder's, which kernels copy from differently.
+struct TMemoryFile {
+    int Handle = ::memfd_create("source", MFD_CLOEXEC);
+    explicit TMemoryFile(const Bytes& Data) { EXPECT_EQ(::pwrite(Handle, Data.data(), Data.size(), 0), ssize_t(Data.size())); }
+    ~TMemoryFile() { ::close(Handle); }
+};
+
+Bytes Counting(size_t Size)
+{
+    Bytes b(Size);
+    for (size_t i = 0; i < Size; ++i) b[i] = uint8_t(i * 13 + i / 256);
+    return b;
+}
+
+} // namespace
+
+TEST(ReplacementFile, CopiesFromAnotherFileSystemAndFailsOnAShortSource)
+{
+    const Bytes source = Counting(5000);
+    TMemoryFile memory(source);
+    ASSERT_GE(memory.Handle, 0);
+    testing_support::TempDir dir;
+    const QString target = WriteFile(dir, QStringLiteral("a.bin"), S("old"));
+    {
+        tags::TReplacementFile out(target);
+        out.WriteBuffer("ab", 2);
+        out.CopyFromHandle(memory.Handle, 3, 4000);
+        out.Commit();
+    }
+    EXPECT_EQ(FileBytes(target), Cat({S("ab"), Bytes(source.begin() + 3, source.begin() + 4003)}));
+
+    // a source that ends before the count is a read error, and the target stays as it was
+    {
+        tags::TReplacementFile out(target);
+        EXPECT_THROW(out.CopyFromHandle(memory.Handle, 4990, 20), rtl::EReadError);
+    }
+    EXPECT_EQ(FileBytes(target).size(), 4002u);
+}
+
+TEST(TailInPlace, FromTheStartReplacesTheWholeFileAndRefusesPatchesBehindIt)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, QStringLiteral("a.bin"), S("0123456789"));
+    const int h = ::open(file.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(h, 0);
+    tags::WriteTailInPlace(h, 0, S("new"));
+    EXPECT_EQ(FileBytes(file), S("new"));
+    EXPECT_THROW(tags::WriteTailInPlace(h, 1, S("xy"), {{1, S("P")}}), rtl::EWriteError);   // the patch reaches the tail
+    EXPECT_THROW(tags::WriteTailInPlace(h, 4, S("xy")), rtl::EWriteError);                 // behind the file's end
+    EXPECT_EQ(FileBytes(file), S("new"));
+    tags::WriteTailInPlace(h, 3, S("xy"), {{0, S("N")}});
+    EXPECT_EQ(FileBytes(file), S("Newxy"));
+    ::close(h);
+}
+
+// Only whole blocks can be inserted at a file's start: a head that grows by less is refused, the file
+// untouched; one of the old size is written over the old head.
+TEST(HeadInPlace, WritesAHeadOfTheOldSizeAndRefusesOneThatGrowsByPartOfABlock)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, QStringLiteral("a.bin"), S("headAUDIO"));
+    const int h = ::open(file.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(h, 0);
+    EXPECT_FALSE(tags::WriteHeadInPlace(h, 4, S("longer head")));
+    EXPECT_EQ(FileBytes(file), S("headAUDIO"));
+    EXPECT_TRUE(tags::WriteHeadInPlace(h, 4, S("HEAD")));
+    EXPECT_EQ(FileBytes(file), S("HEADAUDIO"));
+    EXPECT_THROW(tags::WriteHeadInPlace(h, 4, S("hd")), rtl::EWriteError);   // a head never shrinks
+    ::close(h);
+}
+
+TEST(HeadInPlace, SizeKeepsTheOldHeadWhereItFitsElseGrowsByWholeBlocks)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, QStringLiteral("a.bin"), S("x"));
+    const int h = ::open(file.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(h, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(h, &st), 0);
+    const int64_t block = st.st_blksize;
+    struct TCase { int64_t Needed, OldSize, PadMin, Expected; };
+    const TCase cases[] = {
+        {100, 100, 10, 100},                        // exactly
+        {90, 100, 10, 100},                         // with the least padding
+        {95, 100, 10, 100 + block},                 // too little room for the padding
+        {100 + block, 100, 10, 100 + block},        // grows by whole blocks: no padding needed
+        {100 + block - 10, 100, 10, 100 + block},   // the growth and the padding fill one block exactly
+        {100 + block - 9, 100, 10, 100 + 2 * block},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(tags::InPlaceHeadSize(h, c.Needed, c.OldSize, c.PadMin), c.Expected) << c.Needed << " in " << c.OldSize;
+    ::close(h);
+}
