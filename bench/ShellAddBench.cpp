@@ -8,7 +8,9 @@
 //   the process's peak memory at most 1.5 x its peak with one row plus 100 KB a row;
 // - by a folder, in this process's own main window: the same bound on the analysis;
 // - the same folder with the analysis off: at most 3 x `find -type f` over it (best of 5 each).
-// Larger adds without an analysis are ShellMainBench's. Usage: ShellAddBench [path of tunewright].
+// Reported beside each analysed add: `ffmpeg -i` run as many at once as there are cores, a file, and the
+// add's time over files x that (what this machine gives N processes together). Larger adds without an
+// analysis are ShellMainBench's. Usage: ShellAddBench [path of tunewright].
 // TW_BENCH_ONLY=list, folder or plain: that part alone; TW_BENCH_COUNT: another number of files (for a
 // profiler). Exits non-zero when a bound is missed.
 // bench-libs: shell engine components vcl win rtl tw_qt tw_test_support Qt6::Gui
@@ -169,6 +171,34 @@ int main(int argc, char** argv) {
         return bound;
     };
 
+    // Reported only: what the machine gives `cores` of those `ffmpeg -i` at once, a file (three rounds). On
+    // a virtual machine whose cores share a host, N processes together can get far less than N cores'
+    // worth; the bound above, one file's time over the cores, cannot know that, this line shows it.
+    auto atOncePerFile = [&](const char* When) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        QByteArray exe = QFile::encodeName(ffmpeg), banner("-hide_banner"), input("-i"),
+                   file = QFile::encodeName(lines[0]);
+        char* args[] = {exe.data(), banner.data(), input.data(), file.data(), nullptr};
+        const int rounds = 3;
+        QElapsedTimer clock;
+        clock.start();
+        for (int r = 0; r < rounds; ++r) {
+            std::vector<pid_t> started;
+            for (unsigned c = 0; c < cores; ++c) {
+                pid_t pid = 0;
+                if (posix_spawnp(&pid, args[0], &actions, nullptr, args, environ) == 0) started.push_back(pid);
+            }
+            for (const pid_t pid : started) ::waitpid(pid, nullptr, 0);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        const double perFile = bench_support::Seconds(clock) / (rounds * double(cores));
+        std::printf("%u ffmpeg -i at once %s: %.1f ms a file\n", cores, When, perFile * 1e3);
+        return perFile;
+    };
+
     bool ok = true;
     double listPerBound = 0; // the list's time over its bound, for the comparison with the folder's
     if (part("list")) {
@@ -183,6 +213,7 @@ int main(int argc, char** argv) {
         const double before = perFileNow("before the list");
         const TRun all = RunProgram(program, {many}, env);
         const double bound = boundOf(before, perFileNow("after the list"));
+        const double atOnce = atOncePerFile("after the list");
         if (single.Rows != 1 || all.Rows != Count) {
             std::printf("the program added %d and %d rows (expected 1 and %d)\n", single.Rows, all.Rows,
                         Count);
@@ -196,6 +227,8 @@ int main(int argc, char** argv) {
         ok &= bench_support::Check("every row analysed after the start (list), s", all.Added, "<=", bound);
         listPerBound = all.Added / bound;
         ok &= bench_support::Check("list: every row analysed / bound", listPerBound, "<=", 1.0);
+        std::printf("list: every row analysed / (files x one file at once), reported only: %.3f\n",
+                    all.Added / (Count * atOnce));
         ok &= bench_support::Check("peak memory with every row, MB", all.PeakMB,
                                    "<=", 1.5 * single.PeakMB + Count * 100.0 / 1024.0);
     }
@@ -215,6 +248,7 @@ int main(int argc, char** argv) {
         const double before = perFileNow("before the folder");
         const double folder = bench_support::Time([&] { w->AddFolder(filesDir, true); });
         const double bound = boundOf(before, perFileNow("after the folder"));
+        const double atOnce = atOncePerFile("after the folder");
         if (w->ng->RowCount() != Count) {
             std::printf("the folder gave %d rows\n", w->ng->RowCount());
             return 1;
@@ -222,6 +256,8 @@ int main(int argc, char** argv) {
         std::printf("folder of %d: every row after %.2f s\n", Count, folder);
         ok &= bench_support::Check("every row analysed (folder), s", folder, "<=", bound);
         ok &= bench_support::Check("folder: every row analysed / bound", folder / bound, "<=", 1.0);
+        std::printf("folder: every row analysed / (files x one file at once), reported only: %.3f\n",
+                    folder / (Count * atOnce));
         // Reported only: the list's start of a process against the folder's window already there.
         if (listPerBound > 0)
             std::printf("list / folder, each against its bound: %.3f\n", listPerBound / (folder / bound));
