@@ -7,8 +7,9 @@
 # F12 and the keys that choose German and Carbon; File, Exit by the menu bar; a restart.
 # Checks: ffprobe reads mp3 at 192 kbit/s with the source's rate and channels, one file per chapter
 # with its duration; mutagen reads the dragged file's tags; after the restart the window has its size,
-# and leaving it again writes the settings unchanged; pictures of the rows added, of WAV chosen and of
-# the restarted window (WINDOW_PICTURE, tw_window_picture; expected ones in TW_EXPECTED_DIR).
+# and leaving it again writes the settings unchanged; pictures of the dropped row, of the rows added, of
+# WAV and of MP3 chosen and of the restarted window (WINDOW_PICTURE, tw_window_picture; expected ones in
+# TW_EXPECTED_DIR).
 # Usage: acceptance.sh EXE DRAG_SOURCE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -82,6 +83,8 @@ wait_until "the file list takes the dragged file" said accepted
 xdotool mouseup 1
 wait_until "the drag ends" said dropped
 said "dropped 1" || fail "the drop was not taken: $(cat "$dir/drag.out")"
+# The drop is read from the program's queue after the drag has ended: its row shows before Ctrl+O.
+picture acceptance-dropped
 wait_added
 kill "$source" 2>/dev/null || true
 focus "$win"
@@ -102,11 +105,19 @@ picture acceptance-rows
 
 # 4. In the Audio panel the output format list: W for WAV (the metadata panel goes), then M for MP3
 # again; then 192 typed into the bitrate box (CBR is the new user's mode).
-click 880 392
-xdotool key W Return
+# The keys go to the list only once it shows; Return closes it.
+choose_format() {
+    click 880 392
+    list=$(other_window)
+    [ -n "$list" ] || fail "a click on the output format opened no list"
+    xdotool key "$1" Return
+    wait_until "the output format's list closes on Return" gone "$list"
+}
+choose_format W
 picture acceptance-wav
-click 880 392
-xdotool key M Return
+choose_format M
+# MP3 is applied once the list has closed: the bitrate box takes the click only when it is enabled again.
+picture acceptance-mp3
 click 815 497
 xdotool key End shift+Home
 xdotool type --delay 100 192
