@@ -1,5 +1,6 @@
 // tests/tags/ID3v2BaseTest.cpp
 #include "tags/ID3v2Base.h"
+#include "tags/ID3v2Containers.h"
 
 #include "rtl/Streams.h"
 #include "tests/tags/TagTestSupport.h"
@@ -99,4 +100,27 @@ TEST(FrameIDs, SortIntoKinds)
         {"APIC", tags::fkOther}, {"GEOB", tags::fkOther}, {"PRIV", tags::fkOther}};
     for (const auto& [id, kind] : cases)
         EXPECT_EQ(tags::ID3v2FrameKind(tags::StringToFrameID(QString::fromLatin1(id))), kind) << id;
+}
+
+// The marker must start within the searched length; its other two letters may lie just beyond it, and
+// nothing past the stream's end is looked at.
+TEST(ID3v2Search, FindsAMarkerThatStartsWithinTheLength)
+{
+    struct TCase { const char* Name; Bytes Data; int64_t From; uint32_t Length; bool Found; int64_t At; };
+    const TCase cases[] = {
+        {"at the start", S("ID3xx"), 0, 1, true, 0},
+        {"letters beyond the length", S("xxID3"), 0, 3, true, 2},
+        {"starts at the length", S("xxID3"), 0, 2, false, 0},
+        {"cut by the end", S("xxxID"), 0, 5, false, 0},
+        {"from inside the stream", S("ID3xID3"), 1, 4, true, 4},
+        {"nothing left", S("ID3"), 3, 10, false, 3},
+        {"no length", S("ID3"), 0, 0, false, 0},
+    };
+    for (const TCase& c : cases) {
+        rtl::TMemoryStream s;
+        Fill(s, c.Data);
+        s.SetPosition(c.From);
+        EXPECT_EQ(tags::SearchID3v2Header(s, c.Length), c.Found) << c.Name;
+        EXPECT_EQ(s.Position(), c.At) << c.Name;
+    }
 }

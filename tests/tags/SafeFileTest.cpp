@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -46,12 +48,28 @@ TEST(ReplacementFile, CopiesFromAnotherFileSystemAndFailsOnAShortSource)
     }
     EXPECT_EQ(FileBytes(target), Cat({S("ab"), Bytes(source.begin() + 3, source.begin() + 4003)}));
 
-    // a source that ends before the count is a read error, and the target stays as it was
+    // a source that ends before the count is a read error, and the target stays as it was, whatever an
+    // earlier interrupted call left in errno; a source beside the target is copied by the kernel
+    const int beside = ::open(WriteFile(dir, QStringLiteral("source.bin"), source).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(beside, 0);
+    for (const int handle : {memory.Handle, beside}) {
+        tags::TReplacementFile out(target);
+        errno = EINTR;
+        EXPECT_THROW(out.CopyFromHandle(handle, 4990, 20), rtl::EReadError) << (handle == beside ? "beside" : "memory");
+    }
+    ::close(beside);
+    EXPECT_EQ(FileBytes(target).size(), 4002u);
+
+    // a source the kernel cannot copy from (a pipe) is a read error too, not a retry without end
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(pipeEnds[1], "abc", 3), 3);
     {
         tags::TReplacementFile out(target);
-        EXPECT_THROW(out.CopyFromHandle(memory.Handle, 4990, 20), rtl::EReadError);
+        EXPECT_THROW(out.CopyFromHandle(pipeEnds[0], 0, 3), rtl::EReadError);
     }
-    EXPECT_EQ(FileBytes(target).size(), 4002u);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 TEST(TailInPlace, FromTheStartReplacesTheWholeFileAndRefusesPatchesBehindIt)

@@ -174,6 +174,13 @@ TEST(ID3v2Save, SaveToStreamReplacesTheOldTagAndKeepsTheAudio)
     Fill(s, Cat({Tag(4, 0x10, Frame4("TIT2", S("\x03Old"))), S("3DI"), B({4, 0, 0x10}), Synchsafe(14), Audio(300)}));
     ASSERT_EQ(tag.SaveToStream(s), 0);
     EXPECT_EQ(Contents(s), Cat({Saved(tag, 3), Audio(300)}));
+
+    // only a version 4 tag that says so has a footer: neither of these takes audio with it
+    for (const Bytes& old : {Tag(4, 0, Frame4("TIT2", S("\x03Old")), 500), Tag(3, 0x10, Frame3("TIT2", S("\x03Old")), 500)}) {
+        Fill(s, Cat({old, Audio(300)}));
+        ASSERT_EQ(tag.SaveToStream(s), 0);
+        EXPECT_EQ(Contents(s), Cat({Saved(tag, 16), Audio(300)})) << "version " << int(old[3]);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -382,6 +389,21 @@ TEST(ID3v2SaveFile, ATagBehindTheAudioIsWrittenInPlace)
         EXPECT_EQ(back.FrameCount(), tag.FrameCount());
         EXPECT_EQ(FilesIn(dir), QStringList{QStringLiteral("a.bin")});
     }
+}
+
+// The body must fit the header's 28-bit size, padding included: one byte over is refused before any
+// file is opened (a folder that does not exist tells the two apart).
+TEST(ID3v2SaveFile, ABodyPastTheSizeFieldIsRefusedBeforeTheFileIsOpened)
+{
+    testing_support::TempDir dir;
+    const QString file = dir.QFile(QStringLiteral("missing/song.mp3"));
+    tags::TID3v2Tag tag;
+    TitleTag(tag, QStringLiteral("T"));
+    const int64_t room = 0x0FFFFFFF - (tag.CalculateTagSize(0) - 10);
+    tag.PaddingToWrite = uint32_t(room);
+    EXPECT_EQ(tag.SaveToFile(file), tags::ID3V2LIBRARY_ERROR_OPENING_FILE);
+    tag.PaddingToWrite = uint32_t(room + 1);
+    EXPECT_EQ(tag.SaveToFile(file), tags::ID3V2LIBRARY_ERROR);
 }
 
 TEST(ID3v2SaveFile, AReadOnlyFolderIsReportedNotCrashedOn)

@@ -217,14 +217,17 @@ TEST(WMATag, PictureEdges)
     EXPECT_EQ(out.Size(), 0);
     EXPECT_EQ(description, u"none"_s);
     EXPECT_TRUE(tag.SetCoverArtFrame(0, nullptr, u"image/png"_s, 3, u"again"_s));
-    for (int index : {-1, 1}) {
-        EXPECT_FALSE(tag.SetCoverArtFrame(index, &empty, u"image/png"_s, 3, QString())) << index;
-        EXPECT_FALSE(tag.GetCoverArtFromFrame(index, out, mime, type, description)) << index;
-    }
     TFailingStream failing;
     failing.WriteBuffer("PNGDATA", 7);
     EXPECT_EQ(tag.AddCoverArtFrame(failing, u"image/png"_s, 3, QString()), -1);
     EXPECT_EQ(tag.Count(), 1);
+    // The place just behind the last frame, after a frame before it went, is out of range like any other.
+    ASSERT_EQ(tag.AddCoverArtFrame(empty, u"image/png"_s, 3, u"second"_s), 1);
+    ASSERT_TRUE(tag.DeleteFrame(0));
+    for (int index : {-1, 1}) {
+        EXPECT_FALSE(tag.SetCoverArtFrame(index, &empty, u"image/png"_s, 3, QString())) << index;
+        EXPECT_FALSE(tag.GetCoverArtFromFrame(index, out, mime, type, description)) << index;
+    }
     // The description runs to the value's end with half a unit over: no text, no picture.
     std::vector<uint8_t> cut(29, 0);
     for (int b : {int('a'), 0, 0, 0, int('b')}) cut.push_back(uint8_t(b));

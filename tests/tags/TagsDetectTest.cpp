@@ -4,8 +4,11 @@
 
 #include "rtl/DateUtils.h"
 #include "rtl/Files.h"
+#include "rtl/Streams.h"
 #include "tests/support/TempDir.h"
 #include "tests/tags/TagTestSupport.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,11 @@ Bytes Frame()
     frame.resize(417, 0x11);
     return frame;
 }
+
+Bytes Atom(const std::string& Type, const Bytes& Data) { return Cat({BE32(uint32_t(8 + Data.size())), S(Type), Data}); }
+
+// A moov that holds only the item list, the items' version and flags before it.
+Bytes MoovWithItems(const Bytes& Items) { return Atom("moov", Atom("udta", Atom("meta", Cat({Bytes(4, 0), Atom("ilst", Items)})))); }
 
 } // namespace
 
@@ -185,4 +193,54 @@ TEST(TagsStrip, MissingFileAndUnservedTypes)
     const QString file = dir.Write(u"x.mp3"_s, Q(Bytes(300, 0)));
     EXPECT_EQ(tags::StripTagsFromFile(file, tags::ttNone), 0xFFFF);
     EXPECT_EQ(tags::StripTagsFromFile(file, tags::ttMP4Xtra), 0xFFFF);
+}
+
+// The mode bits decide (so this holds for root too): every format refuses with the code its own writer
+// gives for a file it cannot open, and the file keeps its bytes.
+TEST(TagsStrip, AReadOnlyFileIsRefusedWithEachWritersCode)
+{
+    testing_support::TempDir dir;
+    const Bytes tagged = Cat({Tag(3, 0, Frame3("TIT2", S("\x03T"))), Frame(), Frame()});
+    const QString file = dir.Write(u"x.mp3"_s, Q(tagged));
+    EXPECT_FALSE(tags::IsReadOnlyFile(file));
+    EXPECT_FALSE(tags::IsReadOnlyFile(dir.QFile(u"missing.mp3"_s)));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_TRUE(tags::IsReadOnlyFile(file));
+    const std::pair<tags::TTagType, int> refusals[] = {
+        {tags::ttAutomatic, tags::trcOpeningFile}, {tags::ttAPEv2, tags::trcOpeningFile}, {tags::ttFlac, tags::trcOpeningFile},
+        {tags::ttID3v1, tags::trcOpeningFile}, {tags::ttID3v2, tags::trcOpeningFile}, {tags::ttMP4, tags::trcOpeningFile},
+        {tags::ttOpusVorbis, tags::trcOpeningFile}, {tags::ttWAV, tags::trcOpeningFile}, {tags::ttWMA, tags::trcUnknownError}};
+    for (const auto& [type, code] : refusals) EXPECT_EQ(tags::StripTagsFromFile(file, type), code) << "type " << type;
+    EXPECT_EQ(FileBytes(file), tagged);
+}
+
+// A WMA name also goes to the metadata editor; its failure counts, but never hides an earlier one.
+TEST(TagsStrip, AutomaticOnAWmaNameCountsTheEditorAfterTheOtherFormats)
+{
+    testing_support::TempDir dir;
+    const Bytes body(200, 'x');   // no ASF header: the editor cannot write it
+    const Bytes tagged = Cat({Tag(3, 0, Frame3("TIT2", S("\x03T"))), body});
+    const QString file = dir.Write(u"x.wma"_s, Q(tagged));
+    {
+        rtl::TFileStream holder(file, rtl::fmOpenReadWrite | rtl::fmShareDenyNone);
+        EXPECT_EQ(tags::StripTagsFromFile(file, tags::ttAutomatic), tags::trcOpeningFile);
+    }
+    EXPECT_EQ(FileBytes(file), tagged);
+    // The ID3v2 tag goes; the editor's failure is what the strip reports.
+    EXPECT_EQ(tags::StripTagsFromFile(file, tags::ttAutomatic), tags::trcUnknownError);
+    EXPECT_EQ(FileBytes(file), body);
+}
+
+// Stripping an MP4 leaves an empty item list and gives back the room behind moov, by either way in.
+TEST(TagsStrip, AnMp4LosesItsItemsAndTheRoomBehindThem)
+{
+    const Bytes ftyp = Atom("ftyp", Cat({S("M4A "), Bytes(4, 0)}));
+    const Bytes title = Atom("\xA9" "nam", Atom("data", Cat({BE32(1), BE32(0), S("Title")})));
+    const Bytes tagged = Cat({ftyp, MoovWithItems(title), Atom("free", Bytes(200, 0))});
+    testing_support::TempDir dir;
+    for (auto type : {tags::ttMP4, tags::ttAutomatic}) {
+        const QString file = WriteFile(dir, u"x.m4a"_s, tagged);
+        EXPECT_EQ(tags::StripTagsFromFile(file, type), tags::trcSuccess) << "type " << type;
+        EXPECT_EQ(FileBytes(file), Cat({ftyp, MoovWithItems({})})) << "type " << type;
+    }
 }
