@@ -161,6 +161,22 @@ TEST(TagsSaveAutomatic, LoadedFileWithID3v2IsRewrittenWithoutSniffing)
     EXPECT_EQ(FileFrames(file), QStringList{u"TIT2=New"_s});
 }
 
+// The loaded file is the source itself: the frames describing its own stream stay, and its content
+// is not looked at again once its tags are written.
+TEST(TagsSaveAutomatic, LoadedMP3KeepsTheFramesOfItsOwnStream)
+{
+    testing_support::TempDir dir;
+    const QString file = dir.Write(u"a.mp3"_s, Q(Cat({Tag(3, 0, Cat({TextFrame("TIT2", "Old"), TextFrame("TLEN", "1234")})),
+                                                     MpegAudio()})));
+    tags::TTags tags;
+    ASSERT_EQ(tags.LoadFromFile(file), 0);
+    tags.SetTag(u"TITLE"_s, u"New"_s);
+    ASSERT_EQ(tags.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
+    QStringList frames = FileFrames(file);
+    frames.sort();
+    EXPECT_EQ(frames, (QStringList{u"TIT2=New"_s, u"TLEN=1234"_s}));
+}
+
 TEST(TagsSaveAutomatic, WaveOutputGetsAnID3v2ChunkBeforeTheRIFFTags)
 {
     testing_support::TempDir dir;
