@@ -259,6 +259,7 @@ TEST(APEv2File, SaveToStreamReplacesOrAddsTheTag)
     const TCase cases[] = {
         {"no tag", Audio, 0, added},
         {"no tag, ID3v1", Cat({Audio, ID3v1("v1")}), 0, Cat({added, ID3v1("v1")})},
+        {"nothing but an ID3v1 block", ID3v1("v1"), 0, Cat({Ape({Item("TITLE", S("new"))}), ID3v1("v1")})},
         {"longer old tag, ID3v1", Cat({Audio, Ape({Item("TITLE", S("an old title")), Item("A", S("1"))}), ID3v1("v1")}), 0,
          Cat({added, ID3v1("v1")})},
         {"unknown flags", readOnlyFlag, tags::APEV2LIBRARY_ERROR_CORRUPT, readOnlyFlag},

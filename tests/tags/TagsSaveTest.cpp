@@ -113,8 +113,10 @@ TEST(TagsSaveAutomatic, OtherFileIsChosenByItsContentAndGetsTheSourceFrames)
     ASSERT_EQ(tags.LoadFromFile(in), 0);
     tags.SetTag(u"ARTIST"_s, u"Someone"_s);
     ASSERT_EQ(tags.SaveToFile(out, tags::ttAutomatic), tags::trcSuccess);
-    // The source's ID3v1 plays no part; its ID3v2 frames pass, less the first TLEN.
+    // The source's ID3v1 plays no part, and the format the content called for is the only one written
+    // (nothing goes behind the audio); its ID3v2 frames pass, less the first TLEN.
     EXPECT_FALSE(HasID3v1(out));
+    EXPECT_TRUE(testing_support::ReadFileBytes(out).endsWith(Q(MpegAudio())));
     EXPECT_EQ(FileFrames(out), (QStringList{u"PRIV="_s, u"TLEN=99"_s, u"TIT2=Title"_s, u"TPE1=Someone"_s}));
 }
 
