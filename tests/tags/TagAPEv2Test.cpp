@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
 #include <map>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -64,7 +66,7 @@ TEST(APEv2File, SaveWritesHeaderItemsFooterBeforeTheID3v1Tag)
     testing_support::TempDir dir;
     const QString file = WriteFile(dir, u"a.ape"_s, Cat({Audio, ID3v1("v1")}));
     tags::TAPEv2Tag tag;
-    tag.AddFrame(u"Artist"_s)->SetAsText(u"Zoë"_s);
+    EXPECT_TRUE(tag.AddFrame(u"Artist"_s)->SetAsText(u"Zoë"_s));
     tag.AddFrame(u"Empty"_s);   // empty items are not written
     ASSERT_EQ(tag.SaveToFile(file), 0);
     const Bytes expected = Cat({Audio, Ape({Item("ARTIST", S("Zo\xC3\xAB"))}), ID3v1("v1")});
@@ -159,6 +161,43 @@ TEST(APEv2File, DamagedTagsAreRefused)
     }
 }
 
+// Items of a reserved type or with unknown flag bits are skipped, but they mark the tag as damaged: a
+// stream that fails afterwards is reported as a damaged tag rather than as a plain failure.
+TEST(APEv2File, AFailureAfterOddItemsIsReportedAsDamage)
+{
+    // A stream that refuses to go back to where the reader found it.
+    struct TNoReturn : rtl::TMemoryStream {
+        int64_t Refused = -1;
+        int64_t Seek(int64_t Offset, rtl::TSeekOrigin Origin) override
+        {
+            if (Origin == rtl::soBeginning && Offset == Refused) throw std::runtime_error("seek refused");
+            return rtl::TMemoryStream::Seek(Offset, Origin);
+        }
+    };
+    struct TCase {
+        const char* Name;
+        Bytes Item;
+        int Result;
+    };
+    const TCase cases[] = {
+        {"text", Item("T", S("x")), tags::APEV2LIBRARY_ERROR},
+        {"binary", Item("B", S("x"), 2), tags::APEV2LIBRARY_ERROR},
+        {"locator", Item("L", S("http://x"), 4), tags::APEV2LIBRARY_ERROR},
+        {"reserved type", Item("R", S("x"), 6), tags::APEV2LIBRARY_ERROR_CORRUPT},
+        {"unknown flag bit", Item("U", S("x"), 8), tags::APEV2LIBRARY_ERROR_CORRUPT},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TNoReturn s;
+        Fill(s, Cat({Audio, Ape({Item("A", S("1")), c.Item})}));
+        s.SetPosition(1);
+        tags::TAPEv2Tag tag;
+        EXPECT_EQ(tag.LoadFromStream(s), 0);   // a stream that behaves: the odd item is passed by
+        s.Refused = 1;
+        EXPECT_EQ(tag.LoadFromStream(s), c.Result);
+    }
+}
+
 TEST(APEv2File, NothingToWriteOrAFailedReplacementLeavesTheFile)
 {
     testing_support::TempDir dir;
@@ -220,6 +259,7 @@ TEST(APEv2File, SaveToStreamReplacesOrAddsTheTag)
     const TCase cases[] = {
         {"no tag", Audio, 0, added},
         {"no tag, ID3v1", Cat({Audio, ID3v1("v1")}), 0, Cat({added, ID3v1("v1")})},
+        {"nothing but an ID3v1 block", ID3v1("v1"), 0, Cat({Ape({Item("TITLE", S("new"))}), ID3v1("v1")})},
         {"longer old tag, ID3v1", Cat({Audio, Ape({Item("TITLE", S("an old title")), Item("A", S("1"))}), ID3v1("v1")}), 0,
          Cat({added, ID3v1("v1")})},
         {"unknown flags", readOnlyFlag, tags::APEV2LIBRARY_ERROR_CORRUPT, readOnlyFlag},
@@ -284,6 +324,15 @@ TEST(APEv2Values, ListsRoundTripAndDropLoneCR)
     frame->Stream.WriteBuffer("a\rb\r\nc \r\n", 9);
     ASSERT_TRUE(frame->GetAsList(out));
     EXPECT_EQ(out[0], u"ab=c"_s);
+
+    // A name without its value is dropped, ended or not.
+    for (const char* odd : {"producer\r\nAnn\r\nmix", "producer\r\nAnn\r\nmix\r\n"}) {
+        frame->Stream.Clear();
+        frame->Stream.WriteBuffer(odd, int64_t(std::strlen(odd)));
+        ASSERT_TRUE(frame->GetAsList(out));
+        ASSERT_EQ(out.Count(), 1) << odd;
+        EXPECT_EQ(out[0], u"producer=Ann"_s);
+    }
 }
 
 TEST(APEv2Values, CoverArtIsFoundByKeyOrSignature)

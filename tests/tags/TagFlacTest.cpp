@@ -216,8 +216,10 @@ TEST(FlacWrite, InPlaceUntilThePaddingIsUsedUpThenRewritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Grow);
         testing_support::TempDir dir;
+        // Padding another writer filled with non-zero bytes: in place, only the comment block and the
+        // padding's header are written, the rest of the padding keeps its bytes.
         const Bytes original = Cat({StreamInfo(44100, 2, 16, 1000), Block(4, Comments("v", {"A=1"})),
-                                    Block(1, Bytes(4096, 0), true), Audio});
+                                    Block(1, Bytes(4096, 0xAA), true), Audio});
         const QString file = WriteFile(dir, u"a.flac"_s, original);
         tags::TFlacTag tag;
         ASSERT_EQ(tag.LoadFromFile(file), 0);
@@ -232,6 +234,8 @@ TEST(FlacWrite, InPlaceUntilThePaddingIsUsedUpThenRewritten)
         if (c.InPlace) {
             EXPECT_EQ(now.size(), original.size());
             EXPECT_EQ(blocks[1], (TBlockInfo{1, true, uint32_t(4096 - c.Grow)}));
+            EXPECT_EQ(Bytes(now.begin() + ptrdiff_t(audioAt - blocks[1].Length), now.begin() + ptrdiff_t(audioAt)),
+                      Bytes(blocks[1].Length, 0xAA));
         } else {
             EXPECT_EQ(blocks[1], (TBlockInfo{1, true, 4092}));   // the unit's padding for a rewrite
         }
@@ -496,24 +500,39 @@ TEST(FlacWrite, AFileItsOwnerMayNotWriteIsRefusedAndLeftAsItIs)
     }
 }
 
+// In place, right after the comments or with a block moved before them: what the shorter comment block
+// gave up is padding of zeros, and nothing of the old text or of a moved block is left in it.
 TEST(FlacWrite, ACommentBlockShrunkInPlaceLeavesNoTextBehind)
 {
-    testing_support::TempDir dir;
-    const Bytes original = Cat({StreamInfo(44100, 2, 16, 1000), Block(4, Comments("v", {"A=1", "SECRET=hidden words"})),
-                                Block(1, Bytes(100, 0), true), Audio});
-    const QString file = WriteFile(dir, u"a.flac"_s, original);
-    tags::TFlacTag tag;
-    ASSERT_EQ(tag.LoadFromFile(file), 0);
-    ASSERT_TRUE(tag.DeleteFrame(1));
-    ASSERT_EQ(tag.SaveToFile(file), 0);
-    const Bytes now = FileBytes(file);
-    ASSERT_EQ(now.size(), original.size());
-    const auto blocks = Walk(now);
-    ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_EQ(blocks[1], (TBlockInfo{1, true, uint32_t(100 + 4 + 19)}));
-    const size_t paddingAt = 42 + 4 + blocks[0].Length + 4;
-    EXPECT_EQ(Bytes(now.begin() + ptrdiff_t(paddingAt), now.end() - ptrdiff_t(Audio.size())), Bytes(123, 0));
-    EXPECT_EQ(Tail(now, Audio.size()), Audio);
+    const Bytes comments = Block(4, Comments("v", {"A=1", "SECRET=hidden words"}));
+    const Bytes seek = Block(3, Bytes(18, 0x33));
+    struct TCase {
+        const char* Name;
+        Bytes Blocks;
+        std::vector<TBlockInfo> Expected;
+    } cases[] = {
+        {"padding after the comments", Cat({comments, Block(1, Bytes(100, 0), true)}),
+         {{4, false, 16}, {1, true, 100 + 4 + 19}}},
+        {"a seek table before the padding", Cat({comments, seek, Block(1, Bytes(100, 0), true)}),
+         {{3, false, 18}, {4, false, 16}, {1, true, 100 + 4 + 19}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testing_support::TempDir dir;
+        const Bytes original = Cat({StreamInfo(44100, 2, 16, 1000), c.Blocks, Audio});
+        const QString file = WriteFile(dir, u"a.flac"_s, original);
+        tags::TFlacTag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        ASSERT_TRUE(tag.DeleteFrame(1));
+        ASSERT_EQ(tag.SaveToFile(file), 0);
+        const Bytes now = FileBytes(file);
+        ASSERT_EQ(now.size(), original.size());
+        size_t audioAt = 0;
+        ASSERT_EQ(Walk(now, 0, &audioAt), c.Expected);
+        const size_t padding = c.Expected.back().Length;
+        EXPECT_EQ(Bytes(now.begin() + ptrdiff_t(audioAt - padding), now.begin() + ptrdiff_t(audioAt)), Bytes(padding, 0));
+        EXPECT_EQ(Tail(now, Audio.size()), Audio);
+    }
 }
 
 // A save places what it writes by the file as it is when saving, not as it was loaded; a file another

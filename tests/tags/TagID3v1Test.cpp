@@ -53,6 +53,9 @@ TEST(ID3v1Load, AStreamThatIsOnlyTheBlock)
     EXPECT_EQ(tag.TrackString, u"5");
     EXPECT_EQ(Load(tag, Bytes(100, 'x')), 0xFFFF);
     EXPECT_FALSE(tag.Loaded);
+    // One byte before the block: the block is the last 128 bytes.
+    ASSERT_EQ(Load(tag, Cat({S("x"), V1("After one", Field("", 30), 17)})), 0);
+    EXPECT_EQ(tag.Title, u"After one");
 }
 
 TEST(ID3v1Load, VersionOneZeroHasNoTrack)
@@ -93,6 +96,11 @@ TEST(ID3v1Lyrics, FieldsAndExtendedTitle)
     EXPECT_TRUE(tag.InhibitTracksForRandomSelection);
     EXPECT_EQ(tag.LyricsFrameCount(), 3);
     EXPECT_EQ(tag.FLyricsTagSize, uint32_t(11 + 11 + 13 + 48 + 15));
+
+    // An indicator field shorter than its flags sets none of them.
+    ASSERT_EQ(Load(tag, Cat({S("audio"), Lyrics("IND000011"), V1("T", Field("", 30), 0)})), 0);
+    EXPECT_FALSE(tag.LyricsHasTimeStamp);
+    EXPECT_FALSE(tag.InhibitTracksForRandomSelection);
 }
 
 TEST(ID3v1Lyrics, AnEttFieldThatDoesNotHoldTheTitleLeavesIt)
@@ -222,7 +230,11 @@ TEST(ID3v1Save, BlockLayoutTrackAndGenre)
     // without the code page each character gives its low byte
     tag.SetANSIText = false;
     tag.Title = QStringLiteral("\u0141x");
-    EXPECT_EQ(SaveBlock(tag)[3], 0x41);
+    const Bytes low = SaveBlock(tag);
+    EXPECT_EQ(Bytes(low.begin() + 3, low.begin() + 63), Cat({B({0x41, 'x'}), Bytes(28, 0), Field("Artist", 30)}));
+    tag.Title = QString(40, u't');   // cut at the field's width, the artist's field untouched
+    const Bytes cut = SaveBlock(tag);
+    EXPECT_EQ(Bytes(cut.begin() + 3, cut.begin() + 63), Cat({Bytes(30, 't'), Field("Artist", 30)}));
 }
 
 TEST(ID3v1Save, RewritesAnOldBlockAndAppendsOtherwise)
@@ -299,15 +311,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, ID3v1Strip, ::testing::Values(
 
 TEST(ID3v1Save, Lyrics3FieldsLongerThanTheirSizeDigitsAreCutAtACharacter)
 {
-    rtl::TMemoryStream s;
-    Fill(s, Bytes(10, 0x11));
-    tags::TID3v1Tag tag;
-    tag.SetLyrics(QString(99998, u'a') + QStringLiteral("\u00e9\u00e9"));   // 100002 bytes of UTF-8
-    ASSERT_EQ(tag.LyricsTagSaveToStream(s), 0);
-    ASSERT_EQ(tag.SaveToStream(s), 0);
-    tags::TID3v1Tag back;
-    ASSERT_EQ(back.LoadFromStream(s), 0);
-    // 99999 bytes would split the first "é": the field ends before it
-    EXPECT_EQ(back.GetLyrics(), QString(99998, u'a'));
-    EXPECT_EQ(back.FLyricsTagSize, 11u + 11 + 8 + 99998 + 15);
+    struct TCase {
+        QString Lyrics;
+        QString Kept;
+    };
+    const TCase cases[] = {
+        // 100002 bytes of UTF-8: 99999 bytes would split the first "é", the field ends before it
+        {QString(99998, u'a') + QStringLiteral("\u00e9\u00e9"), QString(99998, u'a')},
+        {QString(99999, u'a'), QString(99999, u'a')},   // exactly what the size digits hold
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Lyrics.size());
+        rtl::TMemoryStream s;
+        Fill(s, Bytes(10, 0x11));
+        tags::TID3v1Tag tag;
+        tag.SetLyrics(c.Lyrics);
+        ASSERT_EQ(tag.LyricsTagSaveToStream(s), 0);
+        ASSERT_EQ(tag.SaveToStream(s), 0);
+        tags::TID3v1Tag back;
+        ASSERT_EQ(back.LoadFromStream(s), 0);
+        EXPECT_EQ(back.GetLyrics(), c.Kept);
+        EXPECT_EQ(back.FLyricsTagSize, 11u + 11 + 8 + uint32_t(c.Kept.size()) + 15);
+    }
 }

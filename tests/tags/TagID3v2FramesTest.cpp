@@ -53,6 +53,41 @@ INSTANTIATE_TEST_SUITE_P(Table, TextEncodings, ::testing::Values(
     TextCase{S("Whttp://x.org/"), u"Whttp://x.org/", false},
     TextCase{B({0x00}), u"", false}));
 
+// One string of a frame: up to its terminator, which it reads past, or to the end, which it says it
+// reached without one; an empty rest counts as terminated.
+TEST(FrameText, AStringEndsAtItsTerminatorOrAtTheEnd)
+{
+    struct TCase {
+        uint8_t Encoding;
+        Bytes Data;
+        const char16_t* Text;
+        bool Terminated;
+        int64_t End;
+        tags::TByteOrder Order;
+    };
+    const TCase cases[] = {
+        {tags::ID3V2_TEXT_ISO88591, S(std::string("ab\0cd", 5)), u"ab", true, 3, tags::boLittleEndian},
+        {tags::ID3V2_TEXT_ISO88591, S(std::string("ab\0", 3)), u"ab", true, 3, tags::boLittleEndian},
+        {tags::ID3V2_TEXT_ISO88591, S("ab"), u"ab", false, 2, tags::boLittleEndian},
+        {tags::ID3V2_TEXT_ISO88591, Bytes(), u"", true, 0, tags::boLittleEndian},
+        {tags::ID3V2_TEXT_UTF8, S("\xC3\x84"), u"\u00C4", false, 2, tags::boLittleEndian},
+        {tags::ID3V2_TEXT_UTF16, B({0xFF, 0xFE, 'A', 0, 0, 0, 'B', 0}), u"A", true, 6, tags::boLittleEndian},
+        {tags::ID3V2_TEXT_UTF16, B({0xFE, 0xFF, 0, 'A', 0, 'B'}), u"AB", false, 6, tags::boBigEndian},
+        {tags::ID3V2_TEXT_UTF16BE, B({0, 'A', 0, 0}), u"A", true, 4, tags::boLittleEndian},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Data));
+        rtl::TMemoryStream s;
+        Fill(s, c.Data);
+        tags::TByteOrder order = tags::boLittleEndian;
+        bool terminated = !c.Terminated;
+        EXPECT_EQ(tags::ReadEncodedString(s, c.Encoding, &order, &terminated), QString::fromUtf16(c.Text));
+        EXPECT_EQ(terminated, c.Terminated);
+        EXPECT_EQ(s.Position(), c.End);
+        EXPECT_EQ(order, c.Order);
+    }
+}
+
 TEST(FrameText, TrimmingAndTheAnsiSwitch)
 {
     TOneFrame f(B({0x00, 0x41, 0x00, 0x00}));

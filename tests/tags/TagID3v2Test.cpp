@@ -266,7 +266,9 @@ TEST(ID3v2Load, Version3UnsynchronisationCoversFrameHeaders)
 {
     // A 255-byte frame: its size field ends in FF, which unsynchronisation follows with 00.
     Bytes text = Cat({B({0}), Bytes(254, 'L')});
-    const Bytes body = Cat({Frame3("TPE1", text), Frame3("TIT2", B({0, 'x', 0xFF, 0xE0}))});
+    // The PRIV data holds FF 00 itself, stored as FF 00 00: it is cleaned once, not twice.
+    const Bytes body = Cat({Frame3("TPE1", text), Frame3("TIT2", B({0, 'x', 0xFF, 0xE0})),
+                            Frame3("PRIV", B({'o', 0, 0xFF, 0x00, 0x41}))});
     Bytes stuffed;
     for (size_t i = 0; i < body.size(); ++i) {
         stuffed.push_back(body[i]);
@@ -275,9 +277,10 @@ TEST(ID3v2Load, Version3UnsynchronisationCoversFrameHeaders)
     tags::TID3v2Tag tag;
     tag.TrimText = false;
     ASSERT_EQ(Load(tag, Tag(3, 0x80, stuffed, 10)), 0);
-    ASSERT_EQ(tag.FrameCount(), 2);
+    ASSERT_EQ(tag.FrameCount(), 3);
     EXPECT_EQ(tag.GetUnicodeText(0), QString(254, u'L'));
     EXPECT_EQ(Data(tag, 1), B({0, 'x', 0xFF, 0xE0}));
+    EXPECT_EQ(Data(tag, 2), B({'o', 0, 0xFF, 0x00, 0x41}));
     EXPECT_TRUE(tag.WasUnsynchronised());
 }
 

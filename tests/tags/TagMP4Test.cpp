@@ -260,6 +260,13 @@ TEST(MP4Values, ItemsTextsListsAndSizes)
     d->SetAsInteger8(7);
     d->DataType = tags::MP4DataBEInteger;
     EXPECT_EQ(d->GetAsInteger16(), 0x700);   // missing bytes read as zeros at the end
+    uint32_t low = 1;
+    uint16_t high = 0;
+    uint64_t wide = 0;
+    ASSERT_TRUE(d->GetAsInteger48(low, high, wide));
+    EXPECT_EQ(wide, 0x070000000000u);
+    EXPECT_EQ(high, 0x0700);
+    EXPECT_EQ(low, 0u);
 
     rtl::TStringList list;
     list.Add(u"A=B"_s);
@@ -276,6 +283,7 @@ TEST(MP4Values, ItemsTextsListsAndSizes)
     ASSERT_TRUE(free->Write(out));
     TFullStream full;
     EXPECT_FALSE(free->mean.Write(full));
+    EXPECT_FALSE(free->Datas[0]->Write(full));
     const Bytes expected = Item("----", Cat({Atom("mean", Cat({BE32(0), S("com.apple.iTunes")})),
                                              Atom("name", Cat({BE32(0), S("TIPL")})), Data(1, B({'A', 13, 10, 'B', 13, 10}))}));
     EXPECT_EQ(Contents(out), expected);

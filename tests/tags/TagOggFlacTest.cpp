@@ -294,6 +294,54 @@ TEST(OggFlac, PaddingAbovePaddingSizeToWriteOrForcedRewrite)
     }
 }
 
+// A comment one byte longer where the padding block was empty: no padding fits in the old pages, so
+// the file is rewritten with the padding to write.
+TEST(OggFlac, NoRoomForAPaddingGivesARewrite)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.oga"_s, OggFlac(0));
+    tags::TFlacTag tag;
+    ASSERT_EQ(tag.LoadFromFile(file), 0);
+    tag.Tags[1]->SetAsText(u"Songs"_s);
+    ASSERT_EQ(tag.SaveToFile(file), 0);
+    const std::vector<TPage> pages = Pages(FileBytes(file));
+    ASSERT_EQ(pages.size(), 8u);
+    EXPECT_EQ(pages[4].Data.size(), 4092u + 4);
+    tags::TFlacTag back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    EXPECT_EQ(back.FPadding, 4092);
+    EXPECT_EQ(TagTexts(back), (std::vector<std::string>{"ARTIST=One", "TITLE=Songs"}));
+}
+
+// Block lengths are 24-bit: a padding of 2^24 - 1 bytes is written, one byte more is refused and the
+// stream is left as it was.
+TEST(OggFlac, ThePaddingToWriteIsAtMostTheLargestBlock)
+{
+    const struct {
+        uint32_t PaddingSizeToWrite;
+        int Result;
+    } cases[] = {{0xFFFFFF, tags::FLACLIBRARY_SUCCESS}, {0x1000000, tags::FLACLIBRARY_ERROR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.PaddingSizeToWrite);
+        const Bytes original = OggFlac(1000);
+        rtl::TMemoryStream stream;
+        Fill(stream, original);
+        tags::TFlacTag tag;
+        ASSERT_EQ(tag.LoadFromStream(stream), 0);
+        tag.PaddingSizeToWrite = c.PaddingSizeToWrite;
+        tag.ForceReWrite = true;
+        ASSERT_EQ(tag.SaveToStream(stream), c.Result);
+        if (c.Result != tags::FLACLIBRARY_SUCCESS) {
+            EXPECT_EQ(Contents(stream), original);
+            continue;
+        }
+        tags::TFlacTag back;
+        ASSERT_EQ(back.LoadFromStream(stream), 0);
+        EXPECT_EQ(back.FPadding, 0xFFFFFF);
+        EXPECT_EQ(TagTexts(back), (std::vector<std::string>{"ARTIST=One", "TITLE=Song"}));
+    }
+}
+
 // ---- real files ------------------------------------------------------------------------------------------
 
 namespace {

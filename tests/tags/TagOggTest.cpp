@@ -410,6 +410,21 @@ TEST(OggTag, VorbisKeepsTheSetupHeaderThatFollowsTheComments)
     EXPECT_EQ(Contents(tag.VorbisData), VorbisSetup(400));
 }
 
+// Zeros after the framing byte are no setup header, also when they run to the end of a page whose data
+// fills its buffer to the last byte (8 KiB, the size the buffer grows by).
+TEST(OggTag, VorbisZerosAfterTheFramingByteRunToThePageEnd)
+{
+    Bytes comment = Cat({B({3}), S("vorbis"), CommentList("Xiph", {"ARTIST=a"}), B({1})});
+    comment.resize(8192, 0);
+    rtl::TMemoryStream file;
+    Fill(file, Cat({Page(9, 0, 2, {VorbisHead()}), Page(9, 1, 0, {comment}), Page(9, 2, 0, {VorbisSetup(300)}),
+                    Page(9, 3, 4, {S("audio")}, false, 44100)}));
+    tags::TOpusTag tag;
+    ASSERT_EQ(tag.LoadFromStream(file), 0);
+    EXPECT_EQ(tag.ReadFrameByNameAsText(u"artist"_s), u"a"_s);
+    EXPECT_EQ(tag.VorbisData.Size(), 0);
+}
+
 TEST(OggTag, CommentsSpreadOverPagesAndOtherStreamsBetween)
 {
     // A Theora comment header over two pages with a page of another stream between them.

@@ -113,8 +113,10 @@ TEST(TagsSaveAutomatic, OtherFileIsChosenByItsContentAndGetsTheSourceFrames)
     ASSERT_EQ(tags.LoadFromFile(in), 0);
     tags.SetTag(u"ARTIST"_s, u"Someone"_s);
     ASSERT_EQ(tags.SaveToFile(out, tags::ttAutomatic), tags::trcSuccess);
-    // The source's ID3v1 plays no part; its ID3v2 frames pass, less the first TLEN.
+    // The source's ID3v1 plays no part, and the format the content called for is the only one written
+    // (nothing goes behind the audio); its ID3v2 frames pass, less the first TLEN.
     EXPECT_FALSE(HasID3v1(out));
+    EXPECT_TRUE(testing_support::ReadFileBytes(out).endsWith(Q(MpegAudio())));
     EXPECT_EQ(FileFrames(out), (QStringList{u"PRIV="_s, u"TLEN=99"_s, u"TIT2=Title"_s, u"TPE1=Someone"_s}));
 }
 
@@ -159,6 +161,22 @@ TEST(TagsSaveAutomatic, LoadedFileWithID3v2IsRewrittenWithoutSniffing)
     tags.SetTag(u"TITLE"_s, u"New"_s);
     ASSERT_EQ(tags.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
     EXPECT_EQ(FileFrames(file), QStringList{u"TIT2=New"_s});
+}
+
+// The loaded file is the source itself: the frames describing its own stream stay, and its content
+// is not looked at again once its tags are written.
+TEST(TagsSaveAutomatic, LoadedMP3KeepsTheFramesOfItsOwnStream)
+{
+    testing_support::TempDir dir;
+    const QString file = dir.Write(u"a.mp3"_s, Q(Cat({Tag(3, 0, Cat({TextFrame("TIT2", "Old"), TextFrame("TLEN", "1234")})),
+                                                     MpegAudio()})));
+    tags::TTags tags;
+    ASSERT_EQ(tags.LoadFromFile(file), 0);
+    tags.SetTag(u"TITLE"_s, u"New"_s);
+    ASSERT_EQ(tags.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
+    QStringList frames = FileFrames(file);
+    frames.sort();
+    EXPECT_EQ(frames, (QStringList{u"TIT2=New"_s, u"TLEN=1234"_s}));
 }
 
 TEST(TagsSaveAutomatic, WaveOutputGetsAnID3v2ChunkBeforeTheRIFFTags)
