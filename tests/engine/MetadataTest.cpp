@@ -179,6 +179,27 @@ TEST_F(TagHandoff, TheCustomStepLeavesOnlyTheChosenMp3TagKinds) {
     }
 }
 
+// The MP3 tag kinds are for MP3 outputs: an extracted Opus stream gets its own comments, no ID3 head.
+TEST_F(TagHandoff, TheCustomStepGivesANonMp3OutputItsOwnTagKind) {
+    const QString opus = Dir.QFile("out.opus");
+    const auto made = testing_support::RunProgram(
+        testing_support::FfmpegPath(), {"-v", "error", "-i", testing_support::Fixture(EFixture::WebmVp9Opus), "-vn",
+                                        "-map_metadata", "-1", "-c:a", "copy", opus});
+    ASSERT_TRUE(made.Ok()) << made.Describe();
+    engine::TTagPanel panel;
+    panel.Mode = engine::tmAddCustom; // with both MP3 kinds chosen, as by default
+    panel.edTagTitle = "Custom";
+    panel.edTagArtist = QString::fromUtf16(engine::KeepTagMarker);
+    engine::TFileRows rows;
+    engine::TEncodingParams ep;
+    engine::MakeTagStep(panel, rows, ep)(Source, opus, 0);
+    EXPECT_TRUE(FileBytes(opus).startsWith("OggS"));
+    engine::TTagRec rec;
+    engine::ReadTagsFromFile(opus, rec);
+    EXPECT_EQ(rec.Title, "Custom");
+    EXPECT_EQ(rec.Artist, "Zoë Quartet");
+}
+
 TEST_F(TagHandoff, TheTagStepStripsInNoneMode) {
     ASSERT_TRUE(engine::CopyTags(Source, Mp3, engine::TagKindAutomatic));
     engine::TFileRows rows;
