@@ -65,7 +65,14 @@ bool WriteTagsToFile(const String& FileName, const TTagRec& TagRec, int TagKind)
     t.LoadFromFile(FileName);
     for (const TFieldName& f : Fields) {
         const String& value = TagRec.*f.Field;
-        if (value != QStringView(KeepTagMarker)) t.SetTag(String::fromUtf16(f.Name), value);
+        if (value == QStringView(KeepTagMarker)) continue;
+        const String name = String::fromUtf16(f.Name);
+        if (!value.isEmpty()) {
+            t.SetTag(name, value);
+            continue;
+        }
+        // Cleared, not written empty: an empty ID3v2 frame would hide the value another kind holds.
+        for (int i = t.Exists(name); i >= 0; i = t.Exists(name)) t.Delete(i);
     }
     return t.SaveToFile(FileName, KindOf(TagKind)) == 0;
 }

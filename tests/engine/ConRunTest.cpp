@@ -236,6 +236,27 @@ TEST_F(Runner, ASilentChildStillLetsTheHandlerRunAndStopIt) {
     EXPECT_GE(idle, 5);
 }
 
+// A line handed to the handler is the handler's turn: however long it took, no idle call follows it at
+// once (the idle call is only for output that brings no line, or for silence).
+TEST_F(Runner, ASlowLineHandlerGetsNoIdleCallRightAfterTheLine) {
+    engine::ConsoleIdleIntervalMs = 200;
+    bool lineSeen = false;
+    int idleAfterLine = 0;
+    engine::OnConsoleLine = [&](uint32_t, const String& Line, bool HasLine) {
+        if (!HasLine) {
+            if (lineSeen) ++idleAfterLine;
+            return;
+        }
+        if (Line == QStringLiteral("ready")) {
+            lineSeen = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // longer than the interval
+        }
+    };
+    EXPECT_EQ(Run({"out:ready\\n", "exit:0"}), 0u);
+    EXPECT_TRUE(lineSeen);
+    EXPECT_EQ(idleAfterLine, 0);
+}
+
 TEST_F(Runner, AChildThatOutlivesItsOutputReportsStillActiveAndIsReapedLater) {
     engine::ChildExitWaitMs = 200;
     DWORD pid = 0;

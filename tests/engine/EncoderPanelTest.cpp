@@ -45,6 +45,18 @@ TEST(EncoderPanel, TheAudioTrackStaysSelectedWhileItNamesAStream) {
     EXPECT_EQ(panel.cbAudioTrackNo.Text(), "Auto (first audio track)");
 }
 
+TEST(EncoderPanel, TheDefaultsConvertTheWholeFile) {
+    engine::TEncoderPanel panel;
+    panel.chTimeStart = panel.chTimeEnd = true;
+    panel.spedTimeStartS.Value = 30;
+    panel.spedTimeEndM.Value = 2;
+    panel.SetDefaultParams();
+    EXPECT_FALSE(panel.chTimeStart);
+    EXPECT_FALSE(panel.chTimeEnd);
+    EXPECT_EQ(panel.spedTimeStartS.Value, 0);
+    EXPECT_EQ(panel.spedTimeEndM.Value, 0);
+}
+
 struct WholeNumberCase {
     const char* text;
     std::optional<int> expected;

@@ -274,6 +274,9 @@ TEST_F(FormProgress, F8ClosesOnlyWhenIdle) {
 }
 
 TEST_F(FormProgress, AbortWhenIdleOnlyHides) {
+    Form->Show(); // shown from the menu before any run
+    H.Click(Form->btnAbort);
+    EXPECT_FALSE(Form->Visible());
     Attach();
     Form->Show();
     H.Click(Form->btnAbort);

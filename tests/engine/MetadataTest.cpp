@@ -28,7 +28,7 @@ QStringList MutagenFrames(const QString& File) {
          "import sys, json, mutagen.id3\n"
          "try:\n    t = mutagen.id3.ID3(sys.argv[1])\nexcept mutagen.id3.ID3NoHeaderError:\n    t = {}\n"
          "print(json.dumps({k[:4]: str(v) for k, v in t.items() if k[:4] in "
-         "('TIT2','TPE1','TALB','TCON','TDRC','TRCK','COMM','TENC','TSSE')}))",
+         "('TIT2','TPE1','TALB','TCON','TDRC','TRCK','COMM','TENC','TSSE','TCOM')}))",
          File});
     if (!run.Ok()) {
         ADD_FAILURE() << run.Describe() << run.Err.toStdString();
@@ -62,9 +62,10 @@ protected:
             testing_support::FfmpegPath(), {"-v", "error", "-i", testing_support::Fixture(EFixture::AudioMp3), "-map_metadata",
                                             "-1", "-c", "copy", "-write_xing", "0", Mp3});
         ASSERT_TRUE(made.Ok()) << made.Describe();
-        // A tagged source: ID3v2 as ffmpeg writes it.
+        // A tagged source: ID3v2 as ffmpeg writes it, with a composer beyond the ten common fields.
         Source = Dir.QFile("source.mp3");
-        QStringList args{"-v", "error", "-i", testing_support::Fixture(EFixture::AudioMp3), "-c", "copy"};
+        QStringList args{"-v", "error", "-i", testing_support::Fixture(EFixture::AudioMp3), "-c", "copy",
+                         "-metadata", "composer=Anna Composer"};
         for (const auto& [key, value] : testing_support::FixtureInfo(EFixture::TaggedMp4).Tags)
             args << "-metadata" << key + u'=' + value;
         const auto tagged = testing_support::RunProgram(testing_support::FfmpegPath(), args << Source);
@@ -172,8 +173,31 @@ TEST_F(TagHandoff, TheCustomStepLeavesOnlyTheChosenMp3TagKinds) {
         engine::TTagRec rec;
         engine::ReadTagsFromFile(out, rec);
         EXPECT_EQ(rec.Title, "Custom");
-        if (c.v2) EXPECT_EQ(rec.Artist, "Zoë Quartet"); // copied from the source into the chosen kinds first
+        EXPECT_EQ(rec.Artist, "Zoë Quartet"); // copied from the source into the chosen kinds first
+        // What only ID3v2 holds reaches it through the copy, not through the custom fields.
+        EXPECT_EQ(MutagenFrames(out).contains("TCOM=Anna Composer"), c.v2);
     }
+}
+
+// The MP3 tag kinds are for MP3 outputs: an extracted Opus stream gets its own comments, no ID3 head.
+TEST_F(TagHandoff, TheCustomStepGivesANonMp3OutputItsOwnTagKind) {
+    const QString opus = Dir.QFile("out.opus");
+    const auto made = testing_support::RunProgram(
+        testing_support::FfmpegPath(), {"-v", "error", "-i", testing_support::Fixture(EFixture::WebmVp9Opus), "-vn",
+                                        "-map_metadata", "-1", "-c:a", "copy", opus});
+    ASSERT_TRUE(made.Ok()) << made.Describe();
+    engine::TTagPanel panel;
+    panel.Mode = engine::tmAddCustom; // with both MP3 kinds chosen, as by default
+    panel.edTagTitle = "Custom";
+    panel.edTagArtist = QString::fromUtf16(engine::KeepTagMarker);
+    engine::TFileRows rows;
+    engine::TEncodingParams ep;
+    engine::MakeTagStep(panel, rows, ep)(Source, opus, 0);
+    EXPECT_TRUE(FileBytes(opus).startsWith("OggS"));
+    engine::TTagRec rec;
+    engine::ReadTagsFromFile(opus, rec);
+    EXPECT_EQ(rec.Title, "Custom");
+    EXPECT_EQ(rec.Artist, "Zoë Quartet");
 }
 
 TEST_F(TagHandoff, TheTagStepStripsInNoneMode) {
