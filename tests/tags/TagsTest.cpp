@@ -744,3 +744,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagsWMAConvert, ::testing::Values(
                 {{u"WM/TIPL"_s, u"producer=Ann\r\nmixer=Bob"_s}, {u"WM/TMCL"_s, u"bass=Cy"_s}},
                 {{u"TIPL"_s, u"producer=Ann\r\nmixer=Bob\r\n"_s}, {u"TMCL"_s, u"bass=Cy\r\n"_s}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Saving replaces the attributes of the front's entries and keeps every other one; the attributes are
+// in place before the file is written, so a file that cannot be written still shows them.
+TEST(TagsWMAConvertSave, EntriesReplaceTheirOwnAttributesOnly)
+{
+    tags::TTags tags;
+    tags.WMATag->AddFrame(u"Author"_s)->SetAsText(u"old"_s);
+    tags.WMATag->AddFrame(u"WM/Genre"_s)->SetAsText(u"kept"_s);
+    tags.WMATag->AddFrame(u"author"_s)->SetAsText(u"old too"_s);
+    tags.Add(u"Artist"_s)->Value = u"new"_s;
+    EXPECT_NE(tags.SaveWMATag(u"/nonexistent/a.wma"_s), 0);
+    Pairs attributes;
+    for (const auto& f : tags.WMATag->Frames) attributes.emplace_back(f->Name, f->GetAsText());
+    EXPECT_EQ(attributes, (Pairs{{u"WM/Genre"_s, u"kept"_s}, {u"Author"_s, u"new"_s}}));
+}
