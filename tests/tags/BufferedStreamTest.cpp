@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 using namespace tagtest;
 
 namespace {
@@ -156,6 +159,44 @@ TEST(BufferedStream, SetSizeZeroThenWriteStartsAtZero)
     EXPECT_EQ(Contents(inner), B({0x11}));
 }
 
+// A picture-sized read or write is one call of the wrapped stream, not a walk through the buffer.
+TEST(BufferedStream, ALargeReadOrWriteIsOneCallOfTheWrappedStream)
+{
+    const Bytes data = Sequence(5000);
+    TCountingStream inner;
+    Fill(inner, data);
+    inner.Reads = inner.Writes = 0;
+    const Bytes big(2000, 0xC3);
+    {
+        tags::TBufferedStream s(inner);
+        Bytes got(3000);
+        ASSERT_EQ(s.Read(got.data(), 3000), 3000);
+        EXPECT_EQ(got, Bytes(data.begin(), data.begin() + 3000));
+        EXPECT_EQ(inner.Reads, 1);
+        s.Write(big.data(), 2000);
+        EXPECT_EQ(inner.Writes, 1);
+    }
+    Bytes expected = data;
+    std::copy(big.begin(), big.end(), expected.begin() + 3000);
+    EXPECT_EQ(Contents(inner), expected);
+}
+
+TEST(BufferedStream, ALargeWriteAfterSeekingBackIntoPendingBytesGoesThere)
+{
+    rtl::TMemoryStream inner;
+    const Bytes head = Sequence(10);
+    const Bytes big(2000, 0xC3);
+    {
+        tags::TBufferedStream s(inner);
+        s.Write(head.data(), 10);
+        s.Seek(4, rtl::soBeginning);
+        s.Write(big.data(), 2000);
+        EXPECT_EQ(s.Position(), 2004);
+        EXPECT_EQ(s.Size(), 2004);
+    }
+    EXPECT_EQ(Contents(inner), Cat({Bytes(head.begin(), head.begin() + 4), big}));
+}
+
 TEST(BufferedStream, LargeReadsAndSmallSeeksAgree)
 {
     rtl::TMemoryStream inner;
@@ -280,4 +321,31 @@ TEST(PositionedFile, TakesTheSizeTheOpenFound)
     }
     rtl::TFileStream created(path, rtl::fmCreate);   // cut to nothing by the open
     EXPECT_EQ(tags::TPositionedFile::Of(created)->Size(), 0);
+}
+
+// Nothing asked or nothing left reads nothing and moves nowhere; a negative position is refused; a read
+// is not repeated for an interruption an earlier call left in errno.
+TEST(PositionedFile, ReadsAtTheEdges)
+{
+    testing_support::TempDir dir;
+    const Bytes data = Sequence(300);
+    rtl::TFileStream file(WriteFile(dir, QStringLiteral("f.bin"), data), rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    const auto view = tags::TPositionedFile::Of(file);
+    uint8_t got[16] = {};
+    uint8_t ahead[16] = {};
+    EXPECT_EQ(view->Read(got, 0), 0);
+    EXPECT_EQ(view->ReadWithAhead(got, 0, ahead, 16), 0);
+    EXPECT_EQ(view->Position(), 0);
+    EXPECT_EQ(view->Seek(-1, rtl::soCurrent), -1);
+    EXPECT_EQ(view->Position(), 0);
+
+    ASSERT_EQ(view->Seek(-4, rtl::soEnd), 296);
+    errno = EINTR;
+    ASSERT_EQ(view->ReadWithAhead(got, 2, ahead, 16), 4);
+    EXPECT_EQ(Bytes(got, got + 2), Bytes(data.begin() + 296, data.begin() + 298));
+    EXPECT_EQ(Bytes(ahead, ahead + 2), Bytes(data.begin() + 298, data.end()));
+    EXPECT_EQ(view->Position(), 300);
+    EXPECT_EQ(view->Read(got, 1), 0);
+    EXPECT_EQ(view->ReadWithAhead(got, 1, ahead, 1), 0);
+    EXPECT_EQ(view->Position(), 300);
 }

@@ -465,6 +465,31 @@ TEST(TagsDelete, BroadcastAndCartFieldsByName)
     EXPECT_EQ(timer.Value, 5u);
 }
 
+// Deleting an entry clears the one ID3v1 field of its name, whatever its case, and no other.
+TEST(TagsDelete, ClearsTheID3v1FieldOfItsNameOnly)
+{
+    struct Case { const char16_t* Name; int Field; };   // -1: no field
+    for (const Case& c : {Case{u"Title", 0}, Case{u"ARTIST", 1}, Case{u"album", 2}, Case{u"YEAR", 3}, Case{u"Comment", 4},
+                          Case{u"TRACKNUMBER", 5}, Case{u"track", 5}, Case{u"GENRE", 6}, Case{u"MOOD", -1}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.Name).toStdString());
+        tags::TTags tags;
+        tags::TID3v1Tag& v1 = *tags.ID3v1Tag;
+        v1.Title = u"t"_s;
+        v1.Artist = u"a"_s;
+        v1.Album = u"b"_s;
+        v1.Year = u"1999"_s;
+        v1.Comment = u"c"_s;
+        v1.Track = 7;
+        v1.Genre = u"Rock"_s;
+        tags.Add(QString::fromUtf16(c.Name));
+        ASSERT_TRUE(tags.Delete(0));
+        QStringList expected{u"t"_s, u"a"_s, u"b"_s, u"1999"_s, u"c"_s, u"7"_s, u"Rock"_s};
+        if (c.Field >= 0) expected[c.Field] = c.Field == 5 ? u"0"_s : QString();
+        EXPECT_EQ((QStringList{v1.Title, v1.Artist, v1.Album, v1.Year, v1.Comment, QString::number(v1.Track), v1.Genre}),
+                  expected);
+    }
+}
+
 // ---- source audio attributes -----------------------------------------------------------------------
 
 TEST(TagsAudioAttributes, ZeroBeforeAnyLoad)
@@ -530,4 +555,207 @@ TEST(TagsAudioAttributes, FromTheID3v2SourcesOfAnMp3AndAnAiff)
     EXPECT_EQ(aiff.SourceAudioAttributes->Channels(), 2);
     EXPECT_EQ(aiff.SourceAudioAttributes->BitsPerSample(), 16);
     EXPECT_EQ(aiff.SourceAudioAttributes->PlayTime(), 0.0);   // 0.1 s, rounded to whole seconds
+}
+
+// ---- the Ogg, FLAC, WMA and APEv2 converters --------------------------------------------------------
+
+namespace {
+
+const Bytes PngHead = B({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+
+// A front that holds what formats of lower priority gave: an artist, a track total, an album, a title
+// and a cover.
+void FillEarlierFormats(tags::TTags& Tags)
+{
+    Tags.Add(u"ARTIST"_s)->Value = u"earlier"_s;
+    Tags.Add(u"TOTALTRACKS"_s)->Value = u"99"_s;
+    Tags.Add(u"ALBUM"_s)->Value = u"kept"_s;
+    Tags.Add(u"TITLE"_s)->Value = u"earlier"_s;
+    Tags.AddCoverArt(u"earlier"_s);
+}
+
+void AddOggPicture(tags::TOpusTag& Tag)
+{
+    rtl::TMemoryStream png;
+    Fill(png, PngHead);
+    const tags::TOpusVorbisCoverArtInfo info{
+        .PictureType = 4, .MIMEType = u"image/png"_s, .Description = u"back"_s, .Width = 16, .Height = 8, .ColorDepth = 24};
+    ASSERT_GE(Tag.AddCoverArtFrame(&png, info), 0);
+}
+
+} // namespace
+
+TEST(TagsOggConvert, CommentsReplaceEarlierEntriesAndPicturesEarlierCovers)
+{
+    tags::TTags tags;
+    FillEarlierFormats(tags);
+    tags::TOpusTag& ogg = *tags.OggVorbisAndOpusTag;
+    ogg.AddFrame(u"artist"_s)->SetAsText(u"One"_s);
+    ogg.AddFrame(u"ARTIST"_s)->SetAsText(u"Two"_s);
+    ogg.AddFrame(u"TRACKNUMBER"_s)->SetAsText(u"3/12"_s);
+    AddOggPicture(ogg);
+    rtl::TStringList roles;
+    roles.Add(u"producer=P"_s);
+    ogg.AddFrame(u"TIPL"_s)->SetAsList(roles);
+    tags.LoadOggVorbisAndOpusTags();
+
+    EXPECT_EQ(Entries(tags), (Pairs{{u"ALBUM"_s, u"kept"_s}, {u"TITLE"_s, u"earlier"_s}, {u"artist"_s, u"One"_s}, {u"ARTIST"_s, u"Two"_s},
+                                    {u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s},
+                                    {u"TIPL"_s, roles.Text()}}));
+    ASSERT_EQ(tags.CoverArtCount(), 1);
+    const tags::TCoverArt& cover = *tags.CoverArts[0];
+    EXPECT_EQ(cover.Name, u"METADATA_BLOCK_PICTURE");
+    EXPECT_EQ(cover.CoverType, 4u);
+    EXPECT_EQ(cover.MIMEType, u"image/png");
+    EXPECT_EQ(cover.Description, u"back");
+    EXPECT_EQ(cover.PictureFormat, tags::tpfPNG);
+    EXPECT_EQ(cover.Width, 16u);
+    EXPECT_EQ(cover.Height, 8u);
+    EXPECT_EQ(cover.ColorDepth, 24u);
+    EXPECT_EQ(cover.Stream->Size(), int64_t(PngHead.size()));
+}
+
+// A text replaces the earlier entries of its name; earlier covers go only when the format brings pictures
+// of its own, even where those are not parsed.
+TEST(TagsConvert, EarlierCoversGoOnlyForPicturesOfTheirOwn)
+{
+    enum TFormat { Ogg, Flac, WMA, APEv2 };
+    struct Case { TFormat Format; bool Picture; bool Parse; std::vector<QString> Covers; };
+    const QString theirs[] = {u"METADATA_BLOCK_PICTURE"_s, u"Cover art 1"_s, u"Cover art 1"_s, u"Cover Art (Front)"_s};
+    for (const TFormat format : {Ogg, Flac, WMA, APEv2})
+    for (const Case& c : {Case{format, false, true, {u"earlier"_s}}, Case{format, true, false, {}},
+                          Case{format, true, true, {theirs[format]}}}) {
+        SCOPED_TRACE(testing::Message() << "format " << c.Format << ", picture " << c.Picture << ", parse " << c.Parse);
+        tags::TTags tags;
+        FillEarlierFormats(tags);
+        tags.ParseCoverArts = c.Parse;
+        rtl::TMemoryStream png;
+        Fill(png, PngHead);
+        switch (c.Format) {
+        case Ogg:
+            tags.OggVorbisAndOpusTag->AddFrame(u"TITLE"_s)->SetAsText(u"T"_s);
+            if (c.Picture) AddOggPicture(*tags.OggVorbisAndOpusTag);
+            tags.LoadOggVorbisAndOpusTags();
+            break;
+        case Flac:
+            tags.FlacTag->AddTag(u"TITLE"_s)->SetAsText(u"T"_s);
+            if (c.Picture) {
+                tags::TFlacTagCoverArtInfo info;
+                info.MIMEType = u"image/png"_s;
+                ASSERT_TRUE(tags.FlacTag->SetCoverArt(tags.FlacTag->AddMetaDataCoverArt(nullptr, 0), png, info));
+            }
+            tags.LoadFlacTags();
+            break;
+        case WMA:
+            tags.WMATag->AddFrame(u"Title"_s)->SetAsText(u"T"_s);
+            if (c.Picture) ASSERT_GE(tags.WMATag->AddCoverArtFrame(png, u"image/png"_s, 3, u"d"_s), 0);
+            tags.LoadWMATags();
+            break;
+        case APEv2:
+            tags.APEv2Tag->AddFrame(u"Title"_s)->SetAsText(u"T"_s);
+            if (c.Picture) ASSERT_GE(tags.APEv2Tag->AddCoverArtFrame(u"Cover Art (Front)"_s, &png, u"d"_s), 0);
+            tags.LoadAPEv2Tags();
+            break;
+        }
+        std::vector<QString> covers;
+        for (const auto& cover : tags.CoverArts) covers.push_back(cover->Name);
+        EXPECT_EQ(covers, c.Covers);
+        EXPECT_EQ(tags.TypeCount(u"TITLE"_s), 1);
+        EXPECT_EQ(tags.GetTag(u"TITLE"_s), u"T");
+        EXPECT_EQ(tags.GetTag(u"ALBUM"_s), u"kept");
+    }
+}
+
+// A new Opus stream written by the front holds its entries and covers, and the whole front reads it back.
+TEST(TagsOggConvert, SavedIntoANewFileOrStreamAndLoadedBack)
+{
+    testing_support::TempDir dir;
+    tags::TTags tags;
+    tags.Add(u"Artist"_s)->Value = u"A"_s;
+    tags.Add(u"TITLE"_s)->Value = u""_s;   // an empty entry gives no comment
+    tags.Add(u"TRACKNUMBER"_s)->Value = u"4"_s;
+    tags::TCoverArt* cover = tags.AddCoverArt(u"c"_s);
+    cover->Stream->WriteBuffer(PngHead.data(), int64_t(PngHead.size()));
+    cover->CoverType = 3;
+    cover->MIMEType = u"image/png"_s;
+
+    rtl::TMemoryStream stream;
+    ASSERT_EQ(tags.SaveOggVorbisAndOpusTag(QString(), &stream), 0);
+    const QString file = dir.QFile(u"new.opus"_s);
+    ASSERT_EQ(tags.SaveOggVorbisAndOpusTag(file), 0);
+    EXPECT_EQ(FileBytes(file), Contents(stream));
+
+    tags::TTags back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    EXPECT_TRUE(back.OggVorbisAndOpusTag->Loaded);
+    EXPECT_EQ(Entries(back), (Pairs{{u"ARTIST"_s, u"A"_s}, {u"TRACKNUMBER"_s, u"4"_s}}));
+    ASSERT_EQ(back.CoverArtCount(), 1);
+    EXPECT_EQ(back.CoverArts[0]->CoverType, 3u);
+    EXPECT_EQ(back.CoverArts[0]->PictureFormat, tags::tpfPNG);
+}
+
+// WMA attributes as the front's entries: the track number from "WM/TrackNumber" ("n" or "n/m", the first
+// one wins) or else from the zero-based "WM/Track", the disc split at its "/", name=value lists.
+struct WMALoadCase {
+    const char* name;
+    Pairs before;
+    Pairs attributes;   // "WM/TIPL" and "WM/TMCL" values are lines of name=value
+    Pairs after;
+};
+
+class TagsWMAConvert : public ::testing::TestWithParam<WMALoadCase> {};
+
+TEST_P(TagsWMAConvert, AttributesBecomeEntries)
+{
+    tags::TTags tags;
+    for (const auto& [name, value] : GetParam().before) tags.Add(name)->Value = value;
+    for (const auto& [name, value] : GetParam().attributes) {
+        tags::TWMATagFrame* frame = tags.WMATag->AddFrame(name);
+        if (name == u"WM/TIPL" || name == u"WM/TMCL") {
+            rtl::TStringList list;
+            list.SetText(value);
+            frame->SetAsList(list);
+        } else {
+            frame->SetAsText(value);
+        }
+    }
+    tags.LoadWMATags();
+    EXPECT_EQ(Entries(tags), GetParam().after);
+    EXPECT_TRUE(tags.Loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TagsWMAConvert, ::testing::Values(
+    WMALoadCase{"AnAttributeReplacesEarlierEntries", {{u"ARTIST"_s, u"earlier"_s}, {u"ALBUM"_s, u"kept"_s}},
+                {{u"Author"_s, u"New"_s}, {u"NoSuchAttribute"_s, u"x"_s}},
+                {{u"ALBUM"_s, u"kept"_s}, {u"ARTIST"_s, u"New"_s}}},
+    WMALoadCase{"TrackNumberWinsOverTheZeroBasedTrackBeforeIt", {{u"TRACKNUMBER"_s, u"1"_s}, {u"ALBUM"_s, u"kept"_s}},
+                {{u"WM/Track"_s, u"0"_s}, {u"WM/TrackNumber"_s, u"9/12"_s}},
+                {{u"ALBUM"_s, u"kept"_s}, {u"TRACKNUMBER"_s, u"9"_s}, {u"TOTALTRACKS"_s, u"12"_s}}},
+    WMALoadCase{"TheFirstTrackNumberWins", {},
+                {{u"WM/TrackNumber"_s, u" 5 "_s}, {u"WM/TrackNumber"_s, u"9/12"_s}}, {{u"TRACKNUMBER"_s, u"5"_s}}},
+    WMALoadCase{"AnEmptyTrackNumberGivesNone", {{u"TRACKNUMBER"_s, u"1"_s}}, {{u"WM/TrackNumber"_s, u" "_s}}, {}},
+    WMALoadCase{"TheZeroBasedTrackCountsFromOneAndOnlyOnce", {},
+                {{u"WM/Track"_s, u"4"_s}, {u"WM/Track"_s, u"7"_s}}, {{u"TRACKNUMBER"_s, u"5"_s}}},
+    WMALoadCase{"TheDiscSplitsAtItsSlashAndOtherTextsDoNot", {{u"TOTALDISCS"_s, u"7"_s}},
+                {{u"WM/PartOfSet"_s, u"2/3"_s}, {u"Title"_s, u"AC/DC"_s}},
+                {{u"DISCNUMBER"_s, u"2"_s}, {u"TOTALDISCS"_s, u"3"_s}, {u"TITLE"_s, u"AC/DC"_s}}},
+    WMALoadCase{"ADiscWithoutTotal", {}, {{u"WM/PartOfSet"_s, u"2"_s}}, {{u"DISC"_s, u"2"_s}}},
+    WMALoadCase{"ListsOfNamesAndValues", {},
+                {{u"WM/TIPL"_s, u"producer=Ann\r\nmixer=Bob"_s}, {u"WM/TMCL"_s, u"bass=Cy"_s}},
+                {{u"TIPL"_s, u"producer=Ann\r\nmixer=Bob\r\n"_s}, {u"TMCL"_s, u"bass=Cy\r\n"_s}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Saving replaces the attributes of the front's entries and keeps every other one; the attributes are
+// in place before the file is written, so a file that cannot be written still shows them.
+TEST(TagsWMAConvertSave, EntriesReplaceTheirOwnAttributesOnly)
+{
+    tags::TTags tags;
+    tags.WMATag->AddFrame(u"Author"_s)->SetAsText(u"old"_s);
+    tags.WMATag->AddFrame(u"WM/Genre"_s)->SetAsText(u"kept"_s);
+    tags.WMATag->AddFrame(u"author"_s)->SetAsText(u"old too"_s);
+    tags.Add(u"Artist"_s)->Value = u"new"_s;
+    EXPECT_NE(tags.SaveWMATag(u"/nonexistent/a.wma"_s), 0);
+    Pairs attributes;
+    for (const auto& f : tags.WMATag->Frames) attributes.emplace_back(f->Name, f->GetAsText());
+    EXPECT_EQ(attributes, (Pairs{{u"WM/Genre"_s, u"kept"_s}, {u"Author"_s, u"new"_s}}));
 }
