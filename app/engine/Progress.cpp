@@ -305,8 +305,10 @@ bool TEncoderProgressScan::Scan(rtl::TStrings* Output, TEncoderProgress& Progres
     }
     FScanned = count;
     FLastLine = count > 0 ? (*Output)[count - 1] : String();
-    // Read from the newest line up, a newer "Multiple frames" line comes first and ends the reading.
-    if (FProgressIndex < 0 || FMultipleFramesIndex > FProgressIndex) return false;
+    // Read from the newest line up, a newer "Multiple frames" line comes first and ends the reading. The
+    // same line is both when a rewritten progress line became a notice that holds "time=" and "size=":
+    // the notice is what the line says now.
+    if (FProgressIndex < 0 || FMultipleFramesIndex >= FProgressIndex) return false;
     // Most lines an encoder prints are not progress lines: the newest one is parsed once.
     if (FParsedLine.isNull() || FParsedLine != FProgressLine) {
         FValues = TEncoderProgress();

@@ -36,6 +36,11 @@ TEST(EncoderProgress, ReadsTimeSizeBitrateAndSpeed) {
     EXPECT_EQ(p.Bitrate, "419.4 kbits/s");
     EXPECT_EQ(p.Speed, "20.1x");
     EXPECT_EQ(engine::ProgressPercent(p.PositionSec, 40), 25);
+    // No list yet (no run started): nothing is read.
+    engine::TEncoderProgress none;
+    EXPECT_FALSE(engine::ParseEncoderProgress(nullptr, none));
+    EXPECT_FALSE(engine::TEncoderProgressScan().Scan(nullptr, none));
+    EXPECT_EQ(none.PositionSec, -1);
 }
 
 TEST(EncoderProgress, TheNewestProgressLineDecides) {
@@ -80,8 +85,11 @@ TEST(EncoderProgress, TheIncrementalScanReadsWhatTheWholeListSays) {
             .arg(sec * 10)
             .arg(sec, 2, 10, QChar(u'0'));
     };
+    // A line with only one of the two keys is no progress line.
     for (const QString& line : {QStringLiteral("Stream mapping:"), progress(1), QStringLiteral("warning"),
-                                progress(2), QStringLiteral("MULTIPLE FRAMES IN A PACKET FROM STREAM 0"),
+                                progress(2), QStringLiteral("  lavfi time=00:00:08.00"),
+                                QStringLiteral("[mp3 @ 0x1] size=1kB"),
+                                QStringLiteral("MULTIPLE FRAMES IN A PACKET FROM STREAM 0"),
                                 QStringLiteral("noise"), progress(3), QStringLiteral("noise")}) {
         list.Add(line);
         check();
@@ -95,7 +103,10 @@ TEST(EncoderProgress, TheIncrementalScanReadsWhatTheWholeListSays) {
     check();
     list.SetStrings(0, progress(9)); // rewritten in place
     check();
-    EXPECT_EQ(step, 12);
+    // The progress line rewritten into a notice that holds both keys: the notice is now the newest line.
+    list.SetStrings(0, QStringLiteral("Multiple frames in a packet from stream 0, size=1kB time=00:00:05.00 "));
+    check();
+    EXPECT_EQ(step, 15);
 }
 
 // An encoder run through the console runner, its output ended by CR, LF or CR LF; a bare CR makes the

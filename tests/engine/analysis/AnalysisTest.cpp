@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BitrateCase{u"  Duration: 00:00:10.00, start: 0.000000, bitrate: 101 kb/s", 41},
                       BitrateCase{u"  Duration: 00:00:10.00, start: 0.000000, bitrate: -5 kb/s", 0},
                       BitrateCase{u"  Duration: 00:00:10.00, bitrate: 500 kb/s", 440},
+                      BitrateCase{u"  Duration:, bitrate: 500 kb/s", 440}, // an empty duration
                       BitrateCase{u"  Duration: N/A, start: 0.000000, bitrate: N/A", 0}));
 
 TEST(EncoderReport, UnknownDurationAndDurationWithoutCommaGiveNothing) {
@@ -258,18 +259,20 @@ TEST(EncoderReport, StoresStreamLinesAndCountsStreamsInReportOrder) {
 
 TEST(EncoderReport, SlotsStopAtTenVideoAndNinetyEightAudioStreamsWhileCountsGoOn) {
     rtl::TStringList List;
+    // The audio lines first: a video stream past the slots must not land on the audio slots after them.
+    for (int i = 0; i < 99; ++i)
+        List.Add(QStringLiteral("  Stream #0:%1: Audio: opus, 48000 Hz, mono, fltp").arg(i));
     for (int i = 0; i < 11; ++i)
         List.Add(
-            QStringLiteral("  Stream #0:%1: Video: mpeg4, yuv420p, %2x32, 5 fps").arg(i).arg(32 + 2 * i));
-    for (int i = 0; i < 99; ++i)
-        List.Add(QStringLiteral("  Stream #0:%1: Audio: opus, 48000 Hz, mono, fltp").arg(11 + i));
+            QStringLiteral("  Stream #0:%1: Video: mpeg4, yuv420p, %2x32, 5 fps").arg(99 + i).arg(32 + 2 * i));
     TVideoFileInfo Info;
     engine::ParseEncoderReport(&List, Info);
     EXPECT_EQ(Info.NumberOfVideoStreams, 11);
     EXPECT_EQ(Info.NumberOfAudioStreams, 99);
     EXPECT_EQ(Info.VideoStreams[9].Width, 50);
-    EXPECT_EQ(Info.VideoStreams[9].StreamIndex, 9);
-    EXPECT_EQ(Info.AudioStreams[97].StreamIndex, 108);
+    EXPECT_EQ(Info.VideoStreams[9].StreamIndex, 108);
+    EXPECT_EQ(Info.AudioStreams[0].Codec, QStringLiteral("opus"));
+    EXPECT_EQ(Info.AudioStreams[97].StreamIndex, 97);
     EXPECT_TRUE(Info.StreamsStr[109].StreamExists);
 }
 
@@ -311,11 +314,11 @@ TEST(AnalysisCorrections, SingleVideoStreamSizeIsTheFileLessItsAudio) {
     EXPECT_EQ(Info.VideoStreams[0].StreamSizeStr, QStringLiteral("2.93 KB"));
     EXPECT_EQ(Info.VideoStreams[0].StreamSizeInPercent, 75);
 
-    // A size the library gave stays, and so does a file with two video streams.
+    // A size the library gave stays, the smallest too, and so does a file with two video streams.
     TVideoFileInfo Known = Info;
-    Known.VideoStreams[0].StreamSize = 12;
+    Known.VideoStreams[0].StreamSize = 1;
     engine::ApplyAnalysisCorrections(Known);
-    EXPECT_EQ(Known.VideoStreams[0].StreamSize, 12);
+    EXPECT_EQ(Known.VideoStreams[0].StreamSize, 1);
     TVideoFileInfo Two = Info;
     Two.VideoStreams[0] = {};
     Two.NumberOfVideoStreams = 2;

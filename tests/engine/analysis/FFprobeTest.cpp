@@ -96,11 +96,16 @@ TEST(FFprobeParts, StreamsAreReadUpToTheFirstMissingNumber) {
 
 TEST(FFprobeParts, ReadsAtMost201NumberedSections) {
     QString Text;
-    for (int i = 0; i < 250; ++i) Text += QStringLiteral("[chapters.chapter.%1]\nid=%1\n").arg(i);
+    for (int i = 0; i < 250; ++i)
+        Text += QStringLiteral("[chapters.chapter.%1]\nid=%1\n[streams.stream.%1]\nindex=%1\n").arg(i);
     engine::TFFChapters Chapters;
     Chapters.ParseIniString(Text);
     ASSERT_EQ(Chapters.FItems.size(), 201u);
     EXPECT_EQ(Chapters.FItems[200]->FChapterInfo, (TFFKeyValueList{{Q(u"id"), Q(u"200")}}));
+    engine::TFFStreams Streams;
+    Streams.ParseIniString(Text);
+    ASSERT_EQ(Streams.FItems.size(), 201u);
+    EXPECT_EQ(Streams.FItems[200]->FStreamInfo, (TFFKeyValueList{{Q(u"index"), Q(u"200")}}));
 }
 
 // A stand-in of the probing tool: a shell script that prints a prepared text for each kind of run.
