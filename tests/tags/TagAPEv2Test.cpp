@@ -505,7 +505,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, APEv2FrontTrack, ::testing::Values(
               {{u"Track"_s, u"3/12"_s}}},
     TrackCase{"NumberWithoutTotal", {Item("Track", S("7"))}, {{u"TRACKNUMBER"_s, u"8"_s}}, {{u"Track"_s, u"8"_s}}},
     TrackCase{"TotalAloneStaysItsOwnItem", {Item("TOTALTRACKS", S("9")), Item("Title", S("T"))}, {},
-              {{u"TOTALTRACKS"_s, u"9"_s}, {u"TITLE"_s, u"T"_s}}}),
+              {{u"TOTALTRACKS"_s, u"9"_s}, {u"TITLE"_s, u"T"_s}}},
+    // A "TRACK" entry beside the number is an old name of the same thing: the number wins, no second item.
+    TrackCase{"NumberSupersedesATrackEntry", {Item("Track", S("3"))}, {{u"TRACK"_s, u"9"_s}}, {{u"Track"_s, u"3"_s}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
