@@ -507,7 +507,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, APEv2FrontTrack, ::testing::Values(
     TrackCase{"TotalAloneStaysItsOwnItem", {Item("TOTALTRACKS", S("9")), Item("Title", S("T"))}, {},
               {{u"TOTALTRACKS"_s, u"9"_s}, {u"TITLE"_s, u"T"_s}}},
     // A "TRACK" entry beside the number is an old name of the same thing: the number wins, no second item.
-    TrackCase{"NumberSupersedesATrackEntry", {Item("Track", S("3"))}, {{u"TRACK"_s, u"9"_s}}, {{u"Track"_s, u"3"_s}}}),
+    TrackCase{"NumberSupersedesATrackEntry", {Item("Track", S("3"))}, {{u"TRACK"_s, u"9"_s}}, {{u"Track"_s, u"3"_s}}},
+    // Two items that both load as the number: the first one wins and one item goes back.
+    TrackCase{"TwoNumbersGoBackAsOne", {Item("Track", S("3")), Item("TRACKNUMBER", S("4"))}, {}, {{u"Track"_s, u"3"_s}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
