@@ -86,6 +86,16 @@ TEST(TagsEntries, AnEmptyFrontFindsNothing)
     EXPECT_FALSE(tags.Delete(tags.Exists(u"TITLE"_s)));
 }
 
+TEST(TagsEntries, AnIndexPastTheLastEntryDeletesNothing)
+{
+    tags::TTags tags;
+    tags.SetTag(u"TITLE"_s, u"T"_s);
+    EXPECT_FALSE(tags.Delete(tags.Count()));
+    EXPECT_FALSE(tags.Remove(tags.Count()));
+    ASSERT_EQ(tags.Count(), 1);
+    EXPECT_EQ(tags.GetTag(u"TITLE"_s), u"T"_s);
+}
+
 struct NameCase { const char16_t* a; const char16_t* b; bool same; };
 class TagsNameRule : public ::testing::TestWithParam<NameCase> {};
 
@@ -537,6 +547,17 @@ TEST(TagsAudioAttributes, VorbisBitRateFromTheNominalRate)
     tags.OggVorbisAndOpusTag->Info.VorbisParameters.BitRateNominal = 0;
     tags.FlacTag->FBitrate = 900;
     EXPECT_EQ(tags.SourceAudioAttributes->BitRate(), 77);   // and the walk ends there
+}
+
+TEST(TagsAudioAttributes, OpusAnswersFromItsOwnHeader)
+{
+    tags::TTags tags;
+    tags.OggVorbisAndOpusTag->Format = tags::ofOpus;
+    tags.OggVorbisAndOpusTag->Info.OpusParameters.ChannelCount = 2;
+    tags.OggVorbisAndOpusTag->Info.OpusParameters.SampleRate = 48000;
+    tags.OggVorbisAndOpusTag->Info.VorbisParameters.SampleRate = 44100;   // not an Opus stream's
+    EXPECT_EQ(tags.SourceAudioAttributes->Channels(), 2);
+    EXPECT_EQ(tags.SourceAudioAttributes->SamplesPerSec(), 48000u);
 }
 
 TEST(TagsAudioAttributes, FromTheID3v2SourcesOfAnMp3AndAnAiff)
