@@ -69,7 +69,10 @@ TEST(BufferedStream, FlushesExactlyWhenTheBufferIsFull)
     {
         tags::TBufferedStream s(inner);
         const Bytes data = Sequence(1025);
-        s.Write(data.data(), 1024);
+        // Two halves fill the buffer (a whole buffer at once would go past it).
+        s.Write(data.data(), 512);
+        EXPECT_EQ(inner.Writes, 0);
+        s.Write(data.data() + 512, 512);
         EXPECT_EQ(inner.Writes, 1);
         s.Write(data.data() + 1024, 1);
         EXPECT_EQ(inner.Writes, 1);
