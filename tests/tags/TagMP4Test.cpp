@@ -284,6 +284,12 @@ TEST(MP4Values, ItemsTextsListsAndSizes)
     TFullStream full;
     EXPECT_FALSE(free->mean.Write(full));
     EXPECT_FALSE(free->Datas[0]->Write(full));
+    tags::TMP4Atom bare(&tag);   // no parts: its head is all it writes, and that failing fails it
+    bare.ID = tags::AtomNameFromText(u"\u00A9too"_s);
+    EXPECT_FALSE(bare.Write(full));
+    rtl::TMemoryStream head;
+    ASSERT_TRUE(bare.Write(head));
+    EXPECT_EQ(Contents(head), Atom("\xA9too", {}));
     const Bytes expected = Item("----", Cat({Atom("mean", Cat({BE32(0), S("com.apple.iTunes")})),
                                              Atom("name", Cat({BE32(0), S("TIPL")})), Data(1, B({'A', 13, 10, 'B', 13, 10}))}));
     EXPECT_EQ(Contents(out), expected);
