@@ -364,6 +364,90 @@ TVideoFileInfo TPendingVideoFileInfo::Finish() {
     return FInfo;
 }
 
+namespace {
+
+// The number n of an input block's first line ("Input #n, matroska,webm, from '...':"), which stands at
+// the line's start (the block's own lines are indented); -1 for any other line.
+int InputBlockNumber(const String& Line) {
+    static const String Head = QStringLiteral("Input #");
+    if (!Line.startsWith(Head)) return -1;
+    qsizetype End = Head.size();
+    while (End < Line.size() && Line[End] >= u'0' && Line[End] <= u'9') ++End;
+    int Number = -1;
+    if (End == Head.size() || End >= Line.size() || Line[End] != u',' || !TryInt(Line.mid(Head.size(), End - Head.size()), Number))
+        return -1;
+    return Number;
+}
+
+} // namespace
+
+size_t SplitEncoderReports(const rtl::TStrings* Lines, size_t Count, std::vector<rtl::TStringList>& Reports) {
+    static const String StreamHead = QStringLiteral("Stream #");
+    size_t Opened = 0;
+    size_t Current = 0; // the input the lines go to
+    bool InBlock = false;
+    for (int i = 0; i < Lines->Count() && Current < Count; ++i) {
+        String Line = Lines->Strings(i);
+        const int Number = InputBlockNumber(Line);
+        if (Number >= 0) {
+            if (InBlock) ++Current; // a block right after a block: nothing was printed between them
+            if (size_t(Number) != Current || Current >= Count) break;
+            InBlock = true;
+            Opened = Current + 1;
+            Line = QStringLiteral("Input #0") + Line.mid(Line.indexOf(u','));
+        } else if (InBlock && !Line.startsWith(u' ')) {
+            // The block has ended: what follows is printed while the next input is opened.
+            InBlock = false;
+            ++Current;
+            if (Current >= Count) break;
+        } else if (InBlock) {
+            // A stream line gets the number of the only input ("Stream #3:1" -> "Stream #0:1").
+            const qsizetype Start = Line.indexOf(StreamHead);
+            if (Start >= 0 && rtl::Trim(Line.left(Start)).isEmpty()) {
+                const qsizetype Colon = Line.indexOf(u':', Start + StreamHead.size());
+                if (Colon > Start + StreamHead.size())
+                    Line = Line.left(Start) + StreamHead + u'0' + Line.mid(Colon);
+            }
+        }
+        Reports[Current].Add(Line);
+    }
+    return Opened;
+}
+
+std::vector<TVideoFileInfo> GetVideoFileInfos(const std::vector<String>& Files, const String& EncoderPath,
+                                              const std::vector<TPendingMediaInfo*>& Libraries) {
+    std::vector<TVideoFileInfo> Infos(Files.size());
+    std::vector<size_t> Run; // the files the encoder reports on (those there, with the encoder there)
+    for (size_t i = 0; i < Files.size(); ++i) {
+        Infos[i].SetFileName(Files[i]);
+        Infos[i].FileSize = base::GetFileSizeOrZero(Files[i]);
+        if (rtl::FileExists(Files[i]) && rtl::FileExists(EncoderPath)) Run.push_back(i);
+    }
+    String Exe = EncoderPath;
+    if (Exe.contains(u' ') || Exe.contains(u'"')) Exe = QuoteFileName(Exe);
+    std::vector<rtl::TStringList> Reports(Run.size());
+    for (size_t Done = 0; Done < Run.size();) {
+        String Params;
+        for (size_t k = Done; k < Run.size(); ++k)
+            Params += (k > Done ? QStringLiteral(" -i ") : QStringLiteral("-i ")) + QuoteFileName(Files[Run[k]]);
+        rtl::TStringList Lines;
+        RunConsoleApp(Exe, Params, &Lines, 0);
+        std::vector<rtl::TStringList> Parts(Run.size() - Done);
+        const size_t Opened = SplitEncoderReports(&Lines, Parts.size(), Parts);
+        // The inputs opened, and the one after them (it failed: its lines are its report); the rest again.
+        const size_t Reported = std::min(Opened + 1, Parts.size());
+        for (size_t k = 0; k < Reported; ++k) Reports[Done + k].Assign(&Parts[k]);
+        Done += Reported;
+    }
+    for (size_t k = 0; k < Run.size(); ++k) {
+        TVideoFileInfo& Info = Infos[Run[k]];
+        ParseEncoderReport(&Reports[k], Info);
+        Libraries[Run[k]]->Apply(Info);
+        ApplyAnalysisCorrections(Info);
+    }
+    return Infos;
+}
+
 TVideoFileInfo GetVideoFileInfo(const String& FileName, const String& EncoderPath) {
     return TPendingVideoFileInfo(FileName, EncoderPath).Finish();
 }

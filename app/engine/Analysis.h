@@ -3,6 +3,7 @@
 // the media-extension test.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "app/engine/ConRun.h"
 #include "app/engine/MediaInfoReport.h"
@@ -43,6 +44,19 @@ private:
     std::unique_ptr<TPendingMediaInfo> FMediaInfo; // when the object reads the library itself
     TPendingMediaInfo* FLibrary = nullptr;
 };
+
+// GetVideoFileInfo for several files, the library's reading of each done already (Libraries[i] for
+// Files[i]): one run of the encoder reports on all of them, which spares a start of it for every file
+// (most of what a report of a small file costs). Each record is the one GetVideoFileInfo gives for its
+// file alone. The encoder stops at the first file it cannot open; the files after it are run again. A
+// runner failure raises rtl::EOSError.
+std::vector<TVideoFileInfo> GetVideoFileInfos(const std::vector<String>& Files, const String& EncoderPath,
+                                              const std::vector<TPendingMediaInfo*>& Libraries);
+// The report of one run of the encoder over Count inputs cut into the report of each input as a run on
+// it alone would give it: its "Input #n" block with its stream lines numbered as the only input's
+// ("Stream #0:..."), after the lines printed since the block before. Reports[k] is input k's; returns how
+// many inputs the run opened (their blocks come in order; the input after them was the one that failed).
+size_t SplitEncoderReports(const rtl::TStrings* Lines, size_t Count, std::vector<rtl::TStringList>& Reports);
 
 // Every text empty, every number and flag 0, every chapter's three times -1.
 void ClearVideoFileInfo(TVideoFileInfo& Info);

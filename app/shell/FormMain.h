@@ -181,6 +181,9 @@ public:
     // How many files are read at once when many are added: 0 as many as there are cores, 1 one at a
     // time on the window's thread.
     unsigned AddWorkers = 0;
+    // How many files a worker reads in one go (their full analyses in one run of the encoder): 0 as many
+    // as suit the number of files and workers.
+    unsigned AddBatch = 0;
     // The analysis of the selected row (audio tracks, file information).
     std::function<engine::TVideoFileInfo(const String& FileName)> AnalyseSelected;
     // The add-folder dialog: true and the folder when one was chosen.

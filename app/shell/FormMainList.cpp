@@ -247,14 +247,17 @@ private:
     }
 };
 
-// Work(0) to Work(Count - 1) on up to Workers threads, handed over in their order by Take. The workers
-// run at most a few items ahead of the taker, so that only a few results wait at any time (an analysed
-// file's record is large). Tools the workers start run aside (not the program's running child). Work
-// must not throw. The destruction stops the workers after the items they have begun.
+// Items 0 to Count - 1 made on up to Workers threads, Batch at a time (Work(First, Results) makes the
+// items from First on, one a slot of Results, none left null), and handed over in their order by Take.
+// The workers run at most a few batches ahead of the taker, so that only a few results wait at any time
+// (an analysed file's record is large). Tools the workers start run aside (not the program's running
+// child). Work must not throw. The destruction stops the workers after the batches they have begun.
 template <class R> class TOrderedWork {
 public:
-    TOrderedWork(size_t Count, unsigned Workers, std::function<std::unique_ptr<R>(size_t)> Work)
-        : FWork(std::move(Work)), FResults(Count), FAhead(size_t(Workers) * 4) {
+    using TWork = std::function<void(size_t First, std::vector<std::unique_ptr<R>>& Results)>;
+    TOrderedWork(size_t Count, unsigned Workers, size_t Batch, TWork Work)
+        : FWork(std::move(Work)), FResults(Count), FBatch(std::max<size_t>(Batch, 1)),
+          FAhead(size_t(Workers) * std::max<size_t>(4, 2 * FBatch)) {
         try {
             for (unsigned i = 0; i < Workers; ++i) FThreads.emplace_back([this] { Run(); });
         } catch (...) {
@@ -290,20 +293,22 @@ private:
         for (;;) {
             FRoom.wait(lock, [&] { return FHalted || FNext >= FResults.size() || FNext < FTaken + FAhead; });
             if (FHalted || FNext >= FResults.size()) return;
-            const size_t index = FNext++;
+            const size_t first = FNext;
+            std::vector<std::unique_ptr<R>> results(std::min(FBatch, FResults.size() - first));
+            FNext += results.size();
             lock.unlock();
-            std::unique_ptr<R> result = FWork(index);
+            FWork(first, results);
             lock.lock();
-            FResults[index] = std::move(result);
+            for (size_t k = 0; k < results.size(); ++k) FResults[first + k] = std::move(results[k]);
             FReady.notify_all();
         }
     }
 
-    std::function<std::unique_ptr<R>(size_t)> FWork;
+    TWork FWork;
     std::mutex FLock;
     std::condition_variable FReady, FRoom;
     std::vector<std::unique_ptr<R>> FResults;
-    size_t FAhead;
+    size_t FBatch, FAhead;
     size_t FNext = 0, FTaken = 0;
     bool FHalted = false;
     std::vector<std::thread> FThreads;
@@ -487,21 +492,69 @@ struct TFormMain::TFileReader {
     // AddToList's steps 5 to 8 and the chapters of step 11.
     void Read(const String& Full, TNewFileFacts& Facts) const {
         if (!Analyse) return;
+        std::unique_ptr<engine::TPendingMediaInfo> library;
+        if (Look(Full, Facts, library)) *Facts.Info = engine::GetVideoFileInfo(Full, FFmpeg, *library);
+        Close(Full, Facts);
+    }
+
+    // Read for several files (Facts[i] for Fulls[i]), the full analyses of those that need one in one
+    // run of the encoder (GetVideoFileInfos): each file's facts are what Read gives it. What fails for a
+    // file is its facts' Error.
+    void ReadSeveral(const std::vector<String>& Fulls, const std::vector<TNewFileFacts*>& Facts) const {
+        auto guarded = [&](size_t i, auto&& Step) {
+            if (Facts[i]->Error) return;
+            try {
+                Step();
+            } catch (...) {
+                Facts[i]->Error = std::current_exception();
+            }
+        };
+        if (!Analyse) return;
+        std::vector<std::unique_ptr<engine::TPendingMediaInfo>> libraries(Fulls.size());
+        std::vector<String> full;
+        std::vector<engine::TPendingMediaInfo*> libs;
+        std::vector<size_t> which;
+        for (size_t i = 0; i < Fulls.size(); ++i)
+            guarded(i, [&] {
+                if (!Look(Fulls[i], *Facts[i], libraries[i])) return;
+                full.push_back(Fulls[i]);
+                libs.push_back(libraries[i].get());
+                which.push_back(i);
+            });
+        if (!full.empty()) {
+            try {
+                std::vector<engine::TVideoFileInfo> infos = engine::GetVideoFileInfos(full, FFmpeg, libs);
+                for (size_t k = 0; k < which.size(); ++k) *Facts[which[k]]->Info = std::move(infos[k]);
+            } catch (...) {
+                for (size_t i : which) Facts[i]->Error = std::current_exception();
+            }
+        }
+        for (size_t i = 0; i < Fulls.size(); ++i) guarded(i, [&] { Close(Fulls[i], *Facts[i]); });
+    }
+
+private:
+    // Steps 5 to 7: the library's values and the tags; true when the full analysis is still to come
+    // (Library then holds the library's reading of the file, which it takes again).
+    bool Look(const String& Full, TNewFileFacts& Facts, std::unique_ptr<engine::TPendingMediaInfo>& Library) const {
         Facts.Info = std::make_unique<engine::TVideoFileInfo>();
         engine::TVideoFileInfo& info = *Facts.Info;
         info.SetFileName(Full);
         if (AnalyseForRow) {
             AnalyseForRow(Full, info, Facts.Tags);
-        } else {
-            // The library reads the file once; the full analysis takes the same values again.
-            engine::TPendingMediaInfo library(Full, MediaInfoDll, false);
-            library.Apply(info);
-            engine::ReadTagsFromFile(Full, Facts.Tags);
-            const bool videoGap = info.NumberOfVideoStreams > 0 &&
-                                  (info.VideoStreams[0].Bitrate < 1 || !(info.VideoStreams[0].FPS > 0));
-            if (FullAnalysis && (info.Duration == 0 || videoGap))
-                info = engine::GetVideoFileInfo(Full, FFmpeg, library);
+            return false;
         }
+        // The library reads the file once; the full analysis takes the same values again.
+        Library = std::make_unique<engine::TPendingMediaInfo>(Full, MediaInfoDll, false);
+        Library->Apply(info);
+        engine::ReadTagsFromFile(Full, Facts.Tags);
+        const bool videoGap = info.NumberOfVideoStreams > 0 &&
+                              (info.VideoStreams[0].Bitrate < 1 || !(info.VideoStreams[0].FPS > 0));
+        return FullAnalysis && (info.Duration == 0 || videoGap);
+    }
+
+    // Step 8's size and step 11's chapters.
+    void Close(const String& Full, TNewFileFacts& Facts) const {
+        engine::TVideoFileInfo& info = *Facts.Info;
         FileThere(Full, Facts.Size); // its size after the analysis, as the row shows the file then
         if (!info.MenuExists || !SplitChapters) return;
         Facts.ChaptersRead = true;
@@ -677,16 +730,21 @@ void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddRes
     }
     taken = {};
     AddProgress.Done += int(Files.size() - jobs.size()); // those need no reading
-    TOrderedWork<TNewFileFacts> work(jobs.size(), workers, [&jobs, &reader](size_t Index) {
-        auto facts = std::make_unique<TNewFileFacts>();
-        facts->Size = jobs[Index].Size;
-        try {
-            reader.Read(jobs[Index].Full, *facts);
-        } catch (...) {
-            facts->Error = std::current_exception();
-        }
-        return facts;
-    });
+    // A worker reads a few files in one go (one start of the encoder for all of them), fewer when there
+    // are few files, so that every worker has some.
+    const size_t batch = AddBatch ? AddBatch : std::clamp<size_t>(jobs.size() / (size_t(workers) * 4), 1, 8);
+    TOrderedWork<TNewFileFacts> work(jobs.size(), workers, batch,
+                                     [&jobs, &reader](size_t First, std::vector<std::unique_ptr<TNewFileFacts>>& Out) {
+                                         std::vector<String> fulls;
+                                         std::vector<TNewFileFacts*> facts;
+                                         for (size_t k = 0; k < Out.size(); ++k) {
+                                             Out[k] = std::make_unique<TNewFileFacts>();
+                                             Out[k]->Size = jobs[First + k].Size;
+                                             fulls.push_back(jobs[First + k].Full);
+                                             facts.push_back(Out[k].get());
+                                         }
+                                         reader.ReadSeveral(fulls, facts);
+                                     });
     size_t next = 0;
     while (next < jobs.size()) {
         if (pumps.Due()) {

@@ -520,6 +520,13 @@ TEST_F(MainWindow, FilesReadAtOnceMakeTheRowsOfOneAtATime) {
     w->AddWorkers = 4;
     w->AddFolder(mix, true);
     EXPECT_EQ(rows(), oneAtATime);
+    // Read in one go by one worker: one run of the encoder for the files that need it, the broken file
+    // (which stops that run) among the first.
+    w->actClearFileListExecute(nullptr);
+    w->AddWorkers = 2;
+    w->AddBatch = 8;
+    w->AddFolder(mix, true);
+    EXPECT_EQ(rows(), oneAtATime);
     // Both chapter files made their chapter rows.
     EXPECT_EQ(oneAtATime.size(), 7 + 3 + 2) << oneAtATime.join('\n').toStdString();
 

@@ -326,6 +326,24 @@ TEST(TagsID3v2Writer, KeepsUnnamedFramesAndReplacesPicturesAndUserTexts)
     EXPECT_EQ(picture.Size(), 3);
 }
 
+// A user text whose name is not ASCII is matched against the tag's user texts entry by entry, with the
+// letter case of every alphabet folded: it takes over the frame of its name in another case, in place.
+TEST(TagsID3v2Writer, NonAsciiUserTextReplacesItsNameInAnotherCase)
+{
+    tags::TTags tags;
+    rtl::TMemoryStream s;
+    Fill(s, Tag(3, 0, Cat({Frame3("TXXX", Cat({B({0}), S("caf"), B({0xE9, 0}), S("old")})),
+                           Frame3("TXXX", Cat({B({0}), S("label"), B({0}), S("o")}))})));
+    ASSERT_EQ(tags.ID3v2Tag->LoadFromStream(s), 0);
+    tags.Add(u"CAF\u00C9"_s)->Value = u"new"_s;
+    rtl::TMemoryStream out;
+    ASSERT_EQ(tags.SaveID3v2Tag(QString(), true, &out), 0);
+    tags::TID3v2Tag written;
+    out.SetPosition(0);
+    ASSERT_EQ(written.LoadFromStream(out), 0);
+    EXPECT_EQ(Frames(written), (QStringList{u"TXXX=CAF\u00C9:new"_s, u"TXXX=label:o"_s}));
+}
+
 TEST(TagsID3v2Writer, PictureFramesAlreadyAsWrittenAreKept)
 {
     testing_support::TempDir dir;

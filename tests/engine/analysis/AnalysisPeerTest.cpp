@@ -11,10 +11,12 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "app/engine/Analysis.h"
 #include "app/engine/MediaInfoDll.h"
+#include "app/engine/MediaInfoReport.h"
 #include "app/engine/Procs.h"
 #include "tests/engine/analysis/PeerReports.h"
 #include "tests/support/MediaFixtures.h"
@@ -337,6 +339,138 @@ TEST_F(RealAnalysis, WithoutTheLibraryTheEncoderReportStillDescribesTheStreams) 
             EXPECT_EQ(A.SamplingRate, 0); // only the library reports it
         }
     }
+}
+
+// Every field of a record as "name=value", so that a comparison of two records names what differs.
+QStringList Fields(const TVideoFileInfo& I) {
+    QStringList F;
+    auto add = [&](const QString& Name, const auto& V) {
+        using T = std::decay_t<decltype(V)>;
+        if constexpr (std::is_same_v<T, QString>)
+            F << Name + u'=' + V;
+        else if constexpr (std::is_floating_point_v<T>)
+            F << Name + u'=' + QString::number(V, 'g', 17);
+        else
+            F << Name + u'=' + QString::number(int64_t(V));
+    };
+#define TW_FIELD(Prefix, Record, Field) add(Prefix + QStringLiteral(#Field), Record.Field)
+    const QString Top;
+    for (const auto& [Name, Value] : {std::pair{"FileName", &I.FileName}, {"DurationStr", &I.DurationStr},
+                                      {"Format", &I.Format}, {"FormatInfo", &I.FormatInfo},
+                                      {"EncodedApplication", &I.EncodedApplication}, {"MediaInfoFull", &I.MediaInfoFull}})
+        add(QString::fromLatin1(Name), *Value);
+    TW_FIELD(Top, I, FileSize);
+    TW_FIELD(Top, I, Seconds);
+    TW_FIELD(Top, I, Duration);
+    TW_FIELD(Top, I, Start);
+    TW_FIELD(Top, I, OverallBitrate);
+    TW_FIELD(Top, I, NumberOfAudioStreams);
+    TW_FIELD(Top, I, NumberOfVideoStreams);
+    TW_FIELD(Top, I, NumberOfDataStreams);
+    TW_FIELD(Top, I, MenuExists);
+    TW_FIELD(Top, I, ChapterCount);
+    for (size_t i = 0; i < I.StreamsStr.size(); ++i) {
+        const QString P = QStringLiteral("line %1 ").arg(i);
+        TW_FIELD(P, I.StreamsStr[i], StreamExists);
+        TW_FIELD(P, I.StreamsStr[i], Str1);
+    }
+    for (size_t i = 0; i < I.VideoStreams.size(); ++i) {
+        const QString P = QStringLiteral("video %1 ").arg(i);
+        const auto& V = I.VideoStreams[i];
+        TW_FIELD(P, V, Exists), TW_FIELD(P, V, Codec), TW_FIELD(P, V, CodecID), TW_FIELD(P, V, Profile);
+        TW_FIELD(P, V, PixelFormat), TW_FIELD(P, V, DAR), TW_FIELD(P, V, DARStr), TW_FIELD(P, V, ScanType);
+        TW_FIELD(P, V, Width), TW_FIELD(P, V, Height), TW_FIELD(P, V, Bitrate), TW_FIELD(P, V, FPS);
+        TW_FIELD(P, V, BitsPerPixel), TW_FIELD(P, V, Frames), TW_FIELD(P, V, StreamSize), TW_FIELD(P, V, StreamSizeStr);
+        TW_FIELD(P, V, StreamSizeInPercent), TW_FIELD(P, V, EncodedLibrary), TW_FIELD(P, V, StreamIndex);
+    }
+    for (size_t i = 0; i < I.AudioStreams.size(); ++i) {
+        const QString P = QStringLiteral("audio %1 ").arg(i);
+        const auto& A = I.AudioStreams[i];
+        TW_FIELD(P, A, Exists), TW_FIELD(P, A, Codec), TW_FIELD(P, A, CodecID), TW_FIELD(P, A, CodecFF);
+        TW_FIELD(P, A, Profile), TW_FIELD(P, A, SamplingRate), TW_FIELD(P, A, Channels), TW_FIELD(P, A, ChannelsStr);
+        TW_FIELD(P, A, BitsPerSample), TW_FIELD(P, A, Frames), TW_FIELD(P, A, Bitrate), TW_FIELD(P, A, BitrateMode);
+        TW_FIELD(P, A, Language), TW_FIELD(P, A, VideoDelay), TW_FIELD(P, A, StreamSize), TW_FIELD(P, A, StreamSizeStr);
+        TW_FIELD(P, A, StreamSizeInPercent), TW_FIELD(P, A, EncodedLibrary), TW_FIELD(P, A, StreamIndex);
+        TW_FIELD(P, A, DurationMs);
+    }
+    for (size_t i = 0; i < I.Chapters.size(); ++i) {
+        const QString P = QStringLiteral("chapter %1 ").arg(i);
+        const auto& C = I.Chapters[i];
+        TW_FIELD(P, C, Title), TW_FIELD(P, C, IDStr), TW_FIELD(P, C, StartTimeStr), TW_FIELD(P, C, EndTimeStr);
+        TW_FIELD(P, C, StartTimeMs), TW_FIELD(P, C, EndTimeMs), TW_FIELD(P, C, DurationMs), TW_FIELD(P, C, Exists);
+    }
+#undef TW_FIELD
+    return F;
+}
+
+// One run of the encoder over several files gives each the record its own run gives: stream lines
+// numbered as the only input's (two-digit input and stream numbers among them), and the files after
+// one the encoder cannot open (an empty file, text, a file gone) read on a run of their own.
+TEST_F(RealAnalysis, SeveralFilesInOneEncoderRunGiveTheRecordsOfEachAlone) {
+    ASSERT_TRUE(Extra);
+    std::vector<QString> Files;
+    for (const auto& F : testing_support::AllMediaFixtures()) {
+        Files.push_back(testing_support::Fixture(F.Id));
+        if (Files.size() == 2) Files.push_back(Extra->Text);
+        if (Files.size() == 4) Files.push_back(Extra->Dir.QFile(QStringLiteral("gone.webm")));
+    }
+    while (Files.size() < 11) Files.push_back(QString(Files[Files.size() % 2]));
+    const size_t Twelve = Files.size(); // input 11 or later: two-digit input numbers
+    Files.push_back(Extra->TwelveStreams);
+    Files.push_back(Extra->Empty);
+    Files.push_back(testing_support::Fixture(EFixture::Chapters));
+    const QString Library = engine::AppParams.MediaInfoDll;
+    std::vector<std::unique_ptr<engine::TPendingMediaInfo>> Readings;
+    std::vector<engine::TPendingMediaInfo*> Libraries;
+    for (const QString& File : Files) {
+        Readings.push_back(std::make_unique<engine::TPendingMediaInfo>(File, Library, false));
+        Libraries.push_back(Readings.back().get());
+    }
+    const std::vector<TVideoFileInfo> Together = engine::GetVideoFileInfos(Files, Ffmpeg, Libraries);
+    ASSERT_EQ(Together.size(), Files.size());
+    for (size_t i = 0; i < Files.size(); ++i) {
+        SCOPED_TRACE(Files[i].toStdString());
+        const TVideoFileInfo Alone = engine::GetVideoFileInfo(Files[i], Ffmpeg);
+        const QStringList Got = Fields(Together[i]), Want = Fields(Alone);
+        QStringList Differ;
+        for (qsizetype k = 0; k < Got.size(); ++k)
+            if (Got[k] != Want[k]) Differ << Got[k] + QStringLiteral("  (alone: ") + Want[k] + u')';
+        EXPECT_TRUE(Differ.isEmpty()) << Differ.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(Together[Twelve].StreamsStr[11].Str1.startsWith(QStringLiteral("Stream #0:11")));
+    EXPECT_GT(Together.back().NumberOfVideoStreams, 0);
+}
+
+// The cut of one run's report: each input's block and what was printed while it was opened, a tag
+// value that reads like a block's head staying in its block, a stream indented deeper (in a program)
+// renumbered too, and the input after the last block the one
+// that failed.
+TEST(EncoderReports, EachInputGetsItsBlockNumberedAsTheOnlyOne) {
+    rtl::TStringList Lines;
+    for (const char* Line : {"banner", "Input #0, wav, from 'a.wav':", "  Duration: 00:00:01.00, bitrate: 1 kb/s",
+                             "  Stream #0:0: Audio: pcm_s16le", "[mp3 @ 0x1] warning", "Input #1, mp3, from 'b.mp3':",
+                             "    title           : Input #7, x", "  Stream #1:0: Audio: mp3", "    Stream #1:1: Audio: mp3",
+                             "Input #2, mp3, from 'c.mp3':", "  Stream #2:12[0x2](eng): Audio: mp3",
+                             "d.webm: Invalid data found when processing input"})
+        Lines.Add(QString::fromUtf8(Line));
+    std::vector<rtl::TStringList> Reports(4);
+    ASSERT_EQ(engine::SplitEncoderReports(&Lines, 4, Reports), 3u);
+    const auto text = [](const rtl::TStringList& L) {
+        QStringList Out;
+        for (int i = 0; i < L.Count(); ++i) Out << L.Strings(i);
+        return Out.join(u'|');
+    };
+    EXPECT_EQ(text(Reports[0]), "banner|Input #0, wav, from 'a.wav':|  Duration: 00:00:01.00, bitrate: 1 kb/s|"
+                                "  Stream #0:0: Audio: pcm_s16le");
+    EXPECT_EQ(text(Reports[1]), "[mp3 @ 0x1] warning|Input #0, mp3, from 'b.mp3':|    title           : Input #7, x|"
+                                "  Stream #0:0: Audio: mp3|    Stream #0:1: Audio: mp3");
+    EXPECT_EQ(text(Reports[2]), "Input #0, mp3, from 'c.mp3':|  Stream #0:12[0x2](eng): Audio: mp3");
+    EXPECT_EQ(text(Reports[3]), "d.webm: Invalid data found when processing input");
+    // A block out of order ends the cut.
+    std::vector<rtl::TStringList> Again(4);
+    rtl::TStringList Odd;
+    Odd.Add(QStringLiteral("Input #1, wav, from 'a.wav':"));
+    EXPECT_EQ(engine::SplitEncoderReports(&Odd, 4, Again), 0u);
 }
 
 } // namespace
