@@ -15,9 +15,12 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <cstdlib>
 #include <optional>
 
 #include <gtest/gtest.h>
+
+#include <utime.h>
 
 using namespace tagtest;
 using namespace Qt::Literals::StringLiterals;
@@ -116,6 +119,8 @@ TEST(FlacRead, FactsCommentsAndBitrate)
     const std::vector<std::pair<QString, QString>> expected = {
         {u"ARTIST"_s, u"A"_s}, {u"TITLE"_s, u"Zoë"_s}, {u""_s, u"empty name"_s}, {u"A"_s, u"b=c"_s}};
     EXPECT_EQ(got, expected);
+    EXPECT_TRUE(tag.Tags[0]->SetAsText(u"B"_s));
+    EXPECT_EQ(tag.Tags[0]->GetAsText(), u"B"_s);
     EXPECT_EQ(tag.FAudioSize, int64_t(audio.size()));
 }
 
@@ -451,6 +456,27 @@ TEST(FlacWrite, RefusalsLeaveTheFileAsItWas)
     }
 }
 
+// A comment block of 2^24 - 1 bytes is the largest a block's length can say: it is written, and a
+// block one byte longer is refused.
+TEST(FlacWrite, ACommentBlockOfTheLargestLengthIsWrittenAndOneByteMoreRefused)
+{
+    rtl::TMemoryStream stream;
+    Fill(stream, Cat({StreamInfo(44100, 2, 16, 1000), Block(1, Bytes(10, 0), true), Audio}));
+    tags::TFlacTag tag;
+    ASSERT_EQ(tag.LoadFromStream(stream), tags::FLACLIBRARY_SUCCESS);
+    auto* comment = tag.AddTag(u"A"_s);
+    comment->SetAsText(u"x"_s);
+    const qsizetype longest = 1 + (0xFFFFFF - qsizetype(tag.CalculateVorbisCommentsSize()));
+    comment->SetAsText(QString(longest + 1, u'x'));
+    EXPECT_EQ(tag.SaveToStream(stream), tags::FLACLIBRARY_ERROR);
+    comment->SetAsText(QString(longest, u'x'));
+    ASSERT_EQ(tag.SaveToStream(stream), tags::FLACLIBRARY_SUCCESS);
+    tags::TFlacTag back;
+    ASSERT_EQ(back.LoadFromStream(stream), tags::FLACLIBRARY_SUCCESS);
+    ASSERT_EQ(back.Tags.size(), 1u);
+    EXPECT_EQ(back.Tags[0]->GetAsText().size(), longest);
+}
+
 TEST(FlacWrite, APictureBlockOfTheLargestLengthIsWritten)
 {
     rtl::TMemoryStream stream, picture, out;
@@ -466,6 +492,30 @@ TEST(FlacWrite, APictureBlockOfTheLargestLengthIsWritten)
     ASSERT_EQ(back.LoadFromStream(stream), tags::FLACLIBRARY_SUCCESS);
     ASSERT_TRUE(back.GetCoverArt(0, out, info));
     EXPECT_EQ(out.Size(), picture.Size());
+}
+
+// The file's date is put back after a save when asked (PreserveDate), and only then.
+TEST(FlacWrite, TheFileDateIsKeptOnlyWhenAsked)
+{
+    testing_support::TempDir dir;
+    const QString file =
+        WriteFile(dir, u"d.flac"_s, Cat({StreamInfo(44100, 2, 16, 1000), Block(1, Bytes(100, 0), true), Audio}));
+    const time_t old = 1600000000;
+    for (const bool preserve : {true, false}) {
+        SCOPED_TRACE(preserve ? "preserved" : "not preserved");
+        struct utimbuf times { old, old };
+        ASSERT_EQ(utime(QFile::encodeName(file).constData(), &times), 0);
+        tags::TFlacTag tag;
+        tag.LoadFromFile(file);
+        tag.PreserveDate = preserve;
+        tag.AddTag(u"T"_s)->SetAsText(preserve ? u"a"_s : u"b"_s);
+        ASSERT_EQ(tag.SaveToFile(file), 0);
+        const int64_t now = QFileInfo(file).lastModified().toSecsSinceEpoch();
+        if (preserve)
+            EXPECT_LE(std::llabs(now - int64_t(old)), 2);
+        else
+            EXPECT_GT(now, int64_t(old) + 1000);
+    }
 }
 
 // The mode bits decide (root could open the file all the same): a save in place, a rebuild and a strip

@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TextEncodings, ::testing::Values(
     TextCase{B({0x00, 0x80}), u"\u0080", false},
     TextCase{B({0x03, 0xC3, 0x84, 0x62}), u"\u00C4b", false},
     TextCase{B({0x03, 0xC3, 0x84, 0x62}), u"\u00C3\u201Eb", true},
+    TextCase{B({0x03, 0x41, 0xFF, 0x42}), u"A\uFFFDB", false},   // broken UTF-8: the bad byte shows as U+FFFD
     TextCase{B({0x01, 0xFF, 0xFE, 0x41, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0x00, 0x42, 0x00, 0x00}), u"A\r\nB", false},
     TextCase{B({0x01, 0xFE, 0xFF, 0x00, 0x41, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00}), u"A\r\nB", false},
     TextCase{B({0x01, 0x41, 0x00}), u"A", false},
@@ -165,6 +166,14 @@ TEST(FramePicture, ReadsMimeTypeDescriptionAndBytes)
     EXPECT_EQ(none.Size(), 0);
     EXPECT_EQ(description, u"d");
 
+    // A picture that cannot be written where it is asked for is no picture read.
+    struct TFullStream : rtl::TStream {
+        int64_t Read(void*, int64_t) override { return 0; }
+        int64_t Write(const void*, int64_t) override { return 0; }
+        int64_t Seek(int64_t, rtl::TSeekOrigin) override { return 0; }
+    } full;
+    EXPECT_FALSE(f.Tag.GetUnicodeCoverPictureStream(f.Index, full, mime, description, type));
+
     ASSERT_TRUE(f.Tag.SetUnicodeCoverPictureFromStream(f.Index, QStringLiteral("x"), picture, QStringLiteral("image/png"), 4));
     EXPECT_EQ(f.Data(), Cat({B({1}), S("image/png"), B({0, 4, 0xFF, 0xFE, 'x', 0, 0, 0}), png}));
 }
@@ -181,6 +190,8 @@ TEST(FrameURL, UserDefinedAndPlainLinks)
     EXPECT_EQ(f.Tag.GetUnicodeUserDefinedURLLink(f.Index, description), u"http://d/");
     ASSERT_TRUE(f.Tag.SetURL(QStringLiteral("WCOM"), QStringLiteral("http://e/")));
     EXPECT_EQ(f.Tag.GetURL(f.Tag.FrameExists(QStringLiteral("WCOM"))), u"http://e/");
+    EXPECT_EQ(f.Tag.GetUnicodeUserDefinedURLLink(f.Tag.FrameCount(), description), u"");   // no such frame
+    EXPECT_EQ(description, u"");
 }
 
 TEST(FramePlayCounter, LastFourBytesCount)
@@ -207,6 +218,8 @@ TEST(FramePopularimeter, CountersOfEveryWidth)
         EXPECT_EQ(email, u"a@b");
         EXPECT_EQ(rating, 196);
         EXPECT_EQ(count, expected);
+        EXPECT_FALSE(f.Tag.GetPopularimeter(f.Index + 1, email, rating, count));   // no such frame
+        EXPECT_EQ(count, 0u);
     }
 }
 
@@ -241,6 +254,7 @@ TEST(FrameList, RolesAndNames)
     ASSERT_TRUE(f.Tag.GetUnicodeListFrame(f.Index, list));
     ASSERT_TRUE(f.Tag.SetUnicodeListFrame(QStringLiteral("TMCL"), list));
     EXPECT_EQ(f.Tag.GetUnicodeListFrameText(f.Tag.FrameExists(QStringLiteral("TMCL"))), u"producer=A\r\nengineer=B");
+    EXPECT_EQ(f.Tag.GetUnicodeListFrameText(f.Tag.FrameCount()), u"");   // no such frame
 }
 
 struct GenreCase { const char16_t* Text; const char16_t* Expected; };

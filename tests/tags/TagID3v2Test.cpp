@@ -90,6 +90,24 @@ TEST(ID3v2Load, AFrameLargerThanItsTagStopsReadingButKeepsTheFrame)
     ASSERT_EQ(Load(v2, Tag(2, 0, Cat({Frame2("TP1", TextA), frame2, Frame2("TAL", TextA)}))), 0);
     EXPECT_TRUE(v2.Error());
     EXPECT_EQ(v2.FrameCount(), 2);
+
+    // The limit itself: a frame may say it is as large as the whole tag with its 10-byte header (the
+    // tag's end then cuts it), one byte more is an error; in both frame layouts.
+    for (const uint32_t extra : {0u, 1u}) {
+        SCOPED_TRACE(extra);
+        Bytes last2 = Frame2("TT2", TextA), last4 = Frame4("TIT2", TextA);
+        const uint32_t size2 = uint32_t(10 + Frame2("TP1", TextA).size() + last2.size()) + extra;
+        const uint32_t size4 = uint32_t(10 + Frame4("TPE1", TextA).size() + last4.size()) + extra;
+        const Bytes be24 = B({int(size2 >> 16) & 0xFF, int(size2 >> 8) & 0xFF, int(size2) & 0xFF});
+        std::copy(be24.begin(), be24.end(), last2.begin() + 3);
+        const Bytes safe = Synchsafe(size4);
+        std::copy(safe.begin(), safe.end(), last4.begin() + 4);
+        tags::TID3v2Tag at2, at4;
+        ASSERT_EQ(Load(at2, Tag(2, 0, Cat({Frame2("TP1", TextA), last2}))), 0);
+        ASSERT_EQ(Load(at4, Tag(4, 0, Cat({Frame4("TPE1", TextA), last4}))), 0);
+        EXPECT_EQ(at2.Error(), extra == 1);
+        EXPECT_EQ(at4.Error(), extra == 1);
+    }
 }
 
 TEST(ID3v2Load, AFrameCutByTheEndOfTheFileKeepsWhatIsThere)
@@ -258,6 +276,7 @@ TEST(ID3v2Load, Version4FrameUnsynchronisationFlag)
     EXPECT_FALSE(tag.Frames[1]->Unsynchronised);
     ASSERT_TRUE(tag.RemoveUnsynchronisationOnAllFrames());
     EXPECT_EQ(Data(tag, 0), B({0xFF, 0xE0}));
+    EXPECT_FALSE(tag.Frames[0]->Unsynchronised) << "a save would mark the clean data as unsynchronised";
     EXPECT_TRUE(tag.Frames[0]->FWasUnsynchronised);
     EXPECT_EQ(Data(tag, 1), B({0xFF, 0x00}));
 }
@@ -652,33 +671,41 @@ TEST(ID3v2Containers, AudioFactsThatCannotBeWorkedOutStayZeroAndTheTagIsStillRea
 
 TEST(ID3v2Load, CompressedFramesInflateWithinOneBudgetPerTag)
 {
-    // Three frames of 30 MB of zeros each, compressed to a few ten KB: the third passes the tag's
-    // budget and stays compressed.
+    // Three frames of 32 MiB of zeros each, compressed to a few ten KB: the first two fill the tag's
+    // budget of 64 MiB exactly, the third passes it and stays compressed.
     z_stream z{};
     ASSERT_EQ(deflateInit(&z, 1), Z_OK);
     const Bytes zeros(1 << 20, 0);
     Bytes packed(1 << 20);
     size_t used = 0;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 32; ++i) {
         z.next_in = const_cast<Bytef*>(zeros.data());
         z.avail_in = uInt(zeros.size());
         do {
             if (used == packed.size()) packed.resize(packed.size() * 2);
             z.next_out = packed.data() + used;
             z.avail_out = uInt(packed.size() - used);
-            deflate(&z, i == 29 ? Z_FINISH : Z_NO_FLUSH);
+            deflate(&z, i == 31 ? Z_FINISH : Z_NO_FLUSH);
             used = packed.size() - z.avail_out;
-        } while (z.avail_in > 0 || (i == 29 && z.avail_out == 0));
+        } while (z.avail_in > 0 || (i == 31 && z.avail_out == 0));
     }
     deflateEnd(&z);
     packed.resize(used);
-    const Bytes frame = Frame3("PRIV", Cat({BE32(30 << 20), packed}), 0, 0x80);
+    const Bytes frame = Frame3("PRIV", Cat({BE32(32 << 20), packed}), 0, 0x80);
+    // A frame that inflates to nothing still fits in the spent budget.
+    Bytes nothing(compressBound(0));
+    uLongf nothingSize = uLongf(nothing.size());
+    ASSERT_EQ(compress(nothing.data(), &nothingSize, nullptr, 0), Z_OK);
+    nothing.resize(nothingSize);
+    const Bytes empty = Frame3("PRIV", Cat({BE32(0), nothing}), 0, 0x80);
     tags::TID3v2Tag tag;
-    ASSERT_EQ(Load(tag, Tag(3, 0, Cat({frame, frame, frame}))), 0);
-    ASSERT_EQ(tag.FrameCount(), 3);
+    ASSERT_EQ(Load(tag, Tag(3, 0, Cat({frame, frame, frame, empty}))), 0);
+    ASSERT_EQ(tag.FrameCount(), 4);
     tag.DeCompressAllFrames();
-    EXPECT_EQ(tag.Frames[0]->Stream->Size(), 30 << 20);
-    EXPECT_EQ(tag.Frames[1]->Stream->Size(), 30 << 20);
+    EXPECT_EQ(tag.Frames[0]->Stream->Size(), 32 << 20);
+    EXPECT_EQ(tag.Frames[1]->Stream->Size(), 32 << 20);
     EXPECT_TRUE(tag.Frames[2]->Compressed);
     EXPECT_EQ(tag.Frames[2]->Stream->Size(), int64_t(packed.size()));
+    EXPECT_FALSE(tag.Frames[3]->Compressed);
+    EXPECT_EQ(tag.Frames[3]->Stream->Size(), 0);
 }

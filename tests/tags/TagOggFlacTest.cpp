@@ -157,6 +157,7 @@ TEST(OggFlac, RefusesWhatIsNoOggFlacAndStopsAtACutFile)
     const Bytes full = OggFlac(10);
     Bytes noSignature = Mapping(0, true);
     noSignature[12] = 'X';   // "fLaX"
+    const Bytes first = Page(0, 2, 0, {Mapping(0, true)});
     const struct {
         const char* What;
         Bytes File;
@@ -170,6 +171,10 @@ TEST(OggFlac, RefusesWhatIsNoOggFlacAndStopsAtACutFile)
         {"no fLaC signature", Cat({Page(0, 2, 0, {noSignature}), AudioPages(1)}), tags::FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT},
         {"a second packet on the first page", Cat({Page(0, 2, 0, {Mapping(0, true), S("x")}), AudioPages(1)}),
          tags::FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT},
+        {"a mapping packet a byte long", Cat({Page(0, 2, 0, {Cat({Mapping(0, true), S("x")})}), AudioPages(1)}),
+         tags::FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT},
+        {"the first page alone", Page(0, 2, 0, {Mapping(0, true)}), tags::FLACLIBRARY_ERROR_NO_TAG_FOUND},
+        {"the first page cut", Bytes(first.begin(), first.end() - 1), tags::FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT},
         {"cut in the padding page", Bytes(full.begin(), full.end() - ptrdiff_t(AudioPages(5).size() + 3)),
          tags::FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT},
     };
@@ -184,29 +189,35 @@ TEST(OggFlac, RefusesWhatIsNoOggFlacAndStopsAtACutFile)
 
 TEST(OggFlac, SmallChangeIsWrittenInPlaceWithThePaddingShrunk)
 {
-    testing_support::TempDir dir;
-    const Bytes original = OggFlac(1000);
-    const QString file = WriteFile(dir, u"a.oga"_s, original);
-    tags::TFlacTag tag;
-    ASSERT_EQ(tag.LoadFromFile(file), 0);
-    tag.AddTag(u"GENRE"_s)->SetAsText(u"Jazz"_s);
-    ASSERT_EQ(tag.SaveToFile(file), 0);
+    // A padding of 15 bytes leaves one byte after the comment's growth: the smallest padding packet, of
+    // 5 bytes, which is then also the most the save may write.
+    for (const int padding : {1000, 15}) {
+        SCOPED_TRACE(padding);
+        testing_support::TempDir dir;
+        const Bytes original = OggFlac(padding);
+        const QString file = WriteFile(dir, u"a.oga"_s, original);
+        tags::TFlacTag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        if (padding == 15) tag.PaddingSizeToWrite = 5;
+        tag.AddTag(u"GENRE"_s)->SetAsText(u"Jazz"_s);
+        ASSERT_EQ(tag.SaveToFile(file), 0);
 
-    const Bytes now = FileBytes(file);
-    ASSERT_EQ(now.size(), original.size());
-    const std::vector<TPage> pages = Pages(now);
-    ASSERT_EQ(pages.size(), 8u);
-    // The audio pages are untouched, numbers and checksums included.
-    const Bytes audio = AudioPages(5);
-    EXPECT_EQ(Bytes(now.end() - ptrdiff_t(audio.size()), now.end()), audio);
-    // The padding packet closes the metadata, with the last flag, shrunk by what the comment grew.
-    EXPECT_EQ(pages[4].Data[0], 0x81);
-    EXPECT_EQ(pages[4].Data.size(), 1004u - 4 - 10);   // "GENRE=Jazz" with its 4-byte length
+        const Bytes now = FileBytes(file);
+        ASSERT_EQ(now.size(), original.size());
+        const std::vector<TPage> pages = Pages(now);
+        ASSERT_EQ(pages.size(), 8u);
+        // The audio pages are untouched, numbers and checksums included.
+        const Bytes audio = AudioPages(5);
+        EXPECT_EQ(Bytes(now.end() - ptrdiff_t(audio.size()), now.end()), audio);
+        // The padding packet closes the metadata, with the last flag, shrunk by what the comment grew.
+        EXPECT_EQ(pages[4].Data[0], 0x81);
+        EXPECT_EQ(pages[4].Data.size(), size_t(padding) + 4 - 4 - 10);   // "GENRE=Jazz" with its 4-byte length
 
-    tags::TFlacTag back;
-    ASSERT_EQ(back.LoadFromFile(file), 0);
-    EXPECT_EQ(TagTexts(back), (std::vector<std::string>{"ARTIST=One", "TITLE=Song", "GENRE=Jazz"}));
-    EXPECT_EQ(back.CoverArtCount(), 1);
+        tags::TFlacTag back;
+        ASSERT_EQ(back.LoadFromFile(file), 0);
+        EXPECT_EQ(TagTexts(back), (std::vector<std::string>{"ARTIST=One", "TITLE=Song", "GENRE=Jazz"}));
+        EXPECT_EQ(back.CoverArtCount(), 1);
+    }
 }
 
 TEST(OggFlac, GrowthPastThePaddingRewritesAndRenumbersTheAudioPages)

@@ -395,6 +395,22 @@ TEST(TagsID3v2Writer, PictureFramesAlreadyAsWrittenAreKept)
     ASSERT_EQ(check.CoverArtCount(), 2);
     EXPECT_EQ(check.CoverArts[0]->Description, u"Back");
     EXPECT_EQ(check.CoverArts[1]->Description, u"front");
+
+    // Picture frames with a flag of their own (read only) are rebuilt as plain ones.
+    for (const auto& frame : check.ID3v2Tag->Frames) {
+        if (!tags::FrameIDMatchesText(frame->ID, "APIC")) continue;
+        frame->ReadOnly = true;
+        if (check.ID3v2Tag->MajorVersion == 3)
+            frame->EncodeFlags3();
+        else
+            frame->EncodeFlags4();
+        ASSERT_NE(frame->Flags, 0);
+    }
+    ASSERT_EQ(check.SaveToFile(file, tags::ttID3v2), tags::trcSuccess);
+    tags::TTags plain;
+    ASSERT_EQ(plain.LoadFromFile(file), 0);
+    ASSERT_EQ(plain.CoverArtCount(), 2);
+    for (const auto& frame : plain.ID3v2Tag->Frames) EXPECT_EQ(frame->Flags, 0);
 }
 
 TEST(TagsID3v2Writer, ClearingFramesReportsWhetherAnyWent)
