@@ -176,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                   12, u"mpeg4 (Simple Profile)", u"yuv420p", 32, 32, 200, 5},
         VideoCase{u"Stream #0:0: Video: h264, yuv420p, 1280x720, 25 tbr, 1k tbn", 0, u"h264", u"yuv420p",
                   1280, 720, 0, 25},
+        // The largest size the record holds.
+        VideoCase{u"Stream #0:0: Video: h264, yuv420p, 65535x65535, 25 tbr, 1k tbn", 0, u"h264", u"yuv420p",
+                  65535, 65535, 0, 25},
         VideoCase{u"Stream #0:2: Video: mjpeg (Baseline), yuvj420p(pc, bt470bg/unknown/unknown), 600x600 "
                   u"[SAR 1:1 DAR "
                   u"1:1], 90k tbr, 90k tbn (attached pic)",
