@@ -274,6 +274,14 @@ TEST(ID3v1Save, Lyrics3BlockIsWrittenBeforeTheBlockAndReplacedOnTheNextSave)
     EXPECT_EQ(back.Title, u"A title far longer than thirty characters");
     EXPECT_EQ(back.GetLyrics(), u"la la");
     EXPECT_EQ(back.FLyricsTagSize, 84u + 15);
+
+    // A footer whose size leads to no block start is no Lyrics3 block: nothing before the new block goes.
+    const Bytes odd = Cat({audio, S("000010LYRICS200")});
+    const QString other = WriteFile(dir, QStringLiteral("b.mp3"), odd);
+    ASSERT_EQ(tag.SaveToFile(other, true), 0);
+    const Bytes kept = FileBytes(other);
+    ASSERT_EQ(kept.size(), odd.size() + lyrics.size() + 15 + 128);
+    EXPECT_EQ(Bytes(kept.begin(), kept.begin() + ptrdiff_t(odd.size())), odd);
 }
 
 struct StripCase {
