@@ -545,6 +545,32 @@ TEST_F(MainWindow, FilesReadAtOnceMakeTheRowsOfOneAtATime) {
     EXPECT_EQ(rows(), oneAtATime);
 }
 
+// The audio track list names every stream of the selected file after the automatic choice: number,
+// codec ("MP3" for an MPEG audio layer 3), rate (left out at 0), channels and language.
+TEST_F(MainWindow, TheAudioTrackListNamesEveryStreamOfTheSelectedFile) {
+    TFormMain* w = Create();
+    ASSERT_EQ(w->AddToList(Media("two.webm"), true), arAdded);
+    w->AnalyseSelected = [](const String& FileName) {
+        engine::TVideoFileInfo info;
+        info.SetFileName(FileName);
+        info.NumberOfAudioStreams = 2;
+        info.AudioStreams[0].Codec = QStringLiteral("MPEG Audio (MP3)");
+        info.AudioStreams[0].Bitrate = 128;
+        info.AudioStreams[0].Channels = 2;
+        info.AudioStreams[0].Language = QStringLiteral("English");
+        info.AudioStreams[1].Codec = QStringLiteral("Opus");
+        info.AudioStreams[1].Channels = 1;
+        return info;
+    };
+    w->ng->SetSelectedRow(0);
+    w->UpdateCbAudioTrackNo();
+    const auto& m = w->Strings()->Main;
+    const QStringList items = w->EncoderPanel.cbAudioTrackNo.Items;
+    ASSERT_EQ(items.size(), 3) << items.join('\n').toStdString();
+    EXPECT_EQ(items[1], "1: MP3 - 128 kbit/s - " + m.AudioChannels + " 2 - " + m.AudioLanguage + " English");
+    EXPECT_EQ(items[2], "2: Opus - " + m.AudioChannels + " 1 - " + m.AudioLanguage + u' ' + m.AudioLanguageUndefined);
+}
+
 // The footer's counts show whole at the columns' default widths: grouped where that fits ("2 000" in the
 // number column), plain where only the digits do (the narrow check-box column, which cut "2 000" short).
 TEST_F(MainWindow, TheFooterShowsItsCountsWhole) {
