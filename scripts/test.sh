@@ -15,6 +15,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/sanitizer-tree.sh"
+source "$root/scripts/lib/retried-suites.sh"
 echo "== stage: bootstrap"
 "$root/scripts/bootstrap.sh"
 
@@ -34,8 +35,7 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # ctest in folder $1 with the arguments after $2; the suites it had to run a second time join `retried`,
-# marked with the tree's name $2 (ctest prints a line ending in "***Failed", "***Timeout" or the like
-# for every failed run).
+# marked with the tree's name $2.
 retried=()
 run_ctest() {
     local folder=$1 tree=$2 out s=0
@@ -44,7 +44,7 @@ run_ctest() {
     (cd "$folder" && ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@") 2>&1 | tee "$out" || s=1
     while IFS= read -r name; do
         retried+=("$name [$tree]")
-    done < <(sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.+ *\*\*\*.*$/\1/p' "$out" | sort -u)
+    done < <(retried_suites "$out")
     rm -f "$out"
     return $s
 }

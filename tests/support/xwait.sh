@@ -2,7 +2,8 @@
 # time. try_until COMMAND... runs COMMAND until it succeeds, for at most the patience (TW_X_PATIENCE
 # seconds, 60 by default: far more than a busy two-core machine needs); its status says whether it did.
 # wait_until WHAT COMMAND... does the same and fails the script with "never happened: WHAT" when the
-# state never came. Between two tries the machine runs on for a twentieth of a second.
+# state never came, after the script's tell_state (when it defines one) has printed what the screen held
+# instead. Between two tries the machine runs on for a twentieth of a second.
 try_until() {
     end=$(($(date +%s) + ${TW_X_PATIENCE:-60}))
     until "$@"; do
@@ -13,5 +14,8 @@ try_until() {
 wait_until() {
     what=$1
     shift
-    try_until "$@" || { echo "FAIL: never happened within ${TW_X_PATIENCE:-60} s: $what"; exit 1; }
+    try_until "$@" && return 0
+    echo "FAIL: never happened within ${TW_X_PATIENCE:-60} s: $what"
+    if command -v tell_state >/dev/null 2>&1; then tell_state; fi
+    exit 1
 }

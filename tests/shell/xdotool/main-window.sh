@@ -4,7 +4,8 @@
 # title goes on with "  -  " and what it is doing); wait_added waits for that. shows WINDOW
 # says whether a window of the program is on the screen, gone WINDOW whether it is not; focus WINDOW gives it the keyboard and waits
 # until it has it (there is no window manager to do that); other_window prints another visible window
-# of the program (a dialog, a menu), waiting for one; empty when none came.
+# of the program (a dialog, a menu), waiting for one; empty when none came. tell_state prints, when a wait
+# fails, the program's visible windows with their names and places, and which one has the keyboard.
 . "$(dirname "$0")/../../support/xwait.sh"
 shows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1"; }
 gone() { ! shows "$1"; }
@@ -35,4 +36,10 @@ other_window() {
     found=""
     try_until another_window
     echo "$found"
+}
+tell_state() {
+    echo "the keyboard is with window $(xdotool getwindowfocus 2>/dev/null); the program's windows on the screen:"
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null)\" $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')"
+    done
 }
