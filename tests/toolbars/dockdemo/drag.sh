@@ -9,6 +9,12 @@ trap 'rm -f "$out"; kill "$pid" 2>/dev/null || true' EXIT
 "$demo" "$2" >"$out" &
 pid=$!
 . "$(dirname "$0")/../../support/xwait.sh"
+# When a wait fails: what the demo reported, and its windows on the screen.
+tell_state() {
+    echo "the demo reported:"; cat "$out"
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do xdotool getwindowgeometry "$w" | tr '\n' ' '; echo; done
+    xdotool getmouselocation
+}
 # The form sits at (40, 40); the dock's row is 24 pixels; the second bar's handle is 104 pixels in.
 shown() { xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; }
 wait_until "the demo's form shows" shown
