@@ -1,7 +1,8 @@
 // tests/toolbars/dockdemo/DockDemo.cpp: a form at (40, 40) with a top dock holding two bars, for input
 // from outside (xdotool under Xvfb). Every change of the second bar's placement is printed when its
 // OnDockChanged or OnMove comes: its row when docked, the middle of its frame's caption when floating
-// (a new row in the same dock is a move, not a change of dock), and when a drag's loop holds the pointer.
+// (a new row in the same dock is a move, not a change of dock), when a drag's loop holds the pointer, and
+// "painted" once the second bar has first been drawn in its place (the script presses on it only then).
 // Once the drag that floated it has ended, the frame on the screen is compared with an expected picture
 // (argument 1 is its folder, TW_UPDATE_EXPECTED=1 writes it): the bar's client area must be painted.
 // Quits after the third change.
@@ -25,11 +26,17 @@ public:
     using TBarCustomDockableWindow::TBarCustomDockableWindow;
     TPoint ArrangeContents(bool, TBarDockKind, bool, TBarDock*) override { return TPoint(60, 20); }
     void GetBaseSize(TPoint& ASize) override { ASize = TPoint(60, 20); }
+    bool SayPainted = false;  // says "painted" at its first paint
 
 protected:
     void Paint() override {
         Canvas()->Brush()->SetColor(vcl::clTeal);
         Canvas()->FillRect(ClientRect());
+        if (SayPainted) {
+            SayPainted = false;
+            std::printf("painted\n");
+            std::fflush(stdout);
+        }
     }
 };
 
@@ -46,6 +53,7 @@ public:
         first->SetParent(dock);
         FBar = new TDemoBar(this);
         FBar->SetCaption(u"Moved"_qs);
+        FBar->SayPainted = true;
         FBar->SetDockPos(100);
         FBar->SetParent(dock);
         FBar->OnDockChanged = rtl::TNotifyEvent(this, &TDemoForm::Report);

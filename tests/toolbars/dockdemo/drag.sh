@@ -16,13 +16,17 @@ tell_state() {
     xdotool getmouselocation
 }
 # The form sits at (40, 40); the dock's row is 24 pixels; the second bar's handle is 104 pixels in.
-shown() { xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; }
-wait_until "the demo's form shows" shown
+painted() { grep -qx painted "$out"; }
+wait_until "the demo's second bar is drawn in its place" painted
 # The placements the demo reported (it also says when a drag's loop holds the pointer).
-changes() { grep -v '^capture ' "$out" || true; }
+changes() { grep -v -e '^capture ' -e '^painted$' "$out" || true; }
 held() { [ "$(grep -c '^capture on' "$out")" -gt "$1" ]; }
+released() { [ "$(grep -c '^capture on' "$out")" -eq "$(grep -c '^capture off' "$out")" ]; }
 # The button pressed at x1 y1; once the bar's loop holds the pointer, the moves to x2 y2 and the release.
+# The press waits until the last drag's loop has let the pointer go: a release and the next press within
+# one look of the demo would read as a pointer held all along.
 drag() {  # x1 y1 x2 y2
+    wait_until "the last drag's loop lets the pointer go" released
     before=$(grep -c '^capture on' "$out" || true)
     xdotool mousemove "$1" "$2" mousedown 1
     wait_until "the bar's drag loop holds the pointer" held "$before"
