@@ -43,14 +43,17 @@ struct Counter {
         Stop = true;
         Thread.join();
     }
-    // True once the count moves on from where it is now (bounded, so a stuck thread fails the test).
-    bool Moves() {
+    // True once the count moves on from where it is now, within the given time: a generous one by default,
+    // for a thread that must run (on a busy machine it may wait long for a core), a short one to see
+    // that a suspended thread stays put.
+    bool Moves(std::chrono::milliseconds Within = std::chrono::seconds(30)) {
         const uint64_t from = Count.load();
-        for (int i = 0; i < 20000; ++i) {
+        const auto end = std::chrono::steady_clock::now() + Within;
+        do {
             if (Count.load() != from) return true;
             std::this_thread::yield();
-        }
-        return false;
+        } while (std::chrono::steady_clock::now() < end);
+        return Count.load() != from;
     }
 };
 
@@ -92,7 +95,7 @@ TEST(SuspendThread, StopsTheThreadUntilEveryResume) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(c.Count.load(), frozen);
     EXPECT_EQ(ResumeThread(h), 2u);
-    EXPECT_FALSE(c.Moves()); // still suspended once
+    EXPECT_FALSE(c.Moves(std::chrono::milliseconds(50))); // still suspended once
     EXPECT_EQ(ResumeThread(h), 1u);
     EXPECT_TRUE(c.Moves());
     EXPECT_EQ(ResumeThread(h), 0u); // not suspended: nothing to undo
