@@ -12,8 +12,8 @@ cat >"$work/CTestTestfile.cmake" <<CMAKE
 add_test(passes "true")
 add_test(fails_once "sh" "-c" "$(once fails_once 'exit 1')")
 add_test(crashes_once "sh" "-c" "$(once crashes_once 'kill -SEGV \$\$')")
-add_test(times_out_once "sh" "-c" "$(once times_out_once 'sleep 30')")
-set_tests_properties(times_out_once PROPERTIES TIMEOUT 2)
+add_test(times_out_once "sh" "-c" "$(once times_out_once 'exec sleep 600')")
+set_tests_properties(times_out_once PROPERTIES TIMEOUT 10)
 add_test(fails_twice "false")
 add_test(passes_too "sh" "-c" "echo '***Failed in its own output'")
 CMAKE

@@ -3,7 +3,13 @@
 # seconds, 60 by default: far more than a busy two-core machine needs); its status says whether it did.
 # wait_until WHAT COMMAND... does the same and fails the script with "never happened: WHAT" when the
 # state never came, after the script's tell_state (when it defines one) has printed what the screen held
-# instead. Between two tries the machine runs on for a twentieth of a second.
+# instead. Between two tries the machine runs on for a twentieth of a second. tell_windows PID prints
+# each window of that process on the screen, with its name and place (for a tell_state).
+tell_windows() {
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null)\" $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')"
+    done
+}
 try_until() {
     end=$(($(date +%s) + ${TW_X_PATIENCE:-60}))
     until "$@"; do

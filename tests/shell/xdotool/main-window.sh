@@ -40,7 +40,5 @@ other_window() {
 tell_state() {
     if kill -0 "$pid" 2>/dev/null; then echo "the program is running"; else echo "the program has ended"; fi
     echo "the keyboard is with window $(xdotool getwindowfocus 2>/dev/null); the program's windows on the screen:"
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null)\" $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')"
-    done
+    tell_windows "$pid"
 }

@@ -12,7 +12,7 @@ pid=$!
 # When a wait fails: what the demo reported, and its windows on the screen.
 tell_state() {
     echo "the demo reported:"; cat "$out"
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do xdotool getwindowgeometry "$w" | tr '\n' ' '; echo; done
+    tell_windows "$pid"
     xdotool getmouselocation
 }
 # The form sits at (40, 40); the dock's row is 24 pixels; the second bar's handle is 104 pixels in.
