@@ -68,6 +68,23 @@ Qt::CursorShape ShapeOf(int id) {
 // the model, it would start a round of the two windows taking activation from each other.
 HWND requestedActive = nullptr;
 
+// Whether the model's modifier keys may be out of step with the keyboard: at the start, and after the
+// focus left or came back (what was pressed or let go meanwhile went to another program). The next key
+// or button then brings them in step, by the state it was made with. Not the keyboard's state when the
+// focus notice is read: on a busy machine input typed after that notice is already under way then (a
+// Shift held for a capital letter typed after a Tab made the Tab go backwards).
+bool modifiersUnsure = true;
+
+// `own` is the modifier key the event is of (0 for none): its own press or release says it.
+void SyncModifiers(Qt::KeyboardModifiers m, UINT own = 0) {
+    if (!modifiersUnsure) return;
+    modifiersUnsure = false;
+    const auto held = [&](UINT vk, Qt::KeyboardModifier mod) {
+        return vk == own ? (GetAsyncKeyState(int(vk)) < 0) : bool(m & mod);
+    };
+    TwSyncModifiers(held(VK_SHIFT, Qt::ShiftModifier), held(VK_CONTROL, Qt::ControlModifier), held(VK_MENU, Qt::AltModifier));
+}
+
 class TwWindow : public QRasterWindow {
 public:
     explicit TwWindow(HWND hwnd) : hwnd_(hwnd) {}
@@ -99,6 +116,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override {
         const QPoint g = e->globalPosition().toPoint();
         const QPoint d = e->angleDelta();
+        SyncModifiers(e->modifiers());
         if (d.y()) TwInputMouseWheel(g.x(), g.y(), d.y(), FALSE);
         if (d.x()) TwInputMouseWheel(g.x(), g.y(), -d.x(), TRUE);
     }
@@ -115,13 +133,13 @@ protected:
         // A window the program hid lost the focus with it, and the model passed activation on when it
         // hid the window; the desktop's notice of that loss can come much later on a busy machine, when
         // the window the model made active takes no focus of its own. It says nothing of another program.
+        modifiersUnsure = true;
         if (!isVisible()) return;
         // Activation went to another program (no window of ours has it): every window hears so.
         if (!IsOurs(QGuiApplication::focusWindow())) TwInputDeactivateApp();
     }
     void focusInEvent(QFocusEvent*) override {
-        const auto m = QGuiApplication::queryKeyboardModifiers();
-        TwSyncModifiers(m & Qt::ShiftModifier, m & Qt::ControlModifier, m & Qt::AltModifier);
+        modifiersUnsure = true;
         if (flags() & Qt::WindowDoesNotAcceptFocus) return;
         if (requestedActive && requestedActive != hwnd_ && IsWindow(requestedActive)) return;
         requestedActive = nullptr;
@@ -217,6 +235,7 @@ private:
         const int b = TwButton(e->button());
         if (!b) return;
         const QPoint g = e->globalPosition().toPoint();
+        SyncModifiers(e->modifiers());
         TwInputMouseButtonOn(hwnd_, g.x(), g.y(), b, down);
     }
 
@@ -225,6 +244,7 @@ private:
         const UINT vk = VirtualKeyOf(e->key(), e->modifiers(), extended);
         if (!vk) return;
         const std::u16string text = down ? e->text().toStdU16String() : std::u16string();
+        SyncModifiers(e->modifiers(), vk);
         TwInputKey(vk, down, extended, text.empty() ? nullptr : text.c_str(), e->isAutoRepeat());
     }
 

@@ -277,15 +277,20 @@ void CommitMouse(const InputEvent& ev, const Resolved& r, bool& eat) {
     UpdateMouseTracking(r.hwnd, r.hit);
 }
 
-void CommitKey(const InputEvent& ev) {
+void CommitKeyState(UINT vk, bool down) {
     auto& s = S();
-    SetKey(s.keyState, ev.vk, ev.down);
-    if (ev.vk == VK_SHIFT || ev.vk == VK_CONTROL || ev.vk == VK_MENU) {
+    SetKey(s.keyState, vk, down);
+    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) {
         // Our table has no left/right split from the presentation: keep the left key in step.
-        const UINT left = ev.vk == VK_SHIFT ? VK_LSHIFT : ev.vk == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
-        if (ev.down) s.keyState[left] |= 0x80;
+        const UINT left = vk == VK_SHIFT ? VK_LSHIFT : vk == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
+        if (down) s.keyState[left] |= 0x80;
         else s.keyState[left] &= ~0x80;
     }
+}
+
+void CommitKey(const InputEvent& ev) {
+    auto& s = S();
+    CommitKeyState(ev.vk, ev.down);
     if (ev.down && !ev.text.empty()) {
         s.pendingText.push_back(State::PendingText{ev.vk, ev.keyData, ev.text});
         while (s.pendingText.size() > 16) s.pendingText.pop_front();
@@ -374,6 +379,16 @@ bool TakeInput(MSG& out, HWND filter, UINT minMsg, UINT maxMsg, bool remove) {
     auto& s = S();
     for (size_t i = 0; i < s.input.size();) {
         const InputEvent ev = s.input[i];
+        if (ev.kind == InputEvent::Modifier) {
+            // Applies once the input before it is taken, as that input's own keys would.
+            if (remove || i == 0) {
+                CommitKeyState(ev.vk, ev.down);
+                s.input.erase(s.input.begin() + ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+            continue;
+        }
         Resolved r;
         const bool ok = ev.kind == InputEvent::Key ? ResolveKey(ev, r) : ResolveMouse(ev, r);
         if (!ok) {
@@ -869,8 +884,18 @@ void WINAPI TwInputKey(UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL aut
 void WINAPI TwSyncModifiers(BOOL shift, BOOL control, BOOL alt) {
     auto& s = S();
     for (auto [vk, down] : {std::pair<UINT, bool>{VK_SHIFT, shift}, {VK_CONTROL, control}, {VK_MENU, alt}}) {
+        if (Down(s.asyncKeyState[vk]) == down) continue;
         SetKey(s.asyncKeyState, vk, down);
-        SetKey(s.keyState, vk, down);
+        // Input still queued was made with the old state: the change waits behind it.
+        if (s.input.empty()) {
+            CommitKeyState(vk, down);
+        } else {
+            InputEvent ev;
+            ev.kind = InputEvent::Modifier;
+            ev.vk = vk;
+            ev.down = down;
+            s.input.push_back(ev);
+        }
     }
 }
 

@@ -521,7 +521,8 @@ DWORD WINAPI GetQueueStatus(UINT flags) {
         if (!s.posted.empty()) status |= QS_POSTMESSAGE;
     }
     for (const InputEvent& e : s.input)
-        status |= e.kind == InputEvent::Key ? QS_KEY : e.kind == InputEvent::MouseMove ? QS_MOUSEMOVE : QS_MOUSEBUTTON;
+        if (e.kind != InputEvent::Modifier)
+            status |= e.kind == InputEvent::Key ? QS_KEY : e.kind == InputEvent::MouseMove ? QS_MOUSEMOVE : QS_MOUSEBUTTON;
     HWND h;
     if (FindPaintWindow(nullptr, h)) status |= QS_PAINT;
     if (TimerDue()) status |= QS_TIMER;

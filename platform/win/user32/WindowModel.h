@@ -119,7 +119,9 @@ struct Timer {
 };
 
 struct InputEvent {
-    enum Kind { MouseMove, Button, Wheel, Key } kind = MouseMove;
+    // Modifier: the presentation's word on a modifier key (vk, down), kept in order with the input
+    // around it; it changes the key state when reached and is no message.
+    enum Kind { MouseMove, Button, Wheel, Key, Modifier } kind = MouseMove;
     POINT pt{};
     DWORD time = 0;
     int button = 0;   // TW_BUTTON_*

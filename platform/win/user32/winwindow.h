@@ -1203,7 +1203,8 @@ BOOL WINAPI TwInputDropFiles(int x, int y, LPCWSTR fileList);
 // The desktop activated one of the program's windows, or every window of the program lost activation.
 void WINAPI TwInputActivate(HWND hwnd);
 void WINAPI TwInputDeactivateApp(void);
-// Modifier keys as the presentation sees them (resynchronises the key state after focus returns).
+// Modifier keys as the presentation sees them (resynchronises the key state after focus returns): at
+// once for GetAsyncKeyState, and for GetKeyState after the input queued before it.
 void WINAPI TwSyncModifiers(BOOL shift, BOOL control, BOOL alt);
 
 // -- what the desktop did to a top-level window, heard through the window's own paths --

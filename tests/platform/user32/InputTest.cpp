@@ -3,6 +3,7 @@
 #include "qt/QtBackend.h"
 #include "win/kernel32/modules.h"
 
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -181,6 +182,58 @@ TEST_F(WindowTest, KeysCarryWindowsLParamAndTranslateToCharacters) {
     ASSERT_EQ(rec.Of(WM_CHAR).size(), 1u);
     EXPECT_EQ(rec.Of(WM_CHAR)[0].wp, WPARAM('A'));
     EXPECT_EQ(rec.Of(WM_CHAR)[0].hwnd, w);
+}
+
+// A modifier's state the presentation learns late (from the next key it sees after the focus came
+// back) holds from that key on: keys still queued before it were made without it.
+TEST_F(WindowTest, ModifiersLearnedFromTheDesktopApplyInTheOrderOfTheInput) {
+    HWND w = TopLevel();
+    std::vector<std::pair<WPARAM, bool>> shiftAt;  // each key down, and whether Shift was held for it
+    rec.handlers[w] = [&](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_KEYDOWN) shiftAt.emplace_back(wp, GetKeyState(VK_SHIFT) < 0);
+        return std::nullopt;
+    };
+    app.PumpUntilIdle();
+    TwInputKey(VK_TAB, TRUE, FALSE, nullptr, FALSE);
+    TwInputKey(VK_TAB, FALSE, FALSE, nullptr, FALSE);
+    TwSyncModifiers(TRUE, FALSE, FALSE);
+    EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);  // the keyboard has it now
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);       // the program's input, not yet
+    TwInputKey('F', TRUE, FALSE, u"F", FALSE);
+    TwInputKey('F', FALSE, FALSE, nullptr, FALSE);
+    app.PumpUntilIdle();
+    EXPECT_EQ(shiftAt, (std::vector<std::pair<WPARAM, bool>>{{VK_TAB, false}, {'F', true}}));
+    EXPECT_LT(GetKeyState(VK_LSHIFT), 0);
+    TwSyncModifiers(FALSE, FALSE, FALSE);  // nothing queued: at once
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    EXPECT_GE(GetKeyState(VK_LSHIFT), 0);
+}
+
+// The Qt side: after the focus comes back, the first key's own modifiers say what is held; a Ctrl let
+// go elsewhere is not held any more.
+TEST_F(WindowTest, TheFirstKeyAfterTheFocusReturnsSaysWhichModifiersAreHeld) {
+    HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300});
+    std::vector<std::pair<bool, bool>> heldAt;  // Shift, Ctrl at each key down
+    rec.handlers[w] = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_KEYDOWN) heldAt.emplace_back(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);
+        return std::nullopt;
+    };
+    app.PumpUntilIdle();
+    QWindow* qw = twqt::WindowOf(w);
+    ASSERT_NE(qw, nullptr);
+    app.KeyDown(VK_CONTROL);  // then the focus leaves, and Ctrl is let go in another program
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(qw, &out);
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(qw, &in);
+    QKeyEvent shifted(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"));
+    QCoreApplication::sendEvent(qw, &shifted);
+    QKeyEvent shiftedUp(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(qw, &shiftedUp);
+    app.PumpUntilIdle();
+    EXPECT_EQ(heldAt, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
+    app.KeyDown(VK_SHIFT);
+    app.KeyUp(VK_SHIFT);
 }
 
 TEST_F(WindowTest, AltAloneAltLetterAndF10AskForTheMenu) {
