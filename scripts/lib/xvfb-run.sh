@@ -5,6 +5,9 @@
 # The server repeats no key: the scripts type by synthetic key presses, and on a busy machine the tool
 # that sends them can stall longer than the repeat delay between a press and its release, which typed a
 # key many times over (a wrong path in a dialog, an Up that went past the menu item).
+# Nor does it start over when its last client leaves (-noreset): a script's xdotool, alone on the
+# server for a moment, left it resetting just as the program connected, and the program could not open
+# the display.
 set -uo pipefail
 server_args="-screen 0 1280x1024x24"
 while [ $# -gt 0 ]; do
@@ -24,7 +27,7 @@ finish() {
 }
 trap finish EXIT
 # shellcheck disable=SC2086 # the server's arguments are words
-Xvfb -displayfd 3 -nolisten tcp $server_args -r 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -nolisten tcp $server_args -r -noreset 3>"$dir/display" 2>"$dir/log" &
 server=$!
 # The server writes its display number once it accepts connections.
 for _ in $(seq 1 600); do
