@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -138,8 +139,26 @@ TEST(Processes, ExitCodeIsStillActiveUntilTheChildEnds) {
     EXPECT_LT(reinterpret_cast<uintptr_t>(p.Info.hProcess), uintptr_t(0x80000000));
 }
 
-int OpenDescriptors() {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+// Each open descriptor with what it is open on; one closed while the list is read is not in it.
+QStringList OpenDescriptors() {
+    QStringList open;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System))
+        if (const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget(); !target.isEmpty())
+            open << fd + QStringLiteral(" ") + target;
+    return open;
+}
+
+// The open descriptors once they are those expected, or after ten seconds: the run-time can hold one for
+// a moment while a thread starts (under the sanitizers), which is nothing left behind.
+QStringList OpenDescriptorsSettlingOn(const QStringList& expected) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    QStringList open = OpenDescriptors();
+    while (open != expected && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        open = OpenDescriptors();
+    }
+    return open;
 }
 
 // Start-up information that sends both output streams to Write and gives no input handle.
@@ -154,7 +173,7 @@ STARTUPINFOW OutputTo(HANDLE Write) {
 // A batch starts thousands of children: each must give back every descriptor it took, whether it was
 // waited for to its end or closed while still running.
 TEST(Processes, ClosedChildrenLeaveNoDescriptorBehind) {
-    const int before = OpenDescriptors();
+    const QStringList before = OpenDescriptors();
     {
         Pipe out;
         STARTUPINFOW si = OutputTo(out.Write);
@@ -172,7 +191,7 @@ TEST(Processes, ClosedChildrenLeaveNoDescriptorBehind) {
         CloseHandle(pi.hProcess); // still running: reaped when it ends
         CloseHandle(pi.hThread);
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(OpenDescriptorsSettlingOn(before).join(u'\n').toStdString(), before.join(u'\n').toStdString());
 }
 
 TEST(Processes, MissingProgramsAndFoldersGiveTheirErrors) {
