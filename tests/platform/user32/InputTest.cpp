@@ -234,6 +234,20 @@ TEST_F(WindowTest, TheFirstKeyAfterTheFocusReturnsSaysWhichModifiersAreHeld) {
     EXPECT_EQ(heldAt, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
     app.KeyDown(VK_SHIFT);
     app.KeyUp(VK_SHIFT);
+    // Gone again: a click while another program has the keyboard says so too.
+    QCoreApplication::sendEvent(qw, &out);
+    const QPointF local(30, 40);
+    QMouseEvent press(QEvent::MouseButtonPress, local, qw->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+    QCoreApplication::sendEvent(qw, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, qw->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                        Qt::ControlModifier);
+    QCoreApplication::sendEvent(qw, &release);
+    app.PumpUntilIdle();
+    ASSERT_FALSE(rec.Of(WM_LBUTTONDOWN).empty());
+    EXPECT_TRUE(rec.Of(WM_LBUTTONDOWN).back().wp & MK_CONTROL);
+    app.KeyDown(VK_CONTROL);
+    app.KeyUp(VK_CONTROL);
 }
 
 TEST_F(WindowTest, AltAloneAltLetterAndF10AskForTheMenu) {
