@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -1089,7 +1090,9 @@ int TMP4Tag::Load(rtl::TStream& S)
         std::tie(FAtommdatPosition, FAtommdatSize) = FindMdatAtom(S);
         FPlaytime = ReadMP4Playtime(S);
         // A damaged header can claim a play time of next to nothing: the rate stops at the field's top.
-        if (FPlaytime != 0) FBitRate = uint32_t(std::min(double(FAtommdatSize) / FPlaytime / 125 + 0.5, double(UINT32_MAX)));
+        // A media size past 2^63 (an unchecked 64-bit header) reads negative: no rate then.
+        if (FPlaytime != 0)
+            FBitRate = uint32_t(std::clamp(double(FAtommdatSize) / FPlaytime / 125 + 0.5, 0.0, double(UINT32_MAX)));
         S.SetPosition(ftyp.Offset);
         SkipBody(S, ftyp);
         const int64_t afterFtyp = S.Position();

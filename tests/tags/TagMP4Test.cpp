@@ -474,6 +474,10 @@ TEST(MP4Read, StructureCasesAndDamage)
     // A play time of next to nothing: the bit rate stops at its field's top.
     ASSERT_EQ(tag.LoadFromFile(WriteFile(dir, u"a.mp4"_s, Cat({Ftyp, Atom("moov", Mvhd(4000000000u, 1)), Atom("mdat", Bytes(1000, 0))}))), 1);
     EXPECT_EQ(tag.FBitRate, UINT32_MAX);
+    // A media atom whose 64-bit size reads as a negative count: no rate, not a wrapped one.
+    ASSERT_EQ(tag.LoadFromFile(WriteFile(dir, u"a.mp4"_s, Cat({Ftyp, Atom("moov", Mvhd(1000, 5000)), BE32(1), S("mdat"),
+                                                               BE64(0x8000000000000010u), Bytes(16, 0)}))), 1);
+    EXPECT_EQ(tag.FBitRate, 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
