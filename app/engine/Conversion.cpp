@@ -311,6 +311,10 @@ void TConversionRun::FailRow(int Row, const String& Reason, const String& Input,
 
 void TConversionRun::AskDeleteUnfinished(const String& FileName) {
     if (FileName.isEmpty() || !rtl::FileExists(FileName, false)) return;
+    if (DeleteUnfinishedUnasked) {
+        if (!DeleteOutput(FileName)) Report(rmError, FillRunText(Texts.CannotDeleteFile, FileName));
+        return;
+    }
     const String question = FillRunText(Texts.DeleteUnfinished, FileName);
     if (Silent()) {
         // Nobody can answer: the partial file is kept and named.

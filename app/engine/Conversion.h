@@ -226,6 +226,8 @@ public:
     bool bSaveAsBatch = false;
     String BatchFileName;
     bool KeepFileDates = false;
+    // After an abort the unfinished output is deleted without a question (the program is being stopped).
+    bool DeleteUnfinishedUnasked = false;
 
     // The Convert action.
     TRunResult Execute();

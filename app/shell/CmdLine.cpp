@@ -1,12 +1,16 @@
 // Command-line options and the plain file list.
 #include "app/shell/CmdLine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include "app/engine/Analysis.h"
 #include "app/engine/FFprobe.h"
 #include "app/engine/Procs.h"
+#include "app/engine/Profiles.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
@@ -15,9 +19,33 @@ namespace shell {
 
 namespace {
 
-// One trailing "." and then one trailing delimiter go, as a folder typed with a final "\." would need.
+// The options, as --help and the unknown-option message name them.
+struct TOptionHelp {
+    const char16_t* Option;
+    const char16_t* Text;
+};
+constexpr TOptionHelp OptionHelp[] = {
+    {u"-AUTOCONVERT", u"convert the checked files at once (without a display it is needed)"},
+    {u"-AUTOCLOSE", u"close when the conversion ends; the settings are not saved"},
+    {u"-PROFILE=NAME|FILE|DEFAULT", u"the encoder profile: a file, a name from the profiles folder, or the defaults"},
+    {u"-OUTDIR=FOLDER", u"the output folder (made when missing)"},
+    {u"-OUTFILE=FILE", u"the output file; a bare name goes in -OUTDIR, else beside the input"},
+    {u"-OVERWRITE=RENAME|OVERWRITE|SKIP", u"an existing output: number the new one (0), replace it (1), or skip (2)"},
+    {u"-SILENT[=0|1|2]", u"1: no progress window, messages on standard error; 2 (NOERRORS): no error log either"},
+    {u"-FFMPEG=FILE", u"the encoder"},
+    {u"-FFPLAY=FILE", u"the player"},
+    {u"-MEDIAINFO=FILE", u"the media analysis library"},
+    {u"-TOOLS=FOLDER", u"a folder holding FFmpeg/ffmpeg, FFmpeg/ffplay and MediaInfo/libmediainfo.so.0"},
+    {u"--help", u"this text"},
+};
+
+// A profile is a few hundred bytes: anything much larger is not one, and is not read whole.
+constexpr qint64 MaxProfileSize = 1 << 20;
+
+// One trailing "." and then one trailing delimiter go, as a folder typed with a final "/." would need. The
+// "." goes only as a folder of its own: "a." is another folder here, and ".." the parent.
 String TrimFolderTail(String Folder) {
-    if (Folder.endsWith(u'.')) Folder.chop(1);
+    if (Folder == u'.' || Folder.endsWith(QStringLiteral("/."))) Folder.chop(1);
     if (Folder.endsWith(u'/') && Folder.size() > 1) Folder.chop(1);
     return Folder;
 }
@@ -28,8 +56,14 @@ bool OneOf(const String& Test, std::initializer_list<const char16_t*> Texts) {
     return false;
 }
 
+bool IsHelpOption(const String& Test) { return OneOf(Test, {u"--HELP", u"-HELP", u"-H", u"-?"}); }
+
 void SetToolIfExists(String& Field, const String& Path) {
     if (rtl::FileExists(Path)) Field = Path;
+}
+
+bool StatPath(const String& Path, struct stat& St) {
+    return !Path.isEmpty() && ::stat(QFile::encodeName(Path).constData(), &St) == 0;
 }
 
 void ApplyProfileOption(const String& Value, engine::TAppParams& Params, const TRunParamsActions& Actions) {
@@ -37,14 +71,117 @@ void ApplyProfileOption(const String& Value, engine::TAppParams& Params, const T
         if (Actions.SetDefaultEncoderSettings) Actions.SetDefaultEncoderSettings();
         return;
     }
-    String name = Value;
-    if (rtl::ExtractFileExt(name).toUpper() != QStringLiteral(".INI")) name += QStringLiteral(".ini");
-    if (!rtl::FileExists(name) && rtl::ExtractFilePath(name).isEmpty())
-        name = rtl::ExcludeTrailingPathDelimiter(Params.ProfilesDir) + u'/' + name;
-    if (rtl::FileExists(name) && Actions.LoadProfile) Actions.LoadProfile(name);
+    String reason;
+    const String file = FindProfileFile(Value, Params.ProfilesDir, reason);
+    if (file.isEmpty()) {
+        if (Actions.BadProfile) Actions.BadProfile(Value, reason);
+        return;
+    }
+    if (Actions.LoadProfile) Actions.LoadProfile(file);
 }
 
 } // namespace
+
+String CommandLinePath(const String& Path) {
+    if (Path.isEmpty()) return Path;
+    if (Path == u'~' || Path.startsWith(QStringLiteral("~/"))) return rtl::ExpandFileName(QDir::homePath() + Path.mid(1));
+    return rtl::ExpandFileName(Path);
+}
+
+String FindProfileFile(const String& Value, const String& ProfilesDir, String& Reason) {
+    Reason.clear();
+    String name = Value;
+    if (rtl::ExtractFileExt(name).toUpper() != QStringLiteral(".INI")) name += QStringLiteral(".ini");
+    const String here = CommandLinePath(name);
+    struct stat st {};
+    bool found = StatPath(here, st);
+    String file = here;
+    if (!found && rtl::ExtractFilePath(name).isEmpty()) {
+        file = rtl::ExcludeTrailingPathDelimiter(ProfilesDir) + u'/' + name;
+        found = StatPath(file, st);
+    }
+    if (!found) {
+        if (file == here) {
+            Reason = file + QStringLiteral(" does not exist");
+            return String();
+        }
+        Reason = QStringLiteral("no such profile (neither %1 nor %2 exists)").arg(here, file);
+        QStringList names = QDir(ProfilesDir).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+        for (String& n : names) n = rtl::ChangeFileExt(n, String());
+        if (!names.isEmpty()) Reason += QStringLiteral("; the profiles folder holds ") + names.join(QStringLiteral(", "));
+        return String();
+    }
+    if (S_ISDIR(st.st_mode)) {
+        Reason = file + QStringLiteral(" is a folder");
+        return String();
+    }
+    // A device or a FIFO could block or never end.
+    if (!S_ISREG(st.st_mode)) {
+        Reason = file + QStringLiteral(" is not a regular file");
+        return String();
+    }
+    if (st.st_size > MaxProfileSize) {
+        Reason = file + QStringLiteral(" is too large to be a profile");
+        return String();
+    }
+    QFile probe(file);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        Reason = file + QStringLiteral(": ") + probe.errorString();
+        return String();
+    }
+    probe.close();
+    engine::TProfileList list;
+    bool profile = false;
+    try {
+        profile = engine::AP_AddProfile(list, file);
+    } catch (const std::exception& e) {
+        Reason = file + QStringLiteral(": ") + String::fromUtf8(e.what());
+        return String();
+    }
+    if (!profile) {
+        Reason = file + QStringLiteral(" is not a profile of this program (its [MAIN] section names no "
+                                       "AppName=Tunewright and AppVer=1.5)");
+        return String();
+    }
+    return file;
+}
+
+bool AsksToAutoConvert(const QStringList& Args) {
+    for (const String& a : Args)
+        if (rtl::Trim(a).toUpper() == QStringLiteral("-AUTOCONVERT")) return true;
+    return false;
+}
+
+bool AsksForHelp(const QStringList& Args) {
+    for (const String& a : Args)
+        if (IsHelpOption(rtl::Trim(a).toUpper())) return true;
+    return false;
+}
+
+String UsageText() {
+    String text = QStringLiteral(
+        "Usage: tunewright [options] [media files] [file lists (.lst)]\n"
+        "Converts the sound of media files to MP3 or WAV, or copies the audio stream out. With a display the\n"
+        "main window opens with the files listed; -AUTOCONVERT converts them at once, with or without one.\n"
+        "Options are not case-sensitive; paths are taken from the working folder, and ~/ is the home folder.\n\n"
+        "Options:\n");
+    for (const TOptionHelp& o : OptionHelp)
+        text += QStringLiteral("  %1\n      %2\n").arg(String::fromUtf16(o.Option), String::fromUtf16(o.Text));
+    text += QStringLiteral(
+        "\nAn unattended run prints the files it wrote on standard output, one a line, and its messages on\n"
+        "standard error. Exit status: 0 every file converted or skipped; 1 a file failed or the run was\n"
+        "stopped; 2 nothing was converted (a mistake on the command line, no encoder, nothing to convert);\n"
+        "TERM, INT and HUP stop the run, remove the unfinished output and end the program by that signal.\n");
+    return text;
+}
+
+String UnknownOptionsText(const QStringList& Options) {
+    QStringList quoted, known;
+    for (const String& o : Options) quoted << u'"' + o + u'"';
+    for (const TOptionHelp& o : OptionHelp) known << String::fromUtf16(o.Option);
+    return (Options.size() == 1 ? QStringLiteral("unknown option ") : QStringLiteral("unknown options ")) +
+           quoted.join(QStringLiteral(", ")) + QStringLiteral("; the options are ") + known.join(QStringLiteral(", "));
+}
 
 QStringList ProcessArgs() {
     QStringList args;
@@ -58,15 +195,16 @@ void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const T
         const String arg = rtl::Trim(raw);
         const String test = arg.toUpper();
         auto value = [&](int PrefixLength) { return String(arg.mid(PrefixLength)).remove(u'"'); };
+        auto path = [&](int PrefixLength) { return CommandLinePath(value(PrefixLength)); };
 
         if (test.startsWith(QStringLiteral("-FFMPEG="))) {
-            SetToolIfExists(Params.ffmpeg, value(8));
+            SetToolIfExists(Params.ffmpeg, path(8));
         } else if (test.startsWith(QStringLiteral("-FFPLAY="))) {
-            SetToolIfExists(Params.ffplay, value(8));
+            SetToolIfExists(Params.ffplay, path(8));
         } else if (test.startsWith(QStringLiteral("-MEDIAINFO="))) {
-            SetToolIfExists(Params.MediaInfoDll, value(11));
+            SetToolIfExists(Params.MediaInfoDll, path(11));
         } else if (test.startsWith(QStringLiteral("-TOOLS="))) {
-            const String dir = TrimFolderTail(value(7));
+            const String dir = TrimFolderTail(path(7));
             if (rtl::DirectoryExists(dir)) {
                 Params.ToolsDir = dir;
                 SetToolIfExists(Params.ffmpeg, dir + QStringLiteral("/FFmpeg/ffmpeg"));
@@ -95,22 +233,29 @@ void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const T
         } else if (OneOf(test, {u"-SILENT=2", u"-SILENT=NOERRORS"})) {
             rp.Silent = 2;
         } else if (test.startsWith(QStringLiteral("-OUTDIR="))) {
-            rp.OutDir = TrimFolderTail(value(8));
+            rp.OutDir = TrimFolderTail(path(8));
         } else if (test.startsWith(QStringLiteral("-OUTFILE="))) {
-            rp.OutFile = value(9);
+            // A bare name is placed by the run (in the output folder, else beside the input).
+            const String file = value(9);
+            rp.OutFile = rtl::ExtractFilePath(file).isEmpty() ? file : CommandLinePath(file);
+        } else if (IsHelpOption(test)) {
+            // the program's entry answers it before any window is made
         } else if (!arg.isEmpty() && rtl::FileExists(arg)) {
+            const String file = CommandLinePath(arg);
             try {
-                if (rtl::ExtractFileExt(arg).toUpper() == QStringLiteral(".LST")) {
-                    if (Actions.LoadFileList) Actions.LoadFileList(arg);
+                if (rtl::ExtractFileExt(file).toUpper() == QStringLiteral(".LST")) {
+                    if (Actions.LoadFileList) Actions.LoadFileList(file);
                 } else if (Actions.AddToList) {
-                    Actions.AddToList(arg);
+                    Actions.AddToList(file);
                 }
             } catch (...) {
                 if (!Actions.Failed) throw;
-                Actions.Failed(arg);
+                Actions.Failed(file);
             }
-        } else if (!arg.isEmpty() && !arg.startsWith(u'-') && Actions.NotFound) {
-            Actions.NotFound(arg);
+        } else if (arg.startsWith(u'-')) {
+            if (Actions.UnknownOption) Actions.UnknownOption(arg);
+        } else if (!arg.isEmpty() && Actions.NotFound) {
+            Actions.NotFound(CommandLinePath(arg));
         }
     }
 }

@@ -24,15 +24,35 @@ struct TRunParamsActions {
     // A file argument whose action raised (an unreadable list): called while the error is being handled,
     // and the arguments after it follow. Without it the error goes on to the caller.
     std::function<void(const String& Argument)> Failed;
+    // An argument that starts with "-", is no option of this program and names no file.
+    std::function<void(const String& Option)> UnknownOption;
+    // A -PROFILE= value that names no profile that can be loaded, and why (nothing is loaded).
+    std::function<void(const String& Value, const String& Reason)> BadProfile;
 };
 
 // Reads the arguments (without the program itself) in order into Params and its RunParams; options are
-// case-insensitive, values keep their case and lose every double quote; unknown options and arguments
-// that name no existing file are ignored without a word. A file argument that fails does not stop the
-// arguments after it (see Failed).
+// case-insensitive, values keep their case and lose every double quote. Paths (option values, lists and
+// files) are taken from the working folder as they are read, a leading "~/" from the home folder, and
+// kept absolute; a bare -OUTFILE= name stays a name. Unknown options and profiles that cannot be loaded
+// go to UnknownOption and BadProfile; other arguments that name no existing file to NotFound. A file
+// argument that fails does not stop the arguments after it (see Failed).
 void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const TRunParamsActions& Actions);
 // The process's own arguments (1 to N).
 QStringList ProcessArgs();
+// Whether the arguments ask for an unattended conversion (-AUTOCONVERT), read before the window parses them.
+bool AsksToAutoConvert(const QStringList& Args);
+// Whether the arguments ask for the usage text (--help, -help, -h, -?).
+bool AsksForHelp(const QStringList& Args);
+// What the program takes on its command line, for --help.
+String UsageText();
+// The line that names unknown options and the options there are.
+String UnknownOptionsText(const QStringList& Options);
+// A path from the command line as an absolute one: from the working folder, "~" and "~/" from the home folder.
+String CommandLinePath(const String& Path);
+// The profile -PROFILE= names (DEFAULT aside): a file in the working folder, or by name in ProfilesDir,
+// ".ini" added when missing. Empty, with the reason in Reason, when there is none that can be loaded: no
+// such file, not a regular file, unreadable, or not a profile of this program.
+String FindProfileFile(const String& Value, const String& ProfilesDir, String& Reason);
 
 // ---- the file list without a grid ------------------------------------------------------------------
 

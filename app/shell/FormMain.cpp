@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cstdlib>
 #include <utility>
 
 #include <unistd.h>
@@ -90,6 +91,23 @@ String SettingsDir(const String& ProgramDir) {
     String config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
     return rtl::ExcludeTrailingPathDelimiter(config) + QStringLiteral("/tunewright");
+}
+
+namespace {
+String TempDirMade;
+}
+
+String PrivateTempDir() {
+    if (!TempDirMade.isEmpty()) return TempDirMade;
+    QByteArray pattern = QFile::encodeName(base::GetTempDirDef(QStringLiteral("/tmp/")) + QStringLiteral("tunewright-XXXXXX"));
+    if (::mkdtemp(pattern.data())) TempDirMade = QFile::decodeName(pattern);
+    return TempDirMade;
+}
+
+void RemovePrivateTempDir() {
+    if (TempDirMade.isEmpty()) return;
+    QDir(TempDirMade).removeRecursively();
+    TempDirMade.clear();
 }
 
 void UseSettingsDir(engine::TAppParams& Params, const String& Dir) {
@@ -281,6 +299,7 @@ TFormMain::TFormMain(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
 TFormMain::~TFormMain() {
     // The form's own destruction, which runs after this, must call nothing of this class any more.
     FormDestroy(this);
+    RemovePrivateTempDir(); // also for a window freed without being closed
     ReleaseBars();
     ReleaseSettingsColumn();
     OnDestroy = nullptr;
@@ -360,7 +379,9 @@ void TFormMain::FormCreate(rtl::TObject*) {
         ChapterIconIndex = FileIcons->AddIcon(QStringLiteral(".CHAPTER"), &chapter);
         load(Icon(), icons + QStringLiteral("program.ico"));
     }
-    p.BatPreview = engine::GetPreviewBatFileName();
+    // The preview script's place is in the program's own temporary folder, never a shared name in $TMPDIR.
+    const String temp = PrivateTempDir();
+    p.BatPreview = temp.isEmpty() ? String() : temp + QStringLiteral("/tunewright_preview.sh");
     EncoderOutputList = new rtl::TStringList();
     SetCaption(String::fromUtf16(MainCaption));
     vcl::Application->SetTitle(String::fromUtf16(MainCaption));
@@ -421,7 +442,13 @@ void TFormMain::FormCreate(rtl::TObject*) {
     // An unreadable list is reported as the class library reports errors (a box, or standard error
     // without a display), and the arguments after it still count.
     actions.Failed = [this](const String&) { vcl::Application->HandleException(this); };
+    QStringList unknown;
+    actions.UnknownOption = [&unknown](const String& Option) { unknown << Option; };
+    actions.BadProfile = [this](const String& Value, const String& Reason) {
+        CommandLineErrors << QStringLiteral("-PROFILE=%1: no profile loaded: %2").arg(Value, Reason);
+    };
     ParseRunParams(StartArgs ? *StartArgs : ProcessArgs(), p, actions);
+    if (!unknown.isEmpty()) CommandLineErrors << UnknownOptionsText(unknown);
     // The window shows before its files are added: it says from the start that they are coming.
     if (!FStartFiles.empty()) AddingBegan();
     RenumNg();
@@ -474,7 +501,7 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
     FClosed = true;
     if (!p.RunParams.bAutoClose) SaveSettingsToIni();
     SaveListFiles(p);
-    if (!p.BatPreview.isEmpty() && rtl::FileExists(p.BatPreview)) QFile::remove(p.BatPreview);
+    RemovePrivateTempDir();
     if (!p.RunParams.bAutoClose) {
         try {
             engine::SaveProfile(EncoderPanel, p.LastProfileFile, QStringLiteral("last"), String());

@@ -191,6 +191,9 @@ public:
     // Why file arguments, and the lines of lists given as arguments, added nothing (an unattended run
     // reports them).
     QStringList NotAddedNotes;
+    // The command line's mistakes: unknown options, a profile that cannot be loaded (an unattended run
+    // converts nothing then).
+    QStringList CommandLineErrors;
     // Notes why the file was not added, unless it was.
     void NoteNotAdded(const String& FileName, TAddResult Result, const String& ListFile = String());
     // The language texts the window shows.
@@ -530,5 +533,10 @@ private:
 String SettingsDir(const String& ProgramDir);
 // Points the settings file, the output-folder list and the last session's profile at Dir.
 void UseSettingsDir(engine::TAppParams& Params, const String& Dir);
+// The program's own temporary folder ($TMPDIR/tunewright-XXXXXX, mode 0700), made on the first call;
+// empty when it cannot be made. Nothing else in the temporary folder is the program's.
+String PrivateTempDir();
+// Removes that folder with what it holds, when it was made.
+void RemovePrivateTempDir();
 
 } // namespace shell

@@ -7,6 +7,7 @@
 #include "app/shell/AppStrings.h"
 #include "app/shell/EngineLang.h"
 #include "app/shell/FormErrors.h"
+#include "app/shell/StopSignals.h"
 #include "app/shell/Unattended.h"
 
 namespace shell {
@@ -90,7 +91,7 @@ public:
         FErrorsCaption = Caption;
     }
     void ShowErrorLog(const engine::TErrorLog& Log, bool Modal) override {
-        if (F.Headless || !FormErrors) {
+        if (ToConsole() || !FormErrors) {
             if (!FErrorsCaption.isEmpty()) std::fprintf(stderr, "%s\n", FErrorsCaption.toUtf8().constData());
             C.ShowErrorLog(Log, Modal);
             return;
@@ -98,7 +99,7 @@ public:
         FormErrors->ShowErrorLog(Log, Modal);
     }
     void Message(engine::TRunMessageKind Kind, const String& Text) override {
-        if (F.Headless) {
+        if (ToConsole()) {
             C.Message(Kind, Text);
             return;
         }
@@ -107,13 +108,16 @@ public:
         vcl::Application->MessageBox(Text, String::fromUtf16(engine::AppShortName), MB_OK | MB_TOPMOST | icon);
     }
     bool AskYesNo(const String& Text) override {
-        if (F.Headless) return C.AskYesNo(Text);
+        if (ToConsole()) return C.AskYesNo(Text);
         return vcl::Application->MessageBox(Text, String::fromUtf16(engine::AppShortName),
                                             MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES;
     }
     void ProcessMessages() override { vcl::Application->ProcessMessages(); }
 
 private:
+    // No display, or the program is being stopped by a signal: no box may wait for an answer.
+    bool ToConsole() const { return F.Headless || StopSignalReceived() != 0; }
+
     TFormMain& F;
     TConsoleView C;
     String FErrorsCaption;

@@ -1,9 +1,11 @@
 #include "app/shell/FormMainEntry.h"
 
+#include <csignal>
 #include <cstdio>
 #include <utility>
 
 #include "app/engine/FormProgress.h"
+#include "app/shell/CmdLine.h"
 #include "app/shell/FormAbout.h"
 #include "app/shell/FormCheckUpdate.h"
 #include "app/shell/FormCmdLine.h"
@@ -12,6 +14,7 @@
 #include "app/shell/FormFileInfo.h"
 #include "app/shell/FormMain.h"
 #include "app/shell/FormOptions.h"
+#include "app/shell/StopSignals.h"
 
 namespace shell {
 
@@ -23,30 +26,106 @@ void Create(T*& Form, const TEntryHooks& Hooks, const char* Step) {
     if (Hooks.OnStep) Hooks.OnStep(Step);
 }
 
+String ExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return String::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+void PrintError(const String& Text) { std::fprintf(stderr, "Tunewright: %s\n", qUtf8Printable(Text)); }
+
+// Every window exists: a stop signal may act on them (before, the entry sees it once they do).
+bool WindowsMade = false;
+
 } // namespace
+
+// A stop signal: the run under way stops as Abort stops it (its unfinished output deleted unasked), an
+// add stops, and the program closes as Exit closes it (the settings saved unless -AUTOCLOSE was given).
+void StopForSignal(int Signal) {
+    bStopAdding = true;
+    TFormMain* main = FormMain;
+    if (!main || !WindowsMade) return;
+    const char* name = Signal == SIGTERM ? "TERM" : Signal == SIGINT ? "INT" : Signal == SIGHUP ? "HUP" : "?";
+    PrintError(QStringLiteral("stopping (SIG%1).").arg(QLatin1String(name)));
+    if (engine::TConversionRun* run = main->CurrentRun) {
+        run->DeleteUnfinishedUnasked = true;
+        run->Abort();
+        // The window closes once the run has ended; without a display the entry closes it.
+        if (!main->Headless) main->CloseAfterRun = true;
+        return;
+    }
+    main->Close();
+}
 
 int RunEntry(bool Display, const TEntryHooks& Hooks) {
     vcl::Application->Initialize();
     vcl::Application->SetMainFormOnTaskbar(true);
+    engine::TAppParams& p = engine::AppParams;
+    // An unattended run (no display, or -AUTOCONVERT) has nobody to tell of a failed start but standard
+    // error and its exit status: it converts nothing then. The window's user sees the failure's box.
+    const bool unattended = !Display || AsksToAutoConvert(StartArgs ? *StartArgs : ProcessArgs());
+    QStringList failures;
+    const vcl::TExceptionEvent savedOnException = vcl::Application->OnException;
+    vcl::Application->OnException = [&](rtl::TObject* Sender, rtl::Exception* E) {
+        failures << E->Message();
+        if (unattended) return;
+        if (savedOnException)
+            savedOnException(Sender, E);
+        else
+            vcl::Application->ShowException(E);
+    };
+    struct TRestore {
+        vcl::TExceptionEvent Saved;
+        ~TRestore() {
+            WindowsMade = false;
+            if (vcl::Application) vcl::Application->OnException = Saved;
+        }
+    } restore{savedOnException};
+
     // The main window reads the command line as the last step of its creation.
     TFormMain* main = nullptr;
-    Create(main, Hooks, "window main");
-    main->Headless = !Display;
-    if (Hooks.OnMainCreated) Hooks.OnMainCreated(main);
-    Create(FormOptions, Hooks, "window options");
-    engine::TFormProgress* progress = nullptr;
-    Create(progress, Hooks, "window progress");
-    FormProgress = progress;
-    Create(FormFileInfo, Hooks, "window file information");
-    Create(FormErrors, Hooks, "window error log");
-    Create(FormCmdLine, Hooks, "window command line");
-    Create(FormAbout, Hooks, "window about");
-    Create(FormToolsInfo, Hooks, "window tools information");
-    Create(FormCheckUpdate, Hooks, "window update check");
-    Create(FormListFileEdit, Hooks, "window output folders");
-    main->AttachSecondaryForms();
+    try {
+        Create(main, Hooks, "window main");
+        main->Headless = !Display;
+        if (Hooks.OnMainCreated) Hooks.OnMainCreated(main);
+        Create(FormOptions, Hooks, "window options");
+        engine::TFormProgress* progress = nullptr;
+        Create(progress, Hooks, "window progress");
+        FormProgress = progress;
+        Create(FormFileInfo, Hooks, "window file information");
+        Create(FormErrors, Hooks, "window error log");
+        Create(FormCmdLine, Hooks, "window command line");
+        Create(FormAbout, Hooks, "window about");
+        Create(FormToolsInfo, Hooks, "window tools information");
+        Create(FormCheckUpdate, Hooks, "window update check");
+        Create(FormListFileEdit, Hooks, "window output folders");
+        main->AttachSecondaryForms();
+        WindowsMade = true;
+    } catch (...) {
+        if (!unattended) throw;
+        failures << ExceptionText();
+    }
+    vcl::Application->OnException = savedOnException;
 
-    engine::TAppParams& p = engine::AppParams;
+    // Mistakes on the command line are named in any case; an unattended run stops on them, as on a
+    // failed start, before anything is added or converted.
+    if (main)
+        for (const QString& error : main->CommandLineErrors) PrintError(error);
+    if (unattended && (!failures.isEmpty() || !main || !main->CommandLineErrors.isEmpty())) {
+        for (const QString& failure : failures) PrintError(QStringLiteral("the start failed: ") + failure);
+        PrintError(QStringLiteral("nothing converted."));
+        // A window whose start failed is left as it is: nothing of it is saved.
+        if (failures.isEmpty() && main && FormMain) {
+            p.RunParams.bAutoClose = true;
+            main->Close();
+        }
+        return 2;
+    }
+
     // The command line's files and lists are added once the window is on the screen: a long list shows
     // its rows coming and can be stopped; the window's caption says it is adding until they are all in.
     bool added = false;
@@ -56,23 +135,28 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
         main->AddStartFiles();
     };
     // An unattended Convert runs once every window exists, before the message loop.
-    if (p.RunParams.bAutoConvert) {
+    if (p.RunParams.bAutoConvert && StopSignalReceived() == 0) {
         addStartFiles();
         // Nothing that was named reaches the list silently: each file left out is named with the reason.
-        for (const QString& note : main->NotAddedNotes) std::fprintf(stderr, "Tunewright: %s\n", qUtf8Printable(note));
-        if (main->GetNgCheckedCount() == 0)
-            std::fprintf(stderr, "Tunewright: nothing to convert.\n");
-        else
-            try {
-                if (Hooks.OnStep) Hooks.OnStep("convert");
-                main->actConvert->Execute();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "Tunewright: %s\n", e.what());
-            }
+        for (const QString& note : main->NotAddedNotes) PrintError(note);
+        // A stop signal while the files were added: nothing is converted.
+        if (StopSignalReceived() == 0) {
+            if (main->GetNgCheckedCount() == 0)
+                PrintError(QStringLiteral("nothing to convert."));
+            else
+                try {
+                    if (Hooks.OnStep) Hooks.OnStep("convert");
+                    main->actConvert->Execute();
+                } catch (const std::exception& e) {
+                    PrintError(String::fromUtf8(e.what()));
+                }
+        }
         for (const QString& output : main->LastRun.Outputs) std::printf("%s\n", qUtf8Printable(output));
         std::fflush(stdout);
     }
-    if (Display && FormMain) {
+    if (StopSignalReceived() != 0) {
+        // Stopped: no window comes (again), whatever else was asked.
+    } else if (Display && FormMain) {
         if (!p.RunParams.bAutoClose || !main->HasRun) {
             main->Show();
             vcl::Application->ProcessMessages();
@@ -85,21 +169,29 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
                 vcl::Application->Run();
         }
     } else if (!p.RunParams.bAutoConvert) {
+        // Without a display nothing but an unattended run can be done: listing the files is not what was
+        // asked, and the status says so.
         addStartFiles();
-        std::fprintf(stderr, "Tunewright: no display; %d row(s) listed, nothing converted (add -AUTOCONVERT to "
-                             "convert them).\n",
-                     main->ng->RowCount());
+        for (const QString& note : main->NotAddedNotes) PrintError(note);
+        PrintError(QStringLiteral("no display; %1 row(s) listed, nothing converted (add -AUTOCONVERT to convert "
+                                  "them; --help lists the options).")
+                       .arg(main->ng->RowCount()));
     }
     int exitCode = 0;
     if (p.RunParams.bAutoConvert) {
         exitCode = main->HasRun ? main->LastRun.ExitStatus() : 2;
         if (main->HasRun && main->LastRun.Checked == 0) exitCode = 2;
+    } else if (!Display) {
+        exitCode = 2;
     }
     // Without a display (and after an unattended run) the window closes as with -AUTOCLOSE.
     if (FormMain && (!Display || p.RunParams.bAutoClose)) {
         p.RunParams.bAutoClose = true;
         main->Close();
+    } else if (FormMain && StopSignalReceived() != 0) {
+        main->Close(); // the window's own close: the settings are saved
     }
+    if (const int signal = StopSignalReceived()) exitCode = 128 + signal;
     return exitCode;
 }
 

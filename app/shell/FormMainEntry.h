@@ -17,7 +17,13 @@ struct TEntryHooks {
     std::function<void()> RunLoop;
 };
 
-// Returns the process's exit status. Display: whether a desktop shows the window.
+// Returns the process's exit status (128 + the signal's number after a stop signal, StopSignals.h).
+// Display: whether a desktop shows the window.
 int RunEntry(bool Display, const TEntryHooks& Hooks = {});
+
+// What TERM, INT and HUP do (installed with InstallStopSignals): the run under way stops as Abort stops
+// it, its unfinished output deleted unasked; an add stops; the program closes as Exit closes it (the
+// settings saved unless -AUTOCLOSE was given, or there is no display).
+void StopForSignal(int Signal);
 
 } // namespace shell

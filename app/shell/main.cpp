@@ -2,12 +2,15 @@
 #include <QLocale>
 #include <QtGlobal>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "app/engine/ConRun.h"
+#include "app/shell/CmdLine.h"
 #include "app/shell/FormMain.h"
 #include "app/shell/FormMainEntry.h"
+#include "app/shell/StopSignals.h"
 #include "qt/QtBackend.h"
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
@@ -26,9 +29,14 @@ bool HasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironm
 } // namespace
 
 int main(int argc, char** argv) {
+    rtl::InitParams(argc, argv);
+    // --help answers before anything starts, with or without a display.
+    if (shell::AsksForHelp(shell::ProcessArgs())) {
+        std::fputs(qUtf8Printable(shell::UsageText()), stdout);
+        return 0;
+    }
     // The system-window styling is the first thing started and the last ended.
     styling::Initialize();
-    rtl::InitParams(argc, argv);
     rtl::SetDefaultFormatLocale(QLocale::system());
     engine::KeepHeapForOutputLists();
     qInstallMessageHandler(QuietQt);
@@ -65,9 +73,27 @@ int main(int argc, char** argv) {
             engine::AppParams.RunParams.bAutoClose = true;
         };
     }
-    const int exitCode = shell::RunEntry(display, hooks);
+    // TERM, INT and HUP stop the program as Abort and Exit do, from the message loop.
+    shell::InstallStopSignals(shell::StopForSignal);
+    int exitCode = 2;
+    try {
+        exitCode = shell::RunEntry(display, hooks);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tunewright: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Tunewright: Unknown exception\n");
+    }
+    const int signal = shell::StopSignalReceived();
+    shell::RemoveStopSignals();
     twqt::Uninstall();
     TwStopGui();
     styling::Finalize();
+    // Stopped by a signal: the program ends by that signal once everything is cleaned up, so a calling
+    // shell (a loop under Ctrl+C) sees why.
+    if (signal != 0) {
+        std::fflush(nullptr);
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
     return exitCode;
 }

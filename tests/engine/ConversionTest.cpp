@@ -496,6 +496,28 @@ TEST_F(ConversionRun, TheRowsPausesRunFromItsStartWithTheAnalysisInside) {
 INSTANTIATE_TEST_SUITE_P(Answers, AbortRun, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "yes" : "no"); });
 
+// A program being stopped (a signal) deletes the unfinished output without a question, silent or not.
+TEST_F(ConversionRun, AStopDeletesTheUnfinishedOutputUnasked) {
+    for (const int silent : {0, 1}) {
+        Rows.Rows.clear();
+        const QString a = AddRow(QStringLiteral("abort.webm"));
+        Params.RunParams.bAutoConvert = true;
+        Params.RunParams.Silent = silent;
+        View.Answer = false;
+        View.Questions.clear();
+        View.OnPump = [](RecordingView& v) {
+            if (v.Run->bConverting && !v.Run->bAbortRequested && v.Run->EncoderOutputList.Text().contains("time=")) {
+                v.Run->DeleteUnfinishedUnasked = true;
+                v.Run->Abort();
+            }
+        };
+        const engine::TRunResult r = Execute();
+        EXPECT_TRUE(r.Aborted) << silent;
+        EXPECT_TRUE(View.Questions.isEmpty()) << silent;
+        EXPECT_FALSE(QFile::exists(Mp3(a))) << "the unfinished output is left, silent " << silent;
+    }
+}
+
 // An abort while the second row is analysed: its output (an older whole file of the same name under the
 // overwrite rule) and the first row's finished output are no partial files, so nothing is asked.
 TEST_F(ConversionRun, AbortDuringTheAnalysisAsksNothing) {

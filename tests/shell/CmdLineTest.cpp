@@ -5,6 +5,9 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/engine/Procs.h"
 #include "rtl/System.h"
 #include "tests/support/MediaFixtures.h"
@@ -18,7 +21,7 @@ using testing_support::TempDir;
 
 struct Parsed {
     engine::TAppParams Params;
-    QStringList Added, Lists, Profiles;
+    QStringList Added, Lists, Profiles, NotFound, Unknown, BadProfiles;
     int Defaults = 0;
 };
 
@@ -31,9 +34,32 @@ Parsed Parse(const QStringList& Args, const QString& ProfilesDir = QString()) {
     a.LoadFileList = [&](const String& f) { p.Lists << f; };
     a.SetDefaultEncoderSettings = [&] { ++p.Defaults; };
     a.LoadProfile = [&](const String& f) { p.Profiles << f; };
+    a.NotFound = [&](const String& f) { p.NotFound << f; };
+    a.UnknownOption = [&](const String& o) { p.Unknown << o; };
+    a.BadProfile = [&](const String& v, const String& reason) { p.BadProfiles << v + ": " + reason; };
     shell::ParseRunParams(Args, p.Params, a);
     return p;
 }
+
+// A profile as the program saves one.
+const QByteArray ProfileText = "[MAIN]\nAppName=Tunewright\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=wav\n";
+
+// The working folder and the home folder of a test, put back afterwards.
+class WorkingFolder {
+public:
+    WorkingFolder(const QString& Dir, const QString& Home) : FOldDir(QDir::currentPath()), FOldHome(qgetenv("HOME")) {
+        QDir::setCurrent(Dir);
+        qputenv("HOME", Home.toUtf8());
+    }
+    ~WorkingFolder() {
+        QDir::setCurrent(FOldDir);
+        qputenv("HOME", FOldHome);
+    }
+
+private:
+    QString FOldDir;
+    QByteArray FOldHome;
+};
 
 // ---- the option table ------------------------------------------------------------------------------------
 
@@ -47,6 +73,7 @@ struct OptionCase {
     engine::TOverwriteParams overwrite = engine::opRename;
     QString outDir{};
     QString outFile{};
+    QStringList unknown{};
 };
 
 class OptionTable : public ::testing::TestWithParam<OptionCase> {};
@@ -61,6 +88,7 @@ TEST_P(OptionTable, SetsTheRunParameters) {
     EXPECT_EQ(r.Overwrite, c.overwrite);
     EXPECT_EQ(r.OutDir, c.outDir);
     EXPECT_EQ(r.OutFile, c.outFile);
+    EXPECT_EQ(Parse(c.args).Unknown, c.unknown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,19 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{.name = "silentAlone", .args = {"-SILENT"}, .silent = 1},
         OptionCase{.name = "silentWords", .args = {"-silent=noerrors"}, .silent = 2},
         OptionCase{.name = "silentLastWins", .args = {"-SILENT=2", "-SILENT=FALSE"}, .silent = 0},
-        OptionCase{.name = "silentThreeIgnored", .args = {"-SILENT=3"}},
+        OptionCase{.name = "silentThreeUnknown", .args = {"-SILENT=3"}, .unknown = {"-SILENT=3"}},
         OptionCase{.name = "overwriteSkip", .args = {"-overwrite=skip"}, .overwriteGiven = true,
                    .overwrite = engine::opSkip},
         OptionCase{.name = "overwriteOne", .args = {"-OVERWRITE=1"}, .overwriteGiven = true,
                    .overwrite = engine::opOverwrite},
         OptionCase{.name = "overwriteRename", .args = {"-OVERWRITE=SKIP", "-OVERWRITE=0"}, .overwriteGiven = true},
-        OptionCase{.name = "overwriteOtherValueIgnored", .args = {"-OVERWRITE=maybe"}},
+        OptionCase{.name = "overwriteOtherValueUnknown", .args = {"-OVERWRITE=maybe"}, .unknown = {"-OVERWRITE=maybe"}},
         OptionCase{.name = "outDirTrailingDotAndDelimiter", .args = {"-OUTDIR=\"/music/Out Put/.\""},
                    .outDir = "/music/Out Put"},
         OptionCase{.name = "outDirDelimiter", .args = {"-outdir=/music/x/"}, .outDir = "/music/x"},
         OptionCase{.name = "outFileKeepsCaseLosesQuotes", .args = {"-OutFile=My \"Song\".MP3"},
                    .outFile = "My Song.MP3"},
-        OptionCase{.name = "unknownIgnored", .args = {"-VERBOSE", "/no/such/file.webm", ""}}),
+        OptionCase{.name = "unknownNamed", .args = {"-VERBOSE", "/no/such/file.webm", "", " -foo "},
+                   .unknown = {"-VERBOSE", "-foo"}},
+        OptionCase{.name = "typoConvertsNothing", .args = {"-AUTOCONVRT", "-AUTOCLOSE"}, .autoClose = true,
+                   .unknown = {"-AUTOCONVRT"}},
+        OptionCase{.name = "helpIsKnown", .args = {"--help", "-H", "-?", "-Help"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineOptions, ToolPathsOnlyWhenTheFileExists) {
@@ -113,7 +145,7 @@ TEST(CommandLineOptions, ToolsFolderSetsTheToolsThatAreThere) {
 TEST(CommandLineOptions, ProfileByNameFromTheProfilesFolderOrDefault) {
     TempDir dir;
     QDir(dir.QPath()).mkpath("profiles");
-    const QString wav = dir.Write("profiles/wav.ini", "[MAIN]\n");
+    const QString wav = dir.Write("profiles/wav.ini", ProfileText);
     Parsed p = Parse({"-PROFILE=wav"}, dir.QFile("profiles"));
     EXPECT_EQ(p.Profiles, QStringList{wav});
     p = Parse({"-profile=DeFault"});
@@ -123,6 +155,121 @@ TEST(CommandLineOptions, ProfileByNameFromTheProfilesFolderOrDefault) {
     EXPECT_TRUE(p.Profiles.isEmpty());
     p = Parse({"-PROFILE=" + wav}, dir.QFile("other"));
     EXPECT_EQ(p.Profiles, QStringList{wav});
+}
+
+// Every path is taken from the working folder when it is read ("~/" from the home folder), whatever folder
+// the program runs its tools in later; a bare -OUTFILE name stays a name for the run to place.
+TEST(CommandLineOptions, PathsAreTakenFromTheWorkingFolder) {
+    TempDir dir;
+    QDir(dir.QPath()).mkpath("w/my");
+    QDir(dir.QPath()).mkpath("w/bin");
+    QDir(dir.QPath()).mkpath("home");
+    QDir(dir.QPath()).mkpath("profiles");
+    const QString w = dir.QFile("w"), home = dir.QFile("home");
+    dir.Write("w/my/wav.ini", ProfileText);
+    dir.Write("w/local.ini", ProfileText);
+    dir.Write("profiles/local.ini", ProfileText);
+    dir.Write("home/mine.ini", ProfileText);
+    dir.Write("w/list.lst", "x");
+    dir.Write("clip.webm", "x");
+    dir.Write("w/bin/ff", "x");
+    const WorkingFolder cd(w, home);
+    struct Case {
+        QString arg;
+        QString outDir, outFile, profile, list, added, ffmpeg;
+    } cases[] = {
+        {.arg = "-OUTDIR=out", .outDir = w + "/out"},
+        {.arg = "-OUTDIR=../x/", .outDir = dir.QFile("x")},
+        {.arg = "-OUTDIR=.", .outDir = w},
+        {.arg = "-OUTDIR=~/music", .outDir = home + "/music"},
+        {.arg = "-OUTDIR=~", .outDir = home},
+        {.arg = "-OUTDIR=\"~/with space/.\"", .outDir = home + "/with space"},
+        {.arg = "-OUTFILE=song.mp3", .outFile = "song.mp3"},
+        {.arg = "-OUTFILE=sub/song.mp3", .outFile = w + "/sub/song.mp3"},
+        {.arg = "-OUTFILE=~/song.mp3", .outFile = home + "/song.mp3"},
+        {.arg = "-PROFILE=my/wav", .profile = w + "/my/wav.ini"},
+        {.arg = "-PROFILE=local", .profile = w + "/local.ini"}, // the working folder's before the profiles folder's
+        {.arg = "-PROFILE=~/mine.ini", .profile = home + "/mine.ini"},
+        {.arg = "list.lst", .list = w + "/list.lst"},
+        {.arg = "../clip.webm", .added = dir.QFile("clip.webm")},
+        {.arg = "-FFMPEG=bin/ff", .ffmpeg = w + "/bin/ff"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = Parse({c.arg}, dir.QFile("profiles"));
+        const std::string arg = c.arg.toStdString();
+        EXPECT_EQ(p.Params.RunParams.OutDir, c.outDir) << arg;
+        EXPECT_EQ(p.Params.RunParams.OutFile, c.outFile) << arg;
+        EXPECT_EQ(p.Profiles.value(0), c.profile) << arg;
+        EXPECT_EQ(p.Lists.value(0), c.list) << arg;
+        EXPECT_EQ(p.Added.value(0), c.added) << arg;
+        if (!c.ffmpeg.isEmpty()) EXPECT_EQ(p.Params.ffmpeg, c.ffmpeg) << arg;
+        EXPECT_TRUE(p.BadProfiles.isEmpty()) << arg << ": " << p.BadProfiles.join(' ').toStdString();
+    }
+    EXPECT_EQ(Parse({"gone.webm"}).NotFound, QStringList{w + "/gone.webm"});
+}
+
+// A -PROFILE= that cannot be loaded is named with the reason, and nothing is opened that could block or
+// never end.
+TEST(CommandLineOptions, AProfileThatCannotBeLoadedIsNamedWithTheReason) {
+    TempDir dir;
+    QDir(dir.QPath()).mkpath("profiles");
+    QDir(dir.QPath()).mkpath("folder.ini");
+    dir.Write("profiles/EXTRACT.ini", ProfileText);
+    const QString garbage = dir.Write("garbage.ini", QByteArray("\x7F" "ELF\x02\x01") + QByteArray(1, '\0') + " no sections");
+    const QString other = dir.Write("other.ini", "[MAIN]\nAppName=Someone else\nAppVer=1.5\n");
+    const QString large = dir.Write("large.ini", ProfileText + QByteArray(2 << 20, ';'));
+    const QString fifo = dir.QFile("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QString value;
+        QStringList reason; // each part in the message
+    } cases[] = {
+        {"EXTRAKT", {"no such profile", dir.QFile("profiles/EXTRAKT.ini"), "holds EXTRACT"}},
+        {dir.QFile("nowhere/x.ini"), {dir.QFile("nowhere/x.ini") + " does not exist"}},
+        {garbage, {garbage, "not a profile"}},
+        {other, {"not a profile"}},
+        {dir.QFile("folder"), {"is a folder"}},
+        {"/dev/zero", {"/dev/zero.ini"}},
+        {"/dev/zero.ini", {"/dev/zero.ini does not exist"}},
+        {fifo, {fifo + " is not a regular file"}},
+        {large, {"too large"}},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = Parse({"-PROFILE=" + c.value}, dir.QFile("profiles"));
+        EXPECT_TRUE(p.Profiles.isEmpty()) << c.value.toStdString();
+        ASSERT_EQ(p.BadProfiles.size(), 1) << c.value.toStdString();
+        for (const QString& part : c.reason)
+            EXPECT_TRUE(p.BadProfiles[0].contains(part)) << p.BadProfiles[0].toStdString() << "\nlacks " << part.toStdString();
+    }
+    // A device, by a link.
+    String reason;
+    if (::access("/dev/zero", F_OK) == 0) {
+        ::symlink("/dev/zero", QFile::encodeName(dir.QFile("zero.ini")).constData());
+        EXPECT_EQ(shell::FindProfileFile(dir.QFile("zero.ini"), dir.QFile("profiles"), reason), "");
+        EXPECT_TRUE(reason.endsWith("is not a regular file")) << reason.toStdString();
+    }
+    // Unreadable (root reads it all the same).
+    if (geteuid() != 0) {
+        const QString locked = dir.Write("locked.ini", ProfileText);
+        ::chmod(QFile::encodeName(locked).constData(), 0);
+        EXPECT_EQ(shell::FindProfileFile(locked, dir.QFile("profiles"), reason), "");
+        EXPECT_TRUE(reason.startsWith(locked + ": ")) << reason.toStdString();
+    }
+}
+
+TEST(CommandLineOptions, UnknownOptionsAreNamedWithTheOptionsThereAre) {
+    const String one = shell::UnknownOptionsText({"-FOO"});
+    EXPECT_TRUE(one.startsWith("unknown option \"-FOO\"; the options are -AUTOCONVERT, -AUTOCLOSE, ")) << one.toStdString();
+    EXPECT_TRUE(one.endsWith("-TOOLS=FOLDER, --help")) << one.toStdString();
+    EXPECT_TRUE(shell::UnknownOptionsText({"-A", "-B"}).startsWith("unknown options \"-A\", \"-B\";"));
+    const String usage = shell::UsageText();
+    for (const char* option : {"-AUTOCONVERT", "-AUTOCLOSE", "-PROFILE=", "-OUTDIR=", "-OUTFILE=", "-OVERWRITE=",
+                               "-SILENT", "-FFMPEG=", "-FFPLAY=", "-MEDIAINFO=", "-TOOLS=", "--help"})
+        EXPECT_TRUE(usage.contains(QString("\n  ") + option)) << option;
+    EXPECT_TRUE(shell::AsksForHelp({"a.webm", " --HELP "}));
+    EXPECT_FALSE(shell::AsksForHelp({"a.webm", "--helper"}));
+    EXPECT_TRUE(shell::AsksToAutoConvert({"x", " -autoconvert"}));
+    EXPECT_FALSE(shell::AsksToAutoConvert({"-AUTOCONVRT", "-AUTOCONVERT=1"}));
 }
 
 TEST(CommandLineOptions, FileArgumentsAreAddedOrLoadedAsLists) {
@@ -233,6 +380,9 @@ TEST_F(FileRows, FileListsAddEveryLineInOrder) {
 
 TEST(FileListLines, RebuildThePath) {
     EXPECT_EQ(shell::FileListLinePath("/music/./song.webm"), "/music/song.webm");
+    EXPECT_EQ(shell::FileListLinePath("../song.webm"), "../song.webm");
+    EXPECT_EQ(shell::FileListLinePath("/music/a./song.webm"), "/music/a./song.webm"); // "a." is a name here
+    EXPECT_EQ(shell::FileListLinePath("./song.webm"), "song.webm");
     EXPECT_EQ(shell::FileListLinePath("/music/song.webm"), "/music/song.webm");
     EXPECT_EQ(shell::FileListLinePath("/song.webm"), "/song.webm");
     EXPECT_EQ(shell::FileListLinePath("song.webm"), "song.webm");

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +24,7 @@
 #include "app/shell/FormFileInfo.h"
 #include "app/shell/FormMain.h"
 #include "app/shell/FormOptions.h"
+#include "app/shell/StopSignals.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
 
@@ -48,7 +56,8 @@ protected:
     }
 
     // Runs the entry; the log holds its steps, and "analysis" when the run analyses a row (with the
-    // number of secondary windows that exist by then, and whether the message loop runs).
+    // number of secondary windows that exist by then, and whether the message loop runs). Step, when
+    // set, sees each step after the log; Loop, when set, is the message loop.
     int Run(const QStringList& Args, bool Display) {
         StartArgs = Args;
         H = std::make_unique<testing_support::FormHarness>();
@@ -60,6 +69,7 @@ protected:
                 FormMain->Caption().contains(QStringLiteral("Adding")))
                 step += " (adding)";
             Log.push_back(step);
+            if (Step_) Step_(Step);
         };
         hooks.OnMainCreated = [this](TFormMain* W) {
             engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER);
@@ -73,10 +83,15 @@ protected:
                 return shell_test::OneSecondOfOpus(FileName);
             };
         };
-        hooks.RunLoop = [this] { Log.emplace_back("loop ran"); };
+        hooks.RunLoop = [this] {
+            Log.emplace_back("loop ran");
+            if (Loop) Loop();
+        };
         return RunEntry(Display, hooks);
     }
 
+    std::function<void(const std::string&)> Step_;
+    std::function<void()> Loop;
     TempDir Program, Dir;
     std::unique_ptr<testing_support::FormHarness> H;
     std::vector<std::string> Log;
@@ -110,6 +125,83 @@ TEST_F(EntryOrder, TheWindowShowsAddingBeforeTheCommandLinesFilesAreAdded) {
     EXPECT_EQ(Log, steps);
     ASSERT_NE(FormMain, nullptr);
     EXPECT_EQ(FormMain->ng->RowCount(), 1);
+}
+
+// Whatever fails while the windows are made, an unattended run (no display, or -AUTOCONVERT) says so on
+// standard error and converts nothing, with status 2: a window's creation that raised (the class library
+// catches it) as much as an error out of the start itself. The window's user gets the error as before.
+TEST_F(EntryOrder, AFailedStartEndsAnUnattendedRunWithStatusTwo) {
+    const QString input = Dir.Write(QStringLiteral("clip.webm"), QByteArray(1000, 'm'));
+    const auto handled = [](const std::string& Step) {
+        if (Step != "window progress") return;
+        try {
+            throw rtl::Exception(QStringLiteral("List index out of bounds (99999)"));
+        } catch (...) {
+            vcl::Application->HandleException(nullptr); // as a window's creation handler that raised
+        }
+    };
+    const auto raised = [](const std::string& Step) {
+        if (Step == "window progress") throw std::runtime_error("List index out of bounds (99999)");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> fail;
+        QStringList args;
+        bool display;
+    } cases[] = {
+        {"handled, -AUTOCONVERT", handled, {QStringLiteral("-AUTOCONVERT"), input}, true},
+        {"handled, no display", handled, {input}, false},
+        {"raised, -AUTOCONVERT", raised, {QStringLiteral("-AUTOCONVERT"), QStringLiteral("-AUTOCLOSE"), input}, true},
+        {"raised, no display", raised, {QStringLiteral("-AUTOCONVERT"), input}, false},
+    };
+    for (const Case& c : cases) {
+        Log.clear();
+        Step_ = c.fail;
+        testing::internal::CaptureStderr();
+        const int status = Run(c.args, c.display);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2) << c.name << "\n" << err;
+        EXPECT_NE(err.find("Tunewright: the start failed: List index out of bounds (99999)\n"), std::string::npos)
+            << c.name << "\n" << err;
+        EXPECT_NE(err.find("Tunewright: nothing converted."), std::string::npos) << c.name;
+        EXPECT_EQ(std::count(Log.begin(), Log.end(), "convert"), 0) << c.name;
+        EXPECT_EQ(std::count(Log.begin(), Log.end(), "loop"), 0) << c.name;
+        ASSERT_NE(FormMain, nullptr);
+        EXPECT_FALSE(FormMain->HasRun) << c.name;
+        TearDown();
+        SetUp();
+    }
+    // With a display and no -AUTOCONVERT the error goes on as it did.
+    Step_ = raised;
+    EXPECT_THROW(Run({input}, true), std::runtime_error);
+}
+
+// A stop signal while the window waits for its user closes it as Exit does (the settings saved); the
+// status says which signal ended it.
+TEST_F(EntryOrder, AStopSignalClosesTheWindowAsExitDoes) {
+    const QString settings = Program.QFile(QStringLiteral("TunewrightApp.ini"));
+    ASSERT_FALSE(QFile::exists(settings));
+    InstallStopSignals(StopForSignal);
+    Loop = [] {
+        ::raise(SIGHUP);
+        QElapsedTimer clock;
+        clock.start();
+        while (FormMain && FormMain->Visible() && clock.elapsed() < 30000) {
+            vcl::Application->ProcessMessages();
+            QThread::msleep(5);
+        }
+    };
+    testing::internal::CaptureStderr();
+    const int status = Run({}, true);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const int received = StopSignalReceived();
+    RemoveStopSignals();
+    EXPECT_EQ(received, SIGHUP);
+    EXPECT_EQ(status, 128 + SIGHUP);
+    ASSERT_NE(FormMain, nullptr);
+    EXPECT_FALSE(FormMain->Visible()) << "the window did not close";
+    EXPECT_TRUE(QFile::exists(settings));
+    EXPECT_NE(err.find("Tunewright: stopping (SIGHUP)."), std::string::npos) << err;
 }
 
 } // namespace

@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <csignal>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -30,17 +34,25 @@ struct Child {
     QString Out, Err;
 };
 
-// No display, no way to the tools but what the test allows. Prefix: a command the program runs under
-// (timeout, another user).
-Child RunTunewright(const QStringList& Args, const QString& Path = qEnvironmentVariable("PATH"),
-                    const QStringList& Prefix = {}) {
-    QProcess p;
+// The program's environment: no display, no way to the tools but what the test allows.
+QProcessEnvironment NoDisplay(const QString& Path = qEnvironmentVariable("PATH")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     env.insert("PATH", Path);
+    return env;
+}
+
+// Prefix: a command the program runs under (timeout, another user). WorkDir: its working folder; Env:
+// more variables (NAME=value).
+Child RunTunewright(const QStringList& Args, const QString& Path = qEnvironmentVariable("PATH"),
+                    const QStringList& Prefix = {}, const QString& WorkDir = {}, const QStringList& Env = {}) {
+    QProcess p;
+    QProcessEnvironment env = NoDisplay(Path);
+    for (const QString& e : Env) env.insert(e.section('=', 0, 0), e.section('=', 1));
     p.setProcessEnvironment(env);
+    if (!WorkDir.isEmpty()) p.setWorkingDirectory(WorkDir);
     p.setStandardInputFile(QProcess::nullDevice()); // nobody to answer
     const QStringList command = Prefix + QStringList{QStringLiteral(TW_TUNEWRIGHT_EXE)} + Args;
     p.start(command.first(), command.mid(1));
@@ -183,10 +195,107 @@ TEST_F(Unattended, EarlyEndsCloseWithStatusTwoAndOneMessage) {
     // Nothing accepted.
     r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", Dir.Write("notes.txt", "x")});
     EXPECT_EQ(r.ExitCode, 2);
-    // Without -AUTOCONVERT nothing runs.
+    // Without -AUTOCONVERT nothing runs, and the status says nothing was converted.
     r = RunTunewright({in, "-OUTDIR=" + Dir.QFile("out")});
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_TRUE(r.Err.contains("no display; 1 row(s) listed, nothing converted")) << r.Err.toStdString();
     EXPECT_FALSE(QDir(Dir.QFile("out")).exists());
+}
+
+// A mistake in an unattended run stops it before anything is converted, names the mistake (an unknown
+// option with the options there are, a profile with the reason it cannot be loaded) and exits 2; so does
+// a run that was asked nothing. --help prints the options and exits 0. Under timeout: nothing may wait.
+TEST_F(Unattended, MistakesStopTheRunWithStatusTwo) {
+    const QString in = Copy(EFixture::Mono, "a.webm");
+    QDir(Dir.QPath()).mkpath("folder");
+    const QString malformed = Dir.Write("malformed.ini", "this is\nno [profile\n\x01\x02");
+    const QString outDir = "-OUTDIR=" + Dir.QFile("out");
+    struct Case {
+        QStringList args;
+        int status;
+        QStringList err; // each on standard error
+        QString out{};   // at the start of standard output
+    } cases[] = {
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=EXTRAKT"}, 2, {"-PROFILE=EXTRAKT", "no such profile", "EXTRACT"}},
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + malformed}, 2, {malformed, "not a profile"}},
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + Dir.QFile("folder.ini")}, 2, {"folder.ini does not exist"}},
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=/dev/zero"}, 2, {"/dev/zero.ini does not exist"}},
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-FOO"}, 2, {"unknown option \"-FOO\"", "-AUTOCONVERT, -AUTOCLOSE"}},
+        {{in, "-AUTOCONVRT", "-AUTOCLOSE", outDir}, 2, {"unknown option \"-AUTOCONVRT\"", "nothing converted"}},
+        {{}, 2, {"no display; 0 row(s) listed, nothing converted"}},
+        {{"--help"}, 0, {}, "Usage: tunewright"},
+        {{in, "-AUTOCONVERT", "-h", outDir}, 0, {}, "Usage: tunewright"},
+    };
+    // The folder itself as the profile (no extension to add).
+    QDir(Dir.QPath()).mkpath("folder2.ini");
+    const QStringList folderCase{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + Dir.QFile("folder2.ini")};
+    const QStringList prefix{"/usr/bin/timeout", "-k", "5", "90"};
+    for (const Case& c : cases) {
+        const Child r = RunTunewright(c.args, qEnvironmentVariable("PATH"), prefix);
+        const std::string what = c.args.join(' ').toStdString() + "\n" + r.Err.toStdString();
+        EXPECT_EQ(r.ExitCode, c.status) << what;
+        for (const QString& part : c.err) EXPECT_TRUE(r.Err.contains(part)) << part.toStdString() << " not in " << what;
+        if (c.out.isEmpty())
+            EXPECT_EQ(r.Out, "") << what;
+        else
+            EXPECT_TRUE(r.Out.startsWith(c.out)) << r.Out.toStdString();
+        EXPECT_FALSE(QDir(Dir.QFile("out")).exists()) << what;
+    }
+    const Child r = RunTunewright(folderCase, qEnvironmentVariable("PATH"), prefix);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_TRUE(r.Err.contains(Dir.QFile("folder2.ini") + " is a folder")) << r.Err.toStdString();
+    EXPECT_FALSE(QDir(Dir.QFile("out")).exists());
+}
+
+// Relative paths are the caller's: taken from the working folder the program was started in, "~/" from
+// the home folder, whatever folder the encoder runs in; every path printed is absolute.
+TEST_F(Unattended, RelativePathsAreTheWorkingFolders) {
+    Copy(EFixture::Mono, "clip.webm");
+    QDir(Dir.QPath()).mkpath("w/lists");
+    QDir(Dir.QPath()).mkpath("home");
+    const QString w = Dir.QFile("w"), home = Dir.QFile("home");
+    const QString wav = Profile("w/wav", [](engine::TEncoderPanel& p) { p.cbOutputFormat.SetItemIndex(engine::ofWAV); });
+    // From the command line a list's relative lines are the working folder's too.
+    Dir.Write("w/lists/clips.lst", "../clip.webm\n");
+    struct Case {
+        QStringList args;
+        QString output;
+    } cases[] = {
+        {{"../clip.webm", "-OUTDIR=out"}, w + "/out/clip.mp3"},
+        {{"../clip.webm", "-OUTDIR=~/music"}, home + "/music/clip.mp3"},
+        {{"../clip.webm", "-OUTFILE=sub/song.mp3"}, w + "/sub/song.mp3"},
+        {{"../clip.webm", "-OUTDIR=out2", "-PROFILE=wav"}, w + "/out2/clip.wav"},
+        {{"lists/clips.lst", "-OUTDIR=out3"}, w + "/out3/clip.mp3"},
+    };
+    for (const Case& c : cases) {
+        const Child r = RunTunewright(c.args + QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT"},
+                                      qEnvironmentVariable("PATH"), {}, w, {"HOME=" + home});
+        const std::string what = c.args.join(' ').toStdString() + "\n" + r.Err.toStdString();
+        EXPECT_EQ(r.ExitCode, 0) << what;
+        EXPECT_EQ(r.Out, c.output + "\n") << what;
+        EXPECT_TRUE(QFile::exists(c.output)) << what;
+    }
+    EXPECT_FALSE(QFile::exists(w + "/~")) << "a folder named ~";
+    EXPECT_EQ(Probe(w + "/out2/clip.wav").Codec, "pcm_s16le") << wav.toStdString();
+}
+
+// Another program's file of the name the preview script once had is not the program's to delete; what
+// the program keeps in the temporary folder is its own folder, gone when it ends.
+TEST_F(Unattended, LeavesTheTemporaryFolderAsItWas) {
+    const QString in = Copy(EFixture::Mono, "a.webm");
+    QDir(Dir.QPath()).mkpath("tmp");
+    const QString foreign = Dir.Write("tmp/tunewright_preview.sh", "another program's\n");
+    QDir(Dir.QPath()).mkpath("run");
+    ::chmod(QFile::encodeName(Dir.QFile("run")).constData(), 0700);
+    for (const QStringList& args : {QStringList{in, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-OUTDIR=" + Dir.QFile("out")},
+                                    QStringList{in}}) {
+        // The windowing's runtime folder is set: without one it is made in the temporary folder.
+        RunTunewright(args, qEnvironmentVariable("PATH"), {}, {},
+                      {"TMPDIR=" + Dir.QFile("tmp"), "XDG_RUNTIME_DIR=" + Dir.QFile("run")});
+        EXPECT_EQ(testing_support::ReadFileBytes(foreign), "another program's\n");
+        EXPECT_EQ(QDir(Dir.QFile("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"tunewright_preview.sh"});
+    }
 }
 
 TEST_F(Unattended, OutFileAndTheOverwriteRules) {
@@ -281,6 +390,68 @@ TEST_F(Unattended, ABadArgumentIsNamedAndTheFilesAfterItConvert) {
     ::chmod(QFile::encodeName(lockedDir).constData(), 0700);
     ::chmod(QFile::encodeName(locked).constData(), 0600);
     if (skipped) GTEST_SKIP() << "running as root and no user \"nobody\" who can run the program: the unreadable list and folder are not tried";
+}
+
+// The processes whose command line names Text (the encoder writing into a test's folder).
+QList<qint64> ProcessesNaming(const QString& Text) {
+    QList<qint64> found;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 id = pid.toLongLong(&number);
+        if (!number) continue;
+        QFile f("/proc/" + pid + "/cmdline");
+        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll().replace('\0', ' ')).contains(Text)) found << id;
+    }
+    return found;
+}
+
+// TERM, INT to the whole process group (Ctrl+C) and HUP in the middle of a long encode stop the run as
+// Abort does: the encoder is stopped, its unfinished output removed, and the program ends by the signal.
+TEST_F(Unattended, AStopSignalStopsTheEncoderAndRemovesTheUnfinishedOutput) {
+    TW_REQUIRE_TOOL("ffmpeg");
+    // Three hours of low-rate Opus, looped from one second: minutes of encoding for a few megabytes.
+    const QString second = Dir.QFile("second.webm"), source = Dir.QFile("long.webm");
+    ASSERT_TRUE(testing_support::RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=f=440:r=8000:d=1", "-c:a",
+                                                       "libopus", "-b:a", "6k", second}).Ok());
+    ASSERT_TRUE(testing_support::RunProgram("ffmpeg", {"-v", "error", "-stream_loop", "10799", "-i", second, "-c", "copy",
+                                                       source}).Ok());
+    struct Case {
+        const char* name;
+        int signal;
+        bool group;
+    } cases[] = {{"TERM", SIGTERM, false}, {"INT", SIGINT, true}, {"HUP", SIGHUP, false}};
+    for (const Case& c : cases) {
+        const QString out = Dir.QFile(QString("out-") + c.name), output = out + "/long.mp3";
+        QProcess p;
+        p.setProcessEnvironment(NoDisplay());
+        p.setStandardInputFile(QProcess::nullDevice());
+        // Its own process group, as a shell gives a job: Ctrl+C reaches it and its encoder, not the test.
+        p.setChildProcessModifier([] { ::setpgid(0, 0); });
+        p.start(TW_TUNEWRIGHT_EXE, {source, "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + out});
+        ASSERT_TRUE(p.waitForStarted()) << c.name;
+        // The encoder is writing.
+        QElapsedTimer clock;
+        clock.start();
+        while (QFileInfo(output).size() <= 0 && p.state() == QProcess::Running && clock.elapsed() < 60000)
+            p.waitForFinished(20);
+        ASSERT_GT(QFileInfo(output).size(), 0) << c.name << " " << p.readAllStandardError().toStdString();
+        ::kill(c.group ? -pid_t(p.processId()) : pid_t(p.processId()), c.signal);
+        const bool ended = p.waitForFinished(60000);
+        const QList<qint64> left = ProcessesNaming(out);
+        for (qint64 pid : left) ::kill(pid_t(pid), SIGKILL); // an orphan encoder would write for minutes
+        if (!ended) {
+            p.kill();
+            p.waitForFinished();
+        }
+        const std::string err = p.readAllStandardError().toStdString();
+        ASSERT_TRUE(ended) << c.name << " did not end\n" << err;
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << c.name << " ended by itself, status " << p.exitCode() << "\n" << err;
+        EXPECT_EQ(p.exitCode(), c.signal) << c.name; // the signal it ended by
+        EXPECT_TRUE(left.isEmpty()) << c.name << ": a process still writes into " << out.toStdString();
+        EXPECT_FALSE(QFile::exists(output)) << c.name << ": the unfinished output is left\n" << err;
+        EXPECT_EQ(p.readAllStandardOutput(), "") << c.name; // no output was written
+        EXPECT_TRUE(QString::fromStdString(err).contains(QString("Tunewright: stopping (SIG") + c.name + ").")) << err;
+    }
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+// The stop signals: a self-pipe from the handler to the message loop.
+#include "app/shell/StopSignals.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <memory>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace shell {
+
+namespace {
+
+constexpr int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+volatile std::sig_atomic_t Received = 0;
+int PipeFds[2] = {-1, -1};
+std::unique_ptr<QSocketNotifier> Notifier;
+std::function<void(int)> Stop;
+
+// Async-signal-safe only: the first signal is noted and the loop woken; the default actions come back,
+// so a second one ends the program even when the stop hangs.
+void OnSignal(int Signal) {
+    const int saved = errno;
+    if (Received == 0) Received = Signal;
+    for (int s : StopSignals) ::signal(s, SIG_DFL);
+    const char byte = char(Signal);
+    if (PipeFds[1] >= 0) {
+        const ssize_t written = ::write(PipeFds[1], &byte, 1); // a full pipe has woken the loop already
+        (void)written;
+    }
+    errno = saved;
+}
+
+void ClosePipe() {
+    for (int& fd : PipeFds) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+} // namespace
+
+void InstallStopSignals(std::function<void(int Signal)> OnStop) {
+    RemoveStopSignals();
+    Received = 0;
+    if (::pipe2(PipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        PipeFds[0] = PipeFds[1] = -1;
+        return;
+    }
+    Stop = std::move(OnStop);
+    Notifier = std::make_unique<QSocketNotifier>(PipeFds[0], QSocketNotifier::Read);
+    QObject::connect(Notifier.get(), &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(PipeFds[0], bytes, sizeof bytes) > 0) {
+        }
+        // Once: the notifier goes quiet before the stop runs (the stop pumps the loop itself).
+        Notifier->setEnabled(false);
+        if (Stop && Received != 0) Stop(int(Received));
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : StopSignals) ::sigaction(s, &sa, nullptr);
+}
+
+void RemoveStopSignals() {
+    if (PipeFds[0] >= 0) {
+        for (int s : StopSignals) ::signal(s, SIG_DFL);
+        Notifier.reset();
+        Stop = nullptr;
+        ClosePipe();
+    }
+    Received = 0;
+}
+
+int StopSignalReceived() { return int(Received); }
+
+} // namespace shell
