@@ -25,8 +25,8 @@ void TConsoleView::SetStatus(const rtl::String& Text, engine::TColor) {
 }
 
 void TConsoleView::SetStatusLine(const rtl::String& Text, int Percent) {
-    // One line per ten percent is enough on a terminal.
-    if (!FShown || Percent / 10 == FLastPercent / 10) return;
+    // One line per ten percent is enough on a terminal; the file's first line always comes.
+    if (!FShown || (FLastPercent >= 0 && Percent / 10 == FLastPercent / 10)) return;
     FLastPercent = Percent;
     Print(Text);
 }

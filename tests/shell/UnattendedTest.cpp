@@ -18,6 +18,7 @@
 
 #include "app/engine/EncoderPanel.h"
 #include "app/engine/Profiles.h"
+#include "app/shell/Unattended.h"
 #include "tests/support/MediaFixtures.h"
 #include "rtl/Files.h"
 #include "tests/support/Peers.h"
@@ -88,6 +89,48 @@ Probed Probe(const QString& File) {
     }
     p.Duration = doc["format"]["duration"].toString().toDouble();
     return p;
+}
+
+// The run's view on a terminal: nothing of the progress until it is shown, the file's first status line
+// and then one a tenth, messages and questions always (the answer No), Unix line ends.
+TEST(ConsoleView, PrintsTheRunOnATerminal) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* out = ::open_memstream(&buffer, &size);
+    ASSERT_NE(out, nullptr);
+    {
+        shell::TConsoleView v(out);
+        v.SetInputFile("/hidden.webm");
+        v.SetOutputFile("/hidden.mp3");
+        v.SetStatus("Hidden", 0);
+        v.SetStatusLine("hidden", 50);
+        v.Message(engine::rmError, "Line one\r\nline two");
+        v.ShowProgress();
+        v.SetInputFile("/in.webm");
+        v.SetOutputFile("/out.mp3");
+        v.SetStatus("", 0);
+        v.SetStatus("Please wait...", 0);
+        for (int percent : {3, 9, 10, 15, 19, 20, 55, 100}) v.SetStatusLine(QString("at %1").arg(percent), percent);
+        v.SetInputFile("/next.webm"); // a new file: its first line comes again
+        v.SetStatusLine("again 0", 0);
+        v.SetStatusLine("again 5", 5);
+        EXPECT_FALSE(v.AskYesNo("Delete?"));
+        engine::TErrorLog log;
+        log.Lines.Add("Error # 1");
+        v.ShowErrorLog(log, true);
+        v.HideProgress();
+        v.SetStatus("Done", 0);
+        v.SetStatusLine("at 100", 100);
+    }
+    std::fclose(out);
+    const QString text = QString::fromUtf8(buffer, qsizetype(size));
+    std::free(buffer);
+    EXPECT_EQ(text, "Tunewright: Line one\nline two\n"
+                    "Input file: /in.webm\nOutput file: /out.mp3\nStatus: Please wait...\n"
+                    "at 3\nat 10\nat 20\nat 55\nat 100\n"
+                    "Input file: /next.webm\nagain 0\n"
+                    "Delete?\n(no answer possible here: No)\n"
+                    "Error # 1\n\n");
 }
 
 class Unattended : public ::testing::Test {
