@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <memory>
+#include <utility>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,6 +18,10 @@ namespace {
 constexpr int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 volatile std::sig_atomic_t Received = 0;
+// The signals whose handler is ours (one ignored when the program started stays ignored: nohup's HUP, a
+// background job's INT), and what they had before.
+bool Installed[3] = {};
+struct sigaction Previous[3];
 int PipeFds[2] = {-1, -1};
 std::unique_ptr<QSocketNotifier> Notifier;
 std::function<void(int)> Stop;
@@ -26,7 +31,8 @@ std::function<void(int)> Stop;
 void OnSignal(int Signal) {
     const int saved = errno;
     if (Received == 0) Received = Signal;
-    for (int s : StopSignals) ::signal(s, SIG_DFL);
+    for (int i = 0; i < 3; ++i)
+        if (Installed[i]) ::signal(StopSignals[i], SIG_DFL);
     const char byte = char(Signal);
     if (PipeFds[1] >= 0) {
         const ssize_t written = ::write(PipeFds[1], &byte, 1); // a full pipe has woken the loop already
@@ -65,12 +71,16 @@ void InstallStopSignals(std::function<void(int Signal)> OnStop) {
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int s : StopSignals) ::sigaction(s, &sa, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        Installed[i] = ::sigaction(StopSignals[i], nullptr, &Previous[i]) == 0 && Previous[i].sa_handler != SIG_IGN;
+        if (Installed[i]) ::sigaction(StopSignals[i], &sa, nullptr);
+    }
 }
 
 void RemoveStopSignals() {
     if (PipeFds[0] >= 0) {
-        for (int s : StopSignals) ::signal(s, SIG_DFL);
+        for (int i = 0; i < 3; ++i)
+            if (std::exchange(Installed[i], false)) ::sigaction(StopSignals[i], &Previous[i], nullptr);
         Notifier.reset();
         Stop = nullptr;
         ClosePipe();

@@ -7,9 +7,10 @@
 namespace shell {
 
 // Installs the handlers; OnStop runs from the message loop, once, for the first signal. A second signal
-// ends the program at once (the handlers are gone by then). Needs the application object (its loop).
+// ends the program at once (the handlers are gone by then). A signal ignored when this is called (nohup's
+// HUP, a background job's INT) stays ignored. Needs the application object (its loop).
 void InstallStopSignals(std::function<void(int Signal)> OnStop);
-// Gives the three signals their default actions back, closes the pipe and forgets what was received.
+// Gives the three signals their earlier actions back, closes the pipe and forgets what was received.
 void RemoveStopSignals();
 // The first of the three signals received since the handlers were installed, 0 when none was (or
 // they are not installed).

@@ -181,8 +181,9 @@ TEST_F(EntryOrder, AFailedStartEndsAnUnattendedRunWithStatusTwo) {
 TEST_F(EntryOrder, AStopSignalClosesTheWindowAsExitDoes) {
     const QString settings = Program.QFile(QStringLiteral("TunewrightApp.ini"));
     ASSERT_FALSE(QFile::exists(settings));
-    InstallStopSignals(StopForSignal);
-    Loop = [] {
+    bool closedInLoop = false;
+    Loop = [&closedInLoop] {
+        InstallStopSignals(StopForSignal); // as the program does once the application object exists
         ::raise(SIGHUP);
         QElapsedTimer clock;
         clock.start();
@@ -190,6 +191,7 @@ TEST_F(EntryOrder, AStopSignalClosesTheWindowAsExitDoes) {
             vcl::Application->ProcessMessages();
             QThread::msleep(5);
         }
+        closedInLoop = FormMain && !FormMain->Visible();
     };
     testing::internal::CaptureStderr();
     const int status = Run({}, true);
@@ -199,7 +201,7 @@ TEST_F(EntryOrder, AStopSignalClosesTheWindowAsExitDoes) {
     EXPECT_EQ(received, SIGHUP);
     EXPECT_EQ(status, 128 + SIGHUP);
     ASSERT_NE(FormMain, nullptr);
-    EXPECT_FALSE(FormMain->Visible()) << "the window did not close";
+    EXPECT_TRUE(closedInLoop) << "the window did not close";
     EXPECT_TRUE(QFile::exists(settings));
     EXPECT_NE(err.find("Tunewright: stopping (SIGHUP)."), std::string::npos) << err;
 }
