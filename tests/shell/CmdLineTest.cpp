@@ -241,8 +241,14 @@ TEST(CommandLineOptions, AProfileThatCannotBeLoadedIsNamedWithTheReason) {
         for (const QString& part : c.reason)
             EXPECT_TRUE(p.BadProfiles[0].contains(part)) << p.BadProfiles[0].toStdString() << "\nlacks " << part.toStdString();
     }
-    // A device, by a link.
+    // A profile of 1 MiB is still read; a byte more is not.
     String reason;
+    const QString mib = dir.Write("mib.ini", ProfileText + QByteArray((1 << 20) - ProfileText.size(), ';'));
+    EXPECT_EQ(shell::FindProfileFile(mib, dir.QFile("profiles"), reason), mib) << reason.toStdString();
+    const QString over = dir.Write("over.ini", ProfileText + QByteArray((1 << 20) + 1 - ProfileText.size(), ';'));
+    EXPECT_EQ(shell::FindProfileFile(over, dir.QFile("profiles"), reason), "");
+    EXPECT_TRUE(reason.endsWith("is too large to be a profile")) << reason.toStdString();
+    // A device, by a link.
     if (::access("/dev/zero", F_OK) == 0) {
         ::symlink("/dev/zero", QFile::encodeName(dir.QFile("zero.ini")).constData());
         EXPECT_EQ(shell::FindProfileFile(dir.QFile("zero.ini"), dir.QFile("profiles"), reason), "");
