@@ -135,7 +135,8 @@ String GetExt(const TEncoderPanel& Panel, const TVideoFileInfo& Info, bool bIncl
         // A stream without a file type of its own is decoded to PCM in a WAV file, named in lower case
         // as every other output (a file system that tells case apart would otherwise hold "x.wav" and
         // "x.WAV" side by side).
-        ext = ExtractsAsPcm(Panel, Info) ? QStringLiteral("wav") : CodecToFileExt(ChosenCodec(Panel, Info), String());
+        ext = CodecToFileExt(ChosenCodec(Panel, Info), String());
+        if (ext.isEmpty()) ext = QStringLiteral("wav");
         break;
     default: ext = QStringLiteral("wav"); break;
     }
