@@ -152,6 +152,19 @@ uint32_t RoundToCardinal(double Value) {
     return static_cast<uint32_t>(rtl::Round(Value));
 }
 
+String NoAudioReason(const TVideoFileInfo& Info, bool EncoderReportRead) {
+    bool streams = Info.NumberOfVideoStreams > 0 || Info.NumberOfDataStreams > 0;
+    for (const TSTreamInfoStr& line : Info.StreamsStr) {
+        if (!line.StreamExists) break;
+        if (line.Str1.contains(QStringLiteral("Audio:"))) return String();
+        streams = true;
+    }
+    if (Info.NumberOfAudioStreams > 0) return String();
+    if (streams) return QStringLiteral("No audio stream");
+    if (!EncoderReportRead) return String();
+    return Info.FileSize == 0 ? QStringLiteral("Empty file") : QStringLiteral("Not a media file");
+}
+
 void ClearVideoFileInfo(TVideoFileInfo& Info) {
     Info.Clear();
 }
@@ -381,19 +394,25 @@ int InputBlockNumber(const String& Line) {
 
 } // namespace
 
-size_t SplitEncoderReports(const rtl::TStrings* Lines, size_t Count, std::vector<rtl::TStringList>& Reports) {
+size_t SplitEncoderReports(const rtl::TStrings* Lines, const std::vector<String>& Inputs,
+                           std::vector<rtl::TStringList>& Reports) {
     static const String StreamHead = QStringLiteral("Stream #");
+    const size_t Count = Inputs.size();
     size_t Opened = 0;
     size_t Current = 0; // the input the lines go to
     bool InBlock = false;
+    qsizetype HeadLeft = 0; // lines of the block's head still to come: its input's name holds line breaks
     for (int i = 0; i < Lines->Count() && Current < Count; ++i) {
         String Line = Lines->Strings(i);
-        const int Number = InputBlockNumber(Line);
-        if (Number >= 0) {
+        if (HeadLeft > 0) {
+            --HeadLeft;
+        } else if (const int Number = InputBlockNumber(Line); Number >= 0) {
             if (InBlock) ++Current; // a block right after a block: nothing was printed between them
             if (size_t(Number) != Current || Current >= Count) break;
             InBlock = true;
             Opened = Current + 1;
+            // The head names the input as it was given, each line feed in the name ending a line.
+            HeadLeft = Inputs[Current].count(u'\n');
             Line = QStringLiteral("Input #0") + Line.mid(Line.indexOf(u','));
         } else if (InBlock && !Line.startsWith(u' ')) {
             // The block has ended: what follows is printed while the next input is opened.
@@ -432,8 +451,10 @@ std::vector<TVideoFileInfo> GetVideoFileInfos(const std::vector<String>& Files, 
             Params += (k > Done ? QStringLiteral(" -i ") : QStringLiteral("-i ")) + QuoteFileName(Files[Run[k]]);
         rtl::TStringList Lines;
         RunConsoleApp(Exe, Params, &Lines, 0);
-        std::vector<rtl::TStringList> Parts(Run.size() - Done);
-        const size_t Opened = SplitEncoderReports(&Lines, Parts.size(), Parts);
+        std::vector<String> Inputs;
+        for (size_t k = Done; k < Run.size(); ++k) Inputs.push_back(Files[Run[k]]);
+        std::vector<rtl::TStringList> Parts(Inputs.size());
+        const size_t Opened = SplitEncoderReports(&Lines, Inputs, Parts);
         // The inputs opened, and the one after them (it failed: its lines are its report); the rest again.
         const size_t Reported = std::min(Opened + 1, Parts.size());
         for (size_t k = 0; k < Reported; ++k) Reports[Done + k].Assign(&Parts[k]);

@@ -52,11 +52,21 @@ private:
 // runner failure raises rtl::EOSError.
 std::vector<TVideoFileInfo> GetVideoFileInfos(const std::vector<String>& Files, const String& EncoderPath,
                                               const std::vector<TPendingMediaInfo*>& Libraries);
-// The report of one run of the encoder over Count inputs cut into the report of each input as a run on
-// it alone would give it: its "Input #n" block with its stream lines numbered as the only input's
-// ("Stream #0:..."), after the lines printed since the block before. Reports[k] is input k's; returns how
-// many inputs the run opened (their blocks come in order; the input after them was the one that failed).
-size_t SplitEncoderReports(const rtl::TStrings* Lines, size_t Count, std::vector<rtl::TStringList>& Reports);
+// The report of one run of the encoder over Inputs (the names as given to it) cut into the report of each
+// input as a run on it alone would give it: its "Input #n" block with its stream lines numbered as the
+// only input's ("Stream #0:..."), after the lines printed since the block before. A block's head takes
+// one more line for each line feed in its input's name. Reports[k] (the vector holds one list per
+// input) is input k's; returns how many inputs the run opened (their blocks come in order; the input
+// after them was the one that failed).
+size_t SplitEncoderReports(const rtl::TStrings* Lines, const std::vector<String>& Inputs,
+                           std::vector<rtl::TStringList>& Reports);
+
+// Why a file gives no sound, from what its analysis found: "No audio stream" (streams, none of sound),
+// "Empty file" (0 bytes), "Not a media file" (no stream at all); empty text when an audio stream was
+// found or the analysis cannot tell. EncoderReportRead: Info holds the encoder's report on the file (a
+// full analysis, GetVideoFileInfo); without it, a file in which the library found nothing may still be
+// media (the library may be missing or not know the format), so only streams the library found count.
+String NoAudioReason(const TVideoFileInfo& Info, bool EncoderReportRead);
 
 // Every text empty, every number and flag 0, every chapter's three times -1.
 void ClearVideoFileInfo(TVideoFileInfo& Info);

@@ -217,8 +217,13 @@ void TConsoleChild::Start(const String& ExePath, const String& Params, uint16_t 
     std::u16string dir = workDir.toStdU16String();
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | DETACHED_PROCESS,
-                        nullptr, dir.c_str(), &si, &pi))
-        rtl::RaiseLastOSError();
+                        nullptr, dir.c_str(), &si, &pi)) {
+        // The error names the program: "access denied" alone does not tell which file is at fault.
+        const DWORD error = GetLastError();
+        const std::vector<std::u16string> args = TwCommandLineToArgv(commandLine.toStdU16String());
+        const String program = args.empty() ? ExePath : String::fromStdU16String(args.front());
+        rtl::RaiseLastOSError(error, QStringLiteral(" (cannot run \"%1\")").arg(program));
+    }
 
     h.Process = pi.hProcess;
     h.Thread = pi.hThread;

@@ -53,6 +53,20 @@ String InvalidParamsReason(const TEncoderPanel& Panel, const TEncodingParams& ep
     return parts.join(CrLf);
 }
 
+// A message as one line of a status: its first paragraph, the lines joined by blanks.
+String StatusLine(const String& Message) {
+    QStringList lines;
+    for (const String& line : String(Message).replace(CrLf, QStringLiteral("\n")).split(u'\n')) {
+        const String t = rtl::Trim(line);
+        if (t.isEmpty()) {
+            if (!lines.isEmpty()) break;
+            continue;
+        }
+        lines << t;
+    }
+    return lines.join(u' ');
+}
+
 bool DeleteOutput(const String& FileName) {
     if (!rtl::FileExists(FileName, false)) return true;
     return base::ForceDeleteFile(FileName);
@@ -309,6 +323,12 @@ void TConversionRun::FailRow(int Row, const String& Reason, const String& Input,
     if (!bSaveAsBatch) FList.SetStatus(Row, status);
 }
 
+void TConversionRun::EndEarly(TRunResult& Result, TRunEnd Why, const String& Message, int Row) {
+    Result.EndedEarly = Why;
+    FEndReason = Message;
+    FEndRow = Row;
+}
+
 void TConversionRun::AskDeleteUnfinished(const String& FileName) {
     if (FileName.isEmpty() || !rtl::FileExists(FileName, false)) return;
     if (DeleteUnfinishedUnasked) {
@@ -332,7 +352,12 @@ TRunResult TConversionRun::FinishEarly(TRunResult Result) {
     FView.SetAppTitle(String::fromUtf16(AppTitleText));
     FView.SetProgressCaption(Texts.ProgressCaption);
     const bool stopped = Stopping();
-    if (!stopped && FLastExitCode == 0 && !FLastRowFailed) FView.SetStatus(Texts.Done, -1);
+    // A run that ended early is not done: the status says why it ended, on the row it ended at too.
+    if (!stopped && !FEndReason.isEmpty()) {
+        const String status = Texts.Error + QStringLiteral(" (") + StatusLine(FEndReason) + u')';
+        FView.SetStatus(status, FParams.ColorError);
+        if (FEndRow >= 0 && !bSaveAsBatch) FList.SetStatus(FEndRow, status);
+    }
     if (stopped) AskDeleteUnfinished(FLastOutput);
     bAbortRequested = false;
     FAbortTimerArmed = false;
@@ -372,7 +397,7 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     if (sErr == QStringLiteral("skip")) return roSkipped;
     if (!sErr.isEmpty()) {
         Report(rmWarning, sErr);
-        Result.EndedEarly = reOutputName;
+        EndEarly(Result, reOutputName, sErr, Row);
         return roEnd;
     }
 
@@ -385,8 +410,9 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         }
     }
     if (!dir.isEmpty() && !rtl::DirectoryExists(dir)) {
-        Report(rmWarning, FillRunText(FPanel.Texts.CantCreateDirectory, dir));
-        Result.EndedEarly = reOutputFolder;
+        const String message = FillRunText(FPanel.Texts.CantCreateDirectory, dir);
+        Report(rmWarning, message);
+        EndEarly(Result, reOutputFolder, message, Row);
         return roEnd;
     }
 
@@ -399,7 +425,7 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     ep.fIn = row.FileName;
     ep.fOut = output;
     GetEncodingParams(FPanel, info, ep, false, &row, FParams);
-    ep.Params_OnePass = RunParamsOnePass(FPanel, ep, ext);
+    ep.Params_OnePass = RunParamsOnePass(FPanel, info, ep);
 
     ExpectedDurationSec = ep.DurationMs / 1000;
     if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < 0) ExpectedDurationSec = int64_t(info.Seconds) - ep.StartOffsetMs / 1000;
@@ -413,6 +439,9 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         reason = InvalidParamsReason(FPanel, ep, Texts);
     else
         reason = EmptyRangeReason(FPanel, row);
+    // A file the analysis found no sound in fails with what was found, not with the encoder's words for
+    // an output without a stream (a file that is gone is left to the encoder, which names it so).
+    if (reason.isEmpty() && rtl::FileExists(row.FileName, false)) reason = NoAudioReason(info, true);
     if (!reason.isEmpty()) {
         FailRow(Row, reason, row.FileName, output);
         FLastRowFailed = true;
@@ -448,20 +477,25 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         }
     }
 
-    const bool stopped = Stopping();
-    if (!stopped)
-        FView.SetBarPosition(100);
-    else
-        status = Texts.Aborted;
-    const bool ok = FLastExitCode == 0 && !stopped;
-    FView.SetStatus(status, ok ? FParams.ColorOK : FParams.ColorError);
-    if (!bSaveAsBatch) FList.SetStatus(Row, status);
-
     bool empty = false;
     if (!bSaveAsBatch && rtl::FileExists(output, false) && rtl::FileSizeByName(output) == 0) {
         DeleteOutput(output);
         empty = true;
     }
+
+    const bool stopped = Stopping();
+    if (!stopped)
+        FView.SetBarPosition(100);
+    else
+        status = Texts.Aborted;
+    // An empty output is no converted file: the row says so, and the run does not end "Done" on it.
+    if (empty && !stopped && FLastExitCode == 0) {
+        status = Texts.Error + QStringLiteral(" (Empty output file)");
+        FLastRowFailed = true;
+    }
+    const bool ok = FLastExitCode == 0 && !stopped && !empty;
+    FView.SetStatus(status, ok ? FParams.ColorOK : FParams.ColorError);
+    if (!bSaveAsBatch) FList.SetStatus(Row, status);
 
     const int format = FPanel.cbOutputFormat.ItemIndex();
     if (FLastExitCode == 0 && !bSaveAsBatch && !empty && (format == ofMP3 || format == ofExtract) && TagStep)
@@ -492,6 +526,8 @@ TRunResult TConversionRun::Execute() {
     FLastExitCode = 0;
     FLastRowFailed = false;
     FLastOutput.clear();
+    FEndReason.clear();
+    FEndRow = -1;
 
     FView.SetErrorLogCaption(Texts.ErrorsCaption);
     ForgetMissingTools(); // a tool installed since the last look is found now
@@ -501,9 +537,10 @@ TRunResult TConversionRun::Execute() {
     Batch.Start();
 
     if (ep.ffmpeg.isEmpty() || !rtl::FileExists(ep.ffmpeg)) {
-        Report(rmWarning, FillRunText(Texts.FFmpegNotExists, QStringLiteral("Tunewright_PORTABLE.zip"),
-                                      String::fromUtf16(AppShortName)));
-        result.EndedEarly = reNoEncoder;
+        const String message =
+            FillRunText(Texts.FFmpegNotExists, QStringLiteral("Tunewright_PORTABLE.zip"), String::fromUtf16(AppShortName));
+        Report(rmWarning, message);
+        EndEarly(result, reNoEncoder, message, -1);
         return FinishEarly(result);
     }
 
@@ -537,9 +574,11 @@ TRunResult TConversionRun::Execute() {
         ~Restore() { OnConsoleLine = Saved; }
     } restore{savedHandler};
 
+    int row = -1;
     try {
         for (int i = 0; i < FList.RowCount(); ++i) {
             if (!FList.IsChecked(i)) continue;
+            row = i;
             const TRowOutcome outcome = ConvertRow(i, result);
             if (outcome == roSkipped) {
                 ++result.Skipped;
@@ -553,8 +592,12 @@ TRunResult TConversionRun::Execute() {
                 break; // aborted
             }
         }
+    } catch (const std::exception& e) {
+        EndEarly(result, reException, QString::fromUtf8(e.what()), row);
+        FinishEarly(result);
+        throw;
     } catch (...) {
-        result.EndedEarly = reException;
+        EndEarly(result, reException, QStringLiteral("An unknown error ended the run."), row);
         FinishEarly(result);
         throw;
     }
@@ -574,7 +617,13 @@ TRunResult TConversionRun::Execute() {
     FView.SetProgressCaption(Texts.ProgressCaption);
     const bool stopped = Stopping();
     result.Aborted = stopped;
-    if (!stopped && FLastExitCode == 0 && !FLastRowFailed) FView.SetStatus(Texts.Done, -1);
+    // A run whose rows failed says so at its end, whichever row came last.
+    if (!stopped && result.Failed > 0)
+        FView.SetStatus(Texts.Done + QStringLiteral(" - ") + Texts.Errors + QStringLiteral(" (") +
+                            QString::number(result.Failed) + u')',
+                        FParams.ColorError);
+    else if (!stopped && FLastExitCode == 0 && !FLastRowFailed)
+        FView.SetStatus(Texts.Done, -1);
 
     if (stopped) AskDeleteUnfinished(FLastOutput);
     if (FView.CloseAfterConversion()) FView.HideProgress();

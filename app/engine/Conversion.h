@@ -260,6 +260,8 @@ private:
     enum TRowOutcome { roConverted, roSkipped, roFailed, roEnd };
     TRowOutcome ConvertRow(int Row, TRunResult& Result);
     void FailRow(int Row, const String& Reason, const String& Input, const String& Output);
+    // The run ends before its loop is done, for Message (at Row, or -1 at none).
+    void EndEarly(TRunResult& Result, TRunEnd Why, const String& Message, int Row);
     TRunResult FinishEarly(TRunResult Result);
     void AskDeleteUnfinished(const String& FileName);
     void Report(TRunMessageKind Kind, const String& Text);
@@ -275,6 +277,8 @@ private:
     uint32_t FLastExitCode = 0;
     bool FLastRowFailed = false; // by its parameters: no exit code tells
     String FLastOutput;
+    String FEndReason; // why the run ended early (the status says it)
+    int FEndRow = -1;  // the row it ended at
     uint64_t FAbortTick = 0;
     TEncoderProgressScan FProgressScan; // the line handler's place in EncoderOutputList
     bool FAbortTimerArmed = false;

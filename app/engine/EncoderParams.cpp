@@ -30,6 +30,12 @@ const TAudioStreamInfo& ChosenStream(const TEncoderPanel& Panel, const TVideoFil
     return Info.AudioStreams[index];
 }
 
+// The chosen stream's codec: the encoder's name, else the library's.
+String ChosenCodec(const TEncoderPanel& Panel, const TVideoFileInfo& Info) {
+    const TAudioStreamInfo& stream = ChosenStream(Panel, Info);
+    return stream.CodecFF.isEmpty() ? stream.Codec : stream.CodecFF;
+}
+
 int TimeMs(const TSpinEditModel& H, const TSpinEditModel& M, const TSpinEditModel& S, const TSpinEditModel& Ms) {
     return (GetSpinEditInt(H) * 3600 + GetSpinEditInt(M) * 60 + GetSpinEditInt(S)) * 1000 + GetSpinEditInt(Ms);
 }
@@ -117,17 +123,21 @@ String GetMapParams(const TEncoderPanel& Panel, const TVideoFileInfo& Info) {
     return QStringLiteral("-map 0:") + QString::number(Info.AudioStreams[n - 1].StreamIndex);
 }
 
+bool ExtractsAsPcm(const TEncoderPanel& Panel, const TVideoFileInfo& Info) {
+    return Panel.cbOutputFormat.ItemIndex() == ofExtract && CodecToFileExt(ChosenCodec(Panel, Info), String()).isEmpty();
+}
+
 String GetExt(const TEncoderPanel& Panel, const TVideoFileInfo& Info, bool bIncludeDot) {
     String ext;
     switch (Panel.cbOutputFormat.ItemIndex()) {
     case ofMP3: ext = QStringLiteral("mp3"); break;
-    case ofExtract: {
-        const TAudioStreamInfo& stream = ChosenStream(Panel, Info);
-        const String codec = stream.CodecFF.isEmpty() ? stream.Codec : stream.CodecFF;
-        ext = CodecToFileExt(codec, QStringLiteral("UNSUPPORTED"));
-        if (ext == QStringLiteral("UNSUPPORTED")) ext = QStringLiteral("WAV");
+    case ofExtract:
+        // A stream without a file type of its own is decoded to PCM in a WAV file, named in lower case
+        // as every other output (a file system that tells case apart would otherwise hold "x.wav" and
+        // "x.WAV" side by side).
+        ext = CodecToFileExt(ChosenCodec(Panel, Info), String());
+        if (ext.isEmpty()) ext = QStringLiteral("wav");
         break;
-    }
     default: ext = QStringLiteral("wav"); break;
     }
     return bIncludeDot ? u'.' + ext : ext;
@@ -257,6 +267,9 @@ String GetAdditionalParamsStr(const TEncoderPanel& Panel, TEncodingParams& ep, [
         }
     }
     if (ep.DurationMs >= 0) T = QStringLiteral(" -t ") + SecText(ep.DurationMs);
+    // The encoder copies the source's chapter table into the output, cut and shifted to the range: a
+    // chapter's own file holds none.
+    if (Row != nullptr && Row->bChapter) T += QStringLiteral(" -map_chapters -1");
     return rtl::Trim(T);
 }
 
@@ -299,10 +312,8 @@ String RemoveFirstCopyOption(const String& Params) {
     return base::ReplaceFirstText(Params, QStringLiteral("-c:a copy"), String(), false);
 }
 
-String RunParamsOnePass(const TEncoderPanel& Panel, const TEncodingParams& ep, const String& Ext) {
-    if (Panel.cbOutputFormat.ItemIndex() == ofExtract && Ext == QStringLiteral(".WAV"))
-        return RemoveFirstCopyOption(ep.Params_OnePass);
-    return ep.Params_OnePass;
+String RunParamsOnePass(const TEncoderPanel& Panel, const TVideoFileInfo& Info, const TEncodingParams& ep) {
+    return ExtractsAsPcm(Panel, Info) ? RemoveFirstCopyOption(ep.Params_OnePass) : ep.Params_OnePass;
 }
 
 // ---- the player and the command-line window -----------------------------------------------------------
@@ -338,9 +349,9 @@ String TCmdLineInfo::Text() const {
     return u'"' + ExePath + u'"' + QStringLiteral("\r\n") + Params + QStringLiteral("\r\n") + u'"' + OutputName + u'"';
 }
 
-TCmdLineInfo GetCmdLineInfo(const TEncoderPanel& Panel, const TEncodingParams& ep, const String& Ext) {
+TCmdLineInfo GetCmdLineInfo(const TEncoderPanel& Panel, const TVideoFileInfo& Info, const TEncodingParams& ep) {
     TCmdLineInfo info;
-    String params = RunParamsOnePass(Panel, ep, Ext);
+    String params = RunParamsOnePass(Panel, Info, ep);
     params.replace(QStringLiteral("   "), QStringLiteral(" "));
     params = base::ReplaceFirstText(params, QStringLiteral("\"<output_file>\""), String(), false);
     params = base::ReplaceFirstText(params, QStringLiteral("<output_file>"), String(), false);
@@ -350,7 +361,7 @@ TCmdLineInfo GetCmdLineInfo(const TEncoderPanel& Panel, const TEncodingParams& e
     info.Caption = Panel.Texts.CommandLineInfo;
     info.ExePath = ep.ffmpeg;
     info.Params = params;
-    info.OutputName = rtl::Trim(QStringLiteral("output_file") + Ext);
+    info.OutputName = rtl::Trim(QStringLiteral("output_file") + GetExt(Panel, Info, true));
     return info;
 }
 

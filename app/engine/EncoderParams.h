@@ -27,25 +27,30 @@ uint16_t RoundToStdBitrate(int Bitrate, int Default, int Min, int Max);
 String GetAudioCodecStr(const TEncoderPanel& Panel);
 // "-map 0:" and the chosen stream's index, or empty for the automatic choice or a missing stream.
 String GetMapParams(const TEncoderPanel& Panel, const TVideoFileInfo& Info);
-// The output extension; an extracted stream of a codec without its own file type gives "WAV".
+// An extraction of a stream whose codec has no file type of its own: the stream is decoded to PCM in a
+// ".wav" file instead of copied.
+bool ExtractsAsPcm(const TEncoderPanel& Panel, const TVideoFileInfo& Info);
+// The output extension (lower case); an extraction that ExtractsAsPcm gives "wav".
 String GetExt(const TEncoderPanel& Panel, const TVideoFileInfo& Info, bool bIncludeDot);
 // The audio options, or exactly "ERROR" when the bit rate or the sampling rate is not a number (never
 // in extraction mode). Sets AudioCodec, MP3BitrateMode, AudioBitrate, LamePreset (-1), AudioSampling,
 // AudioChannels and AudioVolume. No message is shown whatever ShowErrors says.
 String GetAudioParamsStr(const TEncoderPanel& Panel, const TVideoFileInfo& Info, TEncodingParams& ep, bool ShowErrors);
-// The time range (" -t" part); sets StartOffsetMs, EndOffsetMs and DurationMs (-1: not given). Row is
-// the file-list row the parameters are for, or null for none.
+// The time range (" -t" part), and for a chapter row "-map_chapters -1" (its output holds no chapter
+// table); sets StartOffsetMs, EndOffsetMs and DurationMs (-1: not given). Row is the file-list row the
+// parameters are for, or null for none.
 String GetAdditionalParamsStr(const TEncoderPanel& Panel, TEncodingParams& ep, bool ShowErrors, const TFileRowInfo* Row);
 // Fills ep completely for Row (null: no particular row). fIn and fOut are the caller's. The tool paths
 // come from the locators, which store them in Params.
 void GetEncodingParams(const TEncoderPanel& Panel, const TVideoFileInfo& Info, TEncodingParams& ep, bool ShowErrors,
                        const TFileRowInfo* Row, TAppParams& Params = AppParams);
 
-// An extraction whose extension fell back to ".WAV" writes PCM: the first "-c:a copy" goes.
+// The first "-c:a copy" removed.
 String RemoveFirstCopyOption(const String& Params);
-// The encoder's parameters of one pass as the run passes them. Only the fallback ".WAV" (upper case) drops
-// the copy option: a PCM stream's own ".wav" keeps it, so 24-bit and float samples stay as they are.
-String RunParamsOnePass(const TEncoderPanel& Panel, const TEncodingParams& ep, const String& Ext);
+// The encoder's parameters of one pass as the run passes them (ep filled for Info). Only an extraction
+// that ExtractsAsPcm drops the copy option: a PCM stream's own ".wav" keeps it, so 24-bit and float
+// samples stay as they are.
+String RunParamsOnePass(const TEncoderPanel& Panel, const TVideoFileInfo& Info, const TEncodingParams& ep);
 
 // ---- the player and the command-line window -----------------------------------------------------------
 
@@ -66,6 +71,7 @@ struct TCmdLineInfo {
     // The window's text: the three lines joined by CR LF.
     String Text() const;
 };
-TCmdLineInfo GetCmdLineInfo(const TEncoderPanel& Panel, const TEncodingParams& ep, const String& Ext);
+// ep is filled for Info; the output's extension is GetExt's for it.
+TCmdLineInfo GetCmdLineInfo(const TEncoderPanel& Panel, const TVideoFileInfo& Info, const TEncodingParams& ep);
 
 } // namespace engine

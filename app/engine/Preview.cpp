@@ -62,7 +62,7 @@ bool ShowCmdLineExecute(TCmdLineRequest& R) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
 
-    const TCmdLineInfo info = GetCmdLineInfo(R.Panel, ep, GetExt(R.Panel, R.VideoFileInfo, true));
+    const TCmdLineInfo info = GetCmdLineInfo(R.Panel, R.VideoFileInfo, ep);
     R.View.SetCmdLineCaption(info.Caption);
     R.View.SetMemoText(u'"' + info.ExePath + u'"', info.Params, u'"' + info.OutputName + u'"');
     R.View.ShowCmdLine();

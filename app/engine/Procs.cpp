@@ -342,6 +342,28 @@ bool HasLeadingDigits(const String& Text) {
     return !s.isEmpty() && s[0] >= u'0' && s[0] <= u'9';
 }
 
+String EscapeControlChars(const String& Text) {
+    String out;
+    out.reserve(Text.size());
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\') {
+            out += QStringLiteral("\\\\");
+        } else if (u == u'\n') {
+            out += QStringLiteral("\\n");
+        } else if (u == u'\r') {
+            out += QStringLiteral("\\r");
+        } else if (u == u'\t') {
+            out += QStringLiteral("\\t");
+        } else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
+            out += QStringLiteral("\\x") + QStringLiteral("%1").arg(int(u), 2, 16, QChar(u'0')).toUpper();
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool IsSupportedInputExt(const String& Ext) {
     String e = rtl::UpperCase(rtl::Trim(Ext));
     if (e.startsWith(u'.')) e.remove(0, 1);

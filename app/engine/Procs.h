@@ -63,6 +63,10 @@ bool IsSystemStyleName(const String& StyleName);
 // One byte per character in the OEM code page: ASCII stays, anything else becomes '?'.
 QByteArray StrToOem(const String& Text);
 bool HasLeadingDigits(const String& Text);
+// Text as one line for a list on a terminal or for a script (the unattended run's outputs, one a line):
+// each control character (U+0000 to U+001F, U+007F, U+0080 to U+009F) as "\n", "\r", "\t" or "\xHH",
+// and a backslash doubled, so that a name with a line break stays on its line and reads back exactly.
+String EscapeControlChars(const String& Text);
 bool IsSupportedInputExt(const String& Ext); // WEBM, MP4, FLV, 3GP, with or without the dot, any case
 
 struct TFileTimes {

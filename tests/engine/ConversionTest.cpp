@@ -185,6 +185,8 @@ TEST_F(ConversionRun, AFailingRowIsLoggedNumberedAndTheRunGoesOn) {
     EXPECT_FALSE(QFile::exists(Mp3(bad)));
     EXPECT_EQ(Rows.Rows[0].Status, "Error (1)");
     EXPECT_EQ(Rows.Rows[1].Status, "Done");
+    // The last row converted, but the run's status says that one failed.
+    EXPECT_EQ(View.Statuses.last(), "Done - Errors (1)");
     EXPECT_EQ(Run->ErrorLog.Count, 1);
     const QStringList log = Lines(Run->ErrorLog.Lines);
     ASSERT_GE(log.size(), 10);
@@ -225,6 +227,57 @@ TEST_F(ConversionRun, AnEmptyOutputIsDeletedAndCountsAsFailed) {
     EXPECT_EQ(r.Failed, 1);
     EXPECT_EQ(r.ExitStatus(), 1);
     EXPECT_TRUE(r.Outputs.isEmpty());
+    // Neither the row nor the run says "Done" about a file that is not there.
+    EXPECT_EQ(Rows.Rows[0].Status, "Error (Empty output file)");
+    EXPECT_FALSE(View.Statuses.contains("Done")) << View.Statuses.join('|').toStdString();
+    EXPECT_EQ(View.Statuses.last(), "Done - Errors (1)");
+}
+
+// A row whose analysis found no sound fails with what was found, before the encoder runs; the rows
+// after it convert.
+TEST_F(ConversionRun, ARowWithoutAudioFailsWithWhatTheAnalysisFound) {
+    const QString silent = AddRow(QStringLiteral("video only.webm"));
+    const QString good = AddRow(QStringLiteral("good.webm"));
+    Run = std::make_unique<engine::TConversionRun>(Panel, Rows, View, Params);
+    Run->Analyse = [&](const String& FileName, const String&) {
+        engine::TVideoFileInfo info = OpusInfo(FileName);
+        if (FileName == silent) {
+            info.NumberOfAudioStreams = 0;
+            info.AudioStreams[0] = engine::TAudioStreamInfo();
+            info.NumberOfVideoStreams = 1;
+        }
+        return info;
+    };
+    View.Run = Run.get();
+    const engine::TRunResult r = Run->Execute();
+    EXPECT_EQ(r.Failed, 1);
+    EXPECT_EQ(r.Outputs, QStringList({Mp3(good)}));
+    EXPECT_FALSE(QFile::exists(Mp3(silent)));
+    EXPECT_EQ(Rows.Rows[0].Status, "Error (No audio stream)");
+    EXPECT_EQ(Rows.Rows[1].Status, "Done");
+    const QString log = Run->ErrorLog.Lines.Text();
+    EXPECT_TRUE(log.contains("Input file: \"" + silent + "\"")) << log.toStdString();
+    EXPECT_TRUE(log.contains("No audio stream")) << log.toStdString();
+}
+
+// An encoder that is there but cannot be started ends the run with an error that names it; the status
+// says the run ended so, not "Done".
+TEST_F(ConversionRun, AnEncoderThatCannotStartIsNamed) {
+    AddRow(QStringLiteral("a.webm"));
+    Params.ffmpeg = Input(QStringLiteral("not executable"), "#!/bin/sh\n"); // no execute bit
+    QString message;
+    try {
+        Execute();
+    } catch (const rtl::EOSError& e) {
+        message = e.Message();
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("cannot run \"") + Params.ffmpeg + u'"')) << message.toStdString();
+    EXPECT_FALSE(View.Statuses.contains("Done")) << View.Statuses.join('|').toStdString();
+    ASSERT_FALSE(View.Statuses.isEmpty());
+    EXPECT_TRUE(View.Statuses.last().startsWith("Error (System Error.")) << View.Statuses.last().toStdString();
+    EXPECT_TRUE(View.Statuses.last().contains(Params.ffmpeg)) << View.Statuses.last().toStdString();
+    EXPECT_EQ(Rows.Rows[0].Status, View.Statuses.last());
+    EXPECT_FALSE(Run->bConverting);
 }
 
 // Parameters that cannot give a good output fail the row, with the reason in the language's words, and the
@@ -368,6 +421,17 @@ TEST_P(EarlyEnd, ClosesWithStatusTwoAndOneMessage) {
     EXPECT_FALSE(View.ProgressShown && c.silent > 0);
     EXPECT_EQ(View.ProgressHidden, 1);
     EXPECT_FALSE(Run->bConverting);
+    // The status says how the run ended, on the row it ended at too; never "Done".
+    EXPECT_FALSE(View.Statuses.contains("Done")) << View.Statuses.join('|').toStdString();
+    ASSERT_FALSE(View.Statuses.isEmpty());
+    const QString status = View.Statuses.last();
+    if (c.missingEncoder) {
+        EXPECT_EQ(status, "Error (Could not find FFmpeg encoder!)");
+        EXPECT_EQ(Rows.Rows[0].Status, "");
+    } else {
+        EXPECT_EQ(status, "Error (Couldn't create directory \"" + Params.RunParams.OutDir + "\" !)");
+        EXPECT_EQ(Rows.Rows[0].Status, status);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EarlyEnd,
@@ -640,11 +704,7 @@ TEST_F(ConversionRun, TheTagStepRunsOnlyAfterASuccessfulMp3OrExtraction) {
     Run = nullptr;
     auto execute = [&] {
         Run = std::make_unique<engine::TConversionRun>(Panel, Rows, View, Params);
-        Run->Analyse = [](const String& FileName, const String&) {
-            engine::TVideoFileInfo info;
-            info.SetFileName(FileName);
-            return info;
-        };
+        Run->Analyse = [](const String& FileName, const String&) { return OpusInfo(FileName); };
         Run->TagStep = [&](const String&, const String& Output, int Row) {
             tagged << rtl::ExtractFileName(Output) + u'@' + QString::number(Row);
         };

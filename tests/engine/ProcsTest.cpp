@@ -300,6 +300,26 @@ TEST(Helpers, StyleTokensExtensionsAndDigits) {
     EXPECT_EQ(engine::StrToOem(QStringLiteral("é")), QByteArray("?"));
 }
 
+// A listed name stays on its line whatever it holds, and the escapes read back to the name.
+TEST(Helpers, ListLinesEscapeControlCharactersAndBackslashes) {
+    const struct {
+        QString Name, Line;
+    } cases[] = {
+        {QStringLiteral("/m/a\nbad.mp3"), QStringLiteral("/m/a\\nbad.mp3")},
+        {QStringLiteral("a\r\tb"), QStringLiteral("a\\r\\tb")},
+        {QStringLiteral("back\\slash\\n"), QStringLiteral("back\\\\slash\\\\n")},
+        {QString(QChar(0)) + QChar(0x1B) + QChar(0x1F) + QChar(0x7F) + QChar(0x85) + QChar(0x9F),
+         QStringLiteral("\\x00\\x1B\\x1F\\x7F\\x85\\x9F")},
+        {QStringLiteral("Überleitung – \u00A0\u2028 $(x) 'q'.mp3"), QStringLiteral("Überleitung – \u00A0\u2028 $(x) 'q'.mp3")},
+        {QStringLiteral(" "), QStringLiteral(" ")},
+    };
+    for (const auto& c : cases) {
+        const QString line = engine::EscapeControlChars(c.Name);
+        EXPECT_EQ(line, c.Line) << c.Name.toStdString();
+        for (const QChar ch : line) EXPECT_TRUE(ch >= u' ' && !(ch >= QChar(0x7F) && ch < QChar(0xA0))) << line.toStdString();
+    }
+}
+
 TEST(Helpers, FileTimesCopyFromOneFileToAnother) {
     TempDir dir;
     const QString a = dir.Write("a", "1"), b = dir.Write("b", "2");

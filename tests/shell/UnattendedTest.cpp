@@ -164,7 +164,7 @@ TEST_F(Unattended, ConvertsToMp3WavAndTheOriginalStream) {
         {EFixture::WebmVp9Opus, wav, "opus.wav", "pcm_s16le"},
         {EFixture::WebmVp8Vorbis, extract, "vorbis.ogg", "vorbis"},
         // Opus has no file type of its own here: PCM in a WAV file, the copy option dropped.
-        {EFixture::WebmVp9Opus, extract, "opus.WAV", "pcm_s16le"},
+        {EFixture::WebmVp9Opus, extract, "decoded.wav", "pcm_s16le"},
     };
     for (const Case& c : cases) {
         const auto& info = testing_support::FixtureInfo(c.input);

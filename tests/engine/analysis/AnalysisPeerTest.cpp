@@ -403,6 +403,15 @@ QStringList Fields(const TVideoFileInfo& I) {
     return F;
 }
 
+// The fields in which a record read with other files differs from the one read alone, a line each.
+std::string DifferingFields(const TVideoFileInfo& Together, const TVideoFileInfo& Alone) {
+    const QStringList Got = Fields(Together), Want = Fields(Alone);
+    QStringList Differ;
+    for (qsizetype k = 0; k < Got.size(); ++k)
+        if (Got[k] != Want[k]) Differ << Got[k] + QStringLiteral("  (alone: ") + Want[k] + u')';
+    return Differ.join(u'\n').toStdString();
+}
+
 // One run of the encoder over several files gives each the record its own run gives: stream lines
 // numbered as the only input's (two-digit input and stream numbers among them), and the files after
 // one the encoder cannot open (an empty file, text, a file gone) read on a run of their own.
@@ -430,15 +439,16 @@ TEST_F(RealAnalysis, SeveralFilesInOneEncoderRunGiveTheRecordsOfEachAlone) {
     ASSERT_EQ(Together.size(), Files.size());
     for (size_t i = 0; i < Files.size(); ++i) {
         SCOPED_TRACE(Files[i].toStdString());
-        const TVideoFileInfo Alone = engine::GetVideoFileInfo(Files[i], Ffmpeg);
-        const QStringList Got = Fields(Together[i]), Want = Fields(Alone);
-        QStringList Differ;
-        for (qsizetype k = 0; k < Got.size(); ++k)
-            if (Got[k] != Want[k]) Differ << Got[k] + QStringLiteral("  (alone: ") + Want[k] + u')';
-        EXPECT_TRUE(Differ.isEmpty()) << Differ.join(u'\n').toStdString();
+        EXPECT_EQ(DifferingFields(Together[i], engine::GetVideoFileInfo(Files[i], Ffmpeg)), "");
     }
     EXPECT_TRUE(Together[Twelve].StreamsStr[11].Str1.startsWith(QStringLiteral("Stream #0:11")));
     EXPECT_GT(Together.back().NumberOfVideoStreams, 0);
+}
+
+QString text(const rtl::TStringList& L) {
+    QStringList Out;
+    for (int i = 0; i < L.Count(); ++i) Out << L.Strings(i);
+    return Out.join(u'|');
 }
 
 // The cut of one run's report: each input's block and what was printed while it was opened, a tag
@@ -453,13 +463,9 @@ TEST(EncoderReports, EachInputGetsItsBlockNumberedAsTheOnlyOne) {
                              "Input #2, mp3, from 'c.mp3':", "  Stream #2:12[0x2](eng): Audio: mp3",
                              "d.webm: Invalid data found when processing input"})
         Lines.Add(QString::fromUtf8(Line));
+    const std::vector<QString> Names{"a.wav", "b.mp3", "c.mp3", "d.webm"};
     std::vector<rtl::TStringList> Reports(4);
-    ASSERT_EQ(engine::SplitEncoderReports(&Lines, 4, Reports), 3u);
-    const auto text = [](const rtl::TStringList& L) {
-        QStringList Out;
-        for (int i = 0; i < L.Count(); ++i) Out << L.Strings(i);
-        return Out.join(u'|');
-    };
+    ASSERT_EQ(engine::SplitEncoderReports(&Lines, Names, Reports), 3u);
     EXPECT_EQ(text(Reports[0]), "banner|Input #0, wav, from 'a.wav':|  Duration: 00:00:01.00, bitrate: 1 kb/s|"
                                 "  Stream #0:0: Audio: pcm_s16le");
     EXPECT_EQ(text(Reports[1]), "[mp3 @ 0x1] warning|Input #0, mp3, from 'b.mp3':|    title           : Input #7, x|"
@@ -470,7 +476,85 @@ TEST(EncoderReports, EachInputGetsItsBlockNumberedAsTheOnlyOne) {
     std::vector<rtl::TStringList> Again(4);
     rtl::TStringList Odd;
     Odd.Add(QStringLiteral("Input #1, wav, from 'a.wav':"));
-    EXPECT_EQ(engine::SplitEncoderReports(&Odd, 4, Again), 0u);
+    EXPECT_EQ(engine::SplitEncoderReports(&Odd, Names, Again), 0u);
 }
+
+// One run of the encoder over a stereo file whose name holds a line feed and mono files after it: each
+// file keeps its own streams, as a run on it alone gives them.
+TEST(EncoderReports, ANameWithALineFeedKeepsItsOwnStreams) {
+    TW_REQUIRE_FIXTURES();
+    testing_support::TempDir Dir;
+    const QString Ffmpeg = testing_support::FfmpegPath();
+    std::vector<QString> Files{testing_support::CopyFixture(EFixture::WebmVp9Opus, Dir.QPath(), "a\nbad.webm")};
+    for (int i = 1; i <= 4; ++i)
+        Files.push_back(testing_support::CopyFixture(EFixture::Mono, Dir.QPath(), QString("n%1.webm").arg(i, 2, 10, QChar('0'))));
+    std::vector<std::unique_ptr<engine::TPendingMediaInfo>> Readings; // no library: the encoder's report alone
+    std::vector<engine::TPendingMediaInfo*> Libraries;
+    for (const QString& File : Files) {
+        Readings.push_back(std::make_unique<engine::TPendingMediaInfo>(File, QString(), false));
+        Libraries.push_back(Readings.back().get());
+    }
+    const std::vector<TVideoFileInfo> Together = engine::GetVideoFileInfos(Files, Ffmpeg, Libraries);
+    ASSERT_EQ(Together.size(), Files.size());
+    for (size_t i = 0; i < Files.size(); ++i) {
+        SCOPED_TRACE(Files[i].toStdString());
+        EXPECT_EQ(Together[i].NumberOfAudioStreams, 1);
+        EXPECT_EQ(Together[i].AudioStreams[0].Channels, i == 0 ? 2 : 1);
+        EXPECT_EQ(DifferingFields(Together[i], engine::GetVideoFileInfo(Files[i], Ffmpeg, QString())), "");
+    }
+}
+
+// A line feed in a name breaks its block's head over several lines of the report: the block goes on
+// after them, whatever they read like, and the next input's lines stay its own.
+struct TWrappedHeadCase {
+    const char* Name;
+    std::vector<const char*> Names;
+    std::vector<const char*> Lines;
+    std::vector<const char*> Reports; // each input's lines joined by '|'
+    size_t Opened;
+};
+
+class WrappedHeads : public ::testing::TestWithParam<TWrappedHeadCase> {};
+
+TEST_P(WrappedHeads, KeepEachBlockWithItsInput) {
+    const TWrappedHeadCase& c = GetParam();
+    rtl::TStringList Lines;
+    for (const char* Line : c.Lines) Lines.Add(QString::fromUtf8(Line));
+    std::vector<QString> Names;
+    for (const char* Name : c.Names) Names.push_back(QString::fromUtf8(Name));
+    std::vector<rtl::TStringList> Reports(Names.size());
+    EXPECT_EQ(engine::SplitEncoderReports(&Lines, Names, Reports), c.Opened);
+    for (size_t k = 0; k < Names.size(); ++k) EXPECT_EQ(text(Reports[k]), QString::fromUtf8(c.Reports[k])) << "input " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrappedHeads,
+    ::testing::Values(
+        TWrappedHeadCase{"OneLineFeed",
+                         {"a\nbad.webm", "m.webm"},
+                         {"Input #0, matroska,webm, from 'a", "bad.webm':", "  Stream #0:0: Audio: opus, 48000 Hz, stereo",
+                          "Input #1, matroska,webm, from 'm.webm':", "  Stream #1:0: Audio: vorbis, 22050 Hz, mono"},
+                         {"Input #0, matroska,webm, from 'a|bad.webm':|  Stream #0:0: Audio: opus, 48000 Hz, stereo",
+                          "Input #0, matroska,webm, from 'm.webm':|  Stream #0:0: Audio: vorbis, 22050 Hz, mono"},
+                         2},
+        // An empty line, and a line that reads like the next block's head, inside the name.
+        TWrappedHeadCase{"HeadInsideTheName",
+                         {"m.webm", "x\n\nInput #2, mp3, from 'y.mp3':", "z.mp3"},
+                         {"Input #0, mp3, from 'm.webm':", "  Stream #0:0: Audio: mp3", "Input #1, mp3, from 'x", "",
+                          "Input #2, mp3, from 'y.mp3':':", "  Stream #1:0: Audio: mp3, 44100 Hz, stereo",
+                          "[mp3 @ 0x2] warning", "Input #2, mp3, from 'z.mp3':", "  Stream #2:0: Audio: mp3, 44100 Hz, mono"},
+                         {"Input #0, mp3, from 'm.webm':|  Stream #0:0: Audio: mp3",
+                          "Input #0, mp3, from 'x||Input #2, mp3, from 'y.mp3':':|  Stream #0:0: Audio: mp3, 44100 Hz, stereo",
+                          "[mp3 @ 0x2] warning|Input #0, mp3, from 'z.mp3':|  Stream #0:0: Audio: mp3, 44100 Hz, mono"},
+                         3},
+        // The input that fails names itself over two lines too: both are its report.
+        TWrappedHeadCase{"TheFailingInputWraps",
+                         {"a.wav", "b\nc.webm"},
+                         {"Input #0, wav, from 'a.wav':", "  Stream #0:0: Audio: pcm_s16le", "b",
+                          "c.webm: Invalid data found when processing input"},
+                         {"Input #0, wav, from 'a.wav':|  Stream #0:0: Audio: pcm_s16le",
+                          "b|c.webm: Invalid data found when processing input"},
+                         1}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "tests/support/QtPrint.h"
 
+#include <functional>
 #include <optional>
 
 #include "app/engine/Analysis.h"
@@ -365,7 +366,50 @@ TEST(Analysis, AnEncoderThatCannotStartFailsWhenTheResultIsAskedFor) {
     const QString NotAProgram = Dir.Write(QStringLiteral("not-a-program"), "data");
     std::optional<engine::TPendingVideoFileInfo> Pending;
     ASSERT_NO_THROW(Pending.emplace(Media, NotAProgram, QString())); // files analysed side by side all start
-    EXPECT_ANY_THROW(Pending->Finish());
+    try {
+        Pending->Finish();
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::EOSError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("cannot run \"") + NotAProgram + u'"')) << e.Message().toStdString();
+    }
 }
+
+// What the analysis found that gives no sound. The library alone (no encoder report) tells only by the
+// streams it found: a file it could not read may still be media.
+struct NoAudioCase {
+    const char* Name;
+    std::function<void(TVideoFileInfo&)> Set;
+    const char* Full;        // with the encoder's report read
+    const char* LibraryOnly; // without it
+};
+class NoAudioTable : public ::testing::TestWithParam<NoAudioCase> {};
+
+TEST_P(NoAudioTable, SaysWhyAFileGivesNoSound) {
+    TVideoFileInfo Info;
+    Info.FileSize = 1000;
+    GetParam().Set(Info);
+    EXPECT_EQ(engine::NoAudioReason(Info, true), QString::fromLatin1(GetParam().Full));
+    EXPECT_EQ(engine::NoAudioReason(Info, false), QString::fromLatin1(GetParam().LibraryOnly));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoAudioTable,
+    ::testing::Values(
+        NoAudioCase{"AudioLineInTheReport",
+                    [](TVideoFileInfo& I) {
+                        I.StreamsStr[0] = {true, Q(u"Stream #0:0: Video: vp9")};
+                        I.StreamsStr[1] = {true, Q(u"Stream #0:1: Audio: opus, 48000 Hz, stereo")};
+                    },
+                    "", ""},
+        NoAudioCase{"AudioFromTheLibrary", [](TVideoFileInfo& I) { I.NumberOfAudioStreams = 1; }, "", ""},
+        NoAudioCase{"VideoLineOnly", [](TVideoFileInfo& I) { I.StreamsStr[0] = {true, Q(u"Stream #0:0: Video: vp9")}; },
+                    "No audio stream", "No audio stream"},
+        NoAudioCase{"LibraryVideoOnly", [](TVideoFileInfo& I) { I.NumberOfVideoStreams = 1; }, "No audio stream",
+                    "No audio stream"},
+        NoAudioCase{"LibraryOtherStream", [](TVideoFileInfo& I) { I.NumberOfDataStreams = 1; }, "No audio stream",
+                    "No audio stream"},
+        NoAudioCase{"NothingFound", [](TVideoFileInfo&) {}, "Not a media file", ""},
+        NoAudioCase{"NothingInAnEmptyFile", [](TVideoFileInfo& I) { I.FileSize = 0; }, "Empty file", ""}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -251,9 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   nullptr, -1, -1, 125000, u"-y  -i \"in\" -vn -sn -c:a libmp3lame -b:a 128k  \"out\""},
         RangeCase{"ChapterRowTakesItsOwnRange", [](TEncoderPanel& p) { SetTime(p, true, 0, 0, 5, 0); }, &ChapterRow, 10000,
-                  70500, 60500, u"-y  -i \"in\" -ss 10.000 -vn -sn -c:a libmp3lame -b:a 128k -t 60.500 \"out\""},
+                  70500, 60500, u"-y  -i \"in\" -ss 10.000 -vn -sn -c:a libmp3lame -b:a 128k -t 60.500 -map_chapters -1 \"out\""},
         RangeCase{"ChapterAtTheStartSeeksNowhere", [](TEncoderPanel&) {}, &FirstChapterRow, 0, 60000, 60000,
-                  u"-y  -i \"in\" -vn -sn -c:a libmp3lame -b:a 128k -t 60.000 \"out\""}),
+                  u"-y  -i \"in\" -vn -sn -c:a libmp3lame -b:a 128k -t 60.000 -map_chapters -1 \"out\""}),
     [](const auto& Info) { return std::string(Info.param.name); });
 
 TEST(TimeRange, AChapterWithoutARangeKeepsNothingOfThePreviousRow) {
@@ -271,8 +271,8 @@ TEST(TimeRange, AChapterWithoutARangeKeepsNothingOfThePreviousRow) {
     EXPECT_EQ(ep.StartOffsetMs, -1);
     EXPECT_EQ(ep.EndOffsetMs, -1);
     EXPECT_EQ(ep.DurationMs, 125000);
-    EXPECT_EQ(ep.ParamsAdditional, QString());
-    EXPECT_EQ(ep.Params_OnePass, QStringLiteral("-y  -i \"in\" -vn -sn -c:a libmp3lame -b:a 128k  \"out\""));
+    EXPECT_EQ(ep.ParamsAdditional, QStringLiteral("-map_chapters -1"));
+    EXPECT_EQ(ep.Params_OnePass, QStringLiteral("-y  -i \"in\" -vn -sn -c:a libmp3lame -b:a 128k -map_chapters -1 \"out\""));
 }
 
 TEST(EncodingParams, FileNamesSurviveTheCommandLineSplit) {
@@ -340,10 +340,17 @@ TEST(GetExt, FollowsTheFormatAndTheChosenStream) {
 
     panel.cbOutputFormat.SetItemIndex(ofExtract);
     panel.SetAudioTrackItems({QStringLiteral("1"), QStringLiteral("2")});
-    EXPECT_EQ(GetExt(panel, info, true), QStringLiteral(".WAV"));   // Opus has no file type of its own here
+    // Opus has no file type of its own here: PCM in a WAV file, named in lower case as every output.
+    EXPECT_EQ(GetExt(panel, info, true), QStringLiteral(".wav"));
+    EXPECT_TRUE(ExtractsAsPcm(panel, info));
     panel.cbAudioTrackNo.SetItemIndex(2);                           // the library's name when the report had none
     EXPECT_EQ(GetExt(panel, info, true), QStringLiteral(".m4a"));
-    EXPECT_EQ(GetExt(panel, TVideoFileInfo(), true), QStringLiteral(".WAV"));
+    EXPECT_FALSE(ExtractsAsPcm(panel, info));
+    EXPECT_EQ(GetExt(panel, TVideoFileInfo(), true), QStringLiteral(".wav"));
+    EXPECT_TRUE(ExtractsAsPcm(panel, TVideoFileInfo()));
+    // Only an extraction is decoded: a WAV output of the same stream is no fallback.
+    panel.cbOutputFormat.SetItemIndex(ofWAV);
+    EXPECT_FALSE(ExtractsAsPcm(panel, TVideoFileInfo()));
 }
 
 // ---- the player and the command-line window -----------------------------------------------------------
@@ -387,7 +394,7 @@ TEST(CmdLineInfo, ShowsPlaceholdersWithoutARow) {
     ep.fOut = QStringLiteral("<output_file>");
     TAppParams params;
     GetEncodingParams(panel, TVideoFileInfo(), ep, false, nullptr, params);
-    const TCmdLineInfo info = GetCmdLineInfo(panel, ep, GetExt(panel, TVideoFileInfo(), true));
+    const TCmdLineInfo info = GetCmdLineInfo(panel, TVideoFileInfo(), ep);
     EXPECT_EQ(info.Caption, QStringLiteral("FFmpeg command-line parameters"));
     EXPECT_EQ(info.Params, QStringLiteral("-y -ss 60.000 -i \"<input_file>\" -ss 40.000 \r\n-vn -sn -c:a libmp3lame -b:a 192k"));
     EXPECT_EQ(info.OutputName, QStringLiteral("output_file.mp3"));
@@ -404,9 +411,9 @@ TEST(CmdLineInfo, ExtractionToWavDropsTheCopy) {
     TAppParams params;
     const TVideoFileInfo info = TwoStreamFile();
     GetEncodingParams(panel, info, ep, false, nullptr, params);
-    const TCmdLineInfo cmd = GetCmdLineInfo(panel, ep, GetExt(panel, info, true));
+    const TCmdLineInfo cmd = GetCmdLineInfo(panel, info, ep);
     EXPECT_EQ(cmd.Params, QStringLiteral("-y  -i \"/m/in.webm\" \r\n-vn -sn"));
-    EXPECT_EQ(cmd.OutputName, QStringLiteral("output_file.WAV"));
+    EXPECT_EQ(cmd.OutputName, QStringLiteral("output_file.wav"));
 }
 
 } // namespace

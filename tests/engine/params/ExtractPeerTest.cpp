@@ -1,8 +1,9 @@
 // Extraction of the original stream through a whole conversion run with the real encoder and analysis:
 // PCM keeps its sample format and depth (the copy option stays), a stream without a file type of its own
-// becomes 16-bit PCM in a ".WAV" file. The outputs are checked with ffprobe.
+// becomes 16-bit PCM in a ".wav" file. The outputs are checked with ffprobe.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -33,7 +34,7 @@ const ExtractCase Cases[] = {
     {"pcm_s24le", "mkv", ".wav", "pcm_s24le", 24, true},
     {"pcm_f32le", "mov", ".wav", "pcm_f32le", 32, true},
     {"pcm_s16be", "mov", ".aiff", "pcm_s16be", 16, true},
-    {"libopus", "ogg", ".WAV", "pcm_s16le", 16, false},
+    {"libopus", "ogg", ".wav", "pcm_s16le", 16, false},
 };
 
 class Extract : public ::testing::Test {
@@ -89,8 +90,28 @@ TEST_F(Extract, KeepsThePcmFormatAndDecodesTheRest) {
         ep.fIn = Rows.Rows[i].Info.FileName;
         ep.fOut = out;
         GetEncodingParams(Panel, info, ep, false, &Rows.Rows[i].Info, Params);
-        EXPECT_EQ(GetCmdLineInfo(Panel, ep, ext).Params.contains("-c:a copy"), c.copies);
+        EXPECT_EQ(GetCmdLineInfo(Panel, info, ep).Params.contains("-c:a copy"), c.copies);
     }
+}
+
+// The decoded stream's ".wav" is the same name as any other output: beside the WAV of an earlier run the
+// rename rule numbers it, and no two files differ only in the case of their extension.
+TEST_F(Extract, ADecodedStreamIsNumberedBesideAnEarlierWav) {
+    TFileRows opus;
+    opus.Rows.push_back(Rows.Rows.back());
+    const String earlier = rtl::ChangeFileExt(opus.Rows[0].Info.FileName, QStringLiteral(".wav"));
+    testing_support::WriteFileBytes(earlier, "an earlier output");
+    TConversionView view;
+    TConversionRun run(Panel, opus, view, Params);
+    run.ErrorOutput = [](const String& Text) { ADD_FAILURE() << Text.toStdString(); };
+    const TRunResult result = run.Execute();
+    ASSERT_EQ(result.ExitStatus(), 0);
+    ASSERT_EQ(result.Outputs.size(), 1);
+    EXPECT_EQ(result.Outputs[0], rtl::ChangeFileExt(earlier, QString()) + QStringLiteral("_001.wav"));
+    EXPECT_EQ(testing_support::FfprobeJson(result.Outputs[0])["streams"][0]["codec_name"].toString(), "pcm_s16le");
+    QStringList names = QDir(Dir.QPath()).entryList(QDir::Files);
+    for (QString& name : names) name = name.toLower();
+    EXPECT_EQ(names.removeDuplicates(), 0) << names.join(u' ').toStdString();
 }
 
 } // namespace

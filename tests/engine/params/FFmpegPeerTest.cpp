@@ -262,13 +262,13 @@ const PeerCase PeerCases[] = {
     Case("ExtractAacFromVideo", EFixture::Mp4H264Aac, Format(ofExtract), ".m4a", "aac"),
     Case("ExtractMp3", EFixture::Flv, Format(ofExtract), ".mp3", "mp3"),
     Case("ExtractAc3", EFixture::Mkv, Format(ofExtract), ".ac3", "ac3"),
-    With(Case("ExtractOpusBecomesWav", EFixture::WebmVp9Opus, Format(ofExtract), ".WAV", "pcm_s16le"), [](PeerCase&) {}),
+    With(Case("ExtractOpusBecomesWav", EFixture::WebmVp9Opus, Format(ofExtract), ".wav", "pcm_s16le"), [](PeerCase&) {}),
     Case("ExtractTheSecondStream", EFixture::TwoAudioStreams,
          [](TEncoderPanel& p) {
              p.cbOutputFormat.SetItemIndex(ofExtract);
              p.cbAudioTrackNo.SetItemIndex(2);
          },
-         ".WAV", "pcm_s16le"),
+         ".wav", "pcm_s16le"),
 };
 
 
@@ -351,7 +351,7 @@ protected:
             TAppParams params;
             GetEncodingParams(panel, info, ep, false, &row, params);
             run.ParamsAudio = ep.ParamsAudio;
-            run.CommandLine = RunParamsOnePass(panel, ep, run.Ext);
+            run.CommandLine = RunParamsOnePass(panel, info, ep);
             run.SourceTrack = std::max(1, panel.cbAudioTrackNo.ItemIndex());
             const QStringList args = QStringList{QStringLiteral("-v"), QStringLiteral("error")} + SplitArgs(ep.ffmpeg, run.CommandLine);
             jobs.push_back([&run, ep, args] { run.Encoded = Spawn(ep.ffmpeg, args); });
@@ -452,7 +452,7 @@ TEST(CodecToFileExt, EveryExtractedStreamFitsItsExtension) {
             job.Reported = Probe(in).Codec;
             job.Mapped = CodecToFileExt(job.Reported, QStringLiteral("UNSUPPORTED"));
             const bool fallback = job.Mapped == QStringLiteral("UNSUPPORTED");
-            const QString out = dir.QFile(QStringLiteral("out-%1.%2").arg(QString::fromLatin1(job.Encoder), fallback ? QStringLiteral("WAV") : job.Mapped));
+            const QString out = dir.QFile(QStringLiteral("out-%1.%2").arg(QString::fromLatin1(job.Encoder), fallback ? QStringLiteral("wav") : job.Mapped));
             QStringList args = quiet + QStringList{QStringLiteral("-i"), in, QStringLiteral("-vn")};
             if (!fallback) args << QStringLiteral("-c:a") << QStringLiteral("copy");
             const auto copied = Spawn(ffmpeg, args << out);
