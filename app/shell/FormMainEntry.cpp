@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/engine/FormProgress.h"
+#include "app/engine/Procs.h"
 #include "app/shell/CmdLine.h"
 #include "app/shell/FormAbout.h"
 #include "app/shell/FormCheckUpdate.h"
@@ -138,7 +139,7 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
     if (p.RunParams.bAutoConvert && StopSignalReceived() == 0) {
         addStartFiles();
         // Nothing that was named reaches the list silently: each file left out is named with the reason.
-        for (const QString& note : main->NotAddedNotes) PrintError(note);
+        for (const QString& note : main->NotAddedNotes) PrintError(engine::EscapeControlChars(note));
         // A stop signal while the files were added: nothing is converted.
         if (StopSignalReceived() == 0) {
             if (main->GetNgCheckedCount() == 0)
@@ -151,7 +152,9 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
                     PrintError(String::fromUtf8(e.what()));
                 }
         }
-        for (const QString& output : main->LastRun.Outputs) std::printf("%s\n", qUtf8Printable(output));
+        // One path a line, whatever characters the names hold.
+        for (const QString& output : main->LastRun.Outputs)
+            std::printf("%s\n", qUtf8Printable(engine::EscapeControlChars(output)));
         std::fflush(stdout);
     }
     if (StopSignalReceived() != 0) {
@@ -172,7 +175,7 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
         // Without a display nothing but an unattended run can be done: listing the files is not what was
         // asked, and the status says so.
         addStartFiles();
-        for (const QString& note : main->NotAddedNotes) PrintError(note);
+        for (const QString& note : main->NotAddedNotes) PrintError(engine::EscapeControlChars(note));
         PrintError(QStringLiteral("no display; %1 row(s) listed, nothing converted (add -AUTOCONVERT to convert "
                                   "them; --help lists the options).")
                        .arg(main->ng->RowCount()));
