@@ -125,8 +125,8 @@ struct Metrics {
 Metrics MetricsOf(const QFont& qf) {
     QFontMetrics fm(qf);
     Metrics m{};
-    m.ascent = fm.ascent();
-    m.descent = fm.descent();
+    m.ascent = std::max(0, fm.ascent());
+    m.descent = std::max(0, fm.descent());
     m.height = m.ascent + m.descent;
     m.internalLeading = std::max(0, m.height - qf.pixelSize());
     m.externalLeading = std::max(0, fm.leading());
@@ -170,16 +170,20 @@ bool MarlettAvailable() {
 
 namespace wingdi {
 
+const int kMaxFontPixels = 16384;
+
 QFont QFontOf(const LOGFONTW& lf) {
     EnsureGuiApplication();
     const QString family = FamilyFor(lf);
     QFont f(family);
-    int em = 0;
+    // A negative height is the em, a positive one the cell. The font engine answers a negative ascent
+    // for pixel sizes from about 17,600 on: larger sizes are drawn at the largest one it measures right.
+    double em = 0;
     if (lf.lfHeight < 0)
-        em = -lf.lfHeight;
+        em = -double(lf.lfHeight);
     else
-        em = int(std::lround((lf.lfHeight == 0 ? 16 : lf.lfHeight) / CellPerEm(family)));
-    f.setPixelSize(std::max(1, em));
+        em = std::round((lf.lfHeight == 0 ? 16 : lf.lfHeight) / CellPerEm(family));
+    f.setPixelSize(int(std::clamp(em, 1.0, double(kMaxFontPixels))));
     const int weight = lf.lfWeight == 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 900);
     f.setWeight(QFont::Weight(weight));
     f.setItalic(lf.lfItalic != 0);
@@ -235,15 +239,45 @@ namespace {
 // What is worked out for a text in a font (its width, its glyphs), kept for each thread by font and
 // text: a text is measured several times over while it is laid out and drawn (fitted, ellipsed,
 // aligned), a bar lays out all its items again on every resize, and a window repaints the same texts
-// over and over (a list of thousands of cells on every scroll, hover and resize). Past a bound the
-// table starts afresh, so that it holds a few screens' worth.
+// over and over (a list of thousands of cells on every scroll, hover and resize). Past a bound on its
+// entries or on its bytes (a cell can hold a text of many thousand characters) the table starts
+// afresh, so that it holds a few screens' worth.
+constexpr qsizetype kKeptEntries = 32768;
+std::atomic<size_t> gKeptBytesBound{size_t(4) << 20};
+
+size_t KeptBytesOf(const int&) { return sizeof(int); }
+size_t KeptBytesOf(const QList<QGlyphRun>& Runs) {
+    size_t Bytes = 0;
+    for (const QGlyphRun& Run : Runs)
+        Bytes += sizeof(QGlyphRun) + size_t(Run.glyphIndexes().size()) * (sizeof(quint32) + sizeof(QPointF));
+    return Bytes;
+}
+
+template <class V> struct TKeptTable {
+    QHash<std::pair<uint64_t, QString>, V> Entries;
+    size_t Bytes = 0;
+};
+
+template <class V> TKeptTable<V>& KeptTable() {
+    thread_local TKeptTable<V> Table;
+    return Table;
+}
+
 template <class V> V* KeptFor(uint64_t Font, const QString& Text, const std::function<V()>& Make) {
-    thread_local QHash<std::pair<uint64_t, QString>, V> Table;
+    TKeptTable<V>& Table = KeptTable<V>();
     const std::pair<uint64_t, QString> Key(Font, Text);
-    auto It = Table.find(Key);
-    if (It != Table.end()) return &*It;
-    if (Table.size() >= 32768) Table.clear();
-    return &*Table.insert(Key, Make());
+    auto It = Table.Entries.find(Key);
+    if (It != Table.Entries.end()) return &*It;
+    V Value = Make();
+    const size_t Bytes = 64 + size_t(Text.size()) * sizeof(QChar) + KeptBytesOf(Value);
+    // The bound is for both tables (widths, shaped lines) together; a text longer than that is kept
+    // alone until the next one.
+    if (Table.Entries.size() >= kKeptEntries || Table.Bytes + Bytes > gKeptBytesBound / 2) {
+        Table.Entries = {}; // gives the buckets back too, as clear() does not
+        Table.Bytes = 0;
+    }
+    Table.Bytes += Bytes;
+    return &*Table.Entries.insert(Key, std::move(Value));
 }
 
 } // namespace
@@ -465,6 +499,12 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, L
     if (!dc || (!s && c > 0)) return FALSE;
     if (options & ETO_GLYPH_INDEX) return FALSE; // glyph indices are not used by the program
     return TextLine(*dc, x, y, options, rect, QString::fromUtf16(s, qsizetype(c)), dx);
+}
+
+SIZE_T WINAPI TwKeptTextBytes(void) { return KeptTable<int>().Bytes + KeptTable<QList<QGlyphRun>>().Bytes; }
+
+SIZE_T WINAPI TwSetKeptTextBound(SIZE_T bytes) {
+    return bytes ? gKeptBytesBound.exchange(bytes) : gKeptBytesBound.load();
 }
 
 BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR s, int c, LPSIZE size) {

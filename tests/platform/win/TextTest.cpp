@@ -3,6 +3,7 @@
 
 #include <QFontDatabase>
 
+#include <climits>
 #include <cstring>
 
 using wintest::Canvas;
@@ -90,6 +91,57 @@ TEST_F(TextTest, NegativeHeightIsTheCharacterHeightAndPositiveTheCellHeight) {
         GetTextMetricsW(c.dc, &tm);
         EXPECT_EQ(tm.tmWeight, FW_BOLD);
     }
+}
+
+// Heights the font engine cannot measure (a negative ascent from about 17,600 pixels on) still give a
+// text that stands downwards from its top: no negative height reaches a layout.
+TEST_F(TextTest, HugeFontsKeepEveryHeightPositive) {
+    Canvas c(64, 64);
+    for (LONG height : {LONG(-17650), LONG(-20000), LONG(-65000), LONG(65000), LONG(INT_MAX), LONG(INT_MIN)}) {
+        SCOPED_TRACE(height);
+        Selected f(c.dc, MakeFont(height, u"Segoe UI"));
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+        EXPECT_GT(tm.tmAscent, 0);
+        EXPECT_GE(tm.tmDescent, 0);
+        EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+        SIZE sz{};
+        ASSERT_TRUE(GetTextExtentPoint32W(c.dc, u"o", 1, &sz));
+        EXPECT_GT(sz.cy, 0);
+        EXPECT_GT(sz.cx, 0);
+    }
+}
+
+// Measures and shaped lines are kept for repaints, but a list of long texts (a title of 100,000
+// characters in every row, paged through) must not keep them all: the tables keep to a bound on their
+// bytes, not only on their entries. A small bound here stands for the real one.
+TEST_F(TextTest, KeptMeasuresOfLongTextsStayWithinTheirBound) {
+    Canvas c(200, 40);
+    Selected f(c.dc, MakeFont(-12, u"Segoe UI"));
+    const SIZE_T bound = 64 * 1024;
+    const SIZE_T previous = TwSetKeptTextBound(bound);
+    EXPECT_GE(previous, SIZE_T(1) << 20);
+    std::u16string text(1000, u'x');
+    SIZE first{};
+    for (int i = 0; i < 40; ++i) {
+        text[0] = char16_t(u'A' + i); // every text a new one
+        SIZE sz{};
+        GetTextExtentPoint32W(c.dc, text.c_str(), int(text.size()), &sz);
+        TextOutW(c.dc, 0, 0, text.c_str(), int(text.size()));
+        if (i == 0) first = sz;
+        EXPECT_LE(TwKeptTextBytes(), bound) << i;
+    }
+    // Still kept: the last text again adds nothing, and the first one measures as before.
+    const SIZE_T kept = TwKeptTextBytes();
+    EXPECT_GT(kept, SIZE_T(2000));
+    SIZE last{};
+    GetTextExtentPoint32W(c.dc, text.c_str(), int(text.size()), &last);
+    EXPECT_EQ(TwKeptTextBytes(), kept);
+    text[0] = u'A';
+    SIZE again{};
+    GetTextExtentPoint32W(c.dc, text.c_str(), int(text.size()), &again);
+    EXPECT_EQ(again.cx, first.cx);
+    TwSetKeptTextBound(previous);
 }
 
 TEST_F(TextTest, ExtentsAddCharacterExtraAndReportWhatFits) {
