@@ -1,7 +1,8 @@
 // bench/GridPaintBench.cpp: painting the report grid as the file list shows it, 1920 x 1080 with 32
 // visible columns, text in every one of them (as once the analysis ran) and, for comparison, in one
 // column of four. A full repaint with every column filled stays within a frame (16.7 ms) and does not
-// grow with the rows (100,000 against 1,000: at most 1.3x); a one-row scroll repaints at most a fifth of that; a depth-5
+// grow with the rows (100,000 against 1,000: at most 1.3x); a page down to rows never shown before, whose
+// texts are measured and shaped anew, also stays within a frame; a one-row scroll repaints at most a fifth of that; a depth-5
 // tree paints as fast with 10,000 rows as with 1,000 (1.3x); best fit over a column grows at most 12x
 // from 10,000 to 100,000 rows. A bare QPainter fill of the same area is printed for scale.
 // bench-libs: grid vcl tw_qt win
@@ -121,6 +122,17 @@ double OneRowScroll(int Rows) {
     });
 }
 
+// A page down through 100,000 rows, every page new: its texts were never measured or shaped.
+double PageDownToNewTexts(int Rows) {
+    TPaintedGrid G(Rows);
+    const HWND Wnd = G.Grid->Handle();
+    UpdateWindow(Wnd);
+    return Best(15, [&] {
+        G.Grid->Perform(UINT(WM_VSCROLL), WPARAM(SB_PAGEDOWN), LPARAM(0));
+        UpdateWindow(Wnd);
+    });
+}
+
 // Fills the thread's table of measured texts with texts of no column, so that the next best fit measures
 // every text anew: otherwise 10,000 rows fit in the table across the repeats and 100,000 rows never do,
 // and the growth would compare a remembered run with a measured one.
@@ -172,6 +184,9 @@ int main(int argc, char** argv) {
                 Sparse100k * 1e3, SparseCpu1k * 1e3, SparseCpu100k * 1e3);
     const double Scroll = OneRowScroll(10000);
     std::printf("one-row scroll: %.2f ms\n", Scroll * 1e3);
+    const double PageDown = PageDownToNewTexts(100000);
+    std::printf("page down to new texts, 100k rows, all 32 columns filled: %.2f ms (CPU %.2f ms)\n", PageDown * 1e3,
+                gBestCpu * 1e3);
     const double Tree1k = FullRepaint(1000, true), Tree10k = FullRepaint(10000, true);
     std::printf("depth-5 tree repaint: 1k %.2f ms, 10k %.2f ms\n", Tree1k * 1e3, Tree10k * 1e3);
     const double Fit10k = BestFit(10000);
@@ -183,6 +198,8 @@ int main(int argc, char** argv) {
     ok &= bench_support::Check("full repaint of 100,000 rows, every column filled, ms (best of 15)", Full100k * 1e3, "<=", 16.7);
     ok &= bench_support::Check("full repaint, 100,000 / 1,000 rows", Full100k / Full1k, "<=", 1.3);
     ok &= bench_support::Check("one-row scroll / full repaint (10,000 rows)", Scroll / Full10k, "<=", 0.2);
+    ok &= bench_support::Check("page down to new texts, 100,000 rows, every column filled, ms (best of 15)", PageDown * 1e3,
+                               "<=", 16.7);
     ok &= bench_support::Check("depth-5 tree repaint, 10,000 / 1,000 rows", Tree10k / Tree1k, "<=", 1.3);
     ok &= bench_support::Check("best fit, 100,000 / 10,000 rows", Fit100k / Fit10k, "<=", 12);
     TwStopGui();

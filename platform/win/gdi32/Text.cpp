@@ -1,5 +1,6 @@
 // Fonts and text output: LOGFONTW mapped to installed families, drawn with QPainter.
 #include "win/gdi32/Gdi.h"
+#include "win/gdi32/wintextcache.h"
 #include "win/kernel32/winbase.h"
 
 #include <QFontDatabase>

@@ -719,10 +719,6 @@ int WINAPI TwGetLogPixels(void);
 BOOL WINAPI TwSetMarlettFile(const char* path);
 // Number of live GDI objects (pens, brushes, fonts, bitmaps, regions, palettes, DCs), for leak tests.
 int WINAPI TwGdiObjectCount(void);
-// Bytes the calling thread keeps of measured and shaped texts, and the bound past which it starts them
-// afresh (a few megabytes; 0 only asks). Returns the bound that was in force.
-SIZE_T WINAPI TwKeptTextBytes(void);
-SIZE_T WINAPI TwSetKeptTextBound(SIZE_T bytes);
 // Starts Qt's GUI application, which fonts, images and the presentation need, unless one runs already.
 // Without a display (DISPLAY and WAYLAND_DISPLAY empty) it runs on the offscreen platform; `headless`
 // (tests) asks for offscreen even with one. On Wayland with XWayland (both displays set) it asks for

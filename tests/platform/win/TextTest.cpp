@@ -1,5 +1,6 @@
 // Fonts, text output and DrawText measured with DejaVu Sans.
 #include "Canvas.h"
+#include "win/gdi32/wintextcache.h"
 
 #include <QFontDatabase>
 
