@@ -1544,11 +1544,17 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
             Click();
             Select();
             break;
+        // A list opened or closed starts a new search (a choice made, W then Return, and the list
+        // opened again for M: "WM" would find nothing).
         case CBN_DROPDOWN:
+            FFilter.clear();
             DropDown();
             AdjustDropDown();
             break;
-        case CBN_CLOSEUP: CloseUp(); break;
+        case CBN_CLOSEUP:
+            FFilter.clear();
+            CloseUp();
+            break;
         case CBN_DBLCLK: DblClick(); break;
         default: break;
         }

@@ -777,6 +777,17 @@ TEST(StdComboBox, ADropDownListGathersKeysTypedWithinTheDelay) {
     h.Advance(std::chrono::milliseconds(499));
     h.Type(combo, u"b"_qs); // "ab" matches nothing
     EXPECT_EQ(combo->ItemIndex(), 0);
+    // A search ends when the list opens or closes: the next key starts another at once (W, Return to
+    // choose it, the list opened again and M: not "WM").
+    combo->SetDroppedDown(true);
+    h.Type(combo, u"b"_qs);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    h.Type(combo, u"e"_qs);
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    h.Keys(VK_RETURN);
+    EXPECT_FALSE(combo->DroppedDown());
+    h.Type(combo, u"a"_qs);
+    EXPECT_EQ(combo->ItemIndex(), 0);
 }
 
 TEST(StdComboBox, AutoDropDownOpensOnTypingAndAutoCloseUpClosesOnAWholeItem) {

@@ -19,7 +19,6 @@ dir=$(mktemp -d)
 pid=""
 source=""
 trap 'kill $pid $source 2>/dev/null || true; rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 # The main window compared with expected/NAME.png; the file list's Directory column (a temporary
 # folder) is masked.
 picture() {
@@ -47,10 +46,15 @@ ffmpeg -v error -f lavfi -i sine=frequency=550:duration=1 -c:a libopus -metadata
 
 . "$(dirname "$0")/main-window.sh"
 start() { start_main_window "$prog" "$@"; }
+# X, Y, WIDTH and HEIGHT of a window that must be there.
+geometry() {
+    place=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || fail "window $1 is gone"
+    eval "$place"
+}
 # A click at a point of the main window (its client coordinates). The program reads the events in their
 # order, so what follows (keys, another click) reaches it after the click.
 click() {
-    eval "$(xdotool getwindowgeometry --shell "$win")"
+    geometry "$win"
     xdotool mousemove $((X + $1)) $((Y + $2)) click 1
 }
 # The visible window whose title matches the pattern, waited for; empty when none came.
@@ -75,7 +79,7 @@ source=$!
 said() { grep -q "^$1" "$dir/drag.out"; }
 xdotool mousemove 1200 960 mousedown 1
 wait_until "the drag starts" said dragging
-eval "$(xdotool getwindowgeometry --shell "$win")"
+geometry "$win"
 for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $((1200 - (1200 - X - 300) * step / 8)) $((960 - (960 - Y - 300) * step / 8))
 done
@@ -109,9 +113,9 @@ picture acceptance-rows
 choose_format() {
     click 880 392
     list=$(other_window)
-    [ -n "$list" ] || fail "a click on the output format opened no list"
+    [ -n "$list" ] || fail "a click on the output format (to choose $1) opened no list"
     xdotool key "$1" Return
-    wait_until "the output format's list closes on Return" gone "$list"
+    wait_until "the output format's list closes on $1 Return" gone "$list"
 }
 choose_format W
 picture acceptance-wav
@@ -133,7 +137,7 @@ errors=$(named_window '^Errors \(1\)$')
 [ -n "$errors" ] || fail "no window titled \"Errors (1)\""
 # Closed by its Close button (at its bottom right), as its log holds today's date; then the list as the
 # run left it.
-eval "$(xdotool getwindowgeometry --shell "$errors")"
+geometry "$errors"
 xdotool mousemove $((X + WIDTH - 62)) $((Y + HEIGHT - 20)) click 1
 wait_until "the error log's Close closes it" untitled '^Errors \(1\)$'
 focus "$win"
@@ -189,7 +193,7 @@ leave() {
 # The window moved and resized as a window manager would, so the bounds are not the new user's.
 xdotool windowmove --sync "$win" 60 40 2>/dev/null || xdotool windowmove "$win" 60 40
 xdotool windowsize --sync "$win" 1000 700 2>/dev/null || xdotool windowsize "$win" 1000 700
-eval "$(xdotool getwindowgeometry --shell "$win")"
+geometry "$win"
 bounds="$X $Y $WIDTH $HEIGHT"
 [ "$bounds" = "60 40 1000 700" ] || echo "note: the window is at $bounds"
 leave
@@ -203,7 +207,7 @@ cp "$ini" "$dir/first.ini"
 # encoder settings) is written as it was read.
 start
 # The window opens where it was left, at the size it had.
-eval "$(xdotool getwindowgeometry --shell "$win")"
+geometry "$win"
 [ "$X $Y $WIDTH $HEIGHT" = "$bounds" ] || fail "bounds $X $Y $WIDTH $HEIGHT after the restart, $bounds before"
 grep -rqs '=192' "$dir/prog/profiles" "$ini" || fail "the bitrate was not kept"
 picture acceptance-restarted

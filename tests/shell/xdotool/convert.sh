@@ -13,7 +13,7 @@ ffmpeg -v error -f lavfi -i sine=frequency=660:duration=1 -c:a libopus "$dir/sec
 start_main_window "$exe" "$dir/first.webm"
 xdotool key ctrl+o
 dialog=$(other_window)
-[ -n "$dialog" ] || { echo "Ctrl+O opened no dialog"; exit 1; }
+[ -n "$dialog" ] || fail "Ctrl+O opened no dialog"
 focus "$dialog"
 # The folder's list has the focus first; Tab goes on to the file name.
 xdotool key Tab
@@ -30,7 +30,7 @@ whole() { [ "$(ffprobe -v error -count_packets -select_streams a:0 -show_entries
 converted() { whole first && whole second; }
 try_until converted || true
 for f in first second; do
-    [ -s "$dir/$f.mp3" ] || { echo "no $f.mp3:"; ls "$dir"; exit 1; }
-    whole "$f" || { echo "$f.mp3 is no whole second of mp3"; exit 1; }
+    [ -s "$dir/$f.mp3" ] || fail "no $f.mp3 within ${TW_X_PATIENCE:-60} s after Ctrl+E; the folder holds: $(ls "$dir" | tr '\n' ' ')"
+    whole "$f" || fail "$f.mp3 is no whole second of mp3"
 done
 echo "converted both by Ctrl+O and Ctrl+E"

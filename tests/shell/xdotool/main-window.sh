@@ -4,8 +4,10 @@
 # title goes on with "  -  " and what it is doing); wait_added waits for that. shows WINDOW
 # says whether a window of the program is on the screen, gone WINDOW whether it is not; focus WINDOW gives it the keyboard and waits
 # until it has it (there is no window manager to do that); other_window prints another visible window
-# of the program (a dialog, a menu), waiting for one; empty when none came. tell_state prints, when a wait
-# fails, the program's visible windows with their names and places, and which one has the keyboard.
+# of the program (a dialog, a menu), waiting for one; empty when none came (it never fails, so that the
+# script, not the command substitution, says what did not come). tell_state prints, when a wait fails,
+# the program's visible windows with their names and places, which one has the keyboard, and where the
+# pointer is; fail WHAT ends the script with "FAIL: WHAT" and that state.
 . "$(dirname "$0")/../../support/xwait.sh"
 shows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1"; }
 gone() { ! shows "$1"; }
@@ -34,11 +36,17 @@ another_window() {
 }
 other_window() {
     found=""
-    try_until another_window
+    try_until another_window || true
     echo "$found"
+}
+fail() {
+    echo "FAIL: $*"
+    tell_state
+    exit 1
 }
 tell_state() {
     if kill -0 "$pid" 2>/dev/null; then echo "the program is running"; else echo "the program has ended"; fi
-    echo "the keyboard is with window $(xdotool getwindowfocus 2>/dev/null); the program's windows on the screen:"
+    echo "the keyboard is with window $(xdotool getwindowfocus 2>/dev/null), the pointer at" \
+        "$(xdotool getmouselocation 2>/dev/null); the program's windows on the screen:"
     tell_windows "$pid"
 }
