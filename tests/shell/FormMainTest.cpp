@@ -503,6 +503,33 @@ TEST_F(MainWindow, SpecialFilesAndAListsBadLinesAreNamedInOneBox) {
     EXPECT_THROW(w->LoadFileList(fifoList), rtl::EFOpenError);
 }
 
+// The command line's files and list lines that add nothing are named in the same box once the window has
+// them (the first twenty, and how many more); an unattended run keeps them for standard error instead.
+TEST_F(MainWindow, TheCommandLinesFilesNotAddedAreNamedOnceTheWindowHasThem) {
+    QDir(Dir.QPath()).mkpath("in");
+    const QString fifo = shell_test::MakeSpecialFiles(Dir.QFile("in"))[0];
+    const QString good = Media("in/good.webm"), missing = Dir.QFile("in/missing.webm");
+    QStringList gone;
+    for (int i = 0; i < 24; ++i) gone << Dir.QFile(QString("in/gone%1.webm").arg(i));
+    const QString list = Dir.Write("gone.lst", gone.join('\n').toUtf8());
+    TFormMain* w = Create({fifo, missing, good, list});
+    H->Script({FormHarness::Answer(IDOK)});
+    w->AddStartFiles();
+    ASSERT_EQ(H->Dialogs().size(), 1u);
+    const QString box = H->Dialogs()[0].text;
+    QStringList shown{missing + ": not found", fifo + ": not a regular file"};
+    for (int i = 0; i < 18; ++i) shown << gone[i] + ": not found (named in " + list + ")";
+    EXPECT_EQ(box, "Not added:\n\n" + shown.join('\n') + "\n... and 6 more");
+    EXPECT_EQ(H->Dialogs()[0].caption, "Tunewright");
+    EXPECT_EQ(w->ng->RowCount(), 1);
+    EXPECT_TRUE(w->NotAddedNotes.isEmpty());
+
+    TFormMain* unattended = Create({fifo, good, "-AUTOCONVERT"});
+    unattended->AddStartFiles();
+    EXPECT_TRUE(H->Dialogs().empty());
+    EXPECT_EQ(unattended->NotAddedNotes, QStringList{fifo + ": not a regular file"});
+}
+
 // Links back up the tree and to the folder itself, and two ways to one folder: each file is added once,
 // by the way a person would expect (a real folder before a link to it, else the first in the rows' order).
 TEST_F(MainWindow, AFoldersLinkLoopsAddEachFileOnce) {
