@@ -116,7 +116,7 @@ enum TFileListCol {
 inline const String ChapterIndent = QStringLiteral("        ");
 
 // What happened to a file offered to the list.
-enum TAddResult { arAdded, arNotAccepted, arListed, arMissing };
+enum TAddResult { arAdded, arNotAccepted, arListed, arMissing, arNotRegular };
 
 // The grid as the conversion run reads and marks it.
 class TGridConvertList : public engine::TConvertList {
@@ -188,8 +188,8 @@ public:
     std::function<engine::TVideoFileInfo(const String& FileName)> AnalyseSelected;
     // The add-folder dialog: true and the folder when one was chosen.
     std::function<bool(String& Folder)> ChooseFolder;
-    // Why file arguments, and the lines of lists given as arguments, added nothing (an unattended run
-    // reports them).
+    // Why file arguments, the lines of lists, and files chosen, dropped or found in a folder added nothing:
+    // an unattended run writes the command line's out; the window names each add's in one box at its end.
     QStringList NotAddedNotes;
     // The command line's mistakes: unknown options, a profile that cannot be loaded (an unattended run
     // converts nothing then).
@@ -227,6 +227,10 @@ public:
     // queue meanwhile and shows the rows as they come. With an analysis, several files are read at once
     // (AddWorkers). Results, when given, receives one result per file tried.
     void AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddResult>* Results = nullptr);
+    // The same for files the user chose or dropped: one that is not a regular file is noted.
+    void AddChosenFiles(const std::vector<TNewFile>& Files);
+    // Names in one box the notes taken since NotAddedNotes held From of them, and forgets those.
+    void ShowNotAdded(qsizetype From);
     // The files and lists of the command line, kept by FormCreate until the window is on the screen (or
     // an unattended run starts); adds them in argument order (several read at once) and forgets them.
     // Each one that adds nothing is noted in NotAddedNotes.

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -103,13 +104,25 @@ private:
     QElapsedTimer FClock;
 };
 
-// Whether the file is there (a folder is not; links are followed) and its size, by one look at it.
-bool FileThere(const String& Path, int64_t& Size) {
+// What a path names, links followed, by one look at it: arAdded for a regular file (its size in Size),
+// arMissing for nothing or a folder (no file), arNotRegular for anything else (a FIFO, a socket, a
+// device: opening one may wait for ever, reading one may never end).
+TAddResult LookAtFile(const String& Path, int64_t& Size) {
     struct stat st {};
     const QByteArray native = Path.toLocal8Bit();
-    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || S_ISDIR(st.st_mode)) return arMissing;
+    if (!S_ISREG(st.st_mode)) return arNotRegular;
     Size = int64_t(st.st_size);
-    return true;
+    return arAdded;
+}
+
+// A file list's lines. A list is read whole: one that is no regular file (a FIFO would wait for a writer,
+// a device may never end) is refused as one that cannot be opened is.
+QStringList ReadListLines(const String& LstFile) {
+    int64_t size = 0;
+    if (LookAtFile(LstFile, size) == arNotRegular)
+        throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\". Not a regular file.").arg(LstFile));
+    return ReadFileListLines(LstFile);
 }
 
 bool ExtAccepted(const String& FileName, bool AcceptAll = engine::AppParams.AcceptAllMediaFiles) {
@@ -130,6 +143,10 @@ bool ToInt64(const String& Text, int64_t& Value) {
 // entry types) is looked at by its name within its open folder. Only the files taken are looked at for
 // their sizes. A few threads list the folders and read the sizes at once (a look at a file costs more
 // than listing it); the calling thread pumps meanwhile.
+// Links are followed, but no folder is entered twice (by its device and inode): a link back up the tree
+// or to itself adds nothing, and two ways to one folder list its files once. The walk goes a level at a
+// time, and of the ways to a folder found on one level the first in the rows' order wins, a real folder
+// before a link: what is listed does not depend on which thread came first.
 class TFolderWalk {
 public:
     struct TFile {
@@ -138,15 +155,19 @@ public:
         int Folder = 0; // index into the folders listed
         int64_t Size = 0;
     };
-    std::vector<TFile> Files; // in no particular order
+    std::vector<TFile> Files;       // in no particular order
+    std::vector<String> NotRegular; // taken names of entries that are neither files nor folders, sorted
 
     // Root is listed; the paths begin with Expanded (its expanded path, ending in a delimiter) instead.
     // Take(Name) says whether a file is wanted; Going, called every few ms, pumps the queue and says
     // whether to go on (when not, Files is left incomplete).
     template <class T, class G> void Walk(const String& Root, const String& Expanded, T Take, G&& Going) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(Root).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+        FEntered.insert({st.st_dev, st.st_ino});
         FFolders.push_back({Root, Expanded, 0});
         const unsigned threads = std::min(base::UsableCoreCount(), 4u);
-        std::vector<std::vector<TFile>> found(threads);
+        std::vector<TOut> found(threads);
         {
             struct TJoined { // also when a pumped message throws
                 TFolderWalk& W;
@@ -167,9 +188,13 @@ public:
             }
         }
         size_t n = 0;
-        for (const auto& f : found) n += f.size();
+        for (const auto& f : found) n += f.Files.size();
         Files.reserve(n);
-        for (auto& f : found) std::move(f.begin(), f.end(), std::back_inserter(Files));
+        for (auto& f : found) {
+            std::move(f.Files.begin(), f.Files.end(), std::back_inserter(Files));
+            std::move(f.NotRegular.begin(), f.NotRegular.end(), std::back_inserter(NotRegular));
+        }
+        std::sort(NotRegular.begin(), NotRegular.end());
     }
     // A folder's expanded path without its last delimiter.
     String FolderText(int Index) const { return rtl::ExcludeTrailingPathDelimiter(FFolders[size_t(Index)].Shown); }
@@ -180,11 +205,25 @@ private:
         String Shown; // expanded, with a delimiter at the end
         int Depth = 0;
     };
+    // A sub-folder as its folder's listing found it.
+    struct TSubDir {
+        String Path, Shown;
+        int Depth = 0;
+        bool Link = false;
+        dev_t Dev = 0;
+        ino_t Ino = 0;
+    };
+    struct TOut {
+        std::vector<TFile> Files;
+        std::vector<String> NotRegular;
+    };
     std::mutex FLock;
     std::condition_variable FWake;
-    std::vector<TFolder> FFolders; // listed, being listed or to be listed
+    std::vector<TFolder> FFolders; // listed, being listed or to be listed (this level's)
     size_t FNext = 0;              // the next one to list
     int FBusy = 0;                 // folders being listed
+    std::vector<TSubDir> FFound;   // the sub-folders this level's listings found so far
+    std::set<std::pair<dev_t, ino_t>> FEntered; // every folder in FFolders
     std::atomic<bool> FHalted{false}; // also read by a listing thread without the lock
 
     bool Done() const { return FHalted || (FNext == FFolders.size() && FBusy == 0); }
@@ -194,8 +233,19 @@ private:
         FWake.notify_all();
     }
 
-    template <class T> void Work(T& Take, std::vector<TFile>& Out) {
-        std::vector<String> subDirs; // their names
+    // The level's folders are listed: the next level is the sub-folders found not entered before.
+    void NextLevel() {
+        std::sort(FFound.begin(), FFound.end(), [](const TSubDir& a, const TSubDir& b) {
+            return a.Link != b.Link ? b.Link : a.Shown < b.Shown;
+        });
+        for (TSubDir& d : FFound)
+            if (FEntered.insert({d.Dev, d.Ino}).second)
+                FFolders.push_back({std::move(d.Path), std::move(d.Shown), d.Depth});
+        FFound.clear();
+    }
+
+    template <class T> void Work(T& Take, TOut& Out) {
+        std::vector<TSubDir> subDirs;
         std::unique_lock lock(FLock);
         for (;;) {
             FWake.wait(lock, [this] { return Done() || FNext < FFolders.size(); });
@@ -208,40 +258,47 @@ private:
             List(folder, index, Take, Out, subDirs);
             lock.lock();
             --FBusy;
-            if (folder.Depth < 20) {
-                const String prefix = folder.Path.endsWith(u'/') ? folder.Path : folder.Path + u'/';
-                for (const String& d : subDirs)
-                    FFolders.push_back({prefix + d, folder.Shown + d + u'/', folder.Depth + 1});
-            }
+            if (folder.Depth < 20) std::move(subDirs.begin(), subDirs.end(), std::back_inserter(FFound));
+            if (FNext == FFolders.size() && FBusy == 0) NextLevel();
             FWake.notify_all();
         }
     }
 
     template <class T>
-    void List(const TFolder& Folder, int Index, T& Take, std::vector<TFile>& Out, std::vector<String>& SubDirs) {
+    void List(const TFolder& Folder, int Index, T& Take, TOut& Out, std::vector<TSubDir>& SubDirs) {
         DIR* dir = ::opendir(QFile::encodeName(Folder.Path).constData());
         if (!dir) return;
+        const String prefix = Folder.Path.endsWith(u'/') ? Folder.Path : Folder.Path + u'/';
         while (const dirent* e = ::readdir(dir)) {
             if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
             if (FHalted) break; // read without the lock: a late look only lists a little more
             String name = QFile::decodeName(e->d_name);
             struct stat st {};
-            bool isDir = e->d_type == DT_DIR;
+            const bool known = e->d_type == DT_DIR || e->d_type == DT_REG;
             bool looked = false;
-            if (e->d_type != DT_DIR && e->d_type != DT_REG) {
-                // An entry that cannot be looked at (a dangling link) is no file to add.
+            if (e->d_type == DT_DIR || !known) {
+                // A folder for its device and inode; anything else the listing leaves open for its kind.
+                // An entry that cannot be looked at (a dangling link) is nothing to add.
                 if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;
-                isDir = S_ISDIR(st.st_mode);
                 looked = true;
             }
-            if (isDir) {
-                SubDirs.push_back(std::move(name));
+            if (looked && S_ISDIR(st.st_mode)) {
+                struct stat own {};
+                const bool link = e->d_type == DT_LNK ||
+                                  (e->d_type == DT_UNKNOWN && ::fstatat(::dirfd(dir), e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                   S_ISLNK(own.st_mode));
+                SubDirs.push_back({prefix + name, Folder.Shown + name + u'/', Folder.Depth + 1, link, st.st_dev, st.st_ino});
                 continue;
             }
             if (!Take(name)) continue;
-            // A file gone since the listing is no file to add.
-            if (!looked && (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 || S_ISDIR(st.st_mode))) continue;
-            Out.push_back({Folder.Shown + name, std::move(name), Index, int64_t(st.st_size)});
+            // A file gone since the listing is no file to add; one replaced by a folder is left alone.
+            if (!looked && ::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;
+            if (S_ISDIR(st.st_mode)) continue;
+            if (!S_ISREG(st.st_mode)) {
+                Out.NotRegular.push_back(Folder.Shown + name);
+                continue;
+            }
+            Out.Files.push_back({Folder.Shown + name, std::move(name), Index, int64_t(st.st_size)});
         }
         ::closedir(dir);
     }
@@ -448,7 +505,8 @@ void TFormMain::CalcFooter() {
 // ---- adding ---------------------------------------------------------------------------------------------
 
 void TFormMain::NoteNotAdded(const String& FileName, TAddResult Result, const String& ListFile) {
-    static const char* const why[] = {"", "not an accepted file type", "already listed", "not found"};
+    static const char* const why[] = {"", "not an accepted file type", "already listed", "not found",
+                                      "not a regular file"};
     if (Result == arAdded) return;
     String note = FileName + QStringLiteral(": ") + QString::fromLatin1(why[Result]);
     if (!ListFile.isEmpty()) note += QStringLiteral(" (named in ") + ListFile + u')';
@@ -555,7 +613,7 @@ private:
     // Step 8's size and step 11's chapters.
     void Close(const String& Full, TNewFileFacts& Facts) const {
         engine::TVideoFileInfo& info = *Facts.Info;
-        FileThere(Full, Facts.Size); // its size after the analysis, as the row shows the file then
+        LookAtFile(Full, Facts.Size); // its size after the analysis, as the row shows the file then
         if (!info.MenuExists || !SplitChapters) return;
         Facts.ChaptersRead = true;
         if (ReadChapters)
@@ -585,8 +643,7 @@ TAddResult TFormMain::CheckNewFile(const String& fName, String& Full, int64_t& S
     if (!ExtAccepted(fName)) return arNotAccepted;
     Full = rtl::ExpandFileName(fName);
     if (IsFileOnList(Full)) return arListed;
-    if (Size < 0 && !FileThere(Full, Size)) return arMissing;
-    return arAdded;
+    return Size < 0 ? LookAtFile(Full, Size) : arAdded;
 }
 
 int TFormMain::AddNewFileRow(const String& Full, bool Checked) {
@@ -771,6 +828,27 @@ void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddRes
     if (Results && next < jobs.size()) Results->resize(firstResult + jobs[next].File);
 }
 
+void TFormMain::AddChosenFiles(const std::vector<TNewFile>& Files) {
+    std::vector<TAddResult> results;
+    AddFiles(Files, &results);
+    // The rest is skipped without a word, as it always was: the dialog's filter, or a drop of mixed files.
+    for (size_t i = 0; i < results.size(); ++i)
+        if (results[i] == arNotRegular) NoteNotAdded(Files[i].Path, arNotRegular);
+}
+
+// Inside the add's loop: the window says it is adding until the box is read, and a Convert asked for
+// meanwhile waits for that too.
+void TFormMain::ShowNotAdded(qsizetype From) {
+    if (NotAddedNotes.size() <= From) return;
+    const QStringList notes = NotAddedNotes.mid(From);
+    NotAddedNotes.resize(From);
+    // A box that still fits the screen: the first notes, and how many more there are.
+    constexpr qsizetype Shown = 20;
+    String text = QStringLiteral("Not added:\n\n") + QStringList(notes.mid(0, Shown)).join(u'\n');
+    if (notes.size() > Shown) text += QStringLiteral("\n... and %1 more").arg(notes.size() - Shown);
+    vcl::Application->MessageBox(text, String::fromUtf16(engine::AppShortName), MB_OK | MB_ICONWARNING);
+}
+
 void TFormMain::AddStartFiles() {
     std::vector<TStartFile> start;
     start.swap(FStartFiles);
@@ -790,7 +868,7 @@ void TFormMain::AddStartFiles() {
         }
         try {
             // Relative lines: against the current folder, as from the command line.
-            for (const String& line : ReadFileListLines(f.Path)) {
+            for (const String& line : ReadListLines(f.Path)) {
                 files.push_back({FileListLinePath(line), -1});
                 namedIn.push_back(f.Path);
             }
@@ -807,6 +885,8 @@ void TFormMain::AddStartFiles() {
     CalcFooter();
     ng->Invalidate();
     InitControls();
+    // An unattended run writes the notes out itself; the window shows them in one box.
+    if (!engine::AppParams.RunParams.bAutoConvert) ShowNotAdded(0);
 }
 
 void TFormMain::AddChapterRows(int FileRow, const String& FullName, const engine::TVideoFileInfo& Info) {
@@ -865,6 +945,7 @@ void TFormMain::UpdateInitialFolders(const String& Dir) {
 
 void TFormMain::actAddFilesExecute(rtl::TObject*) {
     if (!dlgOpen->Execute()) return;
+    const qsizetype notes = NotAddedNotes.size();
     TAddLoop loop(*this);
     rtl::TStrings* files = dlgOpen->Files();
     if (files->Count() > 0) UpdateInitialFolders(rtl::ExtractFileDir(files->Strings(0)));
@@ -872,10 +953,11 @@ void TFormMain::actAddFilesExecute(rtl::TObject*) {
     std::vector<TNewFile> paths;
     paths.reserve(size_t(files->Count()));
     for (int i = 0; i < files->Count(); ++i) paths.push_back({files->Strings(i), -1});
-    AddFiles(paths);
+    AddChosenFiles(paths);
     CalcFooter();
     ng->Invalidate();
     InitControls();
+    ShowNotAdded(notes);
 }
 
 void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
@@ -897,6 +979,8 @@ void TFormMain::AddFolder(const String& Folder, bool SuspendUpdates) {
             if (pumps.Due()) Pump();
             return !bStopAdding;
         });
+    // A FIFO, socket or device named like a media file is named, not opened.
+    for (const String& special : walk.NotRegular) NoteNotAdded(special, arNotRegular);
     std::vector<TFolderWalk::TFile>& paths = walk.Files;
     // Every path begins with the folder's own: the order is that of the rest.
     const qsizetype common = base.size();
@@ -976,23 +1060,29 @@ void TFormMain::actAddFolderExecute(rtl::TObject*) {
     bStopAdding = false;
     UpdateInitialFolders(folder);
     if (folder.isEmpty()) return;
+    const qsizetype notes = NotAddedNotes.size();
+    TAddLoop loop(*this);
     AddFolder(folder, true);
     ng->Invalidate();
     CalcFooter();
     InitControls();
+    ShowNotAdded(notes);
 }
 
 void TFormMain::actLoadFileListExecute(rtl::TObject*) {
     if (!dlgOpenFileList->Execute()) return;
     const String list = dlgOpenFileList->FileName();
     UpdateInitialFolders(rtl::ExtractFileDir(list));
+    const qsizetype notes = NotAddedNotes.size();
+    TAddLoop loop(*this);
     LoadFileList(list);
     InitControls();
+    ShowNotAdded(notes);
 }
 
 void TFormMain::LoadFileList(const String& LstFile, bool FromCommandLine) {
     TAddLoop loop(*this);
-    const QStringList lines = ReadFileListLines(LstFile);
+    const QStringList lines = ReadListLines(LstFile);
     // Relative lines: against the list's own folder, except from the command line (the current folder).
     const String base = FromCommandLine ? String() : rtl::ExtractFilePath(rtl::ExpandFileName(LstFile));
     std::vector<TNewFile> files;
@@ -1003,8 +1093,10 @@ void TFormMain::LoadFileList(const String& LstFile, bool FromCommandLine) {
         files.push_back({path, -1});
     }
     std::vector<TAddResult> results;
-    AddFiles(files, FromCommandLine ? &results : nullptr);
-    for (size_t i = 0; i < results.size(); ++i) NoteNotAdded(files[i].Path, results[i], LstFile);
+    AddFiles(files, &results);
+    // A list loaded again in the window is no news: its lines already listed are not named there.
+    for (size_t i = 0; i < results.size(); ++i)
+        if (FromCommandLine || results[i] != arListed) NoteNotAdded(files[i].Path, results[i], LstFile);
     // A list read on its own leaves the controls as its rows have them (inside a drop, the drop does).
     if (AddLoopDepth <= 1) InitControls();
 }
@@ -1012,6 +1104,7 @@ void TFormMain::LoadFileList(const String& LstFile, bool FromCommandLine) {
 void TFormMain::DropFiles(const QStringList& Files) {
     // A drop during a run would start an analysis child beside the encoder.
     if (bConverting) return;
+    const qsizetype notes = NotAddedNotes.size();
     TAddLoop loop(*this);
     bStopAdding = false;
     QStringList paths;
@@ -1024,7 +1117,7 @@ void TFormMain::DropFiles(const QStringList& Files) {
         TUpdates updates(ng);
         std::vector<TNewFile> files;
         auto addFiles = [&] {
-            if (!files.empty()) updates.Breathe([&] { AddFiles(files); });
+            if (!files.empty()) updates.Breathe([&] { AddChosenFiles(files); });
             files.clear();
         };
         for (const String& path : paths) {
@@ -1047,6 +1140,7 @@ void TFormMain::DropFiles(const QStringList& Files) {
     RenumNg();
     CalcFooter();
     InitControls();
+    ShowNotAdded(notes);
 }
 
 void TFormMain::FormDropFiles(rtl::TObject*, const QStringList& Files, vcl::TPoint) { DropFiles(Files); }

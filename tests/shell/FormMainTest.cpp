@@ -33,6 +33,7 @@
 #include "skins/SkItem.h"
 #include "tests/shell/OneSecondOfOpus.h"
 #include "tests/shell/ScreenPicture.h"
+#include "tests/shell/SpecialFiles.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
 #include "tests/support/QtPrint.h"
@@ -433,6 +434,125 @@ TEST_F(MainWindow, AFolderMakesTheRowsItsFilesMakeOneByOne) {
     expected.move(2, 0); // the one listed first
     for (int r = 0; r < expected.size(); ++r) expected[r].replace(QRegularExpression("^\\d+"), QString::number(r + 1));
     EXPECT_EQ(rows(), expected);
+}
+
+// A FIFO, a socket, a device and links to them are no files to add: none is read (a FIFO would wait for
+// a writer for ever, the device never ends), and each is named in one box at the end of the add, whether
+// it was chosen, dropped, found in a folder or named by a list. A list's missing and unaccepted lines are
+// named there too; one already listed is not.
+TEST_F(MainWindow, SpecialFilesAndAListsBadLinesAreNamedInOneBox) {
+    TFormMain* w = Create();
+    QDir(Dir.QPath()).mkpath("in");
+    const QStringList specials = shell_test::MakeSpecialFiles(Dir.QFile("in"));
+    const QString good = Media("in/good.webm");
+    Media("in/notes.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Dir.QFile("in/pipe.txt")).constData(), 0644), 0); // not taken by its name
+    for (const QString& s : specials) EXPECT_EQ(w->AddToList(s, true), arNotRegular) << s.toStdString();
+    EXPECT_EQ(Analysed, 0);
+    EXPECT_EQ(w->ng->RowCount(), 0);
+    auto named = [&](const QString& Box, const QStringList& Files, const QString& Why) {
+        for (const QString& f : Files) EXPECT_TRUE(Box.contains(f + ": " + Why)) << f.toStdString() << " not in:\n" << Box.toStdString();
+    };
+
+    // A folder: its file, and the special entries with a media file's name.
+    w->FolderDialogDir = Dir.QFile("in");
+    H->Script({FormHarness::Answer(IDOK), FormHarness::Answer(IDOK)});
+    w->actAddFolder->Execute();
+    ASSERT_EQ(H->Dialogs().size(), 2u);
+    QString box = H->Dialogs()[1].text;
+    named(box, specials, "not a regular file");
+    EXPECT_FALSE(box.contains("pipe.txt")) << box.toStdString();
+    EXPECT_EQ(w->ng->RowCount(), 1);
+    EXPECT_EQ(w->GetNgFullFileName(0), good);
+    EXPECT_EQ(Analysed, 1);
+    EXPECT_TRUE(w->NotAddedNotes.isEmpty());
+
+    // A list loaded in the window: every line that adds nothing but the one already listed.
+    const QString other = Media("other.webm"), missing = Dir.QFile("missing.webm"), text = Media("notes.txt");
+    const QString list = Dir.Write("files.lst", (QStringList{good, other, missing, text, "/dev/zero"} + specials).join("\n").toUtf8());
+    auto pickList = FormHarness::Answer(IDOK, [&](const FormHarness::Dialog& d) {
+        SetDlgItemTextW(d.window, edt1, reinterpret_cast<LPCWSTR>(list.utf16()));
+    });
+    H->Script({pickList, FormHarness::Answer(IDOK)});
+    w->actLoadFileList->Execute();
+    ASSERT_EQ(H->Dialogs().size(), 4u);
+    box = H->Dialogs()[3].text;
+    named(box, {missing}, "not found (named in " + list + ")");
+    named(box, {text, "/dev/zero"}, "not an accepted file type (named in " + list + ")");
+    named(box, specials, "not a regular file (named in " + list + ")");
+    EXPECT_FALSE(box.contains(good)) << box.toStdString();
+    EXPECT_EQ(w->ng->RowCount(), 2);
+    EXPECT_EQ(w->GetNgFullFileName(1), other);
+
+    // Dropped among other files: the specials are named; a dropped text file is skipped as always.
+    const QString third = Media("third.webm");
+    H->Script({FormHarness::Answer(IDOK)});
+    w->DropFiles(QStringList{third, Dir.QFile("notes.txt")} + specials);
+    ASSERT_EQ(H->Dialogs().size(), 5u);
+    box = H->Dialogs()[4].text;
+    named(box, specials, "not a regular file");
+    EXPECT_FALSE(box.contains("notes.txt")) << box.toStdString();
+    EXPECT_EQ(w->ng->RowCount(), 3);
+    EXPECT_EQ(Analysed, 3);
+
+    // Nothing to name, no box; a list that is itself a FIFO is refused, not waited on.
+    w->DropFiles({third});
+    EXPECT_EQ(H->Dialogs().size(), 5u);
+    const QString fifoList = Dir.QFile("fifo.lst");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoList).constData(), 0644), 0);
+    EXPECT_THROW(w->LoadFileList(fifoList), rtl::EFOpenError);
+}
+
+// The command line's files and list lines that add nothing are named in the same box once the window has
+// them (the first twenty, and how many more); an unattended run keeps them for standard error instead.
+TEST_F(MainWindow, TheCommandLinesFilesNotAddedAreNamedOnceTheWindowHasThem) {
+    QDir(Dir.QPath()).mkpath("in");
+    const QString fifo = shell_test::MakeSpecialFiles(Dir.QFile("in"))[0];
+    const QString good = Media("in/good.webm"), missing = Dir.QFile("in/missing.webm");
+    QStringList gone;
+    for (int i = 0; i < 24; ++i) gone << Dir.QFile(QString("in/gone%1.webm").arg(i));
+    const QString list = Dir.Write("gone.lst", gone.join('\n').toUtf8());
+    TFormMain* w = Create({fifo, missing, good, list});
+    H->Script({FormHarness::Answer(IDOK)});
+    w->AddStartFiles();
+    ASSERT_EQ(H->Dialogs().size(), 1u);
+    const QString box = H->Dialogs()[0].text;
+    QStringList shown{missing + ": not found", fifo + ": not a regular file"};
+    for (int i = 0; i < 18; ++i) shown << gone[i] + ": not found (named in " + list + ")";
+    EXPECT_EQ(box, "Not added:\n\n" + shown.join('\n') + "\n... and 6 more");
+    EXPECT_EQ(H->Dialogs()[0].caption, "Tunewright");
+    EXPECT_EQ(w->ng->RowCount(), 1);
+    EXPECT_TRUE(w->NotAddedNotes.isEmpty());
+
+    TFormMain* unattended = Create({fifo, good, "-AUTOCONVERT"});
+    unattended->AddStartFiles();
+    EXPECT_TRUE(H->Dialogs().empty());
+    EXPECT_EQ(unattended->NotAddedNotes, QStringList{fifo + ": not a regular file"});
+}
+
+// Links back up the tree and to the folder itself, and two ways to one folder: each file is added once,
+// by the way a person would expect (a real folder before a link to it, else the first in the rows' order).
+TEST_F(MainWindow, AFoldersLinkLoopsAddEachFileOnce) {
+    TFormMain* w = Create();
+    engine::AppParams.FileAnalysis = engine::faNone;
+    const QString a = Media("f2/a.mp4"), b = Media("f2/sub/b.mp4");
+    ASSERT_TRUE(QFile::link("..", Dir.QFile("f2/sub/loop")));
+    ASSERT_TRUE(QFile::link(Dir.QFile("f2"), Dir.QFile("f2/loop2")));
+    w->AddFolder(Dir.QFile("f2"), true);
+    ASSERT_EQ(w->ng->RowCount(), 2);
+    EXPECT_EQ(w->GetNgFullFileName(0), a);
+    EXPECT_EQ(w->GetNgFullFileName(1), b);
+
+    w->actClearFileListExecute(nullptr);
+    const QString c = Media("f3/real/c.webm"), d = Media("outside/d.webm");
+    ASSERT_TRUE(QFile::link("real", Dir.QFile("f3/alias")));
+    ASSERT_TRUE(QFile::link(Dir.QFile("outside"), Dir.QFile("f3/x2")));
+    ASSERT_TRUE(QFile::link(Dir.QFile("outside"), Dir.QFile("f3/x1")));
+    ASSERT_TRUE(QFile::link(Dir.QFile("f3"), Dir.QFile("f3/real/up")));
+    w->AddFolder(Dir.QFile("f3"), true);
+    ASSERT_EQ(w->ng->RowCount(), 2);
+    EXPECT_EQ(w->GetNgFullFileName(0), c);
+    EXPECT_EQ(w->GetNgFullFileName(1), Dir.QFile("f3/x1/d.webm"));
 }
 
 // Many files are read at once (hooks safe on workers here): the rows still come in the list's order,

@@ -19,6 +19,7 @@
 #include "app/engine/EncoderPanel.h"
 #include "app/engine/Profiles.h"
 #include "app/shell/Unattended.h"
+#include "tests/shell/SpecialFiles.h"
 #include "tests/support/MediaFixtures.h"
 #include "rtl/Files.h"
 #include "tests/support/Peers.h"
@@ -374,6 +375,43 @@ TEST_F(Unattended, AFileListAddsEveryFile) {
     const Child r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", list, "-OUTDIR=" + Dir.QFile("out")});
     EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
     EXPECT_EQ(r.Out.split('\n', Qt::SkipEmptyParts), QStringList({Out("one.mp3"), Out("two.mp3")}));
+}
+
+// A FIFO, a socket, the zero device and links to them, on the command line and in a list, before a good
+// file: none is opened (a FIFO would hold the run in open() until killed), each is named on standard error,
+// and the good file converts. A list that is itself a FIFO is named and not waited on.
+TEST_F(Unattended, SpecialFilesAreNamedAndTheRunEnds) {
+    QDir(Dir.QPath()).mkpath("special");
+    const QStringList specials = shell_test::MakeSpecialFiles(Dir.QFile("special"));
+    const QString good = Copy(EFixture::Mono, "good.webm");
+    const QString list = Dir.Write("specials.lst", (specials + QStringList{"/dev/zero"}).join('\n').toUtf8());
+    const QString fifoList = Dir.QFile("fifo.lst");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoList).constData(), 0644), 0);
+    const QStringList prefix{"/usr/bin/timeout", "-k", "5", "60"};
+    struct Case {
+        QStringList args;
+        QStringList named; // each on standard error, with its reason
+    } cases[] = {
+        {specials + QStringList{"/dev/zero"}, {}},
+        {{list}, {}},
+        {{fifoList}, {"Cannot open file \"" + fifoList + "\". Not a regular file."}},
+    };
+    for (const QString& s : specials) {
+        cases[0].named << s + ": not a regular file";
+        cases[1].named << s + ": not a regular file (named in " + list + ")";
+    }
+    cases[0].named << "/dev/zero: not an accepted file type";
+    cases[1].named << "/dev/zero: not an accepted file type (named in " + list + ")";
+    for (const Case& c : cases) {
+        QDir(Dir.QFile("out")).removeRecursively();
+        const Child r = RunTunewright(c.args + QStringList{good, "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + Dir.QFile("out")},
+                                      qEnvironmentVariable("PATH"), prefix);
+        EXPECT_EQ(r.ExitCode, 0) << c.args.join(' ').toStdString() << "\n" << r.Err.toStdString();
+        EXPECT_EQ(r.Out.trimmed(), Out("good.mp3")) << c.args.join(' ').toStdString();
+        EXPECT_GT(Probe(Out("good.mp3")).Duration, 0.5);
+        for (const QString& line : c.named)
+            EXPECT_TRUE(r.Err.contains(line)) << line.toStdString() << " not in:\n" << r.Err.toStdString();
+    }
 }
 
 // Each bad argument before a good file: the run neither waits on a box nor loses the file after it, names
