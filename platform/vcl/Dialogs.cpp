@@ -3,7 +3,7 @@
 
 #include "vcl/Forms.h"
 
-#include <QFileInfo>
+#include <QDir>
 
 #include <vector>
 
@@ -50,8 +50,8 @@ bool TSaveDialog::Execute() { return DoExecute(true); }
 
 bool TOpenDialog::DoExecute(bool Save) {
     const std::u16string Filters = FilterList(FFilter);
-    // Large enough for many names at once; grown once when the dialog says the choice did not fit.
-    std::vector<char16_t> Buffer(FOptions.Contains(ofAllowMultiSelect) ? 65536 : 4096, u'\0');
+    // Room for thousands of names at once (the dialog refuses a choice that does not fit, and stays open).
+    std::vector<char16_t> Buffer(FOptions.Contains(ofAllowMultiSelect) ? 1 << 20 : 4096, u'\0');
     const std::u16string Initial = FFileName.toStdU16String();
     std::copy_n(Initial.c_str(), std::min(Initial.size(), Buffer.size() - 1), Buffer.begin());
     OPENFILENAMEW O{};
@@ -70,16 +70,14 @@ bool TOpenDialog::DoExecute(bool Save) {
     const BOOL Ok = Save ? GetSaveFileNameW(&O) : GetOpenFileNameW(&O);
     if (!Ok) return false;
     FFiles->Clear();
-    const char16_t* P = Buffer.data();
-    const rtl::String First = rtl::String::fromUtf16(P);
-    P += First.size() + 1;
-    // Past a single name the buffer may still hold the tail of a longer initial name: only a
-    // multiple choice is a list.
-    if (*P == 0 || !FOptions.Contains(ofAllowMultiSelect)) {
+    // One path, or (a zero before the first name) the folder and then the names.
+    const rtl::String First = rtl::String::fromUtf16(Buffer.data());
+    if (O.nFileOffset == 0 || O.nFileOffset >= Buffer.size() || Buffer[O.nFileOffset - 1] != 0) {
         FFiles->Add(First);
-    } else { // a folder, then the names
-        for (; *P; P += std::char_traits<char16_t>::length(P) + 1)
-            FFiles->Add(First + u'/' + rtl::String::fromUtf16(P));
+    } else {
+        const QDir Folder(First);
+        for (const char16_t* P = Buffer.data() + O.nFileOffset; *P; P += std::char_traits<char16_t>::length(P) + 1)
+            FFiles->Add(QDir::cleanPath(Folder.filePath(rtl::String::fromUtf16(P))));
     }
     FFileName = FFiles->Strings(0);
     FFilterIndex = int(O.nFilterIndex);

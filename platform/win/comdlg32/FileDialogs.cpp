@@ -28,6 +28,8 @@ struct FileDialog {
     std::vector<Filter> filters;
     QString folder;
     QStringList entries; // the list's lines: "name/" for a folder, else a file name
+    QStringList picked;  // the names the list (or the caller) put into the name box, each taken whole
+    QString pickedText;  // the name box's text as they were put there
     QStringList chosen;  // full paths
     bool delivered = false;
 };
@@ -91,7 +93,9 @@ HWND Child(HWND dlg, const char16_t* cls, const char16_t* text, DWORD style, int
 void Build(HWND dlg, FileDialog& d) {
     Child(dlg, u"Static", u"", SS_LEFT | SS_NOPREFIX, Margin, Margin, Width - 2 * Margin, 18, stc1);
     const int listBottom = Height - Margin - ButtonH - 70;
-    Child(dlg, u"ListBox", u"", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, Margin, 32, Width - 2 * Margin, listBottom - 32, lst1);
+    const DWORD several = d.ofn->Flags & OFN_ALLOWMULTISELECT ? LBS_EXTENDEDSEL : 0;
+    Child(dlg, u"ListBox", u"", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | several, Margin, 32, Width - 2 * Margin,
+          listBottom - 32, lst1);
     Child(dlg, u"Static", u"File &name:", SS_LEFT, Margin, listBottom + 10, 90, 20, 0xFFFF);
     Child(dlg, u"Edit", u"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, Margin + 95, listBottom + 8, Width - 2 * Margin - 95, 24, edt1);
     HWND combo = Child(dlg, u"ComboBox", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, Margin + 95, listBottom + 38,
@@ -109,19 +113,78 @@ void Build(HWND dlg, FileDialog& d) {
     SetWindowPos(dlg, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
-// The names typed: one, or several in double quotes where several are allowed.
-QStringList Names(const QString& typed, bool multi) {
+// The names in the box. What the list or the caller put there is taken whole, whatever it holds; a
+// typed text is a list only where several may be chosen, it is nothing but names in double quotes, and
+// taken whole it names nothing in the folder.
+QStringList Names(const FileDialog& d, const QString& text) {
+    if (!d.picked.isEmpty() && text == d.pickedText) return d.picked;
+    const QString typed = text.trimmed();
+    if (typed.isEmpty()) return {};
+    static const QRegularExpression list(QStringLiteral("^\"[^\"]*\"(\\s*\"[^\"]*\")*$"));
+    if (!(d.ofn->Flags & OFN_ALLOWMULTISELECT) || !list.match(typed).hasMatch() || QFileInfo::exists(QDir(d.folder).filePath(typed)))
+        return {typed};
     QStringList names;
-    if (multi && typed.contains(u'"')) {
-        static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
-        for (auto m = quoted.globalMatch(typed); m.hasNext();) {
-            const QString n = m.next().captured(1).trimmed();
-            if (!n.isEmpty()) names << n;
-        }
-    } else if (!typed.trimmed().isEmpty()) {
-        names << typed.trimmed();
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    for (auto m = quoted.globalMatch(typed); m.hasNext();) {
+        const QString n = m.next().captured(1).trimmed();
+        if (!n.isEmpty()) names << n;
     }
     return names;
+}
+
+// Puts names into the name box, to be taken whole: one as it is, several each in quotes.
+void Pick(HWND dlg, FileDialog& d, const QStringList& names) {
+    d.picked = names;
+    d.pickedText = names.size() == 1 ? names[0] : u'"' + names.join(QStringLiteral("\" \"")) + u'"';
+    SetDlgItemTextW(dlg, edt1, Text(d.pickedText).c_str());
+}
+
+// The files selected in the list (folders are entered, not chosen).
+QStringList SelectedFiles(HWND dlg, const FileDialog& d) {
+    std::vector<int> rows;
+    if (d.ofn->Flags & OFN_ALLOWMULTISELECT) {
+        rows.resize(size_t(std::max<LRESULT>(0, SendDlgItemMessageW(dlg, lst1, LB_GETSELCOUNT, 0, 0))));
+        if (!rows.empty())
+            rows.resize(size_t(SendDlgItemMessageW(dlg, lst1, LB_GETSELITEMS, rows.size(), reinterpret_cast<LPARAM>(rows.data()))));
+    } else if (const LRESULT i = SendDlgItemMessageW(dlg, lst1, LB_GETCURSEL, 0, 0); i >= 0) {
+        rows.push_back(int(i));
+    }
+    QStringList files;
+    for (int i : rows)
+        if (i >= 0 && i < d.entries.size() && !d.entries[i].endsWith(u'/')) files << d.entries[i];
+    return files;
+}
+
+// The choice as the caller's buffer takes it, with where the (first) name and its extension start.
+struct Result {
+    std::u16string text;
+    WORD offset = 0, extension = 0;
+};
+
+Result ResultOf(const FileDialog& d) {
+    Result r;
+    if (d.chosen.size() == 1) {
+        const QFileInfo fi(d.chosen[0]);
+        r.text = Text(d.chosen[0]);
+        r.offset = WORD(d.chosen[0].size() - fi.fileName().size());
+        r.extension = fi.suffix().isEmpty() ? 0 : WORD(d.chosen[0].size() - fi.suffix().size());
+        // Where several may be chosen the one path ends as a list does, so that no earlier text behind it
+        // reads as more names.
+        if (d.ofn->Flags & OFN_ALLOWMULTISELECT) r.text.push_back(u'\0');
+    } else {
+        // Several: the folder, then each name, every one ended by a zero, and one more zero. A name typed
+        // with a folder of its own is given relative to the first one's.
+        const QDir folder = QFileInfo(d.chosen[0]).absoluteDir();
+        r.text = Text(folder.path());
+        r.text.push_back(u'\0');
+        r.offset = WORD(r.text.size());
+        for (const QString& p : d.chosen) {
+            r.text += Text(folder.relativeFilePath(p));
+            r.text.push_back(u'\0');
+        }
+    }
+    r.text.push_back(u'\0');
+    return r;
 }
 
 bool Refuse(HWND dlg, const QString& text, UINT type = MB_OK | MB_ICONWARNING) {
@@ -132,9 +195,10 @@ bool Refuse(HWND dlg, const QString& text, UINT type = MB_OK | MB_ICONWARNING) {
 
 // OK pressed: the names become paths, or the dialog stays open (a folder was entered, a check failed).
 bool Accept(HWND dlg, FileDialog& d) {
-    WCHAR buffer[4096] = {};
-    GetDlgItemTextW(dlg, edt1, buffer, 4096);
-    const QStringList names = Names(QString::fromUtf16(buffer), d.ofn->Flags & OFN_ALLOWMULTISELECT);
+    HWND edit = GetDlgItem(dlg, edt1);
+    std::u16string text(size_t(GetWindowTextLengthW(edit)) + 1, u'\0');
+    text.resize(size_t(GetWindowTextW(edit, text.data(), int(text.size()))));
+    const QStringList names = Names(d, QString::fromStdU16String(text));
     if (names.isEmpty()) return false;
     const QString defExt = d.ofn->lpstrDefExt ? QString::fromUtf16(d.ofn->lpstrDefExt) : QString();
     QStringList paths;
@@ -164,6 +228,11 @@ bool Accept(HWND dlg, FileDialog& d) {
             return false;
     }
     d.chosen = paths;
+    // Too many files for the caller's buffer: the dialog stays open, so that fewer can be chosen.
+    if (paths.size() > 1 && d.ofn->lpstrFile && ResultOf(d).text.size() > d.ofn->nMaxFile) {
+        Refuse(dlg, QStringLiteral("Too many files are selected.\nSelect fewer files and try again."));
+        return false;
+    }
     return true;
 }
 
@@ -192,7 +261,7 @@ INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         }
         if (!QFileInfo(folder).isDir()) folder = QDir::currentPath();
         List(dlg, *d, folder);
-        SetDlgItemTextW(dlg, edt1, Text(initial).c_str());
+        if (!initial.isEmpty()) Pick(dlg, *d, {initial});
         return TRUE;
     }
     case WM_COMMAND: {
@@ -203,15 +272,15 @@ INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         if (id == lst1 && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
-            const LRESULT i = SendDlgItemMessageW(dlg, lst1, LB_GETCURSEL, 0, 0);
-            if (i < 0 || i >= d->entries.size()) return TRUE;
-            const QString e = d->entries[int(i)];
-            if (e.endsWith(u'/')) {
-                if (code == LBN_DBLCLK) List(dlg, *d, QDir(d->folder).filePath(e.chopped(1)));
-            } else {
-                SetDlgItemTextW(dlg, edt1, Text(e).c_str());
-                if (code == LBN_DBLCLK && Accept(dlg, *d)) Finish(dlg, *d);
+            const LRESULT i = SendDlgItemMessageW(dlg, lst1, LB_GETCURSEL, 0, 0); // the caret where several are chosen
+            if (code == LBN_DBLCLK && i >= 0 && i < d->entries.size() && d->entries[int(i)].endsWith(u'/')) {
+                List(dlg, *d, QDir(d->folder).filePath(d->entries[int(i)].chopped(1)));
+                return TRUE;
             }
+            const QStringList files = SelectedFiles(dlg, *d);
+            if (files.isEmpty()) return TRUE;
+            Pick(dlg, *d, files);
+            if (code == LBN_DBLCLK && Accept(dlg, *d)) Finish(dlg, *d);
             return TRUE;
         }
         if (id == IDOK && code == BN_CLICKED) {
@@ -231,36 +300,19 @@ INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 // Writes the result into the caller's structure; false with FNERR_BUFFERTOOSMALL when it does not fit.
 bool Deliver(FileDialog& d, HWND dlg) {
     OPENFILENAMEW& o = *d.ofn;
-    std::u16string out;
-    WORD offset = 0, extension = 0;
-    if (d.chosen.size() == 1) {
-        const QFileInfo fi(d.chosen[0]);
-        out = Text(d.chosen[0]);
-        offset = WORD(d.chosen[0].size() - fi.fileName().size());
-        extension = fi.suffix().isEmpty() ? 0 : WORD(d.chosen[0].size() - fi.suffix().size());
-        if (o.lpstrFileTitle && o.nMaxFileTitle > 0) {
-            const QString title = fi.fileName().left(qsizetype(o.nMaxFileTitle) - 1);
-            std::memcpy(o.lpstrFileTitle, title.utf16(), size_t(title.size() + 1) * 2);
-        }
-    } else {
-        // Several: the folder, then each name, every one ended by a zero, and one more zero.
-        out = Text(QFileInfo(d.chosen[0]).absolutePath());
-        out.push_back(u'\0');
-        offset = WORD(out.size());
-        for (const QString& p : d.chosen) {
-            out += Text(QFileInfo(p).fileName());
-            out.push_back(u'\0');
-        }
-    }
-    out.push_back(u'\0');
-    if (!o.lpstrFile || out.size() > o.nMaxFile) {
-        if (o.lpstrFile && o.nMaxFile >= 1) o.lpstrFile[0] = char16_t(out.size() & 0xFFFF);
+    const Result r = ResultOf(d);
+    if (!o.lpstrFile || r.text.size() > o.nMaxFile) {
+        if (o.lpstrFile && o.nMaxFile >= 1) o.lpstrFile[0] = char16_t(r.text.size() & 0xFFFF);
         lastError = FNERR_BUFFERTOOSMALL;
         return false;
     }
-    std::memcpy(o.lpstrFile, out.data(), out.size() * 2);
-    o.nFileOffset = offset;
-    o.nFileExtension = extension;
+    if (d.chosen.size() == 1 && o.lpstrFileTitle && o.nMaxFileTitle > 0) {
+        const QString title = QFileInfo(d.chosen[0]).fileName().left(qsizetype(o.nMaxFileTitle) - 1);
+        std::memcpy(o.lpstrFileTitle, title.utf16(), size_t(title.size() + 1) * 2);
+    }
+    std::memcpy(o.lpstrFile, r.text.data(), r.text.size() * 2);
+    o.nFileOffset = r.offset;
+    o.nFileExtension = r.extension;
     o.nFilterIndex = DWORD(CurrentFilter(dlg) + 1);
     return true;
 }

@@ -21,7 +21,7 @@ typedef struct tagOFNW {
     LPWSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
     DWORD nFilterIndex; // 1-based; 0 takes the first
-    LPWSTR lpstrFile;   // in: the initial name; out: the path, or "folder\0name\0name\0\0" for several
+    LPWSTR lpstrFile;   // in: the initial name; out: the path, or "folder\0name\0name\0\0" for several (see below)
     DWORD nMaxFile;
     LPWSTR lpstrFileTitle;
     DWORD nMaxFileTitle;
@@ -65,8 +65,13 @@ typedef struct tagOFNW {
 #define cmb1 0x0470 // the filters
 #define edt1 0x0480 // the file name
 
-// Several names are typed in quotes ("a.mp3" "b.mp3") where OFN_ALLOWMULTISELECT allows it. A name
-// without extension takes lpstrDefExt. OFN_FILEMUSTEXIST and OFN_PATHMUSTEXIST refuse missing names
+// Where OFN_ALLOWMULTISELECT allows several, the list selects several (Ctrl- and Shift-click) and the
+// name box shows them in quotes; typed, "a.mp3" "b.mp3" is a list unless a file has that very name. A
+// name the list or the caller put into the box is taken whole (quotes and all). The result is one path
+// (nFileOffset at its name, the character before it a '/'), or the folder and the names, each ended by
+// a zero (nFileOffset at the first name, the character before it a zero); where several may be chosen
+// either ends with two zeros. Several that do not fit nMaxFile are refused with a message box and the
+// dialog stays open. A name without extension takes lpstrDefExt. OFN_FILEMUSTEXIST and OFN_PATHMUSTEXIST refuse missing names
 // with a message box and keep the dialog open; OFN_OVERWRITEPROMPT asks before an existing file is
 // chosen for saving. A result longer than nMaxFile fails with FNERR_BUFFERTOOSMALL and the size
 // needed in the first two bytes of lpstrFile.

@@ -200,13 +200,13 @@ bool IsPushButton(HWND h) {
     return h && (SendMessageW(h, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
 }
 
-// The focused push button shows as the default one; when the focus is elsewhere the dialog's default
-// button does.
+// The focused push button shows as the default one; when the focus is elsewhere (another window's
+// button included, as while the dialog starts) the dialog's default button does.
 void ShowDefaultButton(HWND dlg, HWND focus) {
     DialogInfo* info = InfoOf(dlg);
     const WORD defId = info && info->defId ? info->defId : 0;
     const HWND def = defId ? GetDlgItem(dlg, defId) : nullptr;
-    const HWND shown = IsPushButton(focus) ? focus : def;
+    const HWND shown = IsPushButton(focus) && IsChild(dlg, focus) ? focus : def;
     std::vector<HWND> buttons;
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         if (IsPushButton(c)) buttons.push_back(c);

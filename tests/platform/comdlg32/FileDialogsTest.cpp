@@ -4,6 +4,7 @@
 #include "vcl/Dialogs.h"
 #include "win/comdlg32/commdlg.h"
 
+#include "tests/support/QtPrint.h"
 #include "tests/support/windows/HeadlessApp.h"
 
 #include <QDir>
@@ -192,6 +193,176 @@ TEST_F(FileDialogTest, ClassLibraryDialogs) {
     answer = [&](HWND, int) { return IDCANCEL; };
     EXPECT_FALSE(save.Execute());
     EXPECT_EQ(save.FileName(), P("sub/profile.ini"));
+}
+
+// A click on a line of the list, with Ctrl or Shift held as the user holds them.
+void ClickLine(testing_support::HeadlessApp& app, HWND dlg, const QString& line, UINT modifier = 0) {
+    HWND list = GetDlgItem(dlg, lst1);
+    const int i = ListLines(dlg).indexOf(line);
+    ASSERT_GE(i, 0) << line.toStdString();
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+    if (modifier) app.KeyDown(modifier);
+    app.Click(list, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    if (modifier) app.KeyUp(modifier);
+}
+
+QString NameBox(HWND dlg) {
+    WCHAR text[1024] = {};
+    GetDlgItemTextW(dlg, edt1, text, 1024);
+    return QString::fromUtf16(text);
+}
+
+const QString Weird = QStringLiteral("-weird 'name' \"q\" x.mp3");
+
+// A file the list or the caller put into the name box and a file typed there; several chosen in the list.
+struct Choice {
+    const char* what;
+    std::function<void(testing_support::HeadlessApp&, HWND)> choose;
+};
+
+class ChoiceTest : public FileDialogTest {
+protected:
+    void SetUp() override {
+        FileDialogTest::SetUp();
+        for (const QString& f : {QStringLiteral("a-much-longer-name.mp3"), Weird}) QFile(dir.filePath(f)).open(QIODevice::WriteOnly);
+    }
+    // Runs the class library's open dialog with the choice made in it; the files it reports.
+    QStringList Choose(vcl::TOpenDialog& open, const std::function<void(testing_support::HeadlessApp&, HWND)>& choose) {
+        rounds = 0;
+        answer = [&](HWND dlg, int round) {
+            if (round == 1) choose(app, dlg);
+            return IDOK;
+        };
+        if (!open.Execute()) return {QStringLiteral("(cancelled)")};
+        QStringList files;
+        for (int i = 0; i < open.Files()->Count(); ++i) files << open.Files()->Strings(i);
+        EXPECT_EQ(open.FileName(), files.value(0));
+        return files;
+    }
+    static void Allow(vcl::TOpenDialog& open, const QString& folder, bool several) {
+        open.SetFilter(QStringLiteral("Everything|*.*"));
+        open.SetInitialDir(folder);
+        open.SetOptions(several ? vcl::TOpenOptions{vcl::ofAllowMultiSelect, vcl::ofFileMustExist} : vcl::TOpenOptions{vcl::ofFileMustExist});
+    }
+    QString W(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(ChoiceTest, AShorterNameAfterALongerOneIsTheOneFileChosen) {
+    const auto clicked = [](const QString& name) { return [name](testing_support::HeadlessApp& a, HWND dlg) { ClickLine(a, dlg, name); }; };
+    const auto typed = [](const QString& name) { return [name](testing_support::HeadlessApp&, HWND dlg) { Type(dlg, name); }; };
+    for (const bool several : {true, false}) {
+        SCOPED_TRACE(several ? "several allowed" : "one allowed");
+        vcl::TOpenDialog open(nullptr);
+        Allow(open, dir.path(), several);
+        EXPECT_EQ(Choose(open, clicked("a-much-longer-name.mp3")), QStringList{P("a-much-longer-name.mp3")});
+        EXPECT_EQ(Choose(open, clicked("a.mp3")), QStringList{P("a.mp3")});
+        EXPECT_EQ(Choose(open, typed("a-much-longer-name.mp3")), QStringList{P("a-much-longer-name.mp3")});
+        EXPECT_EQ(Choose(open, typed("c.txt")), QStringList{P("c.txt")});
+        EXPECT_EQ(Choose(open, typed("sub/d.mp3")), QStringList{P("sub/d.mp3")});
+        // The dialog after that opens in the chosen file's folder, with its name in the box.
+        EXPECT_EQ(Choose(open,
+                         [&](testing_support::HeadlessApp&, HWND dlg) {
+                             EXPECT_EQ(ListLines(dlg), (QStringList{"../", "d.mp3"}));
+                             EXPECT_EQ(NameBox(dlg), "d.mp3");
+                         }),
+                  QStringList{P("sub/d.mp3")});
+        if (!several) continue;
+        const auto two = [](testing_support::HeadlessApp& a, HWND dlg) {
+            ClickLine(a, dlg, "a.mp3");
+            ClickLine(a, dlg, "c.txt", VK_CONTROL);
+        };
+        open.SetFileName(P("a-much-longer-name.mp3"));
+        EXPECT_EQ(Choose(open, two), (QStringList{P("a.mp3"), P("c.txt")}));
+        EXPECT_EQ(Choose(open, clicked("a.mp3")), QStringList{P("a.mp3")});
+    }
+}
+
+TEST_F(ChoiceTest, ANameWithQuotesIsOneFileChosenOrTyped) {
+    const std::vector<Choice> choices = {
+        {"clicked", [](testing_support::HeadlessApp& a, HWND dlg) { ClickLine(a, dlg, Weird); }},
+        {"typed", [](testing_support::HeadlessApp&, HWND dlg) { Type(dlg, Weird); }},
+        {"typed with its folder", [&](testing_support::HeadlessApp&, HWND dlg) { Type(dlg, W(Weird)); }},
+        {"given by the caller", [](testing_support::HeadlessApp&, HWND dlg) { EXPECT_EQ(NameBox(dlg), Weird); }},
+    };
+    for (const bool several : {true, false}) {
+        for (const Choice& c : choices) {
+            SCOPED_TRACE(std::string(c.what) + (several ? ", several allowed" : ", one allowed"));
+            vcl::TOpenDialog open(nullptr);
+            Allow(open, dir.path(), several);
+            open.SetFileName(W(Weird));
+            EXPECT_EQ(Choose(open, c.choose), QStringList{W(Weird)});
+            EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+            boxes.clear();
+        }
+    }
+}
+
+TEST_F(ChoiceTest, TheListChoosesSeveralOnlyWhereSeveralMayBeChosen) {
+    const auto range = [](testing_support::HeadlessApp& a, HWND dlg) {
+        ClickLine(a, dlg, "a.mp3");
+        ClickLine(a, dlg, "c.txt", VK_SHIFT);
+    };
+    const auto spread = [](testing_support::HeadlessApp& a, HWND dlg) {
+        ClickLine(a, dlg, "sub/");
+        ClickLine(a, dlg, Weird, VK_CONTROL);
+        ClickLine(a, dlg, "b.MP3", VK_CONTROL);  // the folder among them is no file
+        ClickLine(a, dlg, "c.txt", VK_CONTROL);
+        ClickLine(a, dlg, "b.MP3", VK_CONTROL);  // and again: no longer chosen
+    };
+    vcl::TOpenDialog several(nullptr);
+    Allow(several, dir.path(), true);
+    EXPECT_EQ(Choose(several,
+                     [&](testing_support::HeadlessApp& a, HWND dlg) {
+                         range(a, dlg);
+                         EXPECT_EQ(NameBox(dlg), "\"a.mp3\" \"b.MP3\" \"c.txt\"");
+                     }),
+              (QStringList{P("a.mp3"), P("b.MP3"), P("c.txt")}));
+    EXPECT_EQ(Choose(several, spread), (QStringList{W(Weird), P("c.txt")}));
+    // Typed, a list in quotes; a name of another folder among them keeps its folder.
+    EXPECT_EQ(Choose(several, [](testing_support::HeadlessApp&, HWND dlg) { Type(dlg, " \"b.MP3\"  \"sub/d.mp3\" \"a.mp3\" "); }),
+              (QStringList{P("b.MP3"), P("sub/d.mp3"), P("a.mp3")}));
+    vcl::TOpenDialog one(nullptr);
+    Allow(one, dir.path(), false);
+    EXPECT_EQ(Choose(one, range), QStringList{P("c.txt")});
+    EXPECT_EQ(Choose(one, spread), QStringList{P("b.MP3")});
+    // Where one may be chosen quotes are part of the name.
+    EXPECT_EQ(Choose(one, [](testing_support::HeadlessApp&, HWND dlg) { Type(dlg, "\"a.mp3\" \"b.MP3\""); }),
+              QStringList{"(cancelled)"});
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes[0].startsWith("\"a.mp3\" \"b.MP3\"\nFile not found.")) << boxes[0].toStdString();
+}
+
+TEST_F(FileDialogTest, OneOfSeveralEndsWithTwoZerosOverALongerEarlierName) {
+    answer = [&](HWND dlg, int) {
+        Type(dlg, "a.mp3");
+        return IDOK;
+    };
+    WCHAR file[512] = {};
+    const std::u16string earlier = P("a-much-longer-name.mp3").toStdU16String();
+    std::copy(earlier.begin(), earlier.end(), file);
+    OPENFILENAMEW o = Params(file, 512, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+    ASSERT_TRUE(GetOpenFileNameW(&o));
+    const std::u16string expected = P("a.mp3").toStdU16String() + u'\0' + u'\0';
+    EXPECT_EQ(std::u16string(file, expected.size()), expected);
+    EXPECT_EQ(o.nFileOffset, dir.path().size() + 1);
+    EXPECT_EQ(file[o.nFileOffset - 1], u'/');
+}
+
+TEST_F(FileDialogTest, SeveralThatDoNotFitAreRefusedAndTheDialogStaysOpen) {
+    answer = [&](HWND dlg, int round) {
+        Type(dlg, round == 1 ? "\"a.mp3\" \"b.MP3\" \"c.txt\"" : "\"a.mp3\" \"b.MP3\"");
+        return IDOK;
+    };
+    const int fits = int(dir.path().size()) + 1 + 6 + 6 + 1;
+    std::vector<WCHAR> file(size_t(fits), 0);
+    OPENFILENAMEW o = Params(file.data(), DWORD(fits), OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+    ASSERT_TRUE(GetOpenFileNameW(&o));
+    EXPECT_EQ(rounds, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Too many files are selected.\nSelect fewer files and try again.");
+    const std::u16string expected = dir.path().toStdU16String() + u'\0' + u"a.mp3" + u'\0' + u"b.MP3" + u'\0' + u'\0';
+    EXPECT_EQ(std::u16string(file.data(), expected.size()), expected);
 }
 
 UINT lastType = 0;

@@ -9,6 +9,8 @@ struct DialogLog {
     std::vector<std::pair<int, int>> commands;  // (code, id)
     HWND initFocus = nullptr;
     bool endOnCommand = false;
+    int defId = 0;            // set by DM_SETDEFID while the dialog starts
+    LONG defIdButtonType = 0;  // that button's type just after
 };
 
 INT_PTR CALLBACK LoggingDialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -17,6 +19,10 @@ INT_PTR CALLBACK LoggingDialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
         SetWindowLongPtrW(dlg, DWLP_USER, lp);
         reinterpret_cast<DialogLog*>(lp)->initFocus = reinterpret_cast<HWND>(wp);
+        if (const int id = reinterpret_cast<DialogLog*>(lp)->defId) {
+            SendMessageW(dlg, DM_SETDEFID, WPARAM(id), 0);
+            reinterpret_cast<DialogLog*>(lp)->defIdButtonType = GetWindowLongW(GetDlgItem(dlg, id), GWL_STYLE) & BS_TYPEMASK;
+        }
         return TRUE;
     case WM_COMMAND:
         if (!log || HIWORD(wp) >= EN_SETFOCUS) return FALSE;  // the buttons' commands, not the edit's
@@ -106,6 +112,37 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
     SetFocus(GetDlgItem(dlg, 101));
     DialogKey(dlg, VK_RETURN);
     EXPECT_EQ(log.commands, (std::vector<std::pair<int, int>>{{BN_CLICKED, IDCANCEL}}));
+}
+
+// A dialog opened by a click on another window's push button starts while that button has the focus;
+// its default button, and a button whose look changes before the dialog's first paint, show from the
+// start as they show in a dialog that nothing disturbed.
+TEST_F(DialogTest, TheDefaultButtonIsDrawnFromTheStartWhateverHadTheFocusBefore) {
+    const DialogBuilder b = Sample();
+    const auto okPicture = [&](HWND dlg) {
+        RECT d, r;
+        GetWindowRect(dlg, &d);
+        GetWindowRect(GetDlgItem(dlg, IDOK), &r);
+        return app.Grab(dlg).copy(r.left - d.left, r.top - d.top, r.right - r.left, r.bottom - r.top);
+    };
+    HWND plain = Modeless(b);
+    const QImage expected = okPicture(plain);
+    DestroyWindow(plain);
+
+    HWND owner = TopLevel();
+    HWND button = MakeControl(owner, u"Button", BS_PUSHBUTTON | WS_TABSTOP, {10, 10, 90, 35}, 7, u"Save...");
+    SetFocus(button);
+    app.PumpUntilIdle();
+    ASSERT_EQ(GetFocus(), button);
+    log.defId = IDOK;
+    HWND dlg = CreateDialogIndirectParamW(nullptr, b.Get(), owner, LoggingDialog, reinterpret_cast<LPARAM>(&log));
+    EXPECT_EQ(log.defIdButtonType, BS_DEFPUSHBUTTON);
+    HWND ok = GetDlgItem(dlg, IDOK);
+    ShowWindow(dlg, SW_SHOW);
+    SendMessageW(ok, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    SendMessageW(ok, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    app.PumpUntilIdle();
+    EXPECT_TRUE(okPicture(dlg) == expected) << app.SaveScreenshot(dlg, "dialog-default-button.png").toStdString();
 }
 
 TEST_F(DialogTest, TabVisitsTabStopsAndArrowsMoveAndCheckWithinTheRadioGroup) {

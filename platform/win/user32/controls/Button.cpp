@@ -284,8 +284,6 @@ void Paint(HWND hwnd, HDC hdc) {
     RestoreDC(hdc, saved);
 }
 
-void PaintNow(HWND hwnd) { PaintOrPrint(hwnd, 0, Paint); }
-
 // Asks the parent of an owner-drawn button to draw one change (focus, pushed) now, outside WM_PAINT.
 void DrawOwnerNow(HWND hwnd, ButtonState* s, UINT action) {
     if (!IsWindowVisible(hwnd)) return;
@@ -452,7 +450,9 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case BM_SETSTYLE: {
         const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
         SetWindowLongW(hwnd, GWL_STYLE, (style & ~LONG(BS_TYPEMASK)) | LONG(wp & BS_TYPEMASK));
-        if (LOWORD(lp)) PaintNow(hwnd);
+        // Drawn with the next paint: painting at once would take the update region a parent's paint still
+        // counts on, and the parent's background, erased after, would hide the button.
+        if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
     case BM_CLICK:
