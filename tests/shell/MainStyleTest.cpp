@@ -341,7 +341,7 @@ TEST(MainWindowPicture, TheMetadataPanelInThePlainStyleAndInCarbon) {
     testing_support::TempDir program;
     shell_test::StyledProgram(program);
     program.Write("TunewrightApp.ini", QByteArray("[MAIN]\r\nLeft=20\r\nTop=20\r\nWidth=760\r\nHeight=520\r\n"
-                                                  "fpTagExpanded=1\r\nStylesDir=") +
+                                                  "fpTagExpanded=1\r\nStyleName=Carbon\r\nStylesDir=") +
                                            QByteArray(TW_STYLES_DIR) + "\r\n[MetaData]\r\nTagSettings=Add\r\n");
     StartArgs = QStringList();
     testing_support::FormHarness h;
@@ -350,9 +350,10 @@ TEST(MainWindowPicture, TheMetadataPanelInThePlainStyleAndInCarbon) {
     ASSERT_TRUE(VisualStyles);
     w->Show();
     h.Pump();
-    for (const char* style : {"Windows", "Carbon"}) {
+    // Carbon as the window starts in it, then the plain style chosen while it runs.
+    for (const char* style : {"Carbon", "Windows"}) {
         SCOPED_TRACE(style);
-        ChangeVisualStyle(QString::fromLatin1(style));
+        if (std::string(style) != "Carbon") ChangeVisualStyle(QString::fromLatin1(style));
         h.Pump();
         shell_test::ComparePicture(h, w, (std::string("mainwindow-metadata-") + style).c_str());
     }
