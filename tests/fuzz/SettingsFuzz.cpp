@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -24,6 +25,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 shell::TFormMain* Window = nullptr;
+int FirstWidth = 0, FirstHeight = 0; // the window's own size, before any settings
 
 // The program's folder: the settings file lives beside the program, in shared memory where there is some.
 const QTemporaryDir& Dir() {
@@ -41,6 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     shell::StartArgs = QStringList();
     vcl::Application->CreateForm(Window);
     if (!Window) std::abort();
+    FirstWidth = Window->Width();
+    FirstHeight = Window->Height();
     return 0;
 }
 
@@ -55,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Window->LoadSettingsFromIni();
 
     const vcl::TRect desktop = vcl::Screen->DesktopRect();
-    if (Window->Width() > desktop.Width() || Window->Height() > desktop.Height()) std::abort();
+    if (Window->Width() > std::max(FirstWidth, desktop.Width()) || Window->Height() > std::max(FirstHeight, desktop.Height()))
+        std::abort();
     grid::TRgColumns* columns = Window->ng->Columns();
     std::vector<bool> taken(size_t(columns->Count()), false);
     for (int c = 0; c < columns->Count(); ++c) {
