@@ -146,7 +146,9 @@ void TFormProgress::LoadSettings() {
         return;
     rtl::TIniFile ini(Params->IniName);
     const String section = QStringLiteral("PROGRESS");
-    SetWidth(ini.ReadInteger(section, QStringLiteral("Width"), Width()));
+    // A width from 0 up to the desktop's (the window's limits make a small one larger); any other keeps it.
+    const int width = ini.ReadInteger(section, QStringLiteral("Width"), Width());
+    if (width >= 0 && width <= vcl::Screen->DesktopRect().Width()) SetWidth(width);
     chCloseAfterConversion->SetChecked(
         ini.ReadBool(section, QStringLiteral("CloseAfterConversion"), chCloseAfterConversion->Checked()));
 }

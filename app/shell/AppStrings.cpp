@@ -36,7 +36,7 @@ const TField<TMainModuleStrings> MainFields[] = {
     {u"dlgOpenProfile_Filter", &TMainModuleStrings::dlgOpenProfile_Filter, u"Ini files (*.INI)"},
     {u"dlgSaveFileList_Filter", &TMainModuleStrings::dlgSaveFileList_Filter, u"File list (*.LST)"},
     {u"dlgOpenFileList_Filter", &TMainModuleStrings::dlgOpenFileList_Filter, u"File list (*.LST)"},
-    {u"dlgSaveBAT_Filter", &TMainModuleStrings::dlgSaveBAT_Filter, u"Batch files (*.BAT)"},
+    {u"dlgSaveBAT_Filter", &TMainModuleStrings::dlgSaveBAT_Filter, u"Shell scripts (*.sh)"},
     {u"dlgOpen_Filter1", &TMainModuleStrings::dlgOpen_Filter1, u"Web videos (WebM, MP4, FLV, 3GP)"},
     {u"Custom", &TMainModuleStrings::Custom, u"Custom"},
     {u"mnuFile", &TMainModuleStrings::mnuFile, u"File"},
@@ -72,7 +72,7 @@ const TField<TMainModuleStrings> MainFields[] = {
     {u"colChapterStart", &TMainModuleStrings::colChapterStart, u"Chapter start"},
     {u"colChapterEnd", &TMainModuleStrings::colChapterEnd, u"Chapter end"},
     {u"colChapterNo", &TMainModuleStrings::colChapterNo, u"Chapter"},
-    {u"actConvert", &TMainModuleStrings::actConvert, u"Convert"},
+    {u"actConvert", &TMainModuleStrings::actConvert, u"Convert checked files..."},
     {u"actExit", &TMainModuleStrings::actExit, u"Exit"},
     {u"actLoadProfile", &TMainModuleStrings::actLoadProfile, u"Load profile..."},
     {u"actSaveProfile", &TMainModuleStrings::actSaveProfile, u"Save profile..."},
@@ -148,7 +148,7 @@ const TField<TMainModuleStrings> MainFields[] = {
     {u"AudioBitrateMustBeInteger", &TMainModuleStrings::AudioBitrateMustBeInteger, u"Audio bitrate: %s\\nBitrate must be an integer value!"},
     {u"AudioSamplingMustBeInteger", &TMainModuleStrings::AudioSamplingMustBeInteger, u"Audio sampling frequency: %s\\nFrequency must be an integer value!"},
     {u"CommandLineInfo", &TMainModuleStrings::CommandLineInfo, u"FFmpeg command-line parameters"},
-    {u"FFmpegNotExists", &TMainModuleStrings::FFmpegNotExists, u"Could not find FFmpeg encoder!\\n\\nRemember to extract ALL files from the original ZIP archive (%s). Especially tools directory and all EXE and DLL files.\\n\\nYou can download the latest version of %s from www.tunewright.example."},
+    {u"FFmpegNotExists", &TMainModuleStrings::FFmpegNotExists, u"Could not find the FFmpeg encoder (ffmpeg)!\\n\\nInstall the ffmpeg package (on Debian: sudo apt install ffmpeg). The tools ffmpeg, ffprobe and ffplay are looked up in the program's tools folder, then on the PATH."},
     {u"gbAudioTrackNo", &TMainModuleStrings::gbAudioTrackNo, u"Audio track"},
     {u"FirstAudioTrack", &TMainModuleStrings::FirstAudioTrack, u"(first audio track)"},
     {u"AudioLanguageUndefined", &TMainModuleStrings::AudioLanguageUndefined, u"(undefined)"},
@@ -205,6 +205,10 @@ const TField<TMainModuleStrings> MainFields[] = {
     {u"lblAudioAlgoQuality", &TMainModuleStrings::lblAudioAlgoQuality, u"Algorithm quality:"},
     {u"chAudioLowpassFilter", &TMainModuleStrings::chAudioLowpassFilter, u"Lowpass filter"},
     {u"DeleteUnfinished", &TMainModuleStrings::DeleteUnfinished, u"The conversion has been aborted.\\n\\nDo you want to delete a partially converted file:\\n\\n%s"},
+    {u"actLoadSelectedProfile", &TMainModuleStrings::actLoadSelectedProfile, u"<-- Load"},
+    {u"BitrateMode_CBR", &TMainModuleStrings::BitrateMode_CBR, u"CBR - Constant bitrate"},
+    {u"BitrateMode_ABR", &TMainModuleStrings::BitrateMode_ABR, u"ABR - Average bitrate"},
+    {u"BitrateMode_VBR", &TMainModuleStrings::BitrateMode_VBR, u"VBR - Variable / LAME preset"},
     {u"CannotDeleteFile", &TMainModuleStrings::CannotDeleteFile, u"Cannot delete file:\\n\\n%s"},
 };
 
@@ -406,9 +410,13 @@ String FileKey(const char16_t* Section, const char16_t* Key) {
 
 template <class R, size_t N>
 void ReadRecord(const TLangFile& File, const char16_t* Section, R& Record, const TField<R> (&Fields)[N]) {
+    // A key the file leaves empty keeps the text it has (the built-in English one after SetEN): an empty
+    // menu item or label would leave the user nothing to read.
     for (const auto& f : Fields) {
         const String key = FileKey(Section, f.Key);
-        if (!key.isEmpty()) File.Find(QString::fromUtf16(Section), key, Record.*(f.Member));
+        String value;
+        if (!key.isEmpty() && File.Find(QString::fromUtf16(Section), key, value) && !value.isEmpty())
+            Record.*(f.Member) = value;
     }
 }
 

@@ -43,7 +43,7 @@ struct TMainModuleStrings {
         OutDirMode_MyDocuments, OutDirMode_Custom, EditOutputDirList, actPanelsExpand, actPanelsCollapse,
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate, chKeepDates,
         KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter, DeleteUnfinished,
-        CannotDeleteFile;
+        CannotDeleteFile, actLoadSelectedProfile, BitrateMode_CBR, BitrateMode_ABR, BitrateMode_VBR;
 };
 
 struct TErrorsModuleStrings {

@@ -8,6 +8,7 @@
 #include "app/shell/ButtonStyles.h"
 #include "app/shell/FormCheckUpdate.h"
 #include "app/shell/GridFont.h"
+#include "app/shell/Settings.h"
 #include "app/shell/VisualStyles.h"
 #include "base/Colors.h"
 #include "base/HashCRC32.h"
@@ -650,8 +651,11 @@ void TFormFileInfo::SetStyleColors(const String& StyleName) {
 void TFormFileInfo::LoadSettingsFromIni() {
     try {
         base::TKwpMemIniFile ini(Params->IniName, rtl::TEncoding::UTF8());
-        SetWidth(ini.ReadInteger(QStringLiteral("FileInfo"), QStringLiteral("Width"), Width()));
-        SetHeight(ini.ReadInteger(QStringLiteral("FileInfo"), QStringLiteral("Height"), Height()));
+        const vcl::TRect desktop = vcl::Screen->DesktopRect();
+        SetWidth(WindowExtentFromIni(ini.ReadInteger(QStringLiteral("FileInfo"), QStringLiteral("Width"), Width()), Width(),
+                                     desktop.Width()));
+        SetHeight(WindowExtentFromIni(ini.ReadInteger(QStringLiteral("FileInfo"), QStringLiteral("Height"), Height()),
+                                      Height(), desktop.Height()));
         const String tab = ini.ReadString(QStringLiteral("FileInfo"), QStringLiteral("ActiveTab"), QStringLiteral("basic")).toLower();
         pc->SetActivePage(tab == QStringLiteral("mediainfo") ? tsMediaInfo
                           : tab == QStringLiteral("ffprobe") ? tsFFprobe

@@ -691,7 +691,7 @@ void TFormMain::SetLang() {
     dlgOpen->SetFilter(m.dlgOpen_Filter1 + u'|' + patterns);
     dlgOpenFileList->SetFilter(m.dlgOpenFileList_Filter + QStringLiteral("|*.lst"));
     dlgSaveFileList->SetFilter(m.dlgSaveFileList_Filter + QStringLiteral("|*.lst"));
-    dlgSaveBAT->SetFilter(QStringLiteral("Shell scripts (*.sh)|*.sh"));
+    dlgSaveBAT->SetFilter(m.dlgSaveBAT_Filter + QStringLiteral("|*.sh"));
     dlgOpenProfile->SetFilter(m.dlgOpenProfile_Filter + QStringLiteral("|*.ini"));
     dlgSaveProfile->SetFilter(m.dlgSaveProfile_Filter + QStringLiteral("|*.ini"));
     const String typedBitrate = EncoderPanel.cbAudioBitrate.Text(), typedSampling = EncoderPanel.cbAudioSampling.Text();
@@ -809,6 +809,8 @@ void TFormMain::actAboutExecute(rtl::TObject*) {
 }
 
 void TFormMain::actPlayExecute(rtl::TObject*) {
+    // With no row chosen the first one plays, and the list shows it chosen while it plays.
+    if (ng->RowCount() > 0 && ng->SelectedCount() == 0) ng->SetSelectedRow(0);
     int row = ng->SelectedRow();
     engine::TEncodingParams ep;
     engine::TVideoFileInfo info;

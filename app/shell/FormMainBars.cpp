@@ -17,13 +17,13 @@ namespace {
 enum TMainPicture {
     picAddFiles, picAddFolder, picRemove, picConvert, picFileInfo, picOptions, picHomePage, picStayOnTop, picExit,
     picLoadFileList, picSaveFileList, picClearFileList, picPlay, picHelp, picErrors, picCmdLine, picCheckUpdate,
-    picExploreDirectory, picMainCount
+    picExploreDirectory, picTagCopy, picTagPaste, picMainCount
 };
 const char16_t* const MainPictureFiles[picMainCount] = {
     u"document-open", u"folder-new", u"list-remove", u"media-playback-start", u"dialog-information",
     u"preferences-system", u"go-home", u"go-top", u"system-log-out", u"text-x-generic", u"document-save",
     u"edit-clear", u"audio-volume-high", u"help-browser", u"dialog-warning", u"utilities-terminal",
-    u"system-software-update", u"folder",
+    u"system-software-update", u"folder", u"edit-copy", u"edit-paste",
 };
 enum TNavPicture { navOutput, navProfile, navAudio, navAdditional, navExpand, navCollapse, navShow, picNavCount };
 const char16_t* const NavPictureFiles[picNavCount] = {
@@ -276,6 +276,7 @@ void TFormMain::BuildBars() {
         {actLoadFileList, picLoadFileList}, {actSaveFileList, picSaveFileList}, {actClearFileList, picClearFileList},
         {actPlay, picPlay}, {actHelp, picHelp}, {actShowHideFormErrors, picErrors}, {actShowCmdLine, picCmdLine},
         {actCheckUpdate, picCheckUpdate}, {actExploreDirectory, picExploreDirectory},
+        {actTagCopy, picTagCopy}, {actTagPaste, picTagPaste}, {actTagClear, picClearFileList},
     };
     for (const auto& [a, index] : pictures) a->SetImageIndex(index);
     SetBarImages(false, false);

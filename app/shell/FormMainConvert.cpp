@@ -22,9 +22,11 @@ public:
     explicit TMainConversionView(TFormMain& Form) : F(Form) {}
 
     engine::TConversionView* P() const { return FormProgress; }
+    // The run asks for it unless it writes a script or is a silent unattended one: a -SILENT start
+    // whose Convert the user presses later shows its progress like any other.
     void ShowProgress() override {
         C.ShowProgress();
-        if (P() && engine::AppParams.RunParams.Silent == 0) P()->ShowProgress();
+        if (P()) P()->ShowProgress();
     }
     void HideProgress() override {
         C.HideProgress();

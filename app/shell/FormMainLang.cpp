@@ -33,6 +33,31 @@ void ReplaceItems(vcl::TCustomComboBox* Combo, const QStringList& Items) {
     Combo->SetItemIndex(std::min(index, int(Items.size()) - 1));
 }
 
+// The rows' status cells in the new language: a status the program wrote in the old one (ready, done,
+// skipped, an error with its reason...) is written again in the new one; any other text stays.
+void TranslateStatusCells(grid::TReportGrid* Grid, const TMainModuleStrings& Old, const TMainModuleStrings& New) {
+    const std::pair<const String*, const String*> words[] = {
+        {&Old.Ready, &New.Ready},           {&Old.Done, &New.Done},       {&Old.OK_Renamed, &New.OK_Renamed},
+        {&Old.OK_Overwritten, &New.OK_Overwritten}, {&Old.Skipped, &New.Skipped}, {&Old.Aborted, &New.Aborted},
+        {&Old.Converting, &New.Converting},
+    };
+    const String oldError = Old.Error + QStringLiteral(" (");
+    for (int row = 0; row < Grid->RowCount(); ++row) {
+        auto* cell = Grid->GetCell(colStatus, row);
+        const String text = cell->AsString();
+        if (text.isEmpty()) continue;
+        if (text.startsWith(oldError)) {
+            cell->SetAsString(New.Error + text.mid(Old.Error.size()));
+            continue;
+        }
+        for (const auto& [from, to] : words)
+            if (text == *from) {
+                cell->SetAsString(*to);
+                break;
+            }
+    }
+}
+
 } // namespace
 
 void TFormMain::SetLangPanels(const String& TypedBitrate, const String& TypedSampling) {
@@ -46,6 +71,7 @@ void TFormMain::SetLangPanels(const String& TypedBitrate, const String& TypedSam
         {actGoToHomePage, &m.actGoToHomePage},          {actShowOptions, &m.actShowOptions},
         {actBrowseOutDir, &m.actBrowseOutDir},          {actExploreOutDir, &m.actExploreOutDir},
         {actPanelsExpand, &m.actPanelsExpand},          {actPanelsCollapse, &m.actPanelsCollapse},
+        {actLoadSelectedProfile, &m.actLoadSelectedProfile},
     };
     for (const auto& [action, text] : actions) SetControlCaption(action, *text, true);
 
@@ -67,6 +93,8 @@ void TFormMain::SetLangPanels(const String& TypedBitrate, const String& TypedSam
     // track) were replaced by SetLang already; a whole number typed into the bit-rate or sampling box
     // stays, any other text there becomes "Auto".
     engine::TEncoderPanel& e = EncoderPanel;
+    e.cbBitrateMode.Items = QStringList{m.BitrateMode_CBR, m.BitrateMode_ABR, m.BitrateMode_VBR};
+    e.cbBitrateMode.SetItemIndex(e.cbBitrateMode.ItemIndex());
     e.cbOutputFormat.Items[2] = m.ExtractAudioStream;
     e.cbOutputFormat.SetItemIndex(e.cbOutputFormat.ItemIndex());
     for (components::TPlusComboBox* c : {cbAudioBitrate, cbAudioSampling}) {
@@ -180,9 +208,11 @@ bool SwitchLanguage(const String& NativeName, const std::function<void()>& Optio
     TLangIniListItem* item = LangIniList ? LangIniList->GetItemByNativeName(NativeName) : nullptr;
     if (!item) return false;
     engine::AppParams.LanguageIni = rtl::ExtractFileName(item->FileName);
+    const TMainModuleStrings old = AppStrings->Main;
     AppStrings->SetEN();
     AppStrings->LoadFromFile(item->FileName);
     const TAppStrings& s = *AppStrings;
+    if (FormMain) TranslateStatusCells(FormMain->ng, old, s.Main);
     if (OptionsSetLang) OptionsSetLang();
     if (FormMain) {
         const TRedrawHold column(FormMain->sboxNav), tag(FormMain->fpTag);

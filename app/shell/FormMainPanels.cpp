@@ -23,6 +23,19 @@ namespace shell {
 
 namespace {
 
+// A button that shows its action's picture only: the action's text (the menu's, too long for the
+// button) never becomes its caption, however often the action changes; it stays the hint.
+class TPictureButton : public components::TKwpPngButton {
+public:
+    using components::TKwpPngButton::TKwpPngButton;
+
+protected:
+    void ActionChange(rtl::TObject* Sender, bool CheckDefaults) override {
+        components::TKwpPngButton::ActionChange(Sender, CheckDefaults);
+        if (!Caption().isEmpty()) SetCaption(String());
+    }
+};
+
 constexpr int NavWidth = 382;      // the unfolded settings column
 constexpr int NavFoldedWidth = 26; // the folded strip
 // The splitter's colours under the pointer and of its dots in the plain style.
@@ -298,17 +311,23 @@ void TFormMain::BuildSettingsColumn() {
     cbTagYear = combo(fpTag, 430, 116, 86, true, u"Year");
     cbTagGenres = combo(fpTag, 10, 158, 200, true, u"Genre");
     for (components::TPlusComboBox* c : {cbTagYear, cbTagGenres}) c->SetLabelPosition(components::lpTopLeft);
+    // The comment's label between the title box and the memo, over neither of them.
+    lblTagComment = label(fpTag, 220, edTagTitle->Top() + edTagTitle->Height(), u"Comment");
+    const int commentTop = lblTagComment->Top() + lblTagComment->Height();
     meTagComment = new vcl::TMemo(this);
     meTagComment->SetParent(fpTag);
-    meTagComment->SetBounds(220, 150, 296, 30);
+    meTagComment->SetBounds(220, commentTop, 296, 180 - commentTop);
     meTagComment->OnChange = rtl::TNotifyEvent(this, &TFormMain::PanelControlChange);
-    lblTagComment = label(fpTag, 220, 136, u"Comment");
     chTagAutoNumbering = check(fpTag, 530, 74, 230, u"Auto numbering");
     chTagAddEncoderInfo = check(fpTag, 530, 96, 230, u"Add encoder info");
     TagPanel.chTagAutoNumbering = TagPanel.chTagAddEncoderInfo = true; // both start ticked
-    btnTagCopy = button(fpTag, 530, 124, 30, u"");
-    btnTagPaste = button(fpTag, 564, 124, 30, u"");
-    btnTagClear = button(fpTag, 598, 124, 30, u"");
+    for (components::TKwpPngButton** b : {&btnTagCopy, &btnTagPaste, &btnTagClear}) {
+        *b = new TPictureButton(this);
+        (*b)->SetParent(fpTag);
+    }
+    btnTagCopy->SetBounds(530, 124, 30, 23);
+    btnTagPaste->SetBounds(564, 124, 30, 23);
+    btnTagClear->SetBounds(598, 124, 30, 23);
     btnTagCopy->SetAction(actTagCopy);
     btnTagPaste->SetAction(actTagPaste);
     btnTagClear->SetAction(actTagClear);

@@ -31,6 +31,13 @@ void SetOption(grid::TReportGrid* G, grid::TGridOption Option, bool On) {
     G->SetOptions(o);
 }
 
+// A number from the file only when it lies within Lo..Hi: a value out of range is treated as one that
+// does not parse, and the current value stays.
+int ReadIntegerIn(base::TKwpMemIniFile& Ini, const char16_t* Key, int Default, int Lo, int Hi) {
+    const int value = Ini.ReadInteger(S(Key), Default);
+    return value >= Lo && value <= Hi ? value : Default;
+}
+
 // A tool path from the file: expanded; when that file is missing the tool is looked up again.
 void ReadToolPath(base::TKwpMemIniFile& Ini, const char16_t* Key, String& Field, String (*Lookup)(engine::TAppParams&)) {
     const String value = Ini.ReadString(S(Key), Field);
@@ -88,13 +95,16 @@ void TFormMain::LoadSettingsFromIni() {
     // A new user's window opens centred; a saved position is where the window opens again.
     const String main = QStringLiteral("MAIN");
     if (ini.ValueExists(main, S(u"Left")) || ini.ValueExists(main, S(u"Top"))) SetPosition(vcl::poDesigned);
-    SetWidth(ini.ReadInteger(S(u"Width"), Width()));
-    SetHeight(ini.ReadInteger(S(u"Height"), Height()));
+    const vcl::TRect desktop = vcl::Screen ? vcl::Screen->DesktopRect() : vcl::TRect(0, 0, screenW, screenH);
+    SetWidth(WindowExtentFromIni(ini.ReadInteger(S(u"Width"), Width()), Width(), std::max(desktop.Width(), screenW)));
+    SetHeight(WindowExtentFromIni(ini.ReadInteger(S(u"Height"), Height()), Height(), std::max(desktop.Height(), screenH)));
     if (ini.ReadBool(S(u"Maximized"), WindowState() == vcl::wsMaximized)) SetWindowState(vcl::wsMaximized);
     bRightPanelCollapsed = ini.ReadBool(S(u"RightPanelCollapsed"), false);
 
-    EncoderPanel.cbOutputExists.SetItemIndex(ini.ReadInteger(S(u"cbOutputExists"), EncoderPanel.cbOutputExists.ItemIndex()));
-    AfterConversion = ini.ReadInteger(S(u"cbAfterConversion"), AfterConversion);
+    // The two choices only as one of their items: any other number would leave no choice made.
+    EncoderPanel.cbOutputExists.SetItemIndex(ReadIntegerIn(ini, u"cbOutputExists", EncoderPanel.cbOutputExists.ItemIndex(),
+                                                           0, EncoderPanel.cbOutputExists.Count() - 1));
+    AfterConversion = ReadIntegerIn(ini, u"cbAfterConversion", AfterConversion, 0, 2);
     const String mode = ini.ReadString(S(u"OutDirMode"), String()).toUpper().trimmed();
     int modeIndex = 0;
     for (int i = 0; i < 5; ++i)
@@ -113,13 +123,15 @@ void TFormMain::LoadSettingsFromIni() {
         if (col->Tag() != 0 || !ini.ValueExists(QStringLiteral("MAIN"), col->Name())) continue;
         engine::TColumnInfo ci;
         if (!ngTryIniStrToColumnInfo(ini.ReadString(col->Name(), String()), ci)) continue;
+        if (!ColumnInfoFits(ci, ng->Columns()->Count(), std::max(desktop.Width(), screenW))) continue;
         col->SetPosition(ci.Position);
         col->SetWidth(ci.Width);
         col->SetVisible(ci.Visible);
     }
 
     ng->SetRowSize(std::clamp(ini.ReadInteger(S(u"RowHeight"), ng->RowSize()), 12, 50));
-    const String fontName = ini.ReadString(S(u"ListFontName"), ng->Font()->Name());
+    String fontName = ini.ReadString(S(u"ListFontName"), ng->Font()->Name()).trimmed();
+    if (fontName.isEmpty()) fontName = ng->Font()->Name(); // no face named: the current one stays
     const int fontSize = std::clamp(ini.ReadInteger(S(u"ListFontSize"), ng->Font()->Size()), 6, 20);
     SetGridFont(fontName, fontSize);
     SetOption(ng, grid::goGrid, ini.ReadBool(S(u"GridLines"), true));

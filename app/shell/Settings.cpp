@@ -27,6 +27,14 @@ bool ngTryIniStrToColumnInfo(const String& IniValue, engine::TColumnInfo& ci) {
     return true;
 }
 
+int WindowExtentFromIni(int Value, int Current, int DesktopExtent) {
+    return Value >= 0 && Value <= DesktopExtent ? Value : Current;
+}
+
+bool ColumnInfoFits(const engine::TColumnInfo& ci, int ColumnCount, int MaxWidth) {
+    return ci.Position >= 0 && ci.Position < ColumnCount && ci.Width >= 0 && ci.Width <= MaxWidth;
+}
+
 void LoadListFiles(engine::TAppParams& Params) {
     engine::LoadListFile(Params.ListFile_Directories, Params.ArrListOutputDirectories, true);
     engine::RemoveDuplicateDirs(Params.ArrListOutputDirectories, false);

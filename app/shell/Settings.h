@@ -16,6 +16,12 @@ String ColumnInfoToIniStr(const engine::TColumnInfo& ci);
 // The key's text read back (blanks removed, exactly three integers); false, with ci perhaps partly
 // set, for anything else.
 bool ngTryIniStrToColumnInfo(const String& IniValue, engine::TColumnInfo& ci);
+// A window's width or height read from the settings: taken from 0 up to the desktop's extent (the
+// window's limits make a small one larger); a negative or larger one keeps Current.
+int WindowExtentFromIni(int Value, int Current, int DesktopExtent);
+// A read layout the grid can take: a position among its ColumnCount columns and a width from 0 to
+// MaxWidth. Anything else is ignored like a text that does not parse.
+bool ColumnInfoFits(const engine::TColumnInfo& ci, int ColumnCount, int MaxWidth);
 
 // The output-folder list file appended to Params.ArrListOutputDirectories (trailing delimiters
 // removed), then duplicate folders dropped.

@@ -55,7 +55,7 @@ void TFormMain::BuildTray() {
     popTi->OnPopup = rtl::TNotifyEvent(this, &TFormMain::popTiPopup);
 
     ti = new vcl::TTrayIcon(this);
-    ti->SetHint(String::fromUtf16(MainCaption));
+    ti->SetHint(String::fromUtf16(engine::AppShortName));
     ti->SetPopupMenu(popTi);
     ti->OnClick = rtl::TNotifyEvent(this, &TFormMain::tiClick);
 }

@@ -14,14 +14,17 @@ namespace rtl {
 
 namespace {
 
+// The message with its one number, as the class library formats it: "%d" takes Data (the units above
+// pass their own messages in that form).
 String Fmt(const char* Msg, intptr_t Data) {
     const String msg = QString::fromLatin1(Msg);
-    return msg.contains(u"%1") ? msg.arg(static_cast<qlonglong>(Data)) : msg;
+    if (!msg.contains(u'%')) return msg;
+    return Format(msg, {static_cast<int64_t>(Data)});
 }
 
-constexpr const char* SListIndexError = "List index out of bounds (%1)";
-constexpr const char* SListCapacityError = "List capacity out of bounds (%1)";
-constexpr const char* SListCountError = "List count out of bounds (%1)";
+constexpr const char* SListIndexError = "List index out of bounds (%d)";
+constexpr const char* SListCapacityError = "List capacity out of bounds (%d)";
+constexpr const char* SListCountError = "List count out of bounds (%d)";
 constexpr const char* SDuplicateString = "String list does not allow duplicates";
 constexpr const char* SSortedListError = "Operation not allowed on sorted list";
 

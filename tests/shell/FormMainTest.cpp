@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/engine/Analysis.h"
+#include "app/engine/FormProgress.h"
 #include "app/engine/ConRun.h"
 #include "app/engine/MediaInfoReport.h"
 #include "app/engine/Metadata.h"
@@ -27,6 +28,7 @@
 #include "app/shell/FormCmdLine.h"
 #include "app/shell/FormErrors.h"
 #include "app/shell/FormFileInfo.h"
+#include "app/shell/FormMainLang.h"
 #include "base/MemIniFile.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
@@ -923,6 +925,83 @@ TEST_F(MainWindow, FileAnalysisIsReadInAnyCaseAndAnythingElseMeansFull) {
     }
 }
 
+// Every key of the settings file, each section's, with one hostile value at a time: the window still
+// comes up whole (its rows, its profiles, every column in place), lists the file it was started with and
+// converts it; a value out of range keeps the default as one that does not parse does.
+TEST_F(MainWindow, AHostileSettingsFileNeverStopsTheWindowOrTheRun) {
+    QStringList main{"LanguageIni", "Maximized", "Left", "Top", "Width", "Height", "RightPanelCollapsed",
+                     "cbOutputExists", "cbAfterConversion", "OutDirMode", "OutDir", "KeepFileDates", "GridLines",
+                     "RowIndicator", "GridFooter", "RowHeight", "AllowRowMoving", "AllowColumnMoving", "ListFontName",
+                     "ListFontSize", "FileAnalysis", "OpenFileAfterIconClick", "LastDir", "DragAcceptDirectories",
+                     "StylesDir", "StyleName", "fpOutputExpanded", "fpProfileExpanded", "fpAudioExpanded",
+                     "fpAdditionalExpanded", "fpTagExpanded", "SplitChapters", "EscExit", "AcceptAllMediaFiles",
+                     "ffmpeg", "ffplay", "ffprobe", "MediaInfoDll", "ToolsDir"};
+    {
+        std::unique_ptr<FormHarness> names = std::make_unique<FormHarness>();
+        StartArgs = QStringList();
+        TFormMain* w = names->Create<TFormMain>();
+        for (int c = 0; c < w->ng->Columns()->Count(); ++c)
+            if (w->ng->Columns()->Item(c)->Tag() == 0) main << w->ng->Columns()->Item(c)->Name();
+    }
+    const QStringList progress{"CloseAfterConversion", "Left", "Top", "Width", "Height"};
+    const QStringList metaData{"Artist", "Album", "Title", "Year", "Genre", "TrackNo", "TrackNo2", "AutoNumbering",
+                               "AddEncoderInfo", "TagSettings", "MP3TagsToWrite"};
+    const QStringList fileInfo{"Width", "Height", "ActiveTab"};
+    const char* values[] = {"-1", "2147483647", "99999999999999999999", "x", "", "99999,40,1", "-1,34,1", "1,2147483647,1"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        QByteArray text;
+        auto section = [&](const char* Name, const QStringList& Keys) {
+            text += QByteArray("[") + Name + "]\r\n";
+            for (const QString& key : Keys) text += key.toUtf8() + "=" + value + "\r\n";
+        };
+        section("MAIN", main);
+        section("PROGRESS", progress);
+        section("MetaData", metaData);
+        section("MetaData_Comment", {"Line_001"});
+        section("FileInfo", fileInfo);
+        WriteIni(text);
+        const QString file = Media("started.webm");
+        TFormMain* w = nullptr;
+        ASSERT_NO_THROW(w = Create({file}));
+        ASSERT_NO_THROW(w->AddStartFiles());
+        auto* fileInfoForm = H->Create<TFormFileInfo>();
+        auto* progressForm = H->Create<engine::TFormProgress>();
+        FormProgress = progressForm;
+        ASSERT_NO_THROW(w->Show());
+        H->Pump();
+        ASSERT_EQ(w->ng->RowCount(), 1);
+        EXPECT_EQ(w->GetNgFullFileName(0), file);
+        EXPECT_GE(w->cbProfileNew->Items()->Count(), 2);
+        const vcl::TRect desktop = vcl::Screen->DesktopRect();
+        EXPECT_GT(w->Width(), 0);
+        EXPECT_LE(w->Width(), desktop.Width());
+        EXPECT_LE(w->Height(), desktop.Height());
+        for (vcl::TCustomForm* form : {static_cast<vcl::TCustomForm*>(fileInfoForm), static_cast<vcl::TCustomForm*>(progressForm)}) {
+            EXPECT_LE(form->Width(), desktop.Width()) << form->Name().toStdString();
+            EXPECT_LE(form->Height(), desktop.Height()) << form->Name().toStdString();
+        }
+        QList<int> positions;
+        for (int c = 0; c < w->ng->Columns()->Count(); ++c) {
+            positions << w->ng->Columns()->Item(c)->Position();
+            EXPECT_LE(w->ng->Columns()->Item(c)->Width(), desktop.Width()) << c;
+        }
+        std::sort(positions.begin(), positions.end());
+        for (int c = 0; c < positions.size(); ++c) EXPECT_EQ(positions[c], c);
+        EXPECT_GE(w->EncoderPanel.cbOutputExists.ItemIndex(), 0);
+        EXPECT_GE(w->AfterConversion, 0);
+        EXPECT_LE(w->AfterConversion, 2);
+
+        engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER);
+        w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
+        w->AfterConversion = 0;
+        ASSERT_NO_THROW(w->actConvert->Execute());
+        EXPECT_EQ(w->LastRun.Converted, 1);
+        EXPECT_EQ(w->LastRun.Failed, 0);
+        FormProgress = nullptr;
+    }
+}
+
 TEST_F(MainWindow, AnUnwritableProgramFolderKeepsTheSettingsInTheConfigFolder) {
     TempDir config;
     qputenv("XDG_CONFIG_HOME", config.QPath().toUtf8());
@@ -1034,7 +1113,9 @@ TEST_F(MainWindow, InfoWithNoRowChosenShowsTheFirstRowAndAMissingEncoderIsNamed)
     ASSERT_EQ(H->Dialogs().size(), 1u);
     const FormHarness::Dialog& box = H->Dialogs()[0];
     EXPECT_EQ(box.caption, "Tunewright");
-    EXPECT_TRUE(box.text.contains("Tunewright_PORTABLE.zip")) << box.text.toStdString();
+    // What is true here: a package to install, tools looked up on the path; no archive to unpack.
+    EXPECT_TRUE(box.text.contains("apt install ffmpeg")) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains("ZIP")) << box.text.toStdString();
     EXPECT_FALSE(box.text.contains("%s")) << box.text.toStdString();
     EXPECT_FALSE(box.text.contains("\\n")) << box.text.toStdString();
     EXPECT_TRUE(box.type & MB_TOPMOST);
@@ -1202,7 +1283,92 @@ TEST_F(MainWindow, TheRunsBoxesAreCaptionedWithTheProgramsName) {
     ASSERT_EQ(H->Dialogs().size(), 1u);
     EXPECT_EQ(H->Dialogs()[0].caption, "Tunewright");
     EXPECT_TRUE(H->Dialogs()[0].type & MB_TOPMOST);
-    EXPECT_TRUE(H->Dialogs()[0].text.contains("Tunewright_PORTABLE.zip"));
+    EXPECT_TRUE(H->Dialogs()[0].text.contains("apt install ffmpeg"));
+}
+
+// -SILENT hides the progress of the run it converts unattended only: a Convert pressed later shows it.
+TEST_F(MainWindow, AQuietStartHidesTheProgressOnlyOfItsUnattendedRun) {
+    const struct {
+        QStringList args;
+        bool shown;
+    } cases[] = {{{"-SILENT"}, true}, {{"-SILENT=2"}, true}, {{}, true}, {{"-SILENT", "-AUTOCONVERT"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        TFormMain* w = Create(c.args);
+        w->Show();
+        auto* progress = H->Create<engine::TFormProgress>();
+        FormProgress = progress;
+        progress->chCloseAfterConversion->SetChecked(false); // stays up after the run, to be seen
+        engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER);
+        w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
+        w->EncoderPanel.cbOutputExists.SetItemIndex(1);
+        w->AddToList(Media("quiet.webm"), true);
+        w->actConvert->Execute();
+        EXPECT_EQ(w->LastRun.Converted, 1);
+        EXPECT_EQ(progress->Visible(), c.shown);
+        FormProgress = nullptr;
+    }
+}
+
+TEST_F(MainWindow, PlayWithNoRowChosenChoosesTheFirstAsItPlaysIt) {
+    TFormMain* w = Create();
+    w->AddToList(Media("a.webm"), true);
+    w->AddToList(Media("b.webm"), true);
+    ASSERT_EQ(w->ng->SelectedCount(), 0);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent"); // no player anywhere: nothing runs
+    engine::AppParams.ffplay.clear();
+    w->actPlay->Execute();
+    qputenv("PATH", path);
+    EXPECT_EQ(w->ng->SelectedRow(), 0);
+    EXPECT_EQ(w->ng->SelectedCount(), 1);
+    // A row the user chose stays the one played.
+    w->ng->SetSelectedRow(1);
+    w->actPlay->Execute();
+    EXPECT_EQ(w->ng->SelectedRow(), 1);
+}
+
+// A language and back again: the rows' statuses follow both ways, a text the language file leaves empty
+// keeps the English one, and texts the window took in English before have their own keys now.
+TEST_F(MainWindow, ALanguageAndBackLeavesNoTextOfItAndAnEmptyTextKeepsTheEnglishOne) {
+    QDir(Program.QPath()).mkpath("lang");
+    Program.Write("lang/English.ini", "[INFO]\r\nLangName_InEnglish=English\r\nLangName_Native=English\r\n");
+    Program.Write("lang/German.ini", "[INFO]\r\nLangName_InEnglish=German\r\nLangName_Native=Deutsch\r\n[MAIN]\r\n"
+                                     "Ready=Bereit\r\nDone=Fertig\r\nError=Fehler\r\nSkipped=\xc3\x9c" "bersprungen\r\n"
+                                     "cpOutput=\r\nactConvert=  \r\nactLoadSelectedProfile=<-- Laden\r\n"
+                                     "BitrateMode_CBR=CBR - Konstante Bitrate\r\n"
+                                     "dlgSaveBAT_Filter=Shell-Skripte (*.sh)\r\nactTagCopy=Metadaten kopieren\r\n");
+    TFormMain* w = Create();
+    for (const char* name : {"a.webm", "b.webm", "c.webm", "d.webm"}) w->AddToList(Media(name), true);
+    const TMainModuleStrings english = w->Strings()->Main;
+    EXPECT_EQ(w->actConvert->Caption(), "Convert checked files...");
+    EXPECT_EQ(w->dlgSaveBAT->Filter(), "Shell scripts (*.sh)|*.sh");
+    w->ng->GetCell(colStatus, 1)->SetAsString(english.Done);
+    w->ng->GetCell(colStatus, 2)->SetAsString(english.Error + " (1)");
+    w->ng->GetCell(colStatus, 3)->SetAsString("Done and more"); // not a status the program writes
+    const QStringList englishStatuses{english.Ready, english.Done, english.Error + " (1)", "Done and more"};
+
+    ASSERT_TRUE(SwitchLanguage("Deutsch"));
+    QStringList statuses;
+    for (int r = 0; r < 4; ++r) statuses << Cell(w, colStatus, r);
+    EXPECT_EQ(statuses, QStringList({"Bereit", "Fertig", "Fehler (1)", "Done and more"}));
+    EXPECT_EQ(w->fpOutput->Caption(), english.cpOutput) << "an empty text keeps the English one";
+    EXPECT_EQ(w->actConvert->Caption(), english.actConvert) << "blanks only are empty too";
+    EXPECT_EQ(w->btnLoadSelectedProfile->Caption(), "<-- Laden");
+    EXPECT_EQ(w->cbBitrateMode->Items()->Strings(0), "CBR - Konstante Bitrate");
+    EXPECT_EQ(w->dlgSaveBAT->Filter(), "Shell-Skripte (*.sh)|*.sh");
+    for (components::TKwpPngButton* b : {w->btnTagCopy, w->btnTagPaste, w->btnTagClear})
+        EXPECT_TRUE(b->Caption().isEmpty()) << b->Hint().toStdString();
+    EXPECT_EQ(w->btnTagCopy->Hint(), "Metadaten kopieren");
+
+    ASSERT_TRUE(SwitchLanguage("English"));
+    statuses.clear();
+    for (int r = 0; r < 4; ++r) statuses << Cell(w, colStatus, r);
+    EXPECT_EQ(statuses, englishStatuses);
+    EXPECT_EQ(w->btnLoadSelectedProfile->Caption(), "<-- Load");
+    EXPECT_EQ(w->cbBitrateMode->Items()->Strings(0), "CBR - Constant bitrate");
+    EXPECT_EQ(w->actConvert->Caption(), "Convert checked files...");
+    EXPECT_EQ(w->dlgSaveBAT->Filter(), "Shell scripts (*.sh)|*.sh");
 }
 
 TEST_F(MainWindow, TheBatchModeIsClearedAfterAFailedRun) {

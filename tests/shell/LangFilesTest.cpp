@@ -58,9 +58,14 @@ TEST(ShippedGerman, EveryEnglishKeyHasAGermanTextWithTheSameArgumentsAndLineBrea
         if (key != "INFO/LangName_Native" && !same.count(text))
             EXPECT_NE(it->second, text) << "left in English";
     }
-    // The message about a missing encoder keeps the names and the address the user must look for.
-    for (const char* name : {"FFmpeg", "ZIP", "EXE", "DLL", "www.tunewright.example"})
-        EXPECT_TRUE(de["MAIN/FFmpegNotExists"].contains(QLatin1String(name))) << name;
+    // The message about a missing encoder names the package to install and where the tools are looked up,
+    // in every language; there is no archive to unpack here.
+    for (const auto& [name, text] : {std::pair<const char*, QString>{"German", de["MAIN/FFmpegNotExists"]},
+                                     std::pair<const char*, QString>{"English", TAppStrings().Main.FFmpegNotExists}}) {
+        for (const char* word : {"FFmpeg", "apt install ffmpeg", "PATH"})
+            EXPECT_TRUE(text.contains(QLatin1String(word))) << name << ": " << word;
+        for (const char* word : {"ZIP", "EXE", "DLL"}) EXPECT_FALSE(text.contains(QLatin1String(word))) << name << ": " << word;
+    }
     // The dialogs' patterns stay as they are.
     std::map<QString, QString> en(english.begin(), english.end());
     for (const char* key : {"MAIN/dlgSaveProfile_Filter", "MAIN/dlgSaveFileList_Filter",
@@ -76,7 +81,7 @@ TEST(ShippedGerman, LoadsWithItsOwnNameAndItsTextsFillAsEnglishDo) {
     EXPECT_EQ(s.Main.chKeepDates, "Dateidatum beibehalten"); // read from its own key
     EXPECT_EQ(FormatLangStr(s.Main.AudioBitrateMustBeInteger, "12.5"),
               "Audiobitrate: 12.5\r\nDie Bitrate muss eine ganze Zahl sein!");
-    EXPECT_EQ(FormatLangStr(s.Main.FFmpegNotExists, "pkg.zip", "Tunewright").count("pkg.zip"), 1);
+    EXPECT_EQ(s.Main.dlgSaveBAT_Filter, "Shell-Skripte (*.sh)");
 }
 
 } // namespace

@@ -334,6 +334,35 @@ TEST_F(Style_, TheButtonsOfEveryWindowCopyTheWholeTemplate) {
 
 // The main window on a real X server under each built-in skin, one window switched from style to style,
 // against a picture per skin.
+// The metadata panel unfolded, with its custom fields offered, in the plain style and in Carbon: the
+// three tag buttons show their pictures, and every box of the panel wears the style's colours.
+TEST(MainWindowPicture, TheMetadataPanelInThePlainStyleAndInCarbon) {
+    if (!shell_test::OnXServer()) GTEST_SKIP() << "needs a real X server; ctest runs it as shell_xvfb_screenshot";
+    testing_support::TempDir program;
+    shell_test::StyledProgram(program);
+    program.Write("TunewrightApp.ini", QByteArray("[MAIN]\r\nLeft=20\r\nTop=20\r\nWidth=760\r\nHeight=520\r\n"
+                                                  "fpTagExpanded=1\r\nStyleName=Carbon\r\nStylesDir=") +
+                                           QByteArray(TW_STYLES_DIR) + "\r\n[MetaData]\r\nTagSettings=Add\r\n");
+    StartArgs = QStringList();
+    testing_support::FormHarness h;
+    auto* w = h.Create<TFormMain>();
+    w->SetBorderStyle(vcl::bsNone); // the picture is the window alone
+    ASSERT_TRUE(VisualStyles);
+    w->Show();
+    h.Pump();
+    // Carbon as the window starts in it, then the plain style chosen while it runs.
+    for (const char* style : {"Carbon", "Windows"}) {
+        SCOPED_TRACE(style);
+        if (std::string(style) != "Carbon") ChangeVisualStyle(QString::fromLatin1(style));
+        h.Pump();
+        shell_test::ComparePicture(h, w, (std::string("mainwindow-metadata-") + style).c_str());
+    }
+    ChangeVisualStyle(QStringLiteral("Windows"));
+    VisualStyles.reset();
+    engine::SetProgramDirOverride({});
+    StartArgs.reset();
+}
+
 TEST(MainWindowPicture, OnePerBuiltInSkin) {
     if (!shell_test::OnXServer()) GTEST_SKIP() << "needs a real X server; ctest runs it as shell_xvfb_screenshot";
     testing_support::TempDir program;

@@ -20,6 +20,7 @@
 #include "app/shell/Links.h"
 #include "components/KWPlusSplitter.h"
 #include "rtl/IniFiles.h"
+#include "tests/shell/ScreenPicture.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
@@ -514,6 +515,38 @@ TEST(ShippedEnglish, TheGeneratedFileReadOverAnotherLanguageGivesEveryBuiltInTex
     EXPECT_TRUE(differ.isEmpty()) << differ.join(u'\n').toStdString();
 }
 
+// Copy, paste and clear of the metadata panel show their pictures only, and the actions' texts are their
+// hints: a change of an action (its enabling by the rules, a language) never puts its text back.
+TEST_F(SettingsColumn, TheThreeTagButtonsShowTheirPicturesOnly) {
+    shell_test::CopyBuiltIcons(Program.QPath());
+    TFormMain* w = Create();
+    w->InitControls();
+    const std::pair<components::TKwpPngButton*, vcl::TAction*> buttons[] = {
+        {w->btnTagCopy, w->actTagCopy}, {w->btnTagPaste, w->actTagPaste}, {w->btnTagClear, w->actTagClear}};
+    QList<QList<vcl::TColor>> pictures;
+    for (const auto& [b, a] : buttons) {
+        EXPECT_TRUE(b->Caption().isEmpty()) << b->Caption().toStdString();
+        ASSERT_FALSE(b->PngImage()->Empty()) << a->Caption().toStdString();
+        EXPECT_EQ(b->Hint(), a->Caption());
+        QList<vcl::TColor> pixels;
+        for (int y = 0; y < b->PngImage()->Height(); ++y)
+            for (int x = 0; x < b->PngImage()->Width(); ++x) pixels << b->PngImage()->Pixels(x, y);
+        pictures << pixels;
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[1], pictures[2]);
+    EXPECT_NE(pictures[0], pictures[2]);
+    for (const auto& [b, a] : buttons) {
+        a->SetEnabled(!a->Enabled());
+        a->SetCaption(QStringLiteral("A longer text for the menu"));
+        w->InitControls();
+        EXPECT_TRUE(b->Caption().isEmpty()) << b->Caption().toStdString();
+    }
+    ASSERT_TRUE(SwitchLanguage(QStringLiteral("Deutsch")));
+    w->InitControls();
+    for (const auto& [b, a] : buttons) EXPECT_TRUE(b->Caption().isEmpty()) << b->Caption().toStdString();
+}
+
 TEST_F(SettingsColumn, WithoutATrayTheWindowMinimisesAndStaysReachable) {
     TFormMain* w = Create();
     // Told so, and as the platform answers headless (no notification area there).
@@ -538,6 +571,7 @@ TEST_F(SettingsColumn, TheTrayIconShowsExactlyWhileTheWindowIsHidden) {
     w->actMinimizeToTray->Execute();
     EXPECT_FALSE(w->Visible());
     EXPECT_TRUE(w->ti->Visible());
+    EXPECT_EQ(w->ti->Hint(), "Tunewright"); // the program's name, not the window's caption
     EXPECT_EQ(w->actShowHideMainWindow->Caption(), AppStrings->Main.actShowMainWindow);
     w->tiClick(w->ti);
     EXPECT_TRUE(w->Visible());

@@ -38,6 +38,23 @@ TEST(ColumnLayout, WrittenAsThreeNumbersAndReadOnlyWhenItIsExactlyThat) {
     }
 }
 
+TEST(ColumnLayout, TakenOnlyWithAPositionOfTheGridAndAWidthUpToTheDesktop) {
+    const std::tuple<int, int, bool> cases[] = {
+        {0, 0, true},      {31, 1920, true},  {32, 40, false},         {-1, 34, false},
+        {99999, 40, false}, {4, -1, false},   {4, 1921, false},        {2147483647, 2147483647, false},
+    };
+    for (auto [position, width, fits] : cases) {
+        engine::TColumnInfo ci;
+        ci.Position = position, ci.Width = width;
+        EXPECT_EQ(shell::ColumnInfoFits(ci, 32, 1920), fits) << position << "," << width;
+    }
+    // A window's size: 0 up to the desktop's (its limits make a small one larger), else the current one.
+    EXPECT_EQ(shell::WindowExtentFromIni(0, 1024, 1920), 0);
+    EXPECT_EQ(shell::WindowExtentFromIni(1920, 1024, 1920), 1920);
+    EXPECT_EQ(shell::WindowExtentFromIni(1921, 1024, 1920), 1024);
+    EXPECT_EQ(shell::WindowExtentFromIni(-1, 1024, 1920), 1024);
+}
+
 TEST(OutputFolderList, SavedWithoutDuplicatesAndLoadedIntoTheCombo) {
     TempDir dir;
     engine::TAppParams params;

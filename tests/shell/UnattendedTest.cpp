@@ -47,16 +47,17 @@ QProcessEnvironment NoDisplay(const QString& Path = qEnvironmentVariable("PATH")
 }
 
 // Prefix: a command the program runs under (timeout, another user). WorkDir: its working folder; Env:
-// more variables (NAME=value).
+// more variables (NAME=value); Exe: the program (a copy in a folder of the test's own).
 Child RunTunewright(const QStringList& Args, const QString& Path = qEnvironmentVariable("PATH"),
-                    const QStringList& Prefix = {}, const QString& WorkDir = {}, const QStringList& Env = {}) {
+                    const QStringList& Prefix = {}, const QString& WorkDir = {}, const QStringList& Env = {},
+                    const QString& Exe = QStringLiteral(TW_TUNEWRIGHT_EXE)) {
     QProcess p;
     QProcessEnvironment env = NoDisplay(Path);
     for (const QString& e : Env) env.insert(e.section('=', 0, 0), e.section('=', 1));
     p.setProcessEnvironment(env);
     if (!WorkDir.isEmpty()) p.setWorkingDirectory(WorkDir);
     p.setStandardInputFile(QProcess::nullDevice()); // nobody to answer
-    const QStringList command = Prefix + QStringList{QStringLiteral(TW_TUNEWRIGHT_EXE)} + Args;
+    const QStringList command = Prefix + QStringList{Exe} + Args;
     p.start(command.first(), command.mid(1));
     Child c;
     if (!p.waitForFinished(120000)) {
@@ -152,6 +153,27 @@ protected:
     }
     TempDir Dir;
 };
+
+// The settings file beside the program holds column places and window sizes out of any range (the values
+// that once stopped the start-up with "List index out of bounds"): the run converts its file all the same.
+TEST_F(Unattended, ASettingsFileOutOfRangeStillConvertsTheFile) {
+    // A program folder of the test's own, so that the settings beside the program are the test's.
+    const QString program = Dir.QFile("program");
+    QDir().mkpath(program);
+    const QString exe = program + "/tunewright";
+    if (::link(TW_TUNEWRIGHT_EXE, exe.toUtf8().constData()) != 0) ASSERT_TRUE(QFile::copy(TW_TUNEWRIGHT_EXE, exe));
+    testing_support::WriteFileBytes(program + "/TunewrightApp.ini",
+                                    "[MAIN]\r\ncolNo=99999,40,1\r\ncolActive=-1,34,1\r\ncolSize=2,2147483647,1\r\n"
+                                    "Width=-1\r\nHeight=2147483647\r\ncbOutputExists=99999\r\ncbAfterConversion=-1\r\n"
+                                    "RowHeight=x\r\n[PROGRESS]\r\nWidth=2147483647\r\n[FileInfo]\r\nHeight=-9\r\n");
+    const QString in = Copy(EFixture::WebmVp9Opus, "hostile.webm");
+    const Child r = RunTunewright({in, "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + Dir.QFile("out")},
+                                  qEnvironmentVariable("PATH"), {}, {}, {}, exe);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_FALSE(r.Err.contains("out of bounds")) << r.Err.toStdString();
+    EXPECT_EQ(r.Out.trimmed(), Out("hostile.mp3"));
+    EXPECT_EQ(Probe(Out("hostile.mp3")).Codec, "mp3");
+}
 
 TEST_F(Unattended, ConvertsToMp3WavAndTheOriginalStream) {
     const QString wav = Profile("wav", [](engine::TEncoderPanel& p) { p.cbOutputFormat.SetItemIndex(engine::ofWAV); });

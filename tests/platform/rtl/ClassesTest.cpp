@@ -82,6 +82,15 @@ TEST(List, IndexErrorsNameTheIndex) {
     EXPECT_EQ(MessageOf([&] { list.SetCount(-1); }), "EListError: List count out of bounds (-1)");
     list.Delete(0);
     EXPECT_EQ(MessageOf([&] { list.Last(); }), "EListError: List index out of bounds (-1)");
+    // The other units' lists (grid columns, controls, combo items) raise through the same two with their
+    // own "%d" messages: the number is filled in there too.
+    EXPECT_EQ(MessageOf([] { rtl::TList::Error("List index out of bounds (%d)", 99999); }),
+              "EListError: List index out of bounds (99999)");
+    struct Items : rtl::TStringList {
+        using rtl::TStrings::Error;
+    };
+    EXPECT_EQ(MessageOf([] { Items::Error("Failed to insert item (%d)", -1); }),
+              "EStringListError: Failed to insert item (-1)");
 }
 
 TEST(List, EditsKeepTheOrder) {
