@@ -7,11 +7,12 @@
 // is shown for the M4A and WAV saves, without a bound.
 // Arguments: the smaller, the larger and the third count (default 500 5000 50000; 0 leaves out the third). Needs ffmpeg and python3-mutagen
 // (scripts/bootstrap.sh). Prints a table; exits with 1 when a bound is missed.
-// bench-libs: tags
+// bench-libs: tags tw_kernel32 tw_wmvcore
 #include "tags/TagWAV.h"
 #include "tags/Tags.h"
 
 #include "BenchSupport.h"
+#include "win/kernel32/modules.h"
 
 #include <QString>
 
@@ -123,6 +124,11 @@ int main(int argc, char** argv)
     const int small = argc > 2 ? std::atoi(argv[1]) : 500;
     const int large = argc > 2 ? std::atoi(argv[2]) : 5000;
     const int huge = argc > 3 ? std::atoi(argv[3]) : 50000;
+    // The WMA writer finds the metadata editor by its library name through the platform's loader.
+    if (!LoadLibraryW(u"wmvcore.dll")) {
+        std::printf("no metadata editor\n");
+        return 1;
+    }
     const fs::path dir = fs::temp_directory_path() / ("tw-tags-many-values-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
 
