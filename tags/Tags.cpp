@@ -12,6 +12,7 @@
 #include "tags/TagOggVorbisAndOpus.h"
 #include "tags/TagWAV.h"
 #include "tags/TagWMA.h"
+#include "tags/TagsConvert.h"
 #include "tags/WAVPackfile.h"
 
 #include "rtl/Files.h"
@@ -198,11 +199,35 @@ bool TTags::ItemAlreadyOnList(const rtl::TStrings& List, const String& Item) con
     return false;
 }
 
+namespace {
+
+// Adds Value unless Seen holds it already, compared as the name rule compares (ASCII letters folded).
+bool FirstOccurrence(QSet<String>& Seen, const String& Value) { return InsertNew(Seen, rtl::UpperCase(Value)); }
+
+} // namespace
+
 void TTags::GetMultipleList(const String& Name, rtl::TStrings& List) const
 {
     List.Clear();
+    QSet<String> seen;
     for (const auto& tag : Tags)
-        if (SameTagName(tag->Name, Name) && !ItemAlreadyOnList(List, tag->Value)) List.Add(tag->Value);
+        if (SameTagName(tag->Name, Name) && FirstOccurrence(seen, tag->Value)) List.Add(tag->Value);
+}
+
+QHash<String, TTags::TNameValues> TTags::ValuesByName() const
+{
+    QHash<String, TNameValues> names;
+    QHash<String, QSet<String>> seen;
+    names.reserve(Count());
+    for (int i = 0; i < Count(); ++i) {
+        const TTag& entry = *Tags[size_t(i)];
+        const String key = rtl::UpperCase(entry.Name);
+        TNameValues& name = names[key];
+        ++name.Count;
+        name.LastIndex = i;
+        if (FirstOccurrence(seen[key], entry.Value)) name.Values << entry.Value;
+    }
+    return names;
 }
 
 TTagPictureFormat TTags::PictureStreamType(rtl::TStream* PictureStream)
@@ -337,8 +362,13 @@ void TTags::LoadTags()
 
 void TTags::RemoveByName(const String& Name)
 {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (SameTagName(Tags[size_t(i)]->Name, Name)) Tags[size_t(i)]->Remove();
+    std::erase_if(Tags, [&Name](const auto& Tag) { return SameTagName(Tag->Name, Name); });
+}
+
+void TTags::RemoveByNames(const QSet<String>& Names)
+{
+    if (Names.isEmpty()) return;
+    std::erase_if(Tags, [&Names](const auto& Tag) { return Names.contains(rtl::UpperCase(Tag->Name)); });
 }
 
 // "3/12": the number, and the total under a name of its own that replaces an earlier total everywhere.
@@ -356,21 +386,23 @@ void TTags::LoadID3v2Tags()
     TID3v2Tag& tag = *ID3v2Tag;
     const int frameCount = tag.FrameCount();
     bool hasPictures = false;
+    QSet<String> cleared;
     for (int i = 0; i < frameCount; ++i) {
         const String id = FrameIDToString(tag.Frames[size_t(i)]->ID);
         const String name = ID3v2FrameToTagName(id);
         String description;
         if (!name.isEmpty()) {
-            RemoveByName(name);
+            cleared.insert(rtl::UpperCase(name));
         } else if (id == u"TXXX"_s) {
             tag.GetUnicodeUserDefinedTextInformation(i, description);
-            RemoveByName(description);
+            cleared.insert(rtl::UpperCase(description));
         } else if (id == u"WXXX"_s) {
             tag.GetUnicodeUserDefinedURLLink(i, description);
-            RemoveByName(description);
+            cleared.insert(rtl::UpperCase(description));
         }
         if (id == u"APIC"_s) hasPictures = true;
     }
+    RemoveByNames(cleared);
     if (hasPictures) DeleteAllCoverArts();
 
     rtl::TStringList list;
@@ -553,7 +585,7 @@ void DeleteMatchingItems(TItems& Items, const TTag& Entry, TText Text, const std
 {
     for (int i = int(Items.size()) - 1; i >= 0; --i) {
         const auto& item = *Items[size_t(i)];
-        if (SameTagName(item.Name, Entry.Name) && SameTagName(Text(item), Entry.Value)) DeleteAt(i);
+        if (SameFieldName(item.Name, Entry.Name) && SameTagName(Text(item), Entry.Value)) DeleteAt(i);
     }
 }
 

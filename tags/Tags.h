@@ -6,6 +6,8 @@
 #include "rtl/Streams.h"
 #include "rtl/System.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -252,13 +254,27 @@ public:
     bool PreserveFileDate = false;
 
 private:
+    // Each name's entries at once (names upper-cased, as the name rule compares them): what TypeCount and
+    // GetMultipleList give for it, and where its last entry stands. Writers that ask entry by entry are
+    // quadratic in the values of one name.
+    struct TNameValues {
+        int Count = 0;
+        int LastIndex = -1;
+        QStringList Values;   // distinct, first occurrence kept
+    };
+    QHash<String, TNameValues> ValuesByName() const;
+
     bool ReusePictureFrames(TID3v2Tag& Tag) const;
     void RemoveByName(const String& Name);
+    // A converter's clearing pass in one walk: every entry whose upper-cased name is in Names goes.
+    void RemoveByNames(const QSet<String>& Names);
     void SetSplitNumber(const String& NumberName, const String& TotalName, const String& Text);
-    // The conversion that the name-keyed formats share (tags/TagsConvert.h): the entries that a text
-    // item gives, and the items that the entries give.
-    template <class TItem> void AddEntriesOfItem(TItem& Item);
-    template <class TTagObject, class TAddItem> void WriteEntriesAsItems(TTagObject& Tag, TAddItem AddItem);
+    // The conversion that the Vorbis comments of FLAC and Ogg share (tags/TagsConvert.h): the clearing
+    // pass of loading (it gives the upper-cased names of the text items), the entries that a text item
+    // gives, and the items that the entries give.
+    template <class TItems, class TIsText> QSet<String> ClearEntriesOfItems(const TItems& Items, TIsText IsText);
+    template <class TItem> void AddEntriesOfItem(TItem& Item, const QSet<String>& TextItemNames);
+    template <class TItems, class TAddItem> void WriteEntriesAsItems(TItems& Items, TAddItem AddItem);
 };
 
 // The name rule of the front: both empty, or equal with ASCII letters folded.

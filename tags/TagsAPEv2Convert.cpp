@@ -17,27 +17,25 @@ namespace {
 // Several values of one key share one item, each ended by a NUL but the last.
 constexpr QChar ValueSeparator = QChar(0);
 
-bool IsTrackItem(const String& Name) { return SameTagName(Name, u"TRACKNUMBER"_s) || SameTagName(Name, u"TRACK"_s); }
-
 } // namespace
 
 void TTags::LoadAPEv2Tags()
 {
     TAPEv2Tag& tag = *APEv2Tag;
-    const int count = tag.Count();
     bool hasPicture = false;
-    for (int i = 0; i < count; ++i) {
-        const TAPEv2Frame& frame = *tag.Frames[size_t(i)];
-        if (frame.Format == ffText) RemoveByName(IsTrackItem(frame.Name) ? u"TRACKNUMBER"_s : frame.Name);
-        hasPicture = hasPicture || frame.IsCoverArt();
+    QSet<String> cleared;
+    for (const auto& frame : tag.Frames) {
+        if (frame->Format == ffText) cleared.insert(IsTrackNumberName(frame->Name) ? u"TRACKNUMBER"_s : rtl::UpperCase(frame->Name));
+        hasPicture = hasPicture || frame->IsCoverArt();
     }
+    RemoveByNames(cleared);
     if (hasPicture) DeleteAllCoverArts();
 
     for (int i = 0; i < tag.Count(); ++i) {
         TAPEv2Frame& frame = *tag.Frames[size_t(i)];
         if (frame.Format == ffText) {
             const String name = frame.Name;
-            if (IsTrackItem(name)) {
+            if (IsTrackNumberName(name)) {
                 // "Track" holds the track number, with the total after a "/" where there is one.
                 const String text = frame.GetAsText().section(ValueSeparator, 0, 0);
                 if (text.contains(u'/')) SetSplitNumber(u"TRACKNUMBER"_s, u"TOTALTRACKS"_s, text);
@@ -68,28 +66,21 @@ int TTags::SaveAPEv2Tag(const String& AFileName, rtl::TStream* Stream)
 {
     TAPEv2Tag& tag = *APEv2Tag;
     tag.UpperCaseFieldNamesToWrite = UpperCaseFieldNamesToWrite;
-    // A "BINARY ..." entry stands for a binary item loaded from the file, which stays as it was.
-    auto isBinary = [](const TTag& Entry) { return Entry.Value.startsWith(u"BINARY"_s); };
-    for (const auto& entry : Tags) {
-        if (isBinary(*entry)) continue;
-        for (int i = tag.Count() - 1; i >= 0; --i)
-            if (EntryClearsItem(entry->Name, tag.Frames[size_t(i)]->Name)) tag.DeleteFrame(i);
-    }
+    DeleteItemsNamed(tag.Frames, ItemNamesReplacedBy(Tags));
     // The track number goes back as one "Track" item "n/m", the form other programs write and read;
     // the total then has no item of its own.
-    const String number = GetTag(u"TRACKNUMBER"_s);
-    const bool hasNumber = TypeCount(u"TRACKNUMBER"_s) > 0;
+    const int numberAt = Exists(u"TRACKNUMBER"_s);
+    const bool hasNumber = numberAt >= 0;
+    const String number = hasNumber ? Tags[size_t(numberAt)]->Value : String();
     const String total = hasNumber ? TrackTotalOf(*this) : String();
     bool trackWritten = false;
     QHash<String, QStringList> values;   // upper-cased name -> its values not yet written
-    for (const auto& entry : Tags)
-        if (!isBinary(*entry)) {
-            QStringList& list = values[rtl::UpperCase(entry->Name)];
-            if (!entry->Value.isEmpty()) list << entry->Value;
-        }
     for (const auto& entry : Tags) {
-        if (isBinary(*entry) || TrackEntrySuperseded(*this, entry->Name)) continue;
-        if (hasNumber && IsTrackTotalName(entry->Name)) continue;
+        QStringList& list = values[rtl::UpperCase(entry->Name)];
+        if (!entry->Value.isEmpty()) list << entry->Value;
+    }
+    for (const auto& entry : Tags) {
+        if (hasNumber && (SameTagName(entry->Name, u"TRACK"_s) || IsTrackTotalName(entry->Name))) continue;
         if (SameTagName(entry->Name, u"TRACKNUMBER"_s)) {
             if (trackWritten) continue;   // a second number entry: the first one wins
             trackWritten = true;

@@ -4,9 +4,23 @@
 #pragma once
 #include "tags/Tags.h"
 
+#include "tags/TagItems.h"
+
 #include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace tags {
+
+// Inserts Value into Set; whether it was not there before.
+inline bool InsertNew(QSet<String>& Set, const String& Value)
+{
+    const qsizetype before = Set.size();
+    Set.insert(Value);
+    return Set.size() != before;
+}
 
 // The total of the track or disc numbers, under the front's name or the Vorbis one.
 inline String TotalOf(const TTags& Front, const String& Name, const String& OtherName)
@@ -20,19 +34,81 @@ inline bool IsTrackTotalName(const String& Name)
     return SameTagName(Name, QStringLiteral("TOTALTRACKS")) || SameTagName(Name, QStringLiteral("TRACKTOTAL"));
 }
 
+// The two names under which programs keep a total of tracks or of discs in Vorbis comments. The front
+// keeps it under its own name, whichever one a file used.
+struct TTotalNames {
+    const char16_t* Front;
+    const char16_t* Other;
+    String FrontName() const { return String::fromUtf16(Front); }
+    String OtherName() const { return String::fromUtf16(Other); }
+};
+inline constexpr TTotalNames TotalNames[] = {{u"TOTALTRACKS", u"TRACKTOTAL"}, {u"TOTALDISCS", u"DISCTOTAL"}};
+
+// The pair a name is one of; nullptr for any other name.
+inline const TTotalNames* TotalNamesOf(const String& Name)
+{
+    for (const TTotalNames& names : TotalNames)
+        if (SameTagName(Name, names.FrontName()) || SameTagName(Name, names.OtherName())) return &names;
+    return nullptr;
+}
+
+// Two names of one field: equal by the name rule, or the two names of one total.
+inline bool SameFieldName(const String& A, const String& B)
+{
+    if (SameTagName(A, B)) return true;
+    const TTotalNames* total = TotalNamesOf(A);
+    return total && total == TotalNamesOf(B);
+}
+
 inline bool IsNameValueListKey(const String& Name)
 {
     return SameTagName(Name, QStringLiteral("TIPL")) || SameTagName(Name, QStringLiteral("TMCL"));
 }
 
-// A split track number, a name=value list, or one text.
-template <class TItem> void TTags::AddEntriesOfItem(TItem& Item)
+inline bool IsTrackNumberName(const String& Name)
+{
+    return SameTagName(Name, QStringLiteral("TRACKNUMBER")) || SameTagName(Name, QStringLiteral("TRACK"));
+}
+
+// The entries of every text item's name go (both names of a total); the names of the text items, upper-cased.
+template <class TItems, class TIsText> QSet<String> TTags::ClearEntriesOfItems(const TItems& Items, TIsText IsText)
+{
+    QSet<String> names, cleared;
+    for (const auto& item : Items) {
+        if (!IsText(*item)) continue;
+        names.insert(rtl::UpperCase(item->Name));
+        if (const TTotalNames* total = TotalNamesOf(item->Name)) {
+            cleared.insert(total->FrontName());
+            cleared.insert(total->OtherName());
+        } else {
+            cleared.insert(rtl::UpperCase(item->Name));
+        }
+    }
+    RemoveByNames(cleared);
+    return names;
+}
+
+// Where Item stands now in Items, at Index or before it: splitting a track number deletes the total read
+// before it, and the items after it move down.
+template <class TItems, class T> int PositionNow(const TItems& Items, const T* Item, int Index)
+{
+    for (int i = std::min(Index, int(Items.size()) - 1); i >= 0; --i)
+        if (Items[size_t(i)].get() == Item) return i;
+    return Index;
+}
+
+// A split track number, a total under the front's name, a name=value list, or one text. A total under
+// the other name yields to one under the front's name in the same tag.
+template <class TItem> void TTags::AddEntriesOfItem(TItem& Item, const QSet<String>& TextItemNames)
 {
     const String name = Item.Name;
-    if (SameTagName(name, QStringLiteral("TRACKNUMBER")) || SameTagName(name, QStringLiteral("TRACK"))) {
+    if (IsTrackNumberName(name)) {
         const String text = Item.GetAsText();
         if (text.contains(u'/')) SetSplitNumber(QStringLiteral("TRACKNUMBER"), QStringLiteral("TOTALTRACKS"), text);
         else Add(name)->Value = text;
+    } else if (const TTotalNames* total = TotalNamesOf(name)) {
+        if (SameTagName(name, total->OtherName()) && TextItemNames.contains(total->FrontName())) return;
+        Add(total->FrontName())->Value = Item.GetAsText();
     } else if (IsNameValueListKey(name)) {
         rtl::TStringList list;
         Item.GetAsList(list);
@@ -42,30 +118,60 @@ template <class TItem> void TTags::AddEntriesOfItem(TItem& Item)
     }
 }
 
-// An entry's clearing pass deletes the items of its own key; "TRACKNUMBER" also deletes "TRACK" items,
-// which other programs write as "3/12" and which loading has split into the number and the total.
-inline bool EntryClearsItem(const String& EntryName, const String& ItemName)
+// The upper-cased names of the items that the entries replace on a save: each entry's own, both names of
+// a total, and with a "TRACKNUMBER" entry "TRACK" too (which other programs write as "3/12" and which
+// loading has split into the number and the total).
+inline QSet<String> ItemNamesReplacedBy(const std::vector<std::unique_ptr<TTag>>& Entries)
 {
-    return SameTagName(ItemName, EntryName)
-           || (SameTagName(EntryName, QStringLiteral("TRACKNUMBER")) && SameTagName(ItemName, QStringLiteral("TRACK")));
+    QSet<String> names;
+    for (const auto& entry : Entries) {
+        names.insert(rtl::UpperCase(entry->Name));
+        if (const TTotalNames* total = TotalNamesOf(entry->Name)) {
+            names.insert(total->FrontName());
+            names.insert(total->OtherName());
+        }
+    }
+    if (names.contains(QStringLiteral("TRACKNUMBER"))) names.insert(QStringLiteral("TRACK"));
+    return names;
 }
 
-// A "TRACK" entry yields to a "TRACKNUMBER" one, which has cleared the "TRACK" items.
-inline bool TrackEntrySuperseded(const TTags& Front, const String& EntryName)
+template <class TItems> void DeleteItemsNamed(TItems& Items, const QSet<String>& UpperNames)
 {
-    return SameTagName(EntryName, QStringLiteral("TRACK")) && Front.TypeCount(QStringLiteral("TRACKNUMBER")) > 0;
+    DeleteItemsWhere(Items, [&UpperNames](const auto& Item) { return UpperNames.contains(rtl::UpperCase(Item.Name)); });
 }
 
-// Items named like an entry go; then every entry becomes one new item (AddItem(Name) gives it).
-template <class TTagObject, class TAddItem> void TTags::WriteEntriesAsItems(TTagObject& Tag, TAddItem AddItem)
+// Items named like an entry go; then every entry becomes one new item (AddItem(Name) gives it). A
+// "TRACK" entry yields to a "TRACKNUMBER" one. A total is written once, under the name the tag held it
+// under, else the front's. Every step is one walk, so that thousands of values of one name cost no
+// more than their number.
+template <class TItems, class TAddItem> void TTags::WriteEntriesAsItems(TItems& Items, TAddItem AddItem)
 {
-    for (const auto& entry : Tags)
-        for (int i = Tag.Count() - 1; i >= 0; --i)
-            if (EntryClearsItem(entry->Name, Tag.Frames[size_t(i)]->Name)) Tag.DeleteFrame(i);
+    String totalItemName[std::size(TotalNames)];
+    for (size_t t = 0; t < std::size(TotalNames); ++t) {
+        bool front = false;
+        for (const auto& item : Items) {
+            if (SameTagName(item->Name, TotalNames[t].FrontName())) front = true;
+            else if (SameTagName(item->Name, TotalNames[t].OtherName()) && totalItemName[t].isEmpty()) totalItemName[t] = item->Name;
+        }
+        if (front) totalItemName[t].clear();
+    }
+    const QSet<String> replaced = ItemNamesReplacedBy(Tags);
+    const bool hasTrackNumber = replaced.contains(QStringLiteral("TRACKNUMBER"));
+    DeleteItemsNamed(Items, replaced);
+
+    bool totalWritten[std::size(TotalNames)] = {};
     for (const auto& entry : Tags) {
         // An empty value clears the field: it gives no item.
-        if (TrackEntrySuperseded(*this, entry->Name) || entry->Value.isEmpty()) continue;
-        if (IsNameValueListKey(entry->Name)) {
+        if ((hasTrackNumber && SameTagName(entry->Name, QStringLiteral("TRACK"))) || entry->Value.isEmpty()) continue;
+        if (const TTotalNames* total = TotalNamesOf(entry->Name)) {
+            const size_t t = size_t(total - TotalNames);
+            if (totalWritten[t]) continue;
+            totalWritten[t] = true;
+            const String name = !totalItemName[t].isEmpty()                   ? totalItemName[t]
+                                : SameTagName(entry->Name, total->FrontName()) ? entry->Name
+                                                                               : total->FrontName();
+            AddItem(name)->SetAsText(TotalOf(*this, total->FrontName(), total->OtherName()));
+        } else if (IsNameValueListKey(entry->Name)) {
             rtl::TStringList list;
             list.SetText(entry->Value);
             AddItem(entry->Name)->SetAsList(list);

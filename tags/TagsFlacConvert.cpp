@@ -12,26 +12,14 @@ namespace tags {
 void TTags::LoadFlacTags()
 {
     TFlacTag& tag = *FlacTag;
-    const int count = tag.Count();
-    for (int i = 0; i < count; ++i)
-        if (tag.Tags[size_t(i)]->Format == vcfText) RemoveByName(tag.Tags[size_t(i)]->Name);
+    const QSet<String> textNames = ClearEntriesOfItems(tag.Tags, [](const TVorbisComment& C) { return C.Format == vcfText; });
     if (tag.CoverArtCount() > 0) DeleteAllCoverArts();
 
     for (int i = 0; i < tag.Count(); ++i) {
         TVorbisComment& comment = *tag.Tags[size_t(i)];
         if (comment.Format != vcfText) continue;
-        const String name = comment.Name;
-        if (SameTagName(name, u"TRACKNUMBER"_s) || SameTagName(name, u"TRACK"_s)) {
-            const String text = comment.GetAsText();
-            if (text.contains(u'/')) SetSplitNumber(u"TRACKNUMBER"_s, u"TOTALTRACKS"_s, text);
-            else Add(name)->Value = text;
-        } else if (IsNameValueListKey(name)) {
-            rtl::TStringList list;
-            comment.GetAsList(list);
-            Add(name)->Value = list.Text();
-        } else {
-            Add(name)->Value = comment.GetAsText();
-        }
+        AddEntriesOfItem(comment, textNames);
+        i = PositionNow(tag.Tags, &comment, i);
     }
     if (!ParseCoverArts) return;
     for (int i = 0; i < tag.CoverArtCount(); ++i) {
@@ -53,19 +41,7 @@ int TTags::SaveFlacTag(const String& AFileName, bool Buffered, rtl::TStream* Str
 {
     TFlacTag& tag = *FlacTag;
     tag.UpperCaseFieldNamesToWrite = UpperCaseFieldNamesToWrite;
-    for (const auto& entry : Tags)
-        for (int i = tag.Count() - 1; i >= 0; --i)
-            if (EntryClearsItem(entry->Name, tag.Tags[size_t(i)]->Name)) tag.DeleteFrame(i);
-    for (const auto& entry : Tags) {
-        if (TrackEntrySuperseded(*this, entry->Name)) continue;
-        if (IsNameValueListKey(entry->Name)) {
-            rtl::TStringList list;
-            list.SetText(entry->Value);
-            tag.AddTag(entry->Name)->SetAsList(list);
-        } else {
-            tag.AddTag(entry->Name)->SetAsText(entry->Value);
-        }
-    }
+    WriteEntriesAsItems(tag.Tags, [&tag](const String& Name) { return tag.AddTag(Name); });
     tag.DeleteAllCoverArts();
     for (const auto& cover : CoverArts) {
         cover->Stream->SetPosition(0);

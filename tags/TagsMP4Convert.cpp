@@ -4,6 +4,7 @@
 #include "tags/TagMP4.h"
 
 #include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
 
 #include <algorithm>
 
@@ -18,9 +19,8 @@ const String ITunesMean = u"com.apple.iTunes"_s;
 
 uint16_t Number(const String& Text) { return uint16_t(Text.trimmed().toUInt()); }
 
-// "3/12" or "3" with the total from the first of two other entries that has one.
-void SplitNumber(const TTags& Tags, const String& Value, const String& TotalName, const String& OtherTotalName,
-                 uint16_t& Value_, uint16_t& Total)
+// "3/12", or "3" with the total of the entries.
+void SplitNumber(const String& Value, const String& EntriesTotal, uint16_t& Value_, uint16_t& Total)
 {
     const qsizetype slash = Value.indexOf(u'/');
     if (slash >= 0) {
@@ -29,8 +29,7 @@ void SplitNumber(const TTags& Tags, const String& Value, const String& TotalName
         return;
     }
     Value_ = Number(Value);
-    const String total = Tags.GetTag(TotalName);
-    Total = Number(total.isEmpty() ? Tags.GetTag(OtherTotalName) : total);
+    Total = Number(EntriesTotal);
 }
 
 TMP4Atom& FreeForm(TMP4Tag& Tag, const String& Name)
@@ -48,10 +47,12 @@ TMP4Atom& FreeForm(TMP4Tag& Tag, const String& Name)
 void TTags::LoadMP4Tags()
 {
     TMP4Tag& tag = *MP4Tag;
+    QSet<String> cleared;
     for (const auto& atom : tag.Atoms) {
         const String name = MP4AtomToTagName(AtomNameToText(atom->ID));
-        if (!name.isEmpty()) RemoveByName(name);
+        if (!name.isEmpty()) cleared.insert(rtl::UpperCase(name));
     }
+    RemoveByNames(cleared);
     if (tag.FindAtom(u"covr"_s)) DeleteAllCoverArts();
 
     for (const auto& atom : tag.Atoms) {
@@ -122,6 +123,9 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
     TMP4Tag& tag = *MP4Tag;
     for (const char16_t* id : {u"SErg", u"SEpc", u"TIPL", u"TMCL"}) tag.DeleteAtom(AtomNameFromText(String::fromUtf16(id)));
 
+    const QHash<String, TNameValues> names = ValuesByName();
+    const String trackTotal = TrackTotalOf(*this);
+    const String discTotal = TotalOf(*this, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
     const int count = Count();
     for (int i = 0; i < count; ++i) {
         const TTag& entry = *Tags[size_t(i)];
@@ -137,10 +141,10 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
         } else if (upper == u"MEDIA"_s) {
             tag.SetMediaType(value);
         } else if (upper == u"TRACKNUMBER"_s || upper == u"TRACK"_s) {
-            SplitNumber(*this, value, u"TOTALTRACKS"_s, u"TRACKTOTAL"_s, n, total);
+            SplitNumber(value, trackTotal, n, total);
             tag.SetTrack(n, total);
         } else if (upper == u"DISCNUMBER"_s || upper == u"DISC"_s) {
-            SplitNumber(*this, value, u"TOTALDISCS"_s, u"DISCTOTAL"_s, n, total);
+            SplitNumber(value, discTotal, n, total);
             tag.SetDisc(n, total);
         } else if (upper == u"PURCHASECOUNTRY"_s) {
             tag.SetPurchaseCountry(value);
@@ -157,15 +161,15 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
             list.SetText(value);
             FreeForm(tag, atom).SetAsList(list);
         } else if (!atom.isEmpty()) {
-            if (TypeCount(entry.Name) < 2) {
+            const TNameValues& name = *names.constFind(rtl::UpperCase(entry.Name));
+            if (name.Count < 2) {
                 tag.SetText(id, value);
-            } else {
-                // One atom holds every value, a data box each, as other programs write and read them.
-                rtl::TStringList list;
-                GetMultipleList(entry.Name, list);
+            } else if (name.LastIndex == i) {
+                // One atom holds every value, a data box each, as other programs write and read them. Each
+                // entry of the name would put it there anew, so the last one alone does.
                 tag.DeleteAllAtoms(id);
                 TMP4Atom* atom = tag.AddAtom(id);
-                for (int v = 0; v < list.Count(); ++v) atom->AddData()->SetAsText(list[v]);
+                for (const String& v : name.Values) atom->AddData()->SetAsText(v);
             }
         } else {
             FreeForm(tag, entry.Name).SetAsCommonText(entry.Name, ITunesMean, value);

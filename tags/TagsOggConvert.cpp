@@ -3,23 +3,22 @@
 #include "tags/TagOggVorbisAndOpus.h"
 #include "tags/TagsConvert.h"
 
+#include <algorithm>
+
 namespace tags {
 
 void TTags::LoadOggVorbisAndOpusTags()
 {
     TOpusTag& tag = *OggVorbisAndOpusTag;
-    const int count = tag.Count();
-    bool hasPicture = false;
-    for (int i = 0; i < count; ++i) {
-        const TOpusTagFrame& frame = *tag.Frames[size_t(i)];
-        if (frame.Format == otffText) RemoveByName(frame.Name);
-        hasPicture = hasPicture || frame.IsCoverArt();
-    }
-    if (hasPicture) DeleteAllCoverArts();
+    const QSet<String> textNames = ClearEntriesOfItems(tag.Frames, [](const TOpusTagFrame& F) { return F.Format == otffText; });
+    if (std::any_of(tag.Frames.begin(), tag.Frames.end(), [](const auto& F) { return F->IsCoverArt(); })) DeleteAllCoverArts();
 
     for (int i = 0; i < tag.Count(); ++i) {
         TOpusTagFrame& frame = *tag.Frames[size_t(i)];
-        if (frame.Format == otffText) AddEntriesOfItem(frame);
+        if (frame.Format == otffText) {
+            AddEntriesOfItem(frame, textNames);
+            i = PositionNow(tag.Frames, &frame, i);
+        }
         if (!ParseCoverArts || !frame.IsCoverArt()) continue;
         TCoverArt* cover = AddCoverArt(frame.Name);
         TOpusVorbisCoverArtInfo info;
@@ -32,7 +31,7 @@ int TTags::SaveOggVorbisAndOpusTag(const String& AFileName, rtl::TStream* Stream
 {
     TOpusTag& tag = *OggVorbisAndOpusTag;
     tag.UpperCaseFieldNamesToWrite = UpperCaseFieldNamesToWrite;
-    WriteEntriesAsItems(tag, [&tag](const String& Name) { return tag.AddFrame(Name); });
+    WriteEntriesAsItems(tag.Frames, [&tag](const String& Name) { return tag.AddFrame(Name); });
     tag.DeleteAllCoverArts();
     for (const auto& cover : CoverArts) {
         cover->Stream->SetPosition(0);

@@ -225,22 +225,10 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
 
     // The distinct values of every name (what GetMultipleList gives), gathered in one pass: asking entry
     // by entry makes a tag of thousands of user texts quadratic.
-    QHash<String, QStringList> values;
-    {
-        QSet<String> seen;   // name and value, upper-cased, joined by a zero
-        seen.reserve(Count());
-        values.reserve(Count());
-        for (const auto& entry : Tags) {
-            const String key = rtl::UpperCase(entry->Name);
-            const String pair = key + QChar(0) + rtl::UpperCase(entry->Value);
-            if (seen.contains(pair)) continue;
-            seen.insert(pair);
-            values[key] << entry->Value;
-        }
-    }
+    const QHash<String, TNameValues> values = ValuesByName();
     auto fill = [&](const String& Name) {
         list.Clear();
-        for (const String& value : values.value(rtl::UpperCase(Name))) list.Add(value);
+        for (const String& value : values.value(rtl::UpperCase(Name)).Values) list.Add(value);
     };
 
     // Each user-text entry deletes the TXXX frames of its name and adds its own, so one frame per name

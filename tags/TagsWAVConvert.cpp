@@ -74,11 +74,12 @@ int32_t Number(const String& Text)
 void TTags::LoadWAVTags()
 {
     TWAVTag& tag = *WAVTag;
-    const int count = tag.Count();
-    for (int i = 0; i < count; ++i) {
-        const String name = RIFFInfoToTagName(tag.Frames[size_t(i)]->Name);
-        if (!name.isEmpty()) RemoveByName(name);
+    QSet<String> cleared;
+    for (const auto& frame : tag.Frames) {
+        const String name = RIFFInfoToTagName(frame->Name);
+        if (!name.isEmpty()) cleared.insert(rtl::UpperCase(name));
     }
+    RemoveByNames(cleared);
     for (int i = 0; i < tag.Count(); ++i) {
         TWAVTagFrame& frame = *tag.Frames[size_t(i)];
         const String name = RIFFInfoToTagName(frame.Name);
@@ -159,18 +160,23 @@ bool SetWAVField(TWAVTag& Tag, const String& Name, const String& Value)
 int TTags::SaveWAVTag(const String& AFileName, rtl::TStream* Stream)
 {
     TWAVTag& tag = *WAVTag;
+    const QHash<String, TNameValues> names = ValuesByName();
+    const String trackTotal = TrackTotalOf(*this);
+    QHash<String, String> setBy;   // INFO ID -> the upper-cased name whose entry set it last
     const int count = Count();
     for (int i = 0; i < count; ++i) {
         const TTag& entry = *Tags[size_t(i)];
         if (SetWAVField(tag, entry.Name, entry.Value)) continue;
         const String id = TagNameToRIFFInfo(rtl::UpperCase(entry.Name));
         if (id.isEmpty()) continue;
-        if (TypeCount(entry.Name) >= 2) {
-            rtl::TStringList values;
-            GetMultipleList(entry.Name, values);
-            QStringList joined;
-            for (int v = 0; v < values.Count(); ++v) joined << values[v];
-            tag.SetTextFrameText(id, joined.join(u", "_s));
+        const String key = rtl::UpperCase(entry.Name);
+        const TNameValues& name = *names.constFind(key);
+        if (name.Count >= 2) {
+            // Every entry of the name sets the same joined text: once, unless another name has set the
+            // chunk since.
+            const auto it = setBy.constFind(id);
+            if (it != setBy.constEnd() && *it == key) continue;
+            tag.SetTextFrameText(id, name.Values.join(u", "_s));
         } else if (IsNameValueListKey(entry.Name)) {
             // The loaded list is replaced: a second one beside it would come back on every save.
             // Under the map's ID, so that an entry named in lower case still replaces the list and loads again.
@@ -179,13 +185,17 @@ int TTags::SaveWAVTag(const String& AFileName, rtl::TStream* Stream)
             rtl::TStringList list;
             list.SetText(entry.Value);
             tag.AddFrame(id)->SetAsList(list);
-        } else if ((SameTagName(entry.Name, u"TRACKNUMBER"_s) || SameTagName(entry.Name, u"TRACK"_s))
-                   && !entry.Value.contains(u'/') && !TrackTotalOf(*this).isEmpty()) {
-            tag.SetTextFrameText(id, entry.Value + u'/' + TrackTotalOf(*this));
+        } else if (IsTrackNumberName(entry.Name) && !entry.Value.contains(u'/') && !trackTotal.isEmpty()) {
+            tag.SetTextFrameText(id, entry.Value + u'/' + trackTotal);
         } else {
             tag.SetTextFrameText(id, entry.Value);
         }
+        setBy.insert(id, key);
     }
+    // A chunk the file held more than once was set in its first place; the others would bring their
+    // values back on the next load, joined into it again on every save.
+    QSet<String> kept;
+    DeleteItemsWhere(tag.Frames, [&setBy, &kept](const TWAVTagFrame& F) { return setBy.contains(F.Name) && !InsertNew(kept, F.Name); });
     if (Stream) {
         Stream->SetPosition(0);
         return tag.SaveToStream(*Stream);

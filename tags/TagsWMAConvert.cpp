@@ -12,19 +12,19 @@ namespace tags {
 void TTags::LoadWMATags()
 {
     TWMATag& tag = *WMATag;
-    const int count = tag.Count();
     bool hasPicture = false;
     bool hasTrackNumber = false;
-    for (int i = 0; i < count; ++i) {
-        const TWMATagFrame& frame = *tag.Frames[size_t(i)];
-        const String name = WMAAttributeToTagName(frame.Name);
-        if (!name.isEmpty()) RemoveByName(name);
-        if (frame.Name == u"WM/TrackNumber"_s) {
+    QSet<String> cleared;
+    for (const auto& frame : tag.Frames) {
+        const String name = WMAAttributeToTagName(frame->Name);
+        if (!name.isEmpty()) cleared.insert(rtl::UpperCase(name));
+        if (frame->Name == u"WM/TrackNumber"_s) {
             hasTrackNumber = true;
-            RemoveByName(u"TRACKNUMBER"_s);
+            cleared.insert(u"TRACKNUMBER"_s);
         }
-        hasPicture = hasPicture || frame.Name == String::fromUtf16(g_wszWMPicture);
+        hasPicture = hasPicture || frame->Name == String::fromUtf16(g_wszWMPicture);
     }
+    RemoveByNames(cleared);
     if (hasPicture) DeleteAllCoverArts();
 
     for (int i = 0; i < tag.Count(); ++i) {
@@ -64,25 +64,26 @@ int TTags::SaveWMATag(const String& AFileName)
 {
     TWMATag& tag = *WMATag;
     const int count = Count();
-    for (int e = 0; e < count; ++e) {
-        const String attribute = TagNameToWMAAttribute(rtl::UpperCase(Tags[size_t(e)]->Name));
-        if (attribute.isEmpty()) continue;
-        for (int i = tag.Count() - 1; i >= 0; --i)
-            if (rtl::SameText(tag.Frames[size_t(i)]->Name, attribute)) tag.DeleteFrame(i);
+    // Every attribute an entry names goes, in one walk over the attributes (names compared as the name
+    // rule does, through their upper-cased forms).
+    QSet<String> replaced;
+    for (const auto& entry : Tags) {
+        const String attribute = TagNameToWMAAttribute(rtl::UpperCase(entry->Name));
+        if (!attribute.isEmpty()) replaced.insert(rtl::UpperCase(attribute));
     }
+    DeleteItemsWhere(tag.Frames, [&replaced](const TWMATagFrame& F) { return replaced.contains(rtl::UpperCase(F.Name)); });
+    const String trackTotal = TrackTotalOf(*this);
+    const String discTotal = TotalOf(*this, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
     for (int e = 0; e < count; ++e) {
         const TTag& entry = *Tags[size_t(e)];
-        auto withTotal = [this, &entry](const String& Total, const String& OtherTotal) {
-            const String total = TotalOf(*this, Total, OtherTotal);
-            return total.isEmpty() ? entry.Value : entry.Value + u'/' + total;
-        };
-        if (SameTagName(entry.Name, u"TRACKNUMBER"_s) || SameTagName(entry.Name, u"TRACK"_s)) {
+        auto withTotal = [&entry](const String& Total) { return Total.isEmpty() ? entry.Value : entry.Value + u'/' + Total; };
+        if (IsTrackNumberName(entry.Name)) {
             tag.SetTextFrameText(u"WM/Track"_s, String::number(rtl::StrToInt64Def(entry.Value.trimmed(), 1) - 1));
-            tag.SetTextFrameText(u"WM/TrackNumber"_s, withTotal(u"TOTALTRACKS"_s, u"TRACKTOTAL"_s));
+            tag.SetTextFrameText(u"WM/TrackNumber"_s, withTotal(trackTotal));
             continue;
         }
         if (SameTagName(entry.Name, u"DISCNUMBER"_s) || SameTagName(entry.Name, u"DISC"_s)) {
-            tag.SetTextFrameText(u"WM/PartOfSet"_s, withTotal(u"TOTALDISCS"_s, u"DISCTOTAL"_s));
+            tag.SetTextFrameText(u"WM/PartOfSet"_s, withTotal(discTotal));
             continue;
         }
         const String attribute = TagNameToWMAAttribute(rtl::UpperCase(entry.Name));

@@ -416,15 +416,16 @@ TEST(APEv2Front, LoadSplitsTrackAndTakesCoverArt)
     EXPECT_EQ(Contents(*c.Stream), B({0xFF, 0xD8, 1, 2}));
 }
 
-TEST(APEv2Front, SaveKeepsBinaryItemsAndWritesEveryCover)
+TEST(APEv2Front, SaveKeepsBinaryItemsWritesTextThatLooksBinaryAndEveryCover)
 {
+    // Loading makes no entry of a binary item, so the item stays; a text that begins with "BINARY" is
+    // text like any other.
     testing_support::TempDir dir;
     const QString file = WriteFile(dir, u"a.ape"_s,
                                    Cat({Audio, Ape({Item("Blob", S("xx"), 2), Item("Genre", S("Rock")), Item("Title", S("T"))})}));
     tags::TTags t;
     ASSERT_EQ(t.LoadFromFile(file), 0);
-    t.Add(u"Blob"_s)->Value = u"BINARY 2 Byte"_s;
-    t.SetTag(u"Title"_s, u"New"_s);
+    t.SetTag(u"Title"_s, u"BINARY Star"_s);
     t.UpperCaseFieldNamesToWrite = false;
     for (const char* d : {"one", "two"}) {
         tags::TCoverArt* c = t.AddCoverArt(u"Cover"_s);
@@ -434,7 +435,7 @@ TEST(APEv2Front, SaveKeepsBinaryItemsAndWritesEveryCover)
     ASSERT_EQ(t.SaveAPEv2Tag(file), 0);
     const Bytes png = S("\x89PNG");
     EXPECT_EQ(FileBytes(file),
-              Cat({Audio, Ape({Item("Blob", S("xx"), 2), Item("Genre", S("Rock")), Item("Title", S("New")),
+              Cat({Audio, Ape({Item("Blob", S("xx"), 2), Item("Genre", S("Rock")), Item("Title", S("BINARY Star")),
                                Item("Cover Art (Front)", Cat({S("one"), B({0}), png}), 2),
                                Item("Cover Art (Front)", Cat({S("two"), B({0}), png}), 2)})}));
 }

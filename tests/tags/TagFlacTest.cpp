@@ -716,6 +716,62 @@ TEST(FlacFront, ATrackCommentIsReplacedByTheEditedNumber)
     EXPECT_EQ(got, expected);
 }
 
+// Totals of tracks and discs, under the front's names or the ones mutagen and vorbiscomment write.
+struct TotalCase {
+    const char* Name;
+    std::vector<std::string> Comments;              // in the file
+    std::vector<std::pair<QString, QString>> Read;  // the entries the front reads
+    std::vector<std::pair<QString, QString>> Set;   // then set (an empty value: the entry deleted)
+    std::vector<std::pair<QString, QString>> Saved; // the comments after the save
+};
+
+class FlacTotals : public ::testing::TestWithParam<TotalCase> {};
+
+TEST_P(FlacTotals, ReadUnderEitherNameAndWrittenOnceUnderTheFilesName)
+{
+    const TotalCase& c = GetParam();
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.flac"_s,
+        Cat({StreamInfo(44100, 2, 16, 1000), Block(4, Comments("v", c.Comments)), Block(1, Bytes(8, 0), true), Audio}));
+    tags::TTags tags;
+    ASSERT_EQ(tags.LoadFromFile(file), 0);
+    std::vector<std::pair<QString, QString>> read;
+    for (const auto& t : tags.Tags) read.emplace_back(t->Name, t->Value);
+    EXPECT_EQ(read, c.Read);
+    for (const auto& [name, value] : c.Set) {
+        if (!value.isEmpty()) tags.SetTag(name, value);
+        else tags.Delete(tags.Exists(name));   // as the engine clears a field
+    }
+    ASSERT_EQ(tags.SaveToFile(file, tags::ttAutomatic), 0);
+    tags::TFlacTag back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    std::vector<std::pair<QString, QString>> saved;
+    for (const auto& comment : back.Tags) saved.emplace_back(comment->Name, comment->GetAsText());
+    EXPECT_EQ(saved, c.Saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlacTotals, ::testing::Values(
+    TotalCase{"OtherNameKept", {"TRACKNUMBER=3", "TRACKTOTAL=12", "DISCTOTAL=2"},
+              {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}, {u"TOTALDISCS"_s, u"2"_s}},
+              {{u"TOTALTRACKS"_s, u"9"_s}, {u"TOTALDISCS"_s, u"3"_s}},
+              {{u"TRACKNUMBER"_s, u"3"_s}, {u"TRACKTOTAL"_s, u"9"_s}, {u"DISCTOTAL"_s, u"3"_s}}},
+    TotalCase{"FrontNameKept", {"TOTALTRACKS=12", "TRACKNUMBER=3"}, {{u"TOTALTRACKS"_s, u"12"_s}, {u"TRACKNUMBER"_s, u"3"_s}},
+              {{u"TOTALTRACKS"_s, u"9"_s}}, {{u"TOTALTRACKS"_s, u"9"_s}, {u"TRACKNUMBER"_s, u"3"_s}}},
+    TotalCase{"FrontNameWhereTheFileHadNone", {"TRACKNUMBER=3"}, {{u"TRACKNUMBER"_s, u"3"_s}},
+              {{u"TRACKTOTAL"_s, u"9"_s}, {u"totaldiscs"_s, u"2"_s}},
+              {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"9"_s}, {u"TOTALDISCS"_s, u"2"_s}}},
+    TotalCase{"BothNamesGiveTheFrontOneAlone", {"TRACKTOTAL=12", "TOTALTRACKS=9", "TRACKNUMBER=3"},
+              {{u"TOTALTRACKS"_s, u"9"_s}, {u"TRACKNUMBER"_s, u"3"_s}}, {},
+              {{u"TOTALTRACKS"_s, u"9"_s}, {u"TRACKNUMBER"_s, u"3"_s}}},
+    TotalCase{"ADeletedTotalTakesBothNames", {"TRACKNUMBER=3", "TRACKTOTAL=12", "DISCTOTAL=2"},
+              {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}, {u"TOTALDISCS"_s, u"2"_s}}, {{u"TOTALTRACKS"_s, {}}},
+              {{u"TRACKNUMBER"_s, u"3"_s}, {u"DISCTOTAL"_s, u"2"_s}}},
+    // The split deletes the total read before it, comment and all; the comment after it is still read.
+    TotalCase{"ASplitNumberReplacesAnEarlierTotal", {"TRACKTOTAL=12", "TRACKNUMBER=3/12", "TITLE=T"},
+              {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}, {u"TITLE"_s, u"T"_s}}, {},
+              {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}, {u"TITLE"_s, u"T"_s}}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
 // ---------------------------------------------------------------------------------------------
 // Peers
 

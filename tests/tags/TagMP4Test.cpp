@@ -843,6 +843,31 @@ TEST(MP4Front, SeveralTextValuesAndXtraAttributes)
                                                    {u"SharedUserRating"_s, {u"128"_s}}, {u"Publisher"_s, {u"Pu"_s}}}));
 }
 
+TEST(MP4Front, EveryValueOfANameGoesIntoOneAtomWhereItsLastEntryPutsIt)
+{
+    // Duplicates that differ in case go, the order of values and of atoms is kept; RELEASEDATE and YEAR
+    // share one atom, the later name's values win.
+    testing_support::TempDir dir;
+    tags::TTags front;
+    tags::TMP4Tag& tag = *front.MP4Tag;
+    tag.AddAtom(u"\u00A9ART"_s)->AddData()->SetAsText(u"old"_s);
+    tag.AddAtom(u"\u00A9nam"_s)->AddData()->SetAsText(u"old"_s);
+    for (const auto& [name, value] : std::vector<std::pair<QString, QString>>{
+             {u"ARTIST"_s, u"A"_s}, {u"TITLE"_s, u"T"_s}, {u"artist"_s, u"a"_s}, {u"ARTIST"_s, u"B"_s},
+             {u"RELEASEDATE"_s, u"2001"_s}, {u"YEAR"_s, u"1999"_s}, {u"CATALOGNUMBER"_s, u"x"_s}, {u"YEAR"_s, u"2000"_s}})
+        front.Add(name)->Value = value;
+    front.SaveMP4Tag(dir.QFile(u"none.m4a"_s));   // no such file: the tag keeps what was set
+    std::vector<std::pair<QString, QStringList>> got;
+    for (const auto& atom : tag.Atoms) {
+        QStringList values;
+        for (const auto& data : atom->Datas) values << data->GetAsText();
+        got.emplace_back(tags::AtomNameToText(atom->ID), values);
+    }
+    const std::vector<std::pair<QString, QStringList>> expected = {{u"\u00A9nam"_s, {u"T"_s}},
+        {u"\u00A9ART"_s, {u"A"_s, u"B"_s}}, {u"----"_s, {u"x"_s}}, {u"\u00A9day"_s, {u"1999"_s, u"2000"_s}}};
+    EXPECT_EQ(got, expected);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Peers
 

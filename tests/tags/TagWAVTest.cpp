@@ -482,6 +482,28 @@ TEST(WAVFront, SavingJoinsRepeatedNamesSetsFieldsAndReplacesLists)
     EXPECT_EQ(t.Value, 1200u);
 }
 
+TEST(WAVFront, EachNameIsWrittenOnceIntoOneChunkWhateverTheFileHeld)
+{
+    // The second "IART" of the file would bring its value back on the next load. TRACK shares "ITRK"
+    // with TRACKNUMBER: the name whose entry comes last decides the chunk.
+    testing_support::TempDir dir;
+    tags::TTags front;
+    tags::TWAVTag& tag = *front.WAVTag;
+    tag.AddTextFrame(u"IART"_s, u"x"_s);
+    tag.AddTextFrame(u"INAM"_s, u"y"_s);
+    tag.AddTextFrame(u"IART"_s, u"z"_s);
+    for (const auto& [name, value] : std::vector<std::pair<QString, QString>>{
+             {u"ARTIST"_s, u"A"_s}, {u"TRACKNUMBER"_s, u"1"_s}, {u"artist"_s, u"a"_s}, {u"TRACK"_s, u"2"_s},
+             {u"TITLE"_s, u"T"_s}, {u"ARTIST"_s, u"B"_s}, {u"TRACKNUMBER"_s, u"3"_s}})
+        front.Add(name)->Value = value;
+    front.SaveWAVTag(dir.QFile(u"none.wav"_s));   // no such file: the tag keeps what was set
+    std::vector<std::pair<QString, QString>> got;
+    for (const auto& frame : tag.Frames) got.emplace_back(frame->Name, frame->GetAsText());
+    const std::vector<std::pair<QString, QString>> expected = {
+        {u"IART"_s, u"A, B"_s}, {u"INAM"_s, u"T"_s}, {u"ITRK"_s, u"1, 3"_s}};
+    EXPECT_EQ(got, expected);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Real files
 

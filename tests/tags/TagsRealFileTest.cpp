@@ -34,7 +34,7 @@ namespace {
 
 const QString Python = u"/usr/bin/python3"_s;
 
-// Every value of title, artist, album and track (as "n" or "n/m", the total folded in) as mutagen and
+// Every value of title, artist, album, track and disc (as "n" or "n/m", the total folded in) as mutagen and
 // exiftool read them from each file, values in the order the peer gives them; mutagen's whole tag
 // ("all": every key with every value, for saves that must keep everything) and its count of text fields.
 const char* const ReadFields = R"(
@@ -57,17 +57,19 @@ for path in sys.argv[1:]:
         vals = [str(v) for v in vals]
         if vals: d.setdefault(k, []).extend(vals)
     if isinstance(t, mutagen.id3.ID3Tags):
-        for k, fid in (("title", "TIT2"), ("artist", "TPE1"), ("album", "TALB"), ("track", "TRCK")):
+        for k, fid in (("title", "TIT2"), ("artist", "TPE1"), ("album", "TALB"), ("track", "TRCK"), ("disc", "TPOS")):
             put(k, [x for fr in t.getall(fid) for x in fr.text])
         d["count"] = len([k for k in t.keys() if k[0] in "TCW"])
         d["all"] = {k: [str(x) for x in getattr(v, "text", [v])] for k, v in t.items()}
     elif isinstance(t, mutagen.mp4.MP4Tags):
         for k, fid in (("title", "\xa9nam"), ("artist", "\xa9ART"), ("album", "\xa9alb")): put(k, t.get(fid, []))
         put("track", ["%d/%d" % (n, m) if m else "%d" % n for n, m in t.get("trkn", [])])
+        put("disc", ["%d/%d" % (n, m) if m else "%d" % n for n, m in t.get("disk", [])])
         d["count"] = len(t.keys())
         d["all"] = {k: [str(x) for x in v] for k, v in t.items()}
     elif isinstance(t, mutagen.asf.ASFTags):
-        for k, fid in (("title", "Title"), ("artist", "Author"), ("album", "WM/AlbumTitle"), ("track", "WM/TrackNumber")):
+        for k, fid in (("title", "Title"), ("artist", "Author"), ("album", "WM/AlbumTitle"), ("track", "WM/TrackNumber"),
+                       ("disc", "WM/PartOfSet")):
             put(k, [v.value for v in t.get(fid, [])])
         d["count"] = len(t.keys())
         # A name in another case, or a value repeated (ffmpeg puts a field into both description
@@ -80,11 +82,13 @@ for path in sys.argv[1:]:
         items = {k.lower(): list(v) if isinstance(v, mutagen.apev2.APETextValue) else ["binary"] for k, v in t.items()}
         for k in ("title", "artist", "album"): put(k, items.get(k, []))
         put("track", items.get("track", []) + fold(items.get("tracknumber", []), items.get("totaltracks", [])))
+        put("disc", items.get("disc", []) + fold(items.get("discnumber", []), items.get("totaldiscs", [])))
         d["count"] = len(t.keys())
         d["all"] = {k.lower(): [str(x) for x in v] for k, v in t.items()}   # keys compare without case
     elif isinstance(t, mutagen._vorbis.VComment):
         for k in ("title", "artist", "album"): put(k, t.get(k, []))
         put("track", fold(t.get("tracknumber", []) + t.get("track", []), t.get("totaltracks", []) + t.get("tracktotal", [])))
+        put("disc", fold(t.get("discnumber", []), t.get("totaldiscs", []) + t.get("disctotal", [])))
         d["count"] = len([k for k in t.keys() if k.lower() != "encoder"])
         d["all"] = {k: list(t[k]) for k in t.keys()}
     else:
@@ -92,7 +96,8 @@ for path in sys.argv[1:]:
 # exiftool: one run over every file; repeated tags on lines of their own (-a), list items apart by SEP.
 SEP = " \u2016 "
 names = {"title": "title", "artist": "artist", "author": "artist", "album": "album", "albumtitle": "album",
-         "product": "album", "track": "track", "tracknumber": "track", "tracktotal": "total", "totaltracks": "total"}
+         "product": "album", "track": "track", "tracknumber": "track", "tracktotal": "total", "totaltracks": "total",
+         "discnumber": "disc", "disknumber": "disc", "partofset": "disc", "disctotal": "disctotal", "totaldiscs": "disctotal"}
 skip = {"ExifTool", "System", "File", "Composite"}
 try:
     run = subprocess.run(["exiftool", "-a", "-G1", "-s", "-sep", SEP, "-charset", "utf8"] + sys.argv[1:],
@@ -109,9 +114,10 @@ def finish():
     e = {}
     for fields in (id3v2 or groups).values():
         for k, vals in fields.items():
-            if k != "total": e.setdefault(k, []).extend(vals)
-        if "total" in fields and "track" in fields:
-            e["track"] = fold(e["track"], fields["total"])
+            if k not in ("total", "disctotal"): e.setdefault(k, []).extend(vals)
+        for number, total in (("track", "total"), ("disc", "disctotal")):
+            if total in fields and number in fields:
+                e[number] = fold(e[number], fields[total])
     if current in out: out[current]["exiftool"] = e
 if len(sys.argv) == 2 and lines and not lines[0].startswith("========"):
     lines.insert(0, "======== " + sys.argv[1])
@@ -175,14 +181,18 @@ struct TFfmpegRead {
         const auto it = Tags.find(Key);
         return it == Tags.end() ? QString() : it->second;
     }
-    // The track number with the total that ffmpeg shows apart ("track" 5, "tracktotal" 12) folded in.
-    QString Track() const
+    // The track or disc number with the totals that ffmpeg shows apart ("track" 5, "tracktotal" 12)
+    // folded in, each of them: a file that holds two totals reads "5/12/9".
+    QString Numbered(const QString& Key, const QString& Total, const QString& OtherTotal) const
     {
-        QString track = Tag(u"track"_s);
-        for (const QString& total : {u"tracktotal"_s, u"totaltracks"_s})
-            if (!Tag(total).isEmpty() && !track.contains(u'/')) track += u'/' + Tag(total);
-        return track;
+        QString number = Tag(Key);
+        if (number.contains(u'/')) return number;
+        for (const QString& total : {Total, OtherTotal})
+            if (!Tag(total).isEmpty()) number += u'/' + Tag(total);
+        return number;
     }
+    QString Track() const { return Numbered(u"track"_s, u"tracktotal"_s, u"totaltracks"_s); }
+    QString Disc() const { return Numbered(u"disc"_s, u"disctotal"_s, u"totaldiscs"_s); }
 };
 
 std::map<QString, TFfmpegRead> FfmpegRead(const QStringList& Files, const QString& Dir)
@@ -362,8 +372,8 @@ protected:
 
 // The fields a step leaves, each with every value in order; no fields at all for a stripped file.
 struct TFields {
-    QStringList Title, Artist, Album, Track;
-    bool Empty() const { return Title.isEmpty() && Artist.isEmpty() && Album.isEmpty() && Track.isEmpty(); }
+    QStringList Title, Artist, Album, Track, Disc;
+    bool Empty() const { return Title.isEmpty() && Artist.isEmpty() && Album.isEmpty() && Track.isEmpty() && Disc.isEmpty(); }
 };
 
 struct TStep {
@@ -373,6 +383,7 @@ struct TStep {
     TFields Expect;
     std::optional<TFields> ForMutagen, ForExiftool;   // where a peer cannot read all of Expect
     bool KeepsAll = false;   // an unchanged save: mutagen reads every key and value it read before
+    QStringList AbsentKeys;  // keys mutagen must not read
     bool ResultChecked = true;
 };
 
@@ -424,7 +435,7 @@ void CheckStep(const TStep& S, const QJsonObject& Peers, const TFfmpegRead& Prob
     const QJsonObject exiftool = Peers[S.File].toObject()[u"exiftool"_s].toObject();
     auto fieldsOf = [](const TFields& F) {
         return std::vector<std::pair<const char*, const QStringList*>>{
-            {"title", &F.Title}, {"artist", &F.Artist}, {"album", &F.Album}, {"track", &F.Track}};
+            {"title", &F.Title}, {"artist", &F.Artist}, {"album", &F.Album}, {"track", &F.Track}, {"disc", &F.Disc}};
     };
     const auto fields = fieldsOf(S.Expect);
     if (ext != u"dts"_s) {   // mutagen does not read raw DTS streams
@@ -437,7 +448,9 @@ void CheckStep(const TStep& S, const QJsonObject& Peers, const TFfmpegRead& Prob
         }
     }
     for (const auto& [key, expected] : fields) {
-        const QString probed = QLatin1String(key) == u"track"_s ? Probe.Track() : Probe.Tag(QLatin1String(key));
+        const QString probed = QLatin1String(key) == u"track"_s ? Probe.Track()
+                               : QLatin1String(key) == u"disc"_s ? Probe.Disc()
+                                                                 : Probe.Tag(QLatin1String(key));
         EXPECT_EQ(probed.isEmpty() ? QStringList() : QStringList{probed}, Viewed(*expected, FfmpegView(ext)))
             << where << ": ffmpeg's " << key;
     }
@@ -448,10 +461,11 @@ void CheckStep(const TStep& S, const QJsonObject& Peers, const TFfmpegRead& Prob
     }
 }
 
-TFields Fields(const QString& Title, const QStringList& Artist, const QString& Album, const QString& Track)
+TFields Fields(const QString& Title, const QStringList& Artist, const QString& Album, const QString& Track,
+               const QString& Disc = {})
 {
     auto list = [](const QString& Value) { return Value.isEmpty() ? QStringList() : QStringList{Value}; };
-    return {list(Title), Artist, list(Album), list(Track)};
+    return {list(Title), Artist, list(Album), list(Track), list(Disc)};
 }
 
 TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
@@ -584,6 +598,56 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
         longer.Expect = Fields(title, {u"Src Artist"_s}, u"Src Album"_s, u"3/12"_s);
         steps.push_back(longer);
     }
+    for (const char* kind : {"flac", "ogg", "opus"}) {
+        // Totals as mutagen and vorbiscomment write them, "TRACKTOTAL" and "DISCTOTAL": the front reads
+        // them as its totals, and a save keeps them under those names, never beside a second total.
+        const QString ext = QLatin1String(kind);
+        TStep same = derived(Plain[ext], ext + u"-tracktotal-unchanged"_s);
+        ASSERT_TRUE(MutagenTag(same.Before, u"vorbis"_s, {u"title=T"_s, u"tracknumber=3"_s, u"tracktotal=12"_s,
+                                                           u"discnumber=1"_s, u"disctotal=2"_s}));
+        engine::TTagRec read;
+        engine::ReadTagsFromFile(same.Before, read);
+        EXPECT_EQ(read.TrackNo.toStdString() + " of " + read.TrackCount.toStdString(), "3 of 12") << kind;
+        QFile::remove(same.File);
+        QFile::copy(same.Before, same.File);
+        same.Result = WriteTags(same.File, {});
+        same.Expect = Fields(u"T"_s, {}, {}, u"3/12"_s, u"1/2"_s);
+        same.KeepsAll = true;
+        same.AbsentKeys = QStringList{u"totaltracks"_s, u"totaldiscs"_s};
+        steps.push_back(same);
+        TStep edit = derived(same.Before, ext + u"-tracktotal-edit"_s);
+        edit.Result = WriteTags(edit.File, {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"9"_s}, {u"TOTALDISCS"_s, u"3"_s}});
+        edit.Expect = Fields(u"T"_s, {}, {}, u"3/9"_s, u"1/3"_s);
+        edit.AbsentKeys = same.AbsentKeys;
+        steps.push_back(edit);
+        engine::ReadTagsFromFile(edit.File, read);
+        EXPECT_EQ(read.TrackNo.toStdString() + " of " + read.TrackCount.toStdString(), "3 of 9") << kind;
+        // The engine clears the total it is given empty: both names of it go.
+        TStep cleared = derived(same.Before, ext + u"-tracktotal-cleared"_s);
+        engine::TTagRec rec;
+        for (QString* field : {&rec.Artist, &rec.Album, &rec.Title, &rec.Genre, &rec.Year, &rec.Comment, &rec.EncodedBy,
+                              &rec.EncoderSettings})
+            *field = QString::fromUtf16(engine::KeepTagMarker);
+        rec.TrackNo = u"5"_s;
+        cleared.Result = engine::WriteTagsToFile(cleared.File, rec, engine::TagKindAutomatic) ? tags::trcSuccess : tags::trcUnknownError;
+        cleared.Expect = Fields(u"T"_s, {}, {}, u"5"_s, u"1/2"_s);
+        steps.push_back(cleared);
+    }
+    {
+        // An APEv2 title that starts with "BINARY" is text like any other, edited or copied in.
+        const QString title = u"BINARY Star (album version)"_s;
+        TStep edit = derived(Tagged[u"wv"_s], u"wv-binary-title-edit"_s);
+        edit.Result = WriteTags(edit.File, {{u"TITLE"_s, title}});
+        edit.Expect = Fields(title, {u"Src Artist"_s}, u"Src Album"_s, u"3/12"_s);
+        steps.push_back(edit);
+        const QString source = Copy(Plain[u"flac"_s], u"binary-title-source.flac"_s);
+        ASSERT_TRUE(MutagenTag(source, u"vorbis"_s, {u"title="_s + title, u"artist=Src Artist"_s, u"album=Src Album"_s,
+                                                      u"tracknumber=3"_s, u"tracktotal=12"_s}));
+        TStep copy = derived(Plain[u"wv"_s], u"wv-binary-title-copy"_s);
+        copy.Result = CopyTags(source, copy.File);
+        copy.Expect = edit.Expect;
+        steps.push_back(copy);
+    }
     {
         // The engine's extraction of a tagged WebM: the stream copied out as the encoder copies it (tags
         // and all), or decoded to WAV where the stream has no file type of its own; then the engine's tag
@@ -644,6 +708,9 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
                 EXPECT_EQ(Json(QJsonObject{{it.key(), after[it.key()]}}), Json(QJsonObject{{it.key(), it.value()}}))
                     << where << ": an unchanged save changed what mutagen reads";
         }
+        const QJsonObject read = peers[s.File].toObject()[u"mutagen"_s].toObject()[u"all"_s].toObject();
+        for (const QString& key : s.AbsentKeys)
+            EXPECT_FALSE(read.contains(key)) << where << ": mutagen reads " << key.toStdString() << " " << Json(read);
         CheckStep(s, peers, ffmpeg.at(s.File));
     }
     for (const QString& note : notes) std::cout << note.toStdString() << "\n";
