@@ -156,7 +156,7 @@ TEST(WAVInfo, TextsKeepTheEncodingOfTheFilesList)
         EXPECT_EQ(tag.AnsiText, c.Ansi);
         const Bytes loaded = tag.Count() > 0 ? Contents(tag.Frames[0]->Stream) : Bytes();
         if (tag.Count() > 0) {
-            tag.SetTextFrameText(tag.Frames[0]->Name, tag.Frames[0]->GetAsText());
+            EXPECT_TRUE(tag.Frames[0]->SetAsText(tag.Frames[0]->GetAsText()));
             EXPECT_EQ(Contents(tag.Frames[0]->Stream), loaded) << "the same text, written again";
         }
         tag.SetTextFrameText(u"INAM"_s, u"Zoë"_s);
@@ -165,6 +165,10 @@ TEST(WAVInfo, TextsKeepTheEncodingOfTheFilesList)
         rtl::TStringList lines;
         lines.Add(u"mix=Bö"_s);
         list->SetAsList(lines);
+        tags::TWAVTagFrame* empty = tag.AddFrame(u"ICMT"_s);
+        EXPECT_TRUE(empty->SetAsText(u"x"_s));
+        EXPECT_TRUE(empty->SetAsText(QString()));   // emptied: not written
+        EXPECT_EQ(empty->Stream.Size(), 0);
         const Bytes saved = Saved(tag, Riff("WAVE", Cat({Fmt, c.List, Audio})));
         tags::TWAVTag back;
         ASSERT_EQ(Load(back, saved), u"0"_s);
@@ -246,6 +250,16 @@ TEST(WAVRecords, CartTimersAndVersion)
     EXPECT_TRUE(c.ClearPostTimer(3));
     ASSERT_TRUE(c.GetPostTimer(3, t));
     EXPECT_EQ(t.Usage, u""_s);
+
+    // A save gives a cart without a version "0101" and keeps one it has.
+    for (const QString& version : {QString(), u"0102"_s}) {
+        tags::TWAVTag tag;
+        tag.CART.SetTitle(u"Spot"_s);
+        tag.CART.SetVersion(version);
+        rtl::TMemoryStream block;
+        tag.CreateTagChunks(block);
+        EXPECT_EQ(tag.CART.Version(), version.isEmpty() ? u"0101"_s : version);
+    }
 }
 
 TEST(WAVRecords, CartTimersSetAtOnceLandInTheirSlotsAndSurviveASave)
