@@ -30,6 +30,15 @@ String SystemText(int Error) { return QString::fromLocal8Bit(std::strerror(Error
 
 void SetFileFaultHook(TFileFaultHook Hook) { FaultHook() = std::move(Hook); }
 
+bool MayWriteFile(const String& FileName)
+{
+    const QByteArray name = FileName.toLocal8Bit();
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) return errno == ENOENT;
+    // The effective user's own right, as an open for writing would find it.
+    return (st.st_mode & S_IWUSR) != 0 && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0;
+}
+
 TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1), FTarget(Target)
 {
     // A link is followed: the file it names is replaced and the link stays a link.
@@ -39,6 +48,8 @@ TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1
     const String folder = info.absolutePath();
     struct stat st {};
     const bool exists = ::stat(FTarget.toLocal8Bit().constData(), &st) == 0;
+    if (exists && !MayWriteFile(FTarget))
+        throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\" for writing. %2").arg(FTarget, SystemText(EACCES)));
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         if (Fails(TFileStep::Create)) {

@@ -11,6 +11,12 @@ namespace tags {
 
 using rtl::String;
 
+// Whether this process may write the file: one its owner marked read-only is never written (not even by
+// root), and one the system would not open for writing here (another user's, a read-only file system)
+// neither. True for a name where no file is. Every save and strip asks this before it writes anything,
+// and a replacement refuses a file that fails it: renaming a new file over it would write it all the same.
+bool MayWriteFile(const String& FileName);
+
 // The steps of a replacement and of a tail written in place; tests make one of them fail through the hook.
 enum class TFileStep { Create, Write, Flush, Rename, Cut };
 using TFileFaultHook = std::function<bool(TFileStep Step)>;   // true: the step fails
@@ -19,7 +25,8 @@ void SetFileFaultHook(TFileFaultHook Hook);
 class TReplacementFile : public rtl::THandleStream {
 public:
     // Creates the new file in Target's folder with Target's mode (or the default one for a new file);
-    // raises rtl::EFCreateError.
+    // raises rtl::EFOpenError, nothing created, for a Target this process may not write (MayWriteFile),
+    // and rtl::EFCreateError.
     explicit TReplacementFile(const String& Target);
     ~TReplacementFile() override;   // deletes the new file unless it was committed
     TReplacementFile(const TReplacementFile&) = delete;

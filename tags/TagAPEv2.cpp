@@ -461,7 +461,8 @@ std::unique_ptr<rtl::TFileStream> OpenForTail(const String& FileName, bool& InPl
 }
 
 // The tag lies behind the audio: it is written in place, the audio never touched (the old tail comes
-// back when a step fails). A file that may not be written is written anew beside it and renamed over it.
+// back when a step fails). A file that cannot be opened for writing (another program holds it) is written
+// anew beside it and renamed over it; one this process may not write is refused there.
 void WriteTail(const String& FileName, rtl::TFileStream* File, bool InPlace, int64_t Start, const rtl::TBytes& Tail)
 {
     if (File && InPlace) WriteTailInPlace(File->Handle(), Start, Tail);
@@ -487,6 +488,8 @@ int TAPEv2Tag::SaveToFile(const String& AFileName)
         if (place.ID3v1) tail.insert(tail.end(), place.ID3v1->begin(), place.ID3v1->end());
         WriteTail(AFileName, file.get(), inPlace, start, tail);
         return APEV2LIBRARY_SUCCESS;
+    } catch (const rtl::EFOpenError&) {
+        return APEV2LIBRARY_ERROR_OPENING_FILE;   // not ours to write
     } catch (const std::exception&) {
         return APEV2LIBRARY_ERROR;
     }
@@ -511,6 +514,8 @@ int StripAPEv2FromFile(const String& FileName)
         if (place.ID3v1) tail.assign(place.ID3v1->begin(), place.ID3v1->end());
         WriteTail(FileName, &file, inPlace, start, tail);
         return APEV2LIBRARY_SUCCESS;
+    } catch (const rtl::EFOpenError&) {
+        return APEV2LIBRARY_ERROR_OPENING_FILE;   // not ours to write
     } catch (const std::exception&) {
         return APEV2LIBRARY_ERROR;
     }

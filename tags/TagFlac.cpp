@@ -718,12 +718,11 @@ int TFlacTag::CheckWritable(const String& AFileName, rtl::TStream* Target, const
     for (const auto& block : MetaBlocksCoverArts)
         if (int64_t(block.Data.size()) > FlacMaxBlockLength) return FLACLIBRARY_ERROR;
     if (Target) return FLACLIBRARY_SUCCESS;
-    // A file its owner may not write is refused and left as it is (root could open it all the same).
+    // A file its owner may not write is refused and left as it is (root could open it all the same), and
+    // so is one this process may not write.
     if (Held && Held->Writable)
         return (Held->Stream->OpenedMode() & S_IWUSR) ? FLACLIBRARY_SUCCESS : FLACLIBRARY_ERROR_OPENING_FILE;
-    const int attributes = rtl::FileGetAttr(AFileName);
-    if (attributes == -1 || (attributes & rtl::faReadOnly)) return FLACLIBRARY_ERROR_OPENING_FILE;
-    return FLACLIBRARY_SUCCESS;
+    return rtl::FileExists(AFileName) && MayWriteFile(AFileName) ? FLACLIBRARY_SUCCESS : FLACLIBRARY_ERROR_OPENING_FILE;
 }
 
 int TFlacTag::WriteNativeFlac(const String& AFileName, rtl::TStream* Target, const rtl::TBytes& Comments,

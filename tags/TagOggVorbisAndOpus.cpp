@@ -1273,9 +1273,8 @@ int WriteTagPages(const String& FileName, TFileInfo& Info, rtl::TMemoryStream& P
             Stream->SetPosition(0);
             return OPUSTAGLIBRARY_SUCCESS;
         }
-        // A file its owner may not write is refused and left as it is (root could open it all the same).
-        const int attributes = rtl::FileGetAttr(FileName);
-        if (attributes == -1 || (attributes & rtl::faReadOnly)) return OPUSTAGLIBRARY_ERROR_OPENING_FILE;
+        // A file this process may not write is refused and left as it is.
+        if (!rtl::FileExists(FileName) || !MayWriteFile(FileName)) return OPUSTAGLIBRARY_ERROR_OPENING_FILE;
         if (InPlace) {
             std::unique_ptr<rtl::TFileStream> file;
             try {

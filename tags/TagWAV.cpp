@@ -187,6 +187,13 @@ String FieldBytesToText(const uint8_t* Data, size_t Size)
     return rtl::TEncoding::ANSI()->GetString(Data, Size);
 }
 
+rtl::TBytes InfoTextBytes(const String& Text, bool Ansi)
+{
+    if (Ansi) return TextToFieldBytes(Text);
+    const QByteArray utf8 = Text.toUtf8();
+    return rtl::TBytes(utf8.begin(), utf8.end());
+}
+
 template <size_t Size> bool TWAVRecord<Size>::HasContent() const
 {
     return !Tail.empty() || std::any_of(Record.begin(), Record.end(), [](uint8_t b) { return b != 0; });
@@ -305,9 +312,11 @@ String TWAVTagFrame::GetAsText() const
 
 bool TWAVTagFrame::SetAsText(const String& Text)
 {
+    // The same text keeps its bytes, whatever their encoding.
+    if (!Text.isEmpty() && Format == wtffText && GetAsText() == Text) return true;
     Stream.Clear();
     if (Text.isEmpty()) return true;
-    WriteBytes(Stream, TextToFieldBytes(Text));
+    WriteBytes(Stream, InfoTextBytes(Text, Parent && Parent->AnsiText));
     Stream.WriteBuffer("", 1);
     Stream.SetPosition(0);
     Format = wtffText;
@@ -318,9 +327,9 @@ bool TWAVTagFrame::SetAsList(const rtl::TStrings& List)
 {
     Stream.Clear();
     for (int i = 0; i < List.Count(); ++i) {
-        WriteBytes(Stream, TextToFieldBytes(List.Names(i)));
+        WriteBytes(Stream, InfoTextBytes(List.Names(i), Parent && Parent->AnsiText));
         Stream.WriteBuffer("\r\n", 2);
-        WriteBytes(Stream, TextToFieldBytes(List.ValueFromIndex(i)));
+        WriteBytes(Stream, InfoTextBytes(List.ValueFromIndex(i), Parent && Parent->AnsiText));
         Stream.WriteBuffer("\r\n", 3);   // CR, LF and the zero byte that ends the entry
     }
     Stream.SetPosition(0);
@@ -370,6 +379,22 @@ int TWAVTagFrame::GetIndex() const
 
 // ---- the tag ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether an INFO list holds texts in the Windows code page: beyond ASCII, and not UTF-8. (A list in that
+// code page holds in UTF-8 only the texts the code page cannot: it stays in the code page.)
+bool InfoInAnsi(const std::vector<std::unique_ptr<TWAVTagFrame>>& Frames)
+{
+    return std::any_of(Frames.begin(), Frames.end(), [](const auto& Frame) {
+        const auto* p = static_cast<const uint8_t*>(Frame->Stream.Memory());
+        const size_t n = size_t(Frame->Stream.Size());
+        String text;
+        return std::any_of(p, p + n, [](uint8_t b) { return b >= 0x80; }) && !rtl::TEncoding::UTF8()->TryGetString(p, n, text);
+    });
+}
+
+} // namespace
+
 TWAVTag::TWAVTag() { Clear(); }
 TWAVTag::~TWAVTag() = default;
 
@@ -381,6 +406,7 @@ void TWAVTag::Clear()
     BEXT.Clear();
     CART.Clear();
     Attributes = TWaveFmt();
+    AnsiText = false;
     PlayTime = 0;
     SampleCount = 0;
     BitRate = 0;
@@ -528,6 +554,7 @@ int TWAVTag::LoadFromStream(rtl::TStream& TagStream)
                 if (size & 1) TagStream.Seek(1, rtl::soCurrent);
                 frame->Format = wtffText;
             }
+            AnsiText = InfoInAnsi(Frames);
         }
         if (FindTagChunk(TagStream, form, tkBext, chunk)) {
             ReadRecordChunk(TagStream, chunk, BEXT);
@@ -874,6 +901,8 @@ int TWAVTag::SaveToFile(const String& AFileName)
         std::unique_ptr<TReplacementFile> out;
         try {
             out = std::make_unique<TReplacementFile>(AFileName);
+        } catch (const rtl::EFOpenError&) {
+            return WAVTAGLIBRARY_ERROR_FILE_NOT_WRITABLE;   // not ours to write
         } catch (const std::exception&) {
             return WAVTAGLIBRARY_ERROR_WRITING_FILE;
         }

@@ -56,10 +56,14 @@ public:
     TWAVTag* Parent;
 };
 
-// Stored text: Windows-1252 when the text survives the round trip, else UTF-8 (cut between characters
-// to fit Width bytes when Width >= 0); read back as strict UTF-8, else Windows-1252.
+// Stored text of the bext and cart fields: Windows-1252 when the text survives the round trip, else
+// UTF-8 (cut between characters to fit Width bytes when Width >= 0); read back as strict UTF-8, else
+// Windows-1252.
 rtl::TBytes TextToFieldBytes(const String& Text, int Width = -1);
 String FieldBytesToText(const uint8_t* Data, size_t Size);
+// Stored text of an INFO sub-chunk: UTF-8, as ffmpeg reads it; the bext and cart rule where Ansi (a file
+// whose INFO texts are in the Windows code page). Read back by FieldBytesToText either way.
+rtl::TBytes InfoTextBytes(const String& Text, bool Ansi);
 
 // A text field of the record: offset and width in bytes.
 #define TW_WAV_TEXT_PROPERTY(Name, Offset, Width)                                                            \
@@ -207,6 +211,9 @@ public:
     int64_t SampleDataSize = 0;
     // The size of the tags as stored: the LIST/INFO, bext and cart chunks found by the last load.
     int64_t Size = 0;
+    // The last load found INFO texts in the Windows code page: texts set later follow it, so that a file
+    // keeps the encoding of its INFO list.
+    bool AnsiText = false;
 
 private:
     void ReadWaveAttributes(rtl::TStream& Stream, int64_t Base, bool RF64);

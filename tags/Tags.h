@@ -102,7 +102,9 @@ bool IsRawAC3File(const String& FileName);
 // Removes tags of one format, or of every format with ttAutomatic; a common result code.
 int StripTagsFromFile(const String& FileName, TTagType TagType);
 
-// A file its owner may not write: saving and stripping refuse it, leaving it as it is, with the code
+// A file this process may not write (its owner marked it read-only, or the system would not let this
+// process open it for writing: another user's file): saving and stripping refuse it, leaving it as it is
+// (bytes, owner, mode and inode), with the code
 // the format's writer gives for a file it cannot open for writing (ReadOnlyFileResult; trcOpeningFile
 // for ttAutomatic).
 bool IsReadOnlyFile(const String& FileName);

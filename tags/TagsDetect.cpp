@@ -6,6 +6,7 @@
 #include "tags/AudioInfo.h"
 #include "tags/ID3v2Base.h"
 #include "tags/ID3v2ContainerWriters.h"
+#include "tags/SafeFile.h"
 #include "tags/TagAPEv2.h"
 #include "tags/TagFlac.h"
 #include "tags/TagID3v1.h"
@@ -287,11 +288,7 @@ int StripID3v1IfPresent(const String& FileName)
 
 } // namespace
 
-bool IsReadOnlyFile(const String& FileName)
-{
-    const int attributes = rtl::FileGetAttr(FileName);
-    return attributes != -1 && (attributes & rtl::faReadOnly);
-}
+bool IsReadOnlyFile(const String& FileName) { return !MayWriteFile(FileName); }
 
 int ReadOnlyFileResult(TTagType TagType)
 {

@@ -34,6 +34,14 @@ int64_t DecimalOrZero(const String& Text)
     return ok ? value : 0;
 }
 
+// Whether the file holds WAV tag chunks (an INFO list, "bext" or "cart"). A WAV or RF64 file tagged in
+// its ID3 chunk alone is left so: ffmpeg, given an INFO list as well, reads that instead.
+bool HasWAVTagChunks(const String& FileName)
+{
+    TWAVTag probe;
+    return probe.LoadFromFile(FileName) == WAVTAGLIBRARY_SUCCESS && probe.Size > 0;
+}
+
 } // namespace
 
 int TTags::SaveToFile(const String& AFileName, TTagType TagType)
@@ -62,12 +70,14 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
 
     if (TagType == ttAutomatic) {
         bool written = false;
+        // The WAV writer runs only for a file that had WAV tag chunks, asked before anything is written.
+        const bool wavTags = HasWAVTagChunks(AFileName);
         // 1: the file that was loaded gets every format it had, so its fields stay in step.
         if (AFileName == FileName || SameFile(AFileName, FileName)) {
             const std::pair<TTagType, bool> loaded[] = {
                 {ttAPEv2, APEv2Tag->Loaded}, {ttFlac, FlacTag->Loaded}, {ttID3v1, ID3v1Tag->Loaded},
                 {ttID3v2, ID3v2Tag->Loaded}, {ttMP4, MP4Tag->FLoaded}, {ttOpusVorbis, OggVorbisAndOpusTag->Loaded},
-                {ttWAV, WAVTag->Loaded}, {ttWMA, WMATag->Loaded}};
+                {ttWAV, WAVTag->Loaded && wavTags}, {ttWMA, WMATag->Loaded}};
             for (const auto& [type, isLoaded] : loaded) {
                 if (!isLoaded) continue;
                 result = writer(type);
@@ -84,7 +94,7 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             case 1: case 15: case 16: case 17: types = {ttAPEv2}; break;
             case 2: case 3: types = {ttFlac}; break;
             case 4: case 11: case 12: case 13: case 14: types = {ttID3v2}; break;
-            case 9: case 10: types = {ttID3v2, ttWAV}; break;
+            case 9: case 10: types = wavTags ? std::vector{ttID3v2, ttWAV} : std::vector{ttID3v2}; break;
             case 5: types = {ttMP4}; break;
             case 6: case 7: case 8: types = {ttOpusVorbis}; break;
             default: break;
@@ -102,7 +112,7 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
         if (!written && !rawAC3) {
             const TTagTypes set = TagTypesForExtension(AFileName);
             for (TTagType type : {ttAPEv2, ttFlac, ttID3v1, ttID3v2, ttMP4, ttOpusVorbis, ttWAV, ttWMA})
-                if (set & TagTypeBit(type)) result = writer(type);
+                if ((set & TagTypeBit(type)) && (type != ttWAV || wavTags)) result = writer(type);
         }
     } else {
         result = writer(TagType);

@@ -4,6 +4,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/tags/TagTestSupport.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -70,6 +72,28 @@ TEST(ReplacementFile, CopiesFromAnotherFileSystemAndFailsOnAShortSource)
     }
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
+}
+
+// A file this process may not write is never replaced: the replacement is refused before anything is
+// created beside it. The owner's write bit decides for root as for anyone; a name without a file may be
+// written (the folder decides).
+TEST(ReplacementFile, RefusesATargetThisProcessMayNotWrite)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, QStringLiteral("a.bin"), Counting(100));
+    EXPECT_TRUE(tags::MayWriteFile(file));
+    EXPECT_TRUE(tags::MayWriteFile(dir.QFile(QStringLiteral("missing.bin"))));
+    ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0444), 0);
+    EXPECT_FALSE(tags::MayWriteFile(file));
+    EXPECT_FALSE(tags::MayWriteFile(dir.QFile(QStringLiteral("a.bin/below"))));   // no file can be there
+    EXPECT_THROW(tags::TReplacementFile{file}, rtl::EFOpenError);
+    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.bin")});
+    EXPECT_EQ(FileBytes(file), Counting(100));
+    ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0644), 0);
+    tags::TReplacementFile out(file);   // writable again: replaced as before
+    out.WriteBuffer("x", 1);
+    out.Commit();
+    EXPECT_EQ(FileBytes(file), B({'x'}));
 }
 
 TEST(TailInPlace, FromTheStartReplacesTheWholeFileAndRefusesPatchesBehindIt)

@@ -126,10 +126,62 @@ TEST(WAVInfo, TextsListsAndTheLastCharacterOfForeignTexts)
     lines.Add(u"producer=Ann"_s);
     lines.Add(u"mix=Bö"_s);
     list->SetAsList(lines);
-    EXPECT_EQ(Contents(list->Stream), S(std::string("producer\r\nAnn\r\n\0mix\r\nB\xF6\r\n\0", 26)));
+    EXPECT_EQ(Contents(list->Stream), S(std::string("producer\r\nAnn\r\n\0mix\r\nB\xC3\xB6\r\n\0", 27)));
     rtl::TStringList back;
     EXPECT_TRUE(list->GetAsList(back));
     EXPECT_EQ(back.Text(), lines.Text());
+}
+
+// INFO texts stay in the encoding the file's list used: UTF-8 (ffmpeg's, and ours for a new list), or
+// Windows-1252 where some of the list's texts were in it (a text it cannot hold goes in UTF-8 there too);
+// a text set again unchanged keeps its bytes.
+TEST(WAVInfo, TextsKeepTheEncodingOfTheFilesList)
+{
+    struct TCase {
+        const char* Name;
+        Bytes List;         // empty: no list
+        bool Ansi;
+    };
+    const TCase cases[] = {
+        {"no list", {}, false},
+        {"ASCII texts", Info({Text("IART", "Band")}), false},
+        {"UTF-8 texts (ffmpeg)", Info({ChunkLE("IART", S("Zo\xC3\xAB"))}), false},
+        {"Windows-1252 texts", Info({Text("IART", "Zo\xEB"), Text("ICMT", "plain")}), true},
+        {"both: Windows-1252 goes on", Info({Text("IART", "Zo\xEB"), Text("ICMT", "Zo\xC3\xAB")}), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tags::TWAVTag tag;
+        ASSERT_EQ(Load(tag, Riff("WAVE", Cat({Fmt, c.List, Audio}))), u"0"_s);
+        EXPECT_EQ(tag.AnsiText, c.Ansi);
+        const Bytes loaded = tag.Count() > 0 ? Contents(tag.Frames[0]->Stream) : Bytes();
+        if (tag.Count() > 0) {
+            EXPECT_TRUE(tag.Frames[0]->SetAsText(tag.Frames[0]->GetAsText()));
+            EXPECT_EQ(Contents(tag.Frames[0]->Stream), loaded) << "the same text, written again";
+        }
+        tag.SetTextFrameText(u"INAM"_s, u"Zoë"_s);
+        tag.SetTextFrameText(u"IGNR"_s, u"αβ"_s);   // no Windows-1252 for it
+        tags::TWAVTagFrame* list = tag.AddFrame(u"TIPL"_s);
+        rtl::TStringList lines;
+        lines.Add(u"mix=Bö"_s);
+        list->SetAsList(lines);
+        tags::TWAVTagFrame* empty = tag.AddFrame(u"ICMT"_s);
+        EXPECT_TRUE(empty->SetAsText(u"x"_s));
+        EXPECT_TRUE(empty->SetAsText(QString()));   // emptied: not written
+        EXPECT_EQ(empty->Stream.Size(), 0);
+        const Bytes saved = Saved(tag, Riff("WAVE", Cat({Fmt, c.List, Audio})));
+        tags::TWAVTag back;
+        ASSERT_EQ(Load(back, saved), u"0"_s);
+        const int name = back.Count() - 3;
+        ASSERT_GE(name, 0);
+        EXPECT_EQ(Contents(back.Frames[size_t(name)]->Stream), c.Ansi ? S(std::string("Zo\xEB\0", 4)) : S(std::string("Zo\xC3\xAB\0", 5)));
+        EXPECT_EQ(back.Frames[size_t(name)]->GetAsText(), u"Zoë"_s);
+        EXPECT_EQ(Contents(back.Frames[size_t(name) + 1]->Stream), S(std::string("\xCE\xB1\xCE\xB2\0", 5)));
+        EXPECT_EQ(Contents(back.Frames[size_t(name) + 2]->Stream),
+                  c.Ansi ? S(std::string("mix\r\nB\xF6\r\n\0", 10)) : S(std::string("mix\r\nB\xC3\xB6\r\n\0", 11)));
+        EXPECT_EQ(back.AnsiText, c.Ansi);
+        if (tag.Count() > 3) EXPECT_EQ(Contents(back.Frames[0]->Stream), loaded);
+    }
 }
 
 TEST(WAVRecords, BextFieldsUmidAndChunkSizes)
@@ -198,6 +250,16 @@ TEST(WAVRecords, CartTimersAndVersion)
     EXPECT_TRUE(c.ClearPostTimer(3));
     ASSERT_TRUE(c.GetPostTimer(3, t));
     EXPECT_EQ(t.Usage, u""_s);
+
+    // A save gives a cart without a version "0101" and keeps one it has.
+    for (const QString& version : {QString(), u"0102"_s}) {
+        tags::TWAVTag tag;
+        tag.CART.SetTitle(u"Spot"_s);
+        tag.CART.SetVersion(version);
+        rtl::TMemoryStream block;
+        tag.CreateTagChunks(block);
+        EXPECT_EQ(tag.CART.Version(), version.isEmpty() ? u"0101"_s : version);
+    }
 }
 
 TEST(WAVRecords, CartTimersSetAtOnceLandInTheirSlotsAndSurviveASave)

@@ -3,8 +3,13 @@
 // unchanged save, a strip) and after each one the decoded audio is the same, mutagen and ffmpeg read
 // what was written, and sizes hold; track numbers written as "3/12" by other programs stay one number
 // through edits; raw AC-3 streams are left alone; Musepack is known by its signature only.
+#include "tags/TagAPEv2.h"
 #include "tags/TagFlac.h"
+#include "tags/TagID3v2.h"
+#include "tags/TagMP4.h"
 #include "tags/TagOggVorbisAndOpus.h"
+#include "tags/TagWAV.h"
+#include "tags/TagWMA.h"
 #include "tags/Tags.h"
 
 #include "app/engine/Metadata.h"
@@ -27,6 +32,10 @@
 #include <map>
 #include <optional>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tagtest;
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,7 +44,8 @@ namespace {
 const QString Python = u"/usr/bin/python3"_s;
 
 // Every value of title, artist, album, track and disc (as "n" or "n/m", the total folded in) as mutagen and
-// exiftool read them from each file, values in the order the peer gives them; mutagen's whole tag
+// exiftool read them from each file, values in the order the peer gives them, and the one value exiftool
+// shows when not asked for repeated tags ("exiftool-single"); mutagen's whole tag
 // ("all": every key with every value, for saves that must keep everything) and its count of text fields.
 const char* const ReadFields = R"(
 import json, subprocess, sys, mutagen, mutagen.id3, mutagen.mp4, mutagen.asf, mutagen.apev2, mutagen._vorbis
@@ -46,7 +56,7 @@ def fold(tracks, totals):
 out = {}
 for path in sys.argv[1:]:
     d = {}
-    out[path] = {"mutagen": d, "exiftool": {}}
+    out[path] = {"mutagen": d, "exiftool": {}, "exiftool-single": {}}
     try:
         f = mutagen.File(path)
     except Exception as e:
@@ -93,48 +103,54 @@ for path in sys.argv[1:]:
         d["all"] = {k: list(t[k]) for k in t.keys()}
     else:
         d["count"] = 0
-# exiftool: one run over every file; repeated tags on lines of their own (-a), list items apart by SEP.
+# exiftool: each tag with every value (-a: repeated tags on lines of their own), and the one value it
+# shows of each when asked plainly; list items apart by SEP.
 SEP = " \u2016 "
 names = {"title": "title", "artist": "artist", "author": "artist", "album": "album", "albumtitle": "album",
          "product": "album", "track": "track", "tracknumber": "track", "tracktotal": "total", "totaltracks": "total",
          "discnumber": "disc", "disknumber": "disc", "partofset": "disc", "disctotal": "disctotal", "totaldiscs": "disctotal"}
 skip = {"ExifTool", "System", "File", "Composite"}
-try:
-    run = subprocess.run(["exiftool", "-a", "-G1", "-s", "-sep", SEP, "-charset", "utf8"] + sys.argv[1:],
-                         capture_output=True, text=True)
-    lines = run.stdout.splitlines()
-except FileNotFoundError:
-    lines = []
-current, groups = None, {}
-def finish():
-    if current is None: return
-    # An MP3's ID3v1 tag, a WAV file's INFO list repeat the ID3v2 fields in a narrower form: the ID3v2
-    # tag counts where there is one.
-    id3v2 = {g: f for g, f in groups.items() if g.startswith("ID3v2")}
-    e = {}
-    for fields in (id3v2 or groups).values():
-        for k, vals in fields.items():
-            if k not in ("total", "disctotal"): e.setdefault(k, []).extend(vals)
-        for number, total in (("track", "total"), ("disc", "disctotal")):
-            if total in fields and number in fields:
-                e[number] = fold(e[number], fields[total])
-    if current in out: out[current]["exiftool"] = e
-if len(sys.argv) == 2 and lines and not lines[0].startswith("========"):
-    lines.insert(0, "======== " + sys.argv[1])
-for line in lines:
-    if line.startswith("======== "):
-        finish()
-        current, groups = line[9:], {}
-        continue
-    if not line.startswith("[") or " : " not in line: continue
-    group, rest = line[1:].split("]", 1)
-    name, value = rest.split(" : ", 1)
-    name = name.strip().lower()
-    if group in skip or name not in names: continue
-    if group == "ASF" and name == "track": continue   # "WM/Track", counted from 0
-    vals = [v.replace(" of ", "/") for v in value.split(SEP)]
-    groups.setdefault(group, {}).setdefault(names[name], []).extend(vals)
-finish()
+def exiftool(options, key):
+    try:
+        run = subprocess.run(["exiftool"] + options + ["-G1", "-s", "-sep", SEP, "-charset", "utf8"] + sys.argv[1:],
+                             capture_output=True, text=True)
+        lines = run.stdout.splitlines()
+    except FileNotFoundError:
+        lines = []
+    current, groups = None, {}
+    def finish():
+        if current is None: return
+        # An MP3's ID3v1 tag, a WAV file's INFO list repeat the ID3v2 fields in a narrower form: the ID3v2
+        # tag counts where there is one. Asked plainly, exiftool shows a tag once, from one of them, and the
+        # tag it shows first for a field (the INFO list's "Product" or the ID3v2 "Album", say) counts.
+        single = "-a" not in options
+        id3v2 = {g: f for g, f in groups.items() if g.startswith("ID3v2") and not single}
+        e = {}
+        for fields in (id3v2 or groups).values():
+            for k, vals in fields.items():
+                if k not in ("total", "disctotal") and not (single and k in e): e.setdefault(k, []).extend(vals)
+            for number, total in (("track", "total"), ("disc", "disctotal")):
+                if total in fields and number in fields:
+                    e[number] = fold(e[number], fields[total])
+        if current in out: out[current][key] = e
+    if len(sys.argv) == 2 and lines and not lines[0].startswith("========"):
+        lines.insert(0, "======== " + sys.argv[1])
+    for line in lines:
+        if line.startswith("======== "):
+            finish()
+            current, groups = line[9:], {}
+            continue
+        if not line.startswith("[") or " : " not in line: continue
+        group, rest = line[1:].split("]", 1)
+        name, value = rest.split(" : ", 1)
+        name = name.strip().lower()
+        if group in skip or name not in names: continue
+        if group == "ASF" and name == "track": continue   # "WM/Track", counted from 0
+        vals = [v.replace(" of ", "/") for v in value.split(SEP)]
+        groups.setdefault(group, {}).setdefault(names[name], []).extend(vals)
+    finish()
+exiftool(["-a"], "exiftool")
+exiftool([], "exiftool-single")
 print(json.dumps(out))
 )";
 
@@ -279,6 +295,16 @@ for k, v in values.items():
 t.save(path) if kind == "apev2" else t.save()
 )";
 
+// A tagged file of every container the writers serve, with the code each container's writer gives for a
+// file it cannot open for writing (WMA's editor knows only a failed write), through the front and, where
+// the file holds tags, from the writers of its formats called past the front (their own numbering).
+struct TWriteTarget {
+    QString Name;   // in the test folder
+    QString From;
+    int Refused;
+    QString Units;  // "-" where the file holds no format to write
+};
+
 // Plain and tagged outputs of every container, and the tagged sources of each format the front reads,
 // made once per run.
 class RealFiles : public ::testing::Test {
@@ -330,6 +356,12 @@ protected:
                                                      u"album=Src Album"_s, u"tracknumber=3"_s, u"tracktotal=12"_s}))
                 Repeated.clear();
         }
+        if (!Plain[u"wav"_s].isEmpty() && !testing_support::FindTool(u"mpcenc"_s).isEmpty()) {
+            const QString mpc = Dir->QFile(u"musepack.mpc"_s);
+            if (testing_support::RunProgram(testing_support::FindTool(u"mpcenc"_s), {u"--silent"_s, Plain[u"wav"_s], mpc}).Ok()
+                && MutagenTag(mpc, u"apev2"_s, {u"Title=Src Title"_s, u"Artist=Src Artist"_s}))
+                Musepack = mpc;
+        }
     }
 
     static void TearDownTestSuite()
@@ -363,6 +395,8 @@ protected:
     static inline std::map<QString, QString> Plain, Tagged;
     static inline QStringList Sources;
     static inline QString Repeated;
+    static inline QString Musepack;   // mpcenc's, with an APEv2 tag by mutagen
+    static std::vector<TWriteTarget> WriteTargets();
     static inline const QStringList SourceTags{u"-metadata"_s, u"title=Src Title"_s, u"-metadata"_s, u"artist=Src Artist"_s,
                                                u"-metadata"_s, u"album=Src Album"_s, u"-metadata"_s, u"track=3/12"_s};
 };
@@ -382,13 +416,14 @@ struct TStep {
     int Result = -1;
     TFields Expect;
     std::optional<TFields> ForMutagen, ForExiftool;   // where a peer cannot read all of Expect
+    std::map<QString, QString> FfmpegAlso;             // further tags ffmpeg reads (keys lower case)
     bool KeepsAll = false;   // an unchanged save: mutagen reads every key and value it read before
     QStringList AbsentKeys;  // keys mutagen must not read
     bool ResultChecked = true;
 };
 
 // How a peer shows several values of one field: all of them, joined into one text, or only one.
-enum class TShows { All, Joined, First, Last };
+enum class TShows { All, Joined, First, Last, FirstLast };
 struct TPeerView {
     TShows How = TShows::All;
     QString Separator;
@@ -402,25 +437,40 @@ QStringList Viewed(const QStringList& Values, const TPeerView& View)
     case TShows::Joined: return {Values.join(View.Separator)};
     case TShows::First: return {Values.first()};
     case TShows::Last: return {Values.last()};
+    case TShows::FirstLast: return Values.mid(1) + Values.mid(0, 1);
     }
     return Values;
 }
 
 // ffmpeg joins the repeated fields of a Vorbis comment with ";" and shows one value of the other
-// formats; exiftool joins the values of an ID3v2 text frame with "/".
-TPeerView FfmpegView(const QString& Ext)
+// formats: the first of an ID3v2 frame, the one it read last of repeated WMA attributes (which the
+// writers put first); a WAV file's INFO list, which it reads instead of the ID3 chunk, holds one text a
+// field. exiftool joins the values of an ID3v2 text frame with "/".
+TPeerView FfmpegView(const QString& File)
 {
-    if (Ext == u"flac"_s || Ext == u"ogg"_s || Ext == u"opus"_s) return {TShows::Joined, u";"_s};
-    if (Ext == u"wav"_s) return {TShows::Joined, u", "_s};   // the INFO list holds one text a field
-    if (Ext == u"wma"_s) return {TShows::Last, {}};          // a repeated attribute's later value wins
+    const QString ext = QFileInfo(File).suffix();
+    if (ext == u"flac"_s || ext == u"ogg"_s || ext == u"opus"_s) return {TShows::Joined, u";"_s};
+    tags::TWAVTag info;
+    if (ext == u"wav"_s && info.LoadFromFile(File) == tags::WAVTAGLIBRARY_SUCCESS && info.Count() > 0) return {TShows::Joined, u", "_s};
     return {TShows::First, {}};
 }
 
 TPeerView ExiftoolView(const QString& Ext)
 {
+    // A WMA file's repeated attributes in the order of the file, where the first value comes last.
+    if (Ext == u"wma"_s) return {TShows::FirstLast, {}};
     // ID3v2 (MP3, MP2, AIFF, WAV, DTS) values joined as exiftool shows them.
     if (Ext == u"mp3"_s || Ext == u"mp2"_s || Ext == u"aiff"_s || Ext == u"wav"_s || Ext == u"dts"_s) return {TShows::Joined, u"/"_s};
     return {TShows::All, {}};
+}
+
+// The one value exiftool shows of a field: of repeated WMA attributes the one it read last, as ffmpeg;
+// of an MP4 atom with several values the last (of mutagen's files too).
+TPeerView ExiftoolSingleView(const QString& Ext)
+{
+    if (Ext == u"wma"_s) return {TShows::First, {}};
+    if (Ext == u"m4a"_s) return {TShows::Last, {}};
+    return ExiftoolView(Ext);
 }
 
 // The formats exiftool 12 reads no tags of (WavPack, Musepack version 8, raw DTS).
@@ -433,6 +483,7 @@ void CheckStep(const TStep& S, const QJsonObject& Peers, const TFfmpegRead& Prob
     const QString ext = QFileInfo(S.File).suffix();
     const QJsonObject mutagen = Peers[S.File].toObject()[u"mutagen"_s].toObject();
     const QJsonObject exiftool = Peers[S.File].toObject()[u"exiftool"_s].toObject();
+    const QJsonObject exiftoolSingle = Peers[S.File].toObject()[u"exiftool-single"_s].toObject();
     auto fieldsOf = [](const TFields& F) {
         return std::vector<std::pair<const char*, const QStringList*>>{
             {"title", &F.Title}, {"artist", &F.Artist}, {"album", &F.Album}, {"track", &F.Track}, {"disc", &F.Disc}};
@@ -451,13 +502,17 @@ void CheckStep(const TStep& S, const QJsonObject& Peers, const TFfmpegRead& Prob
         const QString probed = QLatin1String(key) == u"track"_s ? Probe.Track()
                                : QLatin1String(key) == u"disc"_s ? Probe.Disc()
                                                                  : Probe.Tag(QLatin1String(key));
-        EXPECT_EQ(probed.isEmpty() ? QStringList() : QStringList{probed}, Viewed(*expected, FfmpegView(ext)))
+        EXPECT_EQ(probed.isEmpty() ? QStringList() : QStringList{probed}, Viewed(*expected, FfmpegView(S.File)))
             << where << ": ffmpeg's " << key;
     }
+    for (const auto& [key, expected] : S.FfmpegAlso) EXPECT_EQ(Probe.Tag(key), expected) << where << ": ffmpeg's " << key.toStdString();
     if (ExiftoolReads(ext) && !testing_support::FindTool(u"exiftool"_s).isEmpty()) {
-        for (const auto& [key, expected] : fieldsOf(S.ForExiftool ? *S.ForExiftool : S.Expect))
+        for (const auto& [key, expected] : fieldsOf(S.ForExiftool ? *S.ForExiftool : S.Expect)) {
             EXPECT_EQ(Values(exiftool, QLatin1String(key)), Viewed(*expected, ExiftoolView(ext)))
                 << where << ": exiftool's " << key << " " << Json(exiftool);
+            EXPECT_EQ(Values(exiftoolSingle, QLatin1String(key)), Viewed(*expected, ExiftoolSingleView(ext)))
+                << where << ": exiftool's single " << key << " " << Json(exiftoolSingle);
+        }
     }
 }
 
@@ -649,6 +704,56 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
         steps.push_back(copy);
     }
     {
+        // ffmpeg's WAV keeps its INFO texts in UTF-8, as ffmpeg reads them, through an unchanged save and an
+        // edit. exiftool reads INFO texts as Windows-1252, from ffmpeg's file as from ours.
+        const QString made = Dir->QFile(u"ffmpeg-utf8.wav"_s);
+        ASSERT_TRUE(testing_support::RunProgram(testing_support::FfmpegPath(),
+            {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-i"_s, Plain[u"wav"_s], u"-c"_s, u"copy"_s, u"-metadata"_s, u"title=FF Title"_s,
+             u"-metadata"_s, u"artist=FF \u00C4rtist"_s, u"-metadata"_s, u"album=FF Album"_s, made}).Ok());
+        const QString mojibake = u"FF \u00C3\u201Ertist"_s;   // the UTF-8 of "Ä" read as Windows-1252
+        TStep same = derived(made, u"wav-ffmpeg-utf8-unchanged"_s);
+        same.Result = WriteTags(same.File, {});
+        same.Expect = Fields(u"FF Title"_s, {u"FF \u00C4rtist"_s}, u"FF Album"_s, {});
+        same.ForMutagen = TFields();   // mutagen reads no INFO list
+        same.ForExiftool = Fields(u"FF Title"_s, {mojibake}, u"FF Album"_s, {});
+        same.KeepsAll = true;
+        steps.push_back(same);
+        TStep edit = derived(made, u"wav-ffmpeg-utf8-edit"_s);
+        edit.Result = WriteTags(edit.File, {{u"ALBUM"_s, u"N\u00EBw Album"_s}});
+        edit.Expect = Fields(u"FF Title"_s, {u"FF \u00C4rtist"_s}, u"N\u00EBw Album"_s, {});
+        edit.ForMutagen = TFields();
+        edit.ForExiftool = Fields(u"FF Title"_s, {mojibake}, u"N\u00C3\u00ABw Album"_s, {});
+        steps.push_back(edit);
+    }
+    {
+        // mutagen's WAV, tagged in its ID3 chunk alone, gets no INFO list, which ffmpeg would read instead
+        // (and so lose the album artist, the disc and the user fields).
+        const QString made = Copy(Plain[u"wav"_s], u"mutagen-id3.wav"_s);
+        const auto tagged = testing_support::RunProgram(Python, {u"-c"_s, uR"(
+import sys, mutagen.wave, mutagen.id3 as id3
+f = mutagen.wave.WAVE(sys.argv[1])
+f.add_tags()
+for frame in (id3.TIT2(encoding=3, text="T"), id3.TPE1(encoding=3, text=["A1", "A2"]), id3.TALB(encoding=3, text="Al"),
+              id3.TPE2(encoding=3, text="Album Artist"), id3.TPOS(encoding=3, text="1/2"), id3.TRCK(encoding=3, text="3/12"),
+              id3.TXXX(encoding=3, desc="MOOD", text="calm")):
+    f.tags.add(frame)
+f.save()
+)"_s, made});
+        ASSERT_TRUE(tagged.Ok()) << tagged.Describe();
+        const std::map<QString, QString> kept{{u"album_artist"_s, u"Album Artist"_s}, {u"disc"_s, u"1/2"_s}, {u"mood"_s, u"calm"_s}};
+        TStep same = derived(made, u"wav-id3-unchanged"_s);
+        same.Result = WriteTags(same.File, {});
+        same.Expect = Fields(u"T"_s, {u"A1"_s, u"A2"_s}, u"Al"_s, u"3/12"_s);
+        same.FfmpegAlso = kept;
+        same.KeepsAll = true;
+        steps.push_back(same);
+        TStep edit = derived(made, u"wav-id3-edit"_s);
+        edit.Result = WriteTags(edit.File, {{u"TITLE"_s, u"Edited"_s}});
+        edit.Expect = Fields(u"Edited"_s, {u"A1"_s, u"A2"_s}, u"Al"_s, u"3/12"_s);
+        edit.FfmpegAlso = kept;
+        steps.push_back(edit);
+    }
+    {
         // The engine's extraction of a tagged WebM: the stream copied out as the encoder copies it (tags
         // and all), or decoded to WAV where the stream has no file type of its own; then the engine's tag
         // step in "Copy from source" mode, whose source has no tag the library reads.
@@ -707,6 +812,21 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
             for (auto it = before.begin(); it != before.end(); ++it)
                 EXPECT_EQ(Json(QJsonObject{{it.key(), after[it.key()]}}), Json(QJsonObject{{it.key(), it.value()}}))
                     << where << ": an unchanged save changed what mutagen reads";
+            // ffmpeg and exiftool too read every tag they read before, as before.
+            for (const auto& [key, value] : ffmpeg.at(s.Before).Tags)
+                EXPECT_EQ(ffmpeg.at(s.File).Tag(key), value) << where << ": an unchanged save changed ffmpeg's " << key.toStdString();
+            // (A value ffmpeg writes into both WMA descriptions is one attribute, kept once.)
+            auto distinct = [&](const QString& File, const char* Peer) {
+                QJsonObject fields = peers[File].toObject()[QLatin1String(Peer)].toObject();
+                for (auto it = fields.begin(); it != fields.end(); ++it) {
+                    QStringList values = Values(fields, it.key());
+                    values.removeDuplicates();
+                    *it = QJsonArray::fromStringList(values);
+                }
+                return Json(fields);
+            };
+            for (const char* peer : {"exiftool", "exiftool-single"})
+                EXPECT_EQ(distinct(s.File, peer), distinct(s.Before, peer)) << where << ": an unchanged save changed what " << peer << " reads";
         }
         const QJsonObject read = peers[s.File].toObject()[u"mutagen"_s].toObject()[u"all"_s].toObject();
         for (const QString& key : s.AbsentKeys)
@@ -718,31 +838,47 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
 
 
 // ---------------------------------------------------------------------------------------------
-// Read-only files
+// Files that may not be written
+
+std::vector<TWriteTarget> RealFiles::WriteTargets()
+{
+    auto code = [](int Code) { return QString::number(Code); };
+    const QString apev2 = code(tags::APEV2LIBRARY_ERROR_OPENING_FILE), id3v2 = code(tags::ID3V2LIBRARY_ERROR_OPENING_FILE);
+    const QString wav = code(tags::WAVTAGLIBRARY_ERROR_FILE_NOT_WRITABLE);
+    std::vector<TWriteTarget> targets = {
+        {u"mid3v2.mp3"_s, Sources.value(0).endsWith(u".mp3"_s) ? Sources[0] : QString(), tags::trcOpeningFile, id3v2},
+        {u"rf64.wav"_s, FixturePath(u"tag-rf64.wav"_s), tags::trcOpeningFile, id3v2 + u' ' + wav},
+        {u"mpc.mpc"_s, Musepack, tags::trcOpeningFile, apev2}};
+    const std::map<QString, QString> units = {
+        {u"wav"_s, wav}, {u"flac"_s, code(tags::FLACLIBRARY_ERROR_OPENING_FILE)}, {u"m4a"_s, code(tags::MP4TAGLIBRARY_ERROR_OPENING_FILE)},
+        {u"ogg"_s, code(tags::OPUSTAGLIBRARY_ERROR_OPENING_FILE)}, {u"opus"_s, code(tags::OPUSTAGLIBRARY_ERROR_OPENING_FILE)},
+        {u"wma"_s, code(tags::WMATAGLIBRARY_ERROR)}, {u"wv"_s, apev2}};
+    for (const char* ext : {"mp3", "mp2", "wav", "aiff", "flac", "m4a", "ogg", "opus", "wma", "wv", "dts"}) {
+        const QString e = QLatin1String(ext);
+        targets.push_back({e + u'.' + e, Tagged[e], e == u"wma"_s ? tags::trcUnknownError : tags::trcOpeningFile,
+                           units.count(e) ? units.at(e) : u"-"_s});
+    }
+    return targets;
+}
 
 TEST_F(RealFiles, AFileItsOwnerMayNotWriteIsRefusedByEveryWriterAndLeftAsItIs)
 {
-    // The code each container's writer gives for a file it cannot open for writing; WMA's editor knows
-    // only a failed write. The mode bits decide, so this holds for root too.
-    const std::map<QString, int> refused = {
-        {u"mp3"_s, tags::trcOpeningFile}, {u"mp2"_s, tags::trcOpeningFile}, {u"wav"_s, tags::trcOpeningFile},
-        {u"aiff"_s, tags::trcOpeningFile}, {u"flac"_s, tags::trcOpeningFile}, {u"m4a"_s, tags::trcOpeningFile},
-        {u"ogg"_s, tags::trcOpeningFile}, {u"opus"_s, tags::trcOpeningFile}, {u"wma"_s, tags::trcUnknownError},
-        {u"wv"_s, tags::trcOpeningFile}, {u"dts"_s, tags::trcOpeningFile}};
+    // The mode bits decide, so this holds for root too.
     tags::TTags source;
     ASSERT_EQ(source.LoadFromFile(Sources[0]), 0);
-    for (const auto& [ext, code] : refused) {
-        SCOPED_TRACE(ext.toStdString());
-        ASSERT_FALSE(Tagged[ext].isEmpty());
-        const QString file = Copy(Tagged[ext], u"read-only."_s + ext);
+    for (const TWriteTarget& target : WriteTargets()) {
+        SCOPED_TRACE(target.Name.toStdString());
+        ASSERT_FALSE(target.From.isEmpty());
+        const QString file = Copy(target.From, u"read-only-"_s + target.Name);
+        const QString ext = QFileInfo(file).suffix();
         ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         const Bytes before = FileBytes(file);
         const QStringList folder = QDir(Dir->QPath()).entryList(QDir::Files);
-        EXPECT_EQ(source.SaveToFile(file, tags::ttAutomatic), code) << "a copy";
+        EXPECT_EQ(source.SaveToFile(file, tags::ttAutomatic), target.Refused) << "a copy";
         tags::TTags own;
         ASSERT_EQ(own.LoadFromFile(file), 0);
         own.SetTag(u"TITLE"_s, u"Changed"_s);
-        EXPECT_EQ(own.SaveToFile(file, tags::ttAutomatic), code) << "an edit";
+        EXPECT_EQ(own.SaveToFile(file, tags::ttAutomatic), target.Refused) << "an edit";
         EXPECT_EQ(tags::StripTagsFromFile(file, tags::ttAutomatic), tags::trcOpeningFile) << "a strip";
         // The FLAC and Ogg units called directly, past the front's own refusal.
         if (ext == u"flac"_s) {
@@ -762,6 +898,78 @@ TEST_F(RealFiles, AFileItsOwnerMayNotWriteIsRefusedByEveryWriterAndLeftAsItIs)
         EXPECT_EQ(QDir(Dir->QPath()).entryList(QDir::Files), folder) << "a file was left beside it";
         EXPECT_FALSE(QFile::permissions(file) & QFile::WriteOwner);
     }
+}
+
+// Another user's file (root's, mode 0644) in a folder anyone may write: every save and strip as an
+// unprivileged user, through the front and through each format's own writers and strippers past it,
+// leaves its bytes, owner, mode and inode, and nothing beside it. Root may write any file, so the writes
+// run in a program of their own as the user "nobody".
+TEST_F(RealFiles, AnotherUsersFileIsRefusedByEveryWriterAndLeftAsItIs)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "not running as root: no file of another user can be made here";
+    const passwd* nobody = ::getpwnam("nobody");
+    const QStringList asNobody = nobody ? QStringList{u"--reuid=%1"_s.arg(nobody->pw_uid), u"--regid=%1"_s.arg(nobody->pw_gid),
+                                                      u"--clear-groups"_s, u"--"_s}
+                                        : QStringList();
+    // The other user must reach the program too: a build inside a folder only root may enter cannot run as it.
+    if (!nobody || testing_support::FindTool(u"setpriv"_s).isEmpty()
+        || !testing_support::RunProgram(testing_support::FindTool(u"setpriv"_s), asNobody + QStringList{u"/usr/bin/test"_s, u"-x"_s, TW_TAG_WRITER}).Ok())
+        GTEST_SKIP() << "no user \"nobody\" who can run " << TW_TAG_WRITER << " through setpriv";
+
+    const QString others = Dir->QFile(u"others"_s);
+    ASSERT_TRUE(QDir().mkpath(others));
+    ASSERT_EQ(::chmod(QFile::encodeName(Dir->QPath()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(others).constData(), 0777), 0);   // anyone may create and rename here
+    struct TState {
+        Bytes Content;
+        struct stat Stat;
+    };
+    auto state = [](const QString& File) {
+        TState s{FileBytes(File), {}};
+        EXPECT_EQ(::stat(QFile::encodeName(File).constData(), &s.Stat), 0);
+        return s;
+    };
+    std::map<QString, TState> before;
+    QString jobs;
+    std::vector<std::pair<QString, QString>> expected;   // per job: its file and its codes (empty: none is 0)
+    for (const TWriteTarget& target : WriteTargets()) {
+        ASSERT_FALSE(target.From.isEmpty()) << target.Name.toStdString();
+        const QString file = others + u'/' + target.Name;
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(target.From, file));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        before.emplace(file, state(file));
+        jobs += u"copy\t"_s + file + u'\t' + Sources[0] + u"\nedit\t"_s + file + u"\nstrip\t"_s + file + u"\nwriters\t"_s + file
+                + u"\nstrippers\t"_s + file + u'\n';
+        expected.insert(expected.end(), {{file, QString::number(target.Refused)}, {file, QString::number(target.Refused)},
+                                         {file, QString::number(tags::trcOpeningFile)}, {file, target.Units}, {file, {}}});
+    }
+    const QStringList folder = QDir(others).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QString list = Dir->Write(u"jobs.txt"_s, jobs.toUtf8());
+    const auto run = testing_support::RunProgram(testing_support::FindTool(u"setpriv"_s), asNobody + QStringList{TW_TAG_WRITER, list});
+    ASSERT_TRUE(run.Ok()) << run.Describe();
+    const QStringList results = QString::fromUtf8(run.Out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(results.size(), qsizetype(expected.size())) << run.Describe();
+    const char* const ops[] = {"a copy", "an edit", "a strip", "the format's own writers", "every stripper"};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto& [file, codes] = expected[i];
+        const std::string where = QFileInfo(file).fileName().toStdString() + ", " + ops[i % 5];
+        if (!codes.isEmpty()) {
+            EXPECT_EQ(results[qsizetype(i)], codes) << where;
+        } else {
+            // Each stripper reports a failure or nothing of its format to take away, none a success.
+            EXPECT_FALSE(results[qsizetype(i)].split(u' ').contains(u"0"_s)) << where << ": " << results[qsizetype(i)].toStdString();
+        }
+    }
+    for (const auto& [file, was] : before) {
+        SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
+        const TState now = state(file);
+        EXPECT_EQ(now.Content, was.Content);
+        EXPECT_EQ(now.Stat.st_uid, 0u) << "the owner changed";
+        EXPECT_EQ(now.Stat.st_mode, was.Stat.st_mode);
+        EXPECT_EQ(now.Stat.st_ino, was.Stat.st_ino) << "the file was replaced";
+    }
+    EXPECT_EQ(QDir(others).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), folder) << "a file was left beside them";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "tags/TagID3v1.h"
 #include "tags/ID3v2ContainerWriters.h"
 #include "tags/TagID3v2.h"
+#include "tags/TagWAV.h"
 
 #include "rtl/Files.h"
 #include "rtl/Streams.h"
@@ -179,15 +180,47 @@ TEST(TagsSaveAutomatic, LoadedMP3KeepsTheFramesOfItsOwnStream)
     EXPECT_EQ(frames, (QStringList{u"TIT2=New"_s, u"TLEN=1234"_s}));
 }
 
-TEST(TagsSaveAutomatic, WaveOutputGetsAnID3v2ChunkBeforeTheRIFFTags)
+// A WAV file gets RIFF tags (an INFO list, bext and cart) only where it had them: one tagged in its ID3
+// chunk alone, or not at all, keeps to the ID3 chunk, which ffmpeg reads only where no INFO list stands
+// beside it.
+TEST(TagsSaveAutomatic, AWaveGetsRIFFTagsOnlyWhereItHadThem)
 {
+    const Bytes fmt = ChunkLE("fmt ", Cat({LE16(1), LE16(1), LE32(8000), LE32(16000), LE16(2), LE16(16)}));
+    const Bytes data = ChunkLE("data", Bytes(16, 0));
+    Bytes bext(602, 0);
+    bext[0] = 'D';
+    struct TCase {
+        const char* Name;
+        Bytes Chunks;   // ahead of "fmt "
+        bool RIFFTags;
+    };
+    const TCase cases[] = {
+        {"no tags", {}, false},
+        {"an ID3 chunk", ChunkLE("id3 ", Tag(3, 0, TextFrame("TALB", "Al"))), false},
+        {"an INFO list", ChunkLE("LIST", Cat({S("INFO"), ChunkLE("INAM", S("Old"))})), true},
+        {"a bext chunk", ChunkLE("bext", bext), true},
+    };
     testing_support::TempDir dir;
-    const QString out = dir.Write(u"out.wav"_s, Q(Wave()));
-    tags::TTags tags;
-    tags.SetTag(u"TITLE"_s, u"In WAV"_s);
-    tags.SaveToFile(out, tags::ttAutomatic);
-    EXPECT_EQ(FileFrames(out), QStringList{u"TIT2=In WAV"_s});
-    EXPECT_EQ(tags::SniffAudioFileFormat(out), 9);
+    for (const TCase& c : cases) {
+        for (const bool loaded : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (loaded ? ", loaded and saved back" : ", a copy into it"));
+            const QString out = WriteFile(dir, u"out.wav"_s, Riff("WAVE", Cat({c.Chunks, fmt, data})));
+            tags::TTags tags;
+            if (loaded) ASSERT_EQ(tags.LoadFromFile(out), tags::trcSuccess);
+            tags.SetTag(u"TITLE"_s, u"In WAV"_s);
+            EXPECT_EQ(tags.SaveToFile(out, tags::ttAutomatic), tags::trcSuccess);
+            EXPECT_EQ(tags::SniffAudioFileFormat(out), 9);
+            tags::TWAVTag riff;
+            ASSERT_EQ(riff.LoadFromFile(out), tags::WAVTAGLIBRARY_SUCCESS);
+            if (c.RIFFTags) {
+                ASSERT_EQ(riff.Count(), 1);
+                EXPECT_EQ(riff.Frames[0]->GetAsText(), u"In WAV"_s);
+            } else {
+                EXPECT_EQ(riff.Size, 0) << "RIFF tags were added";
+                EXPECT_TRUE(FileFrames(out).contains(u"TIT2=In WAV"_s));
+            }
+        }
+    }
 }
 
 TEST(TagsSaveAutomatic, UnknownContentFallsBackToTheExtension)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace asf {
 namespace {
@@ -355,15 +356,18 @@ std::vector<uint8_t> Header::Build(uint64_t restSize, uint64_t size) const {
         std::vector<uint8_t> ext, lib;
         size_t extCount = 0, libCount = keptLibrary_.size();
         for (const auto& r : keptLibrary_) lib.insert(lib.end(), r.begin(), r.end());
+        std::set<std::u16string> extNames;
         for (const Attribute& a : attributes) {
             if (a.readOnly) continue;
-            // The first of a name goes into the content description, further ones into the extended one.
+            // The first value of a name goes into the content description (its five strings) or the
+            // extended one; further values, and what neither can hold, into the metadata library, which
+            // stands ahead of them: readers that keep one value of a name keep the last one they meet.
             int ci = ContentIndex(a.name);
             if (ci >= 0 && a.type == String && !contentTaken[ci]) {
                 contentTaken[ci] = true;
                 content[ci] = Utf16(a.value.data(), a.value.size());
                 anyContent = anyContent || !content[ci].empty();
-            } else if (FitsExtContent(a)) {
+            } else if (ci < 0 && FitsExtContent(a) && extNames.insert(a.name).second) {
                 Put(ext, 2 * (a.name.size() + 1), 2);
                 PutUtf16(ext, a.name, true);
                 Put(ext, ToFile(a.type), 2);
@@ -375,32 +379,7 @@ std::vector<uint8_t> Header::Build(uint64_t restSize, uint64_t size) const {
                 ++libCount;
             }
         }
-        bool haveExt = false;
-        for (const Object& o : objects_) {
-            // Padding left by an earlier save is given back; the size asked for decides the new one.
-            if (Same(o.guid, kContentDesc) || Same(o.guid, kExtContentDesc) || Same(o.guid, kPadding)) continue;
-            if (Same(o.guid, kHeaderExt)) {
-                haveExt = true;
-                continue; // rebuilt below, at the end of the header
-            }
-            objects.push_back(o);
-        }
-        if (anyContent) {
-            std::vector<uint8_t> head, body;
-            for (auto& s : content) {
-                Put(head, s.empty() ? 0 : 2 * (s.size() + 1), 2);
-                if (!s.empty()) PutUtf16(body, s, true);
-            }
-            head.insert(head.end(), body.begin(), body.end());
-            objects.push_back(MakeObject(kContentDesc, head));
-        }
-        if (extCount > 0) {
-            std::vector<uint8_t> payload;
-            Put(payload, extCount, 2);
-            payload.insert(payload.end(), ext.begin(), ext.end());
-            objects.push_back(MakeObject(kExtContentDesc, payload));
-        }
-        if (haveExt || libCount > 0) {
+        auto headerExtension = [&] {
             std::vector<uint8_t> inner;
             for (const Object& e : extension_) {
                 if (Same(e.guid, kMetadataLib)) continue;
@@ -426,7 +405,34 @@ std::vector<uint8_t> Header::Build(uint64_t restSize, uint64_t size) const {
             Put(payload, 6, 2);
             Put(payload, inner.size(), 4);
             payload.insert(payload.end(), inner.begin(), inner.end());
-            objects.push_back(MakeObject(kHeaderExt, payload));
+            return MakeObject(kHeaderExt, payload);
+        };
+        bool haveExt = false;
+        for (const Object& o : objects_) {
+            // Padding left by an earlier save is given back; the size asked for decides the new one.
+            if (Same(o.guid, kContentDesc) || Same(o.guid, kExtContentDesc) || Same(o.guid, kPadding)) continue;
+            if (Same(o.guid, kHeaderExt)) {
+                haveExt = true;
+                objects.push_back(headerExtension());   // in its place, ahead of the descriptions
+                continue;
+            }
+            objects.push_back(o);
+        }
+        if (!haveExt && libCount > 0) objects.push_back(headerExtension());
+        if (anyContent) {
+            std::vector<uint8_t> head, body;
+            for (auto& s : content) {
+                Put(head, s.empty() ? 0 : 2 * (s.size() + 1), 2);
+                if (!s.empty()) PutUtf16(body, s, true);
+            }
+            head.insert(head.end(), body.begin(), body.end());
+            objects.push_back(MakeObject(kContentDesc, head));
+        }
+        if (extCount > 0) {
+            std::vector<uint8_t> payload;
+            Put(payload, extCount, 2);
+            payload.insert(payload.end(), ext.begin(), ext.end());
+            objects.push_back(MakeObject(kExtContentDesc, payload));
         }
     }
 

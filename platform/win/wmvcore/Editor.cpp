@@ -257,13 +257,15 @@ private:
     // The new header goes into the file itself where the audio can stay where it is on the disk: into
     // the old header's room (the rest padded), or into room the file system inserts in front of it in
     // whole blocks (the audio's blocks move in the file's map, its bytes are not copied). A failed step
-    // takes the room out again and puts the old header back. Elsewhere the file is replaced.
+    // takes the room out again and puts the old header back. Where the file system cannot insert, the
+    // file is replaced. A file this process may not open for writing, or one marked read-only (whoever
+    // may open it), is not written at all: a new file renamed over it would take its place all the same.
     bool Write() {
         int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) return Replace();
+        if (fd < 0) return false;
         struct stat st {};
         const uint64_t oldSize = header_->originalSize;
-        if (::fstat(fd, &st) != 0 || uint64_t(st.st_size) < oldSize) {
+        if (::fstat(fd, &st) != 0 || !(st.st_mode & S_IWUSR) || uint64_t(st.st_size) < oldSize) {
             ::close(fd);
             return false;
         }

@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <map>
@@ -414,6 +417,99 @@ TEST_F(EditorTest, MutagenAttributesAreRead) {
     ASSERT_EQ(pic.size(), 29u + 8 + 2 + 4);
     EXPECT_EQ(pic[8], 3);
     EXPECT_EQ(std::string(pic.end() - 4, pic.end()), "DATA");
+}
+
+// Repeated values of a name: the first where a single one goes (the content description for its five
+// strings, the extended one for the others), the further ones in the metadata library, which stands ahead
+// of both. ffmpeg and exiftool, which keep the value of a name they read last, show the first; mutagen
+// and we read all of them in order.
+TEST_F(EditorTest, RepeatedValuesAreReadFirstValueFirstByEveryPeer) {
+    const QString file = Copy("wma");
+    const std::vector<std::pair<std::u16string, std::u16string>> written = {
+        {u"Title", u"T"}, {u"Author", u"A1"}, {u"WM/Genre", u"G1"}, {u"Author", u"A2"}, {u"WM/Genre", u"G2"}, {u"Author", u"A3"}};
+    {
+        Session s(file);
+        ASSERT_EQ(s.openResult, S_OK);
+        s.DeleteAll();
+        for (const auto& [name, value] : written) s.Add(name, WMT_TYPE_STRING, Text(value));
+        ASSERT_EQ(s.editor->Flush(), S_OK);
+    }
+    {
+        Session s(file);
+        ASSERT_EQ(s.openResult, S_OK);
+        std::map<std::u16string, std::vector<std::u16string>> values;
+        WORD count = 0;
+        ASSERT_EQ(s.info->GetAttributeCountEx(0, &count), S_OK);
+        for (WORD i = 0; i < count; ++i) {
+            WORD nameLen = 0, lang = 0;
+            DWORD len = 0;
+            WMT_ATTR_DATATYPE type;
+            ASSERT_EQ(s.info->GetAttributeByIndexEx(0, i, nullptr, &nameLen, &type, &lang, nullptr, &len), S_OK);
+            std::u16string name(nameLen, u'\0');
+            std::vector<BYTE> value(len);
+            ASSERT_EQ(s.info->GetAttributeByIndexEx(0, i, name.data(), &nameLen, &type, &lang, value.data(), &len), S_OK);
+            name.resize(nameLen - 1);
+            if (type == WMT_TYPE_STRING) values[name].push_back(AsText(value));
+        }
+        EXPECT_EQ(values[u"Author"], (std::vector<std::u16string>{u"A1", u"A2", u"A3"}));
+        EXPECT_EQ(values[u"WM/Genre"], (std::vector<std::u16string>{u"G1", u"G2"}));
+    }
+    // The header extension, which holds the metadata library, lies ahead of both descriptions.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const qsizetype extension = bytes.indexOf(QByteArray("\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16));
+    const qsizetype library = bytes.indexOf(QByteArray("\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54", 16));
+    const qsizetype content = bytes.indexOf(QByteArray("\x33\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16));
+    const qsizetype extended = bytes.indexOf(QByteArray("\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50", 16));
+    EXPECT_GT(extension, 0);
+    EXPECT_GT(library, extension);
+    EXPECT_GT(content, library);
+    EXPECT_GT(extended, library);
+
+    auto probe = testing_support::FfprobeJson(file);
+    EXPECT_EQ(probe["format"]["tags"]["artist"].toString(), QString("A1"));
+    EXPECT_EQ(probe["format"]["tags"]["genre"].toString(), QString("G1"));
+    if (testing_support::RequireTool("exiftool")) {
+        auto r = RunProgram("exiftool", {"-s3", "-Author", "-Genre", file});
+        ASSERT_TRUE(r.Ok()) << r.Describe();
+        EXPECT_EQ(QString::fromUtf8(r.Out).trimmed(), QString("A1\nG1"));
+        r = RunProgram("exiftool", {"-a", "-s3", "-Author", "-Genre", file});
+        ASSERT_TRUE(r.Ok()) << r.Describe();
+        EXPECT_EQ(QString::fromUtf8(r.Out).split('\n', Qt::SkipEmptyParts).size(), 5);
+    }
+    if (testing_support::RequireTool("/usr/bin/python3", "import mutagen.asf")) {
+        auto r = RunProgram("/usr/bin/python3", {"-c", "import sys; from mutagen.asf import ASF; f = ASF(sys.argv[1]); "
+                                                       "print([str(v) for v in f['Author']], [str(v) for v in f['WM/Genre']])", file});
+        ASSERT_TRUE(r.Ok()) << r.Describe();
+        EXPECT_EQ(QString::fromUtf8(r.Out).trimmed(), QString("['A1', 'A2', 'A3'] ['G1', 'G2']"));
+    }
+}
+
+// A file marked read-only is not written, not even by a user who could open it all the same (root):
+// the flush fails and the file stays as it was, the same file.
+TEST_F(EditorTest, AReadOnlyFileIsNotWritten) {
+    const QString file = Copy("wma");
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    struct stat was {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &was), 0);
+    {
+        Session s(file);
+        ASSERT_EQ(s.openResult, S_OK);
+        s.DeleteAll();
+        s.Add(u"Title", WMT_TYPE_STRING, Text(std::u16string(5000, u'x')));
+        EXPECT_NE(s.editor->Flush(), S_OK);
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    struct stat now {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden).filter(QFileInfo(file).fileName()), QStringList{QFileInfo(file).fileName()});
 }
 
 TEST_F(EditorTest, BadFilesFailToOpenAndLeaveEveryCallFailing) {
