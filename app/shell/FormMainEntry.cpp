@@ -44,10 +44,10 @@ bool WindowsMade = false;
 
 } // namespace
 
-// A stop signal: the run under way stops as Abort stops it (its unfinished output deleted unasked), an
-// add stops, and the program closes as Exit closes it (the settings saved unless -AUTOCLOSE was given).
+// A stop signal: the run under way stops as Abort stops it (its unfinished output deleted unasked);
+// otherwise the program closes as Exit closes it (which stops an add first; the settings are saved
+// unless -AUTOCLOSE was given).
 void StopForSignal(int Signal) {
-    bStopAdding = true;
     TFormMain* main = FormMain;
     if (!main || !WindowsMade) return;
     const char* name = Signal == SIGTERM ? "TERM" : Signal == SIGINT ? "INT" : Signal == SIGHUP ? "HUP" : "?";

@@ -362,6 +362,11 @@ TEST_F(FileRows, ChaptersBecomeCheckedRowsUnderAnUncheckedFileRow) {
         EXPECT_EQ(r.Info.ChapterStartMs, chapters[i].StartMs);
         EXPECT_EQ(r.Info.ChapterEndMs, chapters[i].EndMs);
     }
+    // A file without chapters is one row, checked.
+    engine::TFileRows single;
+    EXPECT_EQ(shell::AddToList(single, testing_support::Fixture(testing_support::EFixture::Mono), true, Params), 1);
+    ASSERT_EQ(single.Rows.size(), 1u);
+    EXPECT_TRUE(single.Rows[0].Checked);
     // Without analysis no chapters are read.
     engine::TFileRows plain;
     Params.FileAnalysis = engine::faNone;
@@ -378,6 +383,7 @@ TEST_F(FileRows, FileListsAddEveryLineInOrder) {
                             Dir.QPath().toLatin1() + "/c\xE9.flv\n";
     shell::LoadFileList(Rows, Dir.Write("list.lst", list), Params);
     ASSERT_EQ(Rows.Rows.size(), 3u);
+    for (const engine::TFileRow& r : Rows.Rows) EXPECT_TRUE(r.Checked);
     EXPECT_EQ(Rows.Rows[0].Info.FileName, a);
     EXPECT_EQ(Rows.Rows[1].Info.FileName, b);
     EXPECT_EQ(Rows.Rows[2].Info.FileName, c);

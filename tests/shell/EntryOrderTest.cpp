@@ -176,6 +176,20 @@ TEST_F(EntryOrder, AFailedStartEndsAnUnattendedRunWithStatusTwo) {
     EXPECT_THROW(Run({input}, true), std::runtime_error);
 }
 
+// A mistake on the command line of an unattended run: named, nothing added or converted, status 2, and
+// the settings are not saved (the run closes as with -AUTOCLOSE).
+TEST_F(EntryOrder, AMistakeStopsAnUnattendedRunWithoutSavingTheSettings) {
+    const QString input = Dir.Write(QStringLiteral("clip.webm"), QByteArray(1000, 'm'));
+    testing::internal::CaptureStderr();
+    const int status = Run({QStringLiteral("-AUTOCONVERT"), QStringLiteral("-FOO"), input}, true);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("Tunewright: unknown option \"-FOO\"; the options are -AUTOCONVERT"), std::string::npos) << err;
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "add"), 0);
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "convert"), 0);
+    EXPECT_FALSE(QFile::exists(Program.QFile(QStringLiteral("TunewrightApp.ini"))));
+}
+
 // A stop signal while the window waits for its user closes it as Exit does (the settings saved); the
 // status says which signal ended it.
 TEST_F(EntryOrder, AStopSignalClosesTheWindowAsExitDoes) {
