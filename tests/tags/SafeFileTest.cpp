@@ -106,6 +106,7 @@ TEST(TailInPlace, FromTheStartReplacesTheWholeFileAndRefusesPatchesBehindIt)
     EXPECT_EQ(FileBytes(file), S("new"));
     EXPECT_THROW(tags::WriteTailInPlace(h, 1, S("xy"), {{1, S("P")}}), rtl::EWriteError);   // the patch reaches the tail
     EXPECT_THROW(tags::WriteTailInPlace(h, 4, S("xy")), rtl::EWriteError);                 // behind the file's end
+    EXPECT_THROW(tags::WriteTailInPlace(h, 1, S("xy"), {{-1, S("P")}}), rtl::EWriteError);  // before the file's start
     EXPECT_EQ(FileBytes(file), S("new"));
     tags::WriteTailInPlace(h, 3, S("xy"), {{0, S("N")}});
     EXPECT_EQ(FileBytes(file), S("Newxy"));
