@@ -83,7 +83,7 @@ protected:
             if (OnAnalyse) OnAnalyse(FileName);
             Info.Duration = 60000;
             Info.MenuExists = Chapters > 0;
-            Info.NumberOfAudioStreams = 1;
+            Info.NumberOfAudioStreams = AudioStreams;
             Info.AudioStreams[0] = Audio;
             Info.NumberOfVideoStreams = WithVideo ? 1 : 0;
             Info.VideoStreams[0].Codec = QStringLiteral("VP9");
@@ -131,7 +131,7 @@ protected:
 
     TempDir Program, Dir;
     std::unique_ptr<FormHarness> H;
-    int Analysed = 0, Chapters = 0;
+    int Analysed = 0, Chapters = 0, AudioStreams = 1;
     bool WithVideo = false;
     bool RealAnalysis = false; // the window's own analysis through the real tools
     engine::TAudioStreamInfo Audio = [] {
@@ -207,6 +207,13 @@ TEST_F(MainWindow, ARowCarriesTheAnalysisTagsAndTexts) {
     EXPECT_EQ(Analysed, 1);
     EXPECT_EQ(Cell(w, colAudio, 1), "");
     EXPECT_EQ(Shown(w, colDuration, 1), "");
+
+    // A file without sound: its audio cells stay empty, not zeros.
+    engine::AppParams.FileAnalysis = engine::faQuick;
+    AudioStreams = 0;
+    w->AddToList(Media("silent.webm"), true);
+    for (int col : {colAudio, colAudioCodec, colAudioCodecID, colAudioProfile}) EXPECT_EQ(Cell(w, col, 2), "") << col;
+    EXPECT_EQ(Cell(w, colVideo, 2), "VP9, 1 250 kbit/s, 1 920 x 1 080");
 }
 
 TEST_F(MainWindow, ChapterRowsFollowTheirFileAtMost256) {
@@ -503,6 +510,28 @@ TEST_F(MainWindow, SpecialFilesAndAListsBadLinesAreNamedInOneBox) {
     const QString fifoList = Dir.QFile("fifo.lst");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifoList).constData(), 0644), 0);
     EXPECT_THROW(w->LoadFileList(fifoList), rtl::EFOpenError);
+}
+
+// Ctrl+O: a file chosen is added, Cancel adds nothing. (The dialog itself refuses a FIFO, which it does not
+// count as a file.)
+TEST_F(MainWindow, TheAddFilesDialogAddsTheFileChosenAndCancelAddsNothing) {
+    TFormMain* w = Create();
+    const QString good = Media("in/good.webm");
+    auto pick = [](const QString& Name) {
+        return FormHarness::Answer(IDOK, [Name](const FormHarness::Dialog& d) {
+            SetDlgItemTextW(d.window, edt1, reinterpret_cast<LPCWSTR>(Name.utf16()));
+        });
+    };
+    H->Script({pick(good)});
+    w->actAddFiles->Execute();
+    ASSERT_EQ(w->ng->RowCount(), 1);
+    EXPECT_EQ(w->GetNgFullFileName(0), good);
+    w->actClearFileListExecute(nullptr);
+    H->Script({FormHarness::Answer(IDCANCEL)});
+    w->actAddFiles->Execute();
+    EXPECT_EQ(H->Dialogs().size(), 2u);
+    EXPECT_EQ(w->ng->RowCount(), 0);
+    EXPECT_EQ(Analysed, 1);
 }
 
 // The command line's files and list lines that add nothing are named in the same box once the window has
