@@ -62,9 +62,8 @@ struct TRunTexts {
     String Done = QStringLiteral("Done");
     String PleaseWait = QStringLiteral("Please wait...");
     String FFmpegNotExists = QStringLiteral(
-        "Could not find FFmpeg encoder!\\n\\nRemember to extract ALL files from the original ZIP archive (%s). "
-        "Especially tools directory and all EXE and DLL files.\\n\\nYou can download the latest version of %s "
-        "from www.tunewright.example.");
+        "Could not find the FFmpeg encoder (ffmpeg)!\\n\\nInstall the ffmpeg package (on Debian: sudo apt install "
+        "ffmpeg). The tools ffmpeg, ffprobe and ffplay are looked up in the program's tools folder, then on the PATH.");
     String DeleteUnfinished = QStringLiteral(
         "The conversion has been aborted.\\n\\nDo you want to delete a partially converted file:\\n\\n%s");
     String CannotDeleteFile = QStringLiteral("Cannot delete file:\\n\\n%s");

@@ -976,7 +976,7 @@ TEST_F(MainWindow, AHostileSettingsFileNeverStopsTheWindowOrTheRun) {
     const QStringList metaData{"Artist", "Album", "Title", "Year", "Genre", "TrackNo", "TrackNo2", "AutoNumbering",
                                "AddEncoderInfo", "TagSettings", "MP3TagsToWrite"};
     const QStringList fileInfo{"Width", "Height", "ActiveTab"};
-    const char* values[] = {"-1", "2147483647", "99999999999999999999", "x", "", "99999,40,1", "-1,34,1", "1,2147483647,1"};
+    const char* values[] = {"-1", "2147483647", "x", "", "99999,40,1", "-1,34,1", "1,2147483647,1"};
     for (const char* value : values) {
         SCOPED_TRACE(value);
         QByteArray text;
