@@ -524,6 +524,8 @@ TEST(WAVFront, SavingJoinsRepeatedNamesSetsFieldsAndReplacesLists)
         front.Add(u"BEXT TimeReference"_s)->Value = u"5000000000"_s;
         front.Add(u"CART PostTimer3"_s)->Value = u"MRK 1200"_s;
         front.Add(u"CART PostTimer4"_s)->Value = u"1200"_s;
+        front.Add(u"cart title"_s)->Value = u"Cart title"_s;
+        front.Add(u"CART TagText"_s)->Value = u"Tag text"_s;
         ASSERT_EQ(front.SaveWAVTag(file), 0);
     }
     tags::TWAVTag tag;
@@ -542,6 +544,8 @@ TEST(WAVFront, SavingJoinsRepeatedNamesSetsFieldsAndReplacesLists)
     tag.CART.GetPostTimer(4, t);
     EXPECT_EQ(t.Usage, u"    "_s);
     EXPECT_EQ(t.Value, 1200u);
+    EXPECT_EQ(tag.CART.Title(), u"Cart title"_s);
+    EXPECT_EQ(tag.CART.TagText(), u"Tag text"_s);
 }
 
 TEST(WAVFront, EachNameIsWrittenOnceIntoOneChunkWhateverTheFileHeld)
