@@ -285,6 +285,7 @@ TEST(Helpers, StyleTokensExtensionsAndDigits) {
     EXPECT_EQ(engine::GetStyleNameToken("Carbon"), "Carbon");
     EXPECT_EQ(engine::GetStyleNameToken("Tablet.Dark"), "Tablet");
     EXPECT_EQ(engine::GetStyleNameToken("  Iceberg:Classico,x "), "Iceberg");
+    EXPECT_EQ(engine::GetStyleNameToken(".Dark"), ""); // a separator first: no first word
     EXPECT_TRUE(engine::IsSystemStyleName(" windows "));
     EXPECT_TRUE(engine::IsSystemStyleName(""));
     EXPECT_FALSE(engine::IsSystemStyleName("Windows10 Blue"));
@@ -296,6 +297,8 @@ TEST(Helpers, StyleTokensExtensionsAndDigits) {
     EXPECT_FALSE(engine::IsSupportedInputExt("."));
     EXPECT_TRUE(engine::HasLeadingDigits("  01 Intro"));
     EXPECT_FALSE(engine::HasLeadingDigits("Intro 01"));
+    EXPECT_TRUE(engine::HasLeadingDigits("9th Movement"));
+    EXPECT_FALSE(engine::HasLeadingDigits(":9"));
     EXPECT_EQ(engine::StrToOem("q"), QByteArray("q"));
     EXPECT_EQ(engine::StrToOem(QStringLiteral("é")), QByteArray("?"));
 }

@@ -2,6 +2,9 @@
 // corrections that follow the library. Lines are the quoted build's and Debian's ffmpeg 5.1's.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "tests/support/QtPrint.h"
 
 #include <functional>
@@ -9,6 +12,7 @@
 
 #include "app/engine/Analysis.h"
 #include "base/Strings.h"
+#include "tests/support/Peers.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -232,7 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
         AudioCase{u"Stream #0:2: Audio: flac, 96000 Hz, stereo, s32 (24 bit)", 2, u"flac", u"flac", 2, 0, 32},
         AudioCase{u"Stream #0:11: Audio: opus, 48000 Hz, mono, fltp", 11, u"opus", u"opus", 1, 0, 0},
         AudioCase{u"Stream #0:1: Audio: ac3, 48000 Hz, 5.1(side), fltp, 448 kb/s", 1, u"ac3", u"ac3", 0, 448,
-                  0}));
+                  0},
+        // A line that starts with its kind (no stream number) is cut there too.
+        AudioCase{u"Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s", 0, u"mp3", u"mp3", 1, 64, 0},
+        // A stray closing bracket (a codec tag's text) opens nothing: the bracketed layout after it is
+        // still one part, and the sample format keeps its place.
+        AudioCase{u"Stream #0:1: Audio: pcm_s16le (x)), 48000 Hz, 2 channels (FL, FR), s16, 1536 kb/s", 1,
+                  u"pcm_s16le (x))", u"pcm_s16le", 0, 1536, 16}));
 
 TEST(EncoderReport, StoresStreamLinesAndCountsStreamsInReportOrder) {
     const TVideoFileInfo Info = ParseReport({
@@ -358,6 +368,23 @@ TEST(Analysis, MissingFileOrEncoderRunsNothing) {
     Info = engine::GetVideoFileInfo(QStringLiteral("/bin/sh"), QStringLiteral("/nonexistent/ffmpeg"));
     EXPECT_GT(Info.FileSize, 0);
     EXPECT_FALSE(Info.StreamsStr[0].StreamExists);
+}
+
+// An encoder in a folder with a blank in its name is one program, not two words: a program named as the
+// part before the blank ("…/my") never runs in its place.
+TEST(Analysis, AnEncoderPathWithABlankRunsThatEncoder) {
+    const QString Ffmpeg = testing_support::FindTool(QStringLiteral("ffmpeg"));
+    if (Ffmpeg.isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
+    testing_support::TempDir Dir;
+    const QString Tools = Dir.QFile(QStringLiteral("my tools"));
+    ASSERT_TRUE(QDir().mkpath(Tools));
+    ASSERT_TRUE(QFile::link(Ffmpeg, Tools + QStringLiteral("/ffmpeg")));
+    const QString Decoy = Dir.Write(QStringLiteral("my"), "#!/bin/sh\nexit 0\n");
+    ASSERT_TRUE(QFile::setPermissions(Decoy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString Media = Dir.QFile(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testing_support::RunProgram(Ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "sine=duration=0.2", Media}).Ok());
+    const TVideoFileInfo Info = engine::GetVideoFileInfo(Media, Tools + QStringLiteral("/ffmpeg"), QString());
+    EXPECT_EQ(Info.NumberOfAudioStreams, 1);
 }
 
 TEST(Analysis, AnEncoderThatCannotStartFailsWhenTheResultIsAskedFor) {
