@@ -416,7 +416,7 @@ TEST_P(EarlyEnd, ClosesWithStatusTwoAndOneMessage) {
     else
         EXPECT_TRUE(StdErr.isEmpty());
     const QString said = (View.Messages + StdErr).join('|');
-    EXPECT_TRUE(said.contains(c.missingEncoder ? "Could not find FFmpeg encoder!" : "Couldn't create directory"))
+    EXPECT_TRUE(said.contains(c.missingEncoder ? "Could not find the FFmpeg encoder" : "Couldn't create directory"))
         << said.toStdString();
     EXPECT_FALSE(View.ProgressShown && c.silent > 0);
     EXPECT_EQ(View.ProgressHidden, 1);

@@ -241,7 +241,7 @@ TEST_F(FormProgress, AMissingEncoderIsATopmostWarningUnderTheShortName) {
     qputenv("PATH", path);
     EXPECT_EQ(end, engine::reNoEncoder);
     ASSERT_EQ(H.Dialogs().size(), 1u);
-    EXPECT_TRUE(H.Dialogs()[0].text.startsWith("Could not find FFmpeg encoder!"));
+    EXPECT_TRUE(H.Dialogs()[0].text.startsWith("Could not find the FFmpeg encoder"));
     EXPECT_EQ(H.Dialogs()[0].caption, "Tunewright");
     EXPECT_EQ(H.Dialogs()[0].type & (MB_ICONMASK | MB_TOPMOST), UINT(MB_ICONWARNING | MB_TOPMOST));
 }

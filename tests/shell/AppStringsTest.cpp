@@ -83,7 +83,7 @@ TEST_P(LanguageFile, ReplacesTextsKeyByKey) {
     s.LoadFromFile(dir.Write("german.ini", Encode(German, GetParam())));
     EXPECT_EQ(s.LanguageName, "German");
     EXPECT_EQ(s.Main.Ready, "Bereit");
-    EXPECT_EQ(s.Main.Done, "");           // present but empty
+    EXPECT_EQ(s.Main.Done, "Done");       // present but empty: the English text stays
     EXPECT_EQ(s.Main.Abort, "Abort");     // no value given
     EXPECT_EQ(s.Main.Skipped, "Skipped"); // absent
     EXPECT_EQ(s.Main.Converting, "Wandle um");

@@ -89,7 +89,7 @@ protected:
 TEST_F(MainBars, MenusToolbarsAndPopupsHoldTheirActionsInOrder) {
     TFormMain* w = Create();
     EXPECT_EQ(Layout(w->tbMenu->Items()), "File,File list,Encoder,Help,,Links");
-    EXPECT_EQ(Layout(w->mnuFile), "Convert,-,Add files...,Add folder...,-,Save commands to a batch file...,-,"
+    EXPECT_EQ(Layout(w->mnuFile), "Convert checked files...,-,Add files...,Add folder...,-,Save commands to a batch file...,-,"
                                   "Options...,Stay on top,-,Minimize to tray,Exit");
     EXPECT_EQ(Layout(w->mnuFileList, true),
               "Remove checked files,Clear file list,-,Check all,Uncheck all,Invert selection,Check selected,"
@@ -104,7 +104,7 @@ TEST_F(MainBars, MenusToolbarsAndPopupsHoldTheirActionsInOrder) {
     EXPECT_EQ(w->btnStayOnTop->Hint(), "Stay on top");
     EXPECT_EQ(w->btnHomePage->Hint(), w->actGoToHomePage->Hint());
     EXPECT_EQ(Layout(w->popNg->Items(), true),
-              "Convert,-,Add files...,Add folder...,Remove checked files,Clear file list,-,Check all,Uncheck all,"
+              "Convert checked files...,-,Add files...,Add folder...,Remove checked files,Clear file list,-,Check all,Uncheck all,"
               "Invert selection,Check selected,Uncheck selected,-,Load file list...,Save file list...,-,"
               "File information,-,Open directory \"\",-,Columns[34]");
     // The three column menus list the same 29 actions in five groups.

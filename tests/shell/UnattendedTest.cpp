@@ -252,7 +252,7 @@ TEST_F(Unattended, EarlyEndsCloseWithStatusTwoAndOneMessage) {
     // No encoder anywhere.
     Child r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", in}, "/nonexistent");
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_EQ(r.Err.count("Could not find FFmpeg encoder!"), 1) << r.Err.toStdString();
+    EXPECT_EQ(r.Err.count("Could not find the FFmpeg encoder"), 1) << r.Err.toStdString();
     // An output folder under a file.
     const QString blocker = Dir.Write("blocker", "x");
     r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", in, "-OUTDIR=" + blocker + "/sub"});
