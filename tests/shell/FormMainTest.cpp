@@ -720,6 +720,7 @@ TEST_F(MainWindow, TheAudioTrackListNamesEveryStreamOfTheSelectedFile) {
     ASSERT_EQ(items.size(), 3) << items.join('\n').toStdString();
     EXPECT_EQ(items[1], "1: MP3 - 128 kbit/s - " + m.AudioChannels + " 2 - " + m.AudioLanguage + " English");
     EXPECT_EQ(items[2], "2: Opus - " + m.AudioChannels + " 1 - " + m.AudioLanguage + u' ' + m.AudioLanguageUndefined);
+    EXPECT_FALSE(bUpdatingControls); // the panel's handlers take the user's changes again
 }
 
 // The footer's counts show whole at the columns' default widths: grouped where that fits ("2 000" in the
@@ -1186,6 +1187,42 @@ TEST_F(MainWindow, OpenDirectoryShowsTheFileSelectedInTheFileManager) {
     EXPECT_EQ(Launched.size(), 2u);
     ASSERT_EQ(H->Dialogs().size(), 1u);
     EXPECT_EQ(H->Dialogs()[0].text, "Directory \"" + QFileInfo(file).path() + "\" does not exists!");
+}
+
+// An unchecked row's text is greyed unless it is selected; a checked row's is the grid's.
+TEST_F(MainWindow, UncheckedRowsAreGreyedUnlessSelected) {
+    TFormMain* w = Create();
+    w->AddToList(Media("a.webm"), false);
+    w->AddToList(Media("b.webm"), true);
+    const vcl::TColor untouched = vcl::TColor(0x123456);
+    auto color = [&](int Row, grid::TCellState State) {
+        vcl::TColor c = untouched;
+        vcl::TFontStyles style;
+        w->ng->OnCellFormating(w->ng, colFileName, Row, c, style, State);
+        return c;
+    };
+    EXPECT_EQ(color(0, grid::TCellState{}), vcl::clInactiveCaptionText);
+    EXPECT_EQ(color(1, grid::TCellState{}), w->ng->Font()->Color());
+    EXPECT_EQ(color(0, grid::TCellState{grid::csSelected}), untouched);
+}
+
+// A click on a row's icon opens its file when the settings ask for it and the file is still there.
+TEST_F(MainWindow, AClickOnARowsIconOpensItsFile) {
+    TFormMain* w = Create();
+    const QString file = Media("a.webm");
+    w->AddToList(file, true);
+    TwSetShellLauncher(RecordLaunch);
+    Launched.clear();
+    engine::AppParams.OpenFileAfterIconClick = true;
+    w->ng->OnCellClick(w->ng, colFileName, 0);
+    EXPECT_TRUE(Launched.empty());
+    w->ng->OnCellClick(w->ng, colIcon, 0);
+    ASSERT_EQ(Launched.size(), 1u);
+    EXPECT_EQ(Launched[0].first(), "xdg-open");
+    EXPECT_TRUE(Launched[0].contains(file)) << Launched[0].join(u' ').toStdString();
+    QFile::remove(file);
+    w->ng->OnCellClick(w->ng, colIcon, 0);
+    EXPECT_EQ(Launched.size(), 1u);
 }
 
 // Ctrl+F opens the folder dialog at the last folder; the output folder's "..." at the folder typed.
