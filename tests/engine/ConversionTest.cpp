@@ -426,7 +426,7 @@ TEST_P(EarlyEnd, ClosesWithStatusTwoAndOneMessage) {
     ASSERT_FALSE(View.Statuses.isEmpty());
     const QString status = View.Statuses.last();
     if (c.missingEncoder) {
-        EXPECT_EQ(status, "Error (Could not find FFmpeg encoder!)");
+        EXPECT_EQ(status, "Error (Could not find the FFmpeg encoder (ffmpeg)!)") << status.toStdString();
         EXPECT_EQ(Rows.Rows[0].Status, "");
     } else {
         EXPECT_EQ(status, "Error (Couldn't create directory \"" + Params.RunParams.OutDir + "\" !)");

@@ -740,16 +740,16 @@ for frame in (id3.TIT2(encoding=3, text="T"), id3.TPE1(encoding=3, text=["A1", "
 f.save()
 )"_s, made});
         ASSERT_TRUE(tagged.Ok()) << tagged.Describe();
-        const std::map<QString, QString> kept{{u"album_artist"_s, u"Album Artist"_s}, {u"disc"_s, u"1/2"_s}, {u"mood"_s, u"calm"_s}};
+        const std::map<QString, QString> kept{{u"album_artist"_s, u"Album Artist"_s}, {u"mood"_s, u"calm"_s}};
         TStep same = derived(made, u"wav-id3-unchanged"_s);
         same.Result = WriteTags(same.File, {});
-        same.Expect = Fields(u"T"_s, {u"A1"_s, u"A2"_s}, u"Al"_s, u"3/12"_s);
+        same.Expect = Fields(u"T"_s, {u"A1"_s, u"A2"_s}, u"Al"_s, u"3/12"_s, u"1/2"_s);
         same.FfmpegAlso = kept;
         same.KeepsAll = true;
         steps.push_back(same);
         TStep edit = derived(made, u"wav-id3-edit"_s);
         edit.Result = WriteTags(edit.File, {{u"TITLE"_s, u"Edited"_s}});
-        edit.Expect = Fields(u"Edited"_s, {u"A1"_s, u"A2"_s}, u"Al"_s, u"3/12"_s);
+        edit.Expect = Fields(u"Edited"_s, {u"A1"_s, u"A2"_s}, u"Al"_s, u"3/12"_s, u"1/2"_s);
         edit.FfmpegAlso = kept;
         steps.push_back(edit);
     }
