@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -252,7 +253,9 @@ INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         SetWindowLongPtrW(dlg, DWLP_USER, lp);
         Build(dlg, *d);
         // The initial name may carry its folder; else the initial folder, else the current one.
-        QString initial = d->ofn->lpstrFile ? QString::fromUtf16(d->ofn->lpstrFile) : QString();
+        QString initial;
+        if (const char16_t* f = d->ofn->lpstrFile; f && d->ofn->nMaxFile) // read no further than the buffer goes
+            initial = QString::fromUtf16(f, std::find(f, f + d->ofn->nMaxFile, u'\0') - f);
         QString folder = d->ofn->lpstrInitialDir && *d->ofn->lpstrInitialDir ? QString::fromUtf16(d->ofn->lpstrInitialDir) : QDir::currentPath();
         if (initial.contains(u'/')) {
             const QFileInfo fi(initial);

@@ -5,6 +5,7 @@
 #include "win/comdlg32/commdlg.h"
 
 #include "tests/support/QtPrint.h"
+#include "tests/support/windows/FormHarness.h"
 #include "tests/support/windows/HeadlessApp.h"
 
 #include <QDir>
@@ -165,6 +166,12 @@ TEST_F(FileDialogTest, SaveAddsDefaultExtensionAndAsksBeforeReplacing) {
     EXPECT_EQ(CommDlgExtendedError(), DWORD(FNERR_BUFFERTOOSMALL));
     EXPECT_EQ(small[0], char16_t(P("new name.mp3").size() + 1));
     EXPECT_TRUE(boxes.empty());
+    // A buffer of no size is left alone.
+    WCHAR none[1] = {u'x'};
+    OPENFILENAMEW z = Params(none, 0, OFN_OVERWRITEPROMPT);
+    EXPECT_FALSE(GetSaveFileNameW(&z));
+    EXPECT_EQ(CommDlgExtendedError(), DWORD(FNERR_BUFFERTOOSMALL));
+    EXPECT_EQ(none[0], u'x');
 }
 
 TEST_F(FileDialogTest, ClassLibraryDialogs) {
@@ -172,12 +179,17 @@ TEST_F(FileDialogTest, ClassLibraryDialogs) {
     open.SetFilter(QStringLiteral("Audio|*.mp3|Everything|*.*"));
     open.SetInitialDir(dir.path());
     open.SetOptions({vcl::ofAllowMultiSelect, vcl::ofFileMustExist});
+    QString title;
     answer = [&](HWND dlg, int) {
+        WCHAR text[64] = {};
+        GetWindowTextW(dlg, text, 64);
+        title = QString::fromUtf16(text);
         PickFilter(dlg, 1);
         Type(dlg, "\"c.txt\" \"a.mp3\"");
         return IDOK;
     };
     ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(title, "Open");
     EXPECT_EQ(open.Files()->Count(), 2);
     EXPECT_EQ(open.Files()->Strings(0), P("c.txt"));
     EXPECT_EQ(open.FileName(), P("c.txt"));
@@ -187,12 +199,59 @@ TEST_F(FileDialogTest, ClassLibraryDialogs) {
     save.SetDefaultExt(QStringLiteral("ini"));
     save.SetFileName(P("sub/profile"));
     save.SetOptions({vcl::ofOverwritePrompt});
-    answer = [&](HWND, int) { return IDOK; }; // takes the name it was given
+    answer = [&](HWND dlg, int) { // takes the name it was given
+        WCHAR text[64] = {};
+        GetWindowTextW(dlg, text, 64);
+        title = QString::fromUtf16(text);
+        return IDOK;
+    };
     ASSERT_TRUE(save.Execute());
+    EXPECT_EQ(title, "Save As");
     EXPECT_EQ(save.FileName(), P("sub/profile.ini"));
     answer = [&](HWND, int) { return IDCANCEL; };
     EXPECT_FALSE(save.Execute());
     EXPECT_EQ(save.FileName(), P("sub/profile.ini"));
+
+    // A name longer than the dialog's buffer comes in cut, ended where the buffer ends.
+    QString shown;
+    answer = [&](HWND dlg, int) {
+        WCHAR text[8192] = {};
+        GetDlgItemTextW(dlg, edt1, text, 8192);
+        shown = QString::fromUtf16(text);
+        return IDCANCEL;
+    };
+    save.SetFileName(QString(5000, u'n'));
+    EXPECT_FALSE(save.Execute());
+    EXPECT_EQ(shown, QString(4095, u'n'));
+}
+
+// The dialog belongs to its owner's window, else to the active form, else to the active window.
+TEST(ClassLibraryDialogOwner, IsTheOwnersWindowOrTheActiveOne) {
+    testing_support::FormHarness h;
+    HWND owner = HWND(1);
+    auto record = [&](const testing_support::FormHarness::Dialog& d) { owner = GetWindow(d.window, GW_OWNER); };
+    vcl::TSaveDialog loose(nullptr);
+    h.Script({testing_support::FormHarness::Answer(IDCANCEL, record)});
+    EXPECT_FALSE(loose.Execute());
+    EXPECT_EQ(owner, GetActiveWindow());
+    auto* form = h.Show<vcl::TForm>();
+    h.Show<vcl::TForm>();
+    vcl::TSaveDialog owned(form);
+    h.Script({testing_support::FormHarness::Answer(IDCANCEL, record), testing_support::FormHarness::Answer(IDCANCEL, record)});
+    EXPECT_FALSE(owned.Execute());
+    EXPECT_EQ(owner, form->Handle());
+    ASSERT_TRUE(vcl::Screen->ActiveForm());
+    EXPECT_FALSE(loose.Execute());
+    EXPECT_EQ(owner, vcl::Screen->ActiveForm()->Handle());
+    // A window of no form active: the active form is still the owner.
+    HWND plain = CreateWindowExW(0, u"Static", u"plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(plain);
+    h.Pump();
+    ASSERT_EQ(GetActiveWindow(), plain);
+    h.Script({testing_support::FormHarness::Answer(IDCANCEL, record)});
+    EXPECT_FALSE(loose.Execute());
+    EXPECT_EQ(owner, vcl::Screen->ActiveForm()->Handle());
+    DestroyWindow(plain);
 }
 
 // A click on a line of the list, with Ctrl or Shift held as the user holds them.
@@ -319,6 +378,17 @@ TEST_F(ChoiceTest, TheListChoosesSeveralOnlyWhereSeveralMayBeChosen) {
                      }),
               (QStringList{P("a.mp3"), P("b.MP3"), P("c.txt")}));
     EXPECT_EQ(Choose(several, spread), (QStringList{W(Weird), P("c.txt")}));
+    // A name typed after a choice in the list stays when the list has the keyboard again.
+    EXPECT_EQ(Choose(several,
+                     [](testing_support::HeadlessApp& a, HWND dlg) {
+                         ClickLine(a, dlg, "a.mp3");
+                         Type(dlg, "c.txt");
+                         SetFocus(GetDlgItem(dlg, edt1));
+                         a.PumpUntilIdle();
+                         SetFocus(GetDlgItem(dlg, lst1));
+                         a.PumpUntilIdle();
+                     }),
+              QStringList{P("c.txt")});
     // Typed, a list in quotes; a name of another folder among them keeps its folder.
     EXPECT_EQ(Choose(several, [](testing_support::HeadlessApp&, HWND dlg) { Type(dlg, " \"b.MP3\"  \"sub/d.mp3\" \"a.mp3\" "); }),
               (QStringList{P("b.MP3"), P("sub/d.mp3"), P("a.mp3")}));
@@ -388,6 +458,8 @@ TEST(MessageDialogs, ButtonsAndIconsMapToTheSystemBox) {
         {mtError, {mbOK}, MB_OK | MB_ICONERROR, "Error"},
         {mtInformation, {mbOK, mbCancel}, MB_OKCANCEL | MB_ICONINFORMATION, "Information"},
         {mtWarning, {mbAbort, mbRetry, mbIgnore}, MB_ABORTRETRYIGNORE | MB_ICONWARNING, "Warning"},
+        {mtError, {mbRetry, mbCancel}, MB_RETRYCANCEL | MB_ICONERROR, "Error"},
+        {mtWarning, {mbNo, mbOK, mbCancel}, MB_OKCANCEL | MB_ICONWARNING, "Warning"},  // no Yes: no Yes/No box
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MessageDlg(QStringLiteral("Go?"), c.type, c.buttons, 0), mrYes);

@@ -162,3 +162,104 @@ TEST_F(ButtonTest, StaticsPassClicksThroughUnlessTheyNotify) {
     app.Click(notify, {5, 5});
     EXPECT_EQ(Commands(rec, top), (std::vector<std::pair<int, int>>{{STN_CLICKED, 5}}));
 }
+
+// A press is told (BN_HILITE, BN_UNHILITE) by a notifying button only, and never for BM_SETSTATE; a click
+// on a group box does nothing, not even take the focus.
+TEST_F(ButtonTest, OnlyNotifyingButtonsTellTheirPressAndGroupBoxesTakeNoClick) {
+    HWND plain = Button(BS_PUSHBUTTON, {10, 10, 90, 40}, 1);
+    HWND notify = Button(BS_PUSHBUTTON | BS_NOTIFY, {10, 50, 90, 80}, 2);
+    HWND group = Button(BS_GROUPBOX, {100, 10, 200, 80}, 3, u"Group");
+    rec.Clear();
+    app.Click(plain, {20, 10});
+    app.Click(notify, {20, 10});
+    SendMessageW(notify, BM_SETSTATE, TRUE, 0);
+    SendMessageW(notify, BM_SETSTATE, FALSE, 0);
+    app.Click(group, {50, 30});
+    EXPECT_EQ(GetFocus(), notify);
+    EXPECT_EQ(Commands(rec, top), (std::vector<std::pair<int, int>>{
+                                      {BN_CLICKED, 1}, {BN_SETFOCUS, 2}, {BN_HILITE, 2}, {BN_UNHILITE, 2}, {BN_CLICKED, 2}}));
+}
+
+// Space clicks once for each press the button saw begin; a press whose focus or capture went elsewhere
+// before its end clicks nothing.
+TEST_F(ButtonTest, APressThatLostItsButtonClicksNothing) {
+    HWND a = Button(BS_PUSHBUTTON, {10, 10, 90, 40}, 1);
+    HWND b = Button(BS_PUSHBUTTON, {10, 50, 90, 80}, 2);
+    SetFocus(a);
+    rec.Clear();
+    app.KeyDown(VK_SPACE);
+    app.KeyUp(VK_SPACE);
+    app.KeyUp(VK_SPACE);
+    app.KeyDown(VK_SPACE);
+    SetFocus(b);
+    SetFocus(a);
+    app.KeyUp(VK_SPACE);
+    app.Press(a, {20, 10});
+    ReleaseCapture();
+    app.Release(a, {20, 10});
+    app.Click(a, {20, 10});
+    app.Release(a, {20, 10});  // a release with no press before it
+    EXPECT_EQ(Commands(rec, top), (std::vector<std::pair<int, int>>{{BN_CLICKED, 1}, {BN_CLICKED, 1}}));
+}
+
+// + and = check a check box and - clears it, each change told once; on a push button they do nothing.
+TEST_F(ButtonTest, PlusAndMinusSetAndClearACheckBox) {
+    HWND box = Button(BS_AUTOCHECKBOX, {10, 10, 120, 30}, 4, u"Keep");
+    HWND push = Button(BS_PUSHBUTTON, {10, 40, 120, 60}, 5);
+    SetFocus(box);
+    rec.Clear();
+    app.Type("+=");
+    EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+    app.Type("--");
+    EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    SetFocus(push);
+    app.Type("+-");
+    EXPECT_EQ(Commands(rec, top), (std::vector<std::pair<int, int>>{{BN_CLICKED, 4}, {BN_CLICKED, 4}}));
+    // A note is read only into a buffer.
+    SendMessageW(push, BCM_SETNOTE, 0, reinterpret_cast<LPARAM>(u"note"));
+    DWORD size = 100;
+    EXPECT_FALSE(SendMessageW(push, BCM_GETNOTE, reinterpret_cast<WPARAM>(&size), 0));
+}
+
+// Keyboard cues: "&Go" loses its underline with UISF_HIDEACCEL; a check box's focus rectangle lies
+// around its text where the text sits (top, middle, bottom).
+TEST_F(ButtonTest, KeyboardCuesFollowTheUiStateAndTheFocusRectangleSurroundsTheText) {
+    const auto picture = [&](HWND h) {
+        RECT t, r;
+        GetWindowRect(top, &t);
+        GetWindowRect(h, &r);
+        return app.Grab(top).copy(r.left - t.left, r.top - t.top, r.right - r.left, r.bottom - r.top);
+    };
+    HWND marked = Button(BS_PUSHBUTTON, {10, 10, 90, 40}, 1, u"&Go");
+    HWND plain = Button(BS_PUSHBUTTON, {10, 50, 90, 80}, 2, u"Go");
+    for (const UINT action : {UIS_CLEAR, UIS_SET}) {
+        SendMessageW(top, WM_CHANGEUISTATE, MAKEWPARAM(action, UISF_HIDEACCEL), 0);
+        app.PumpUntilIdle();
+        EXPECT_EQ(picture(marked) == picture(plain), action == UIS_SET);
+    }
+    SendMessageW(top, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    struct Place {
+        DWORD style;
+        int top, bottom;  // the rows the focus rectangle may reach, of the box's 40
+    };
+    for (const Place& p : {Place{BS_TOP, 0, 20}, Place{0, 10, 30}, Place{BS_BOTTOM, 20, 40}}) {
+        HWND box = Button(BS_AUTOCHECKBOX | p.style, {100, 10, 220, 50}, 3, u"Keep");
+        SetFocus(marked);
+        app.PumpUntilIdle();
+        const QImage unfocused = picture(box);
+        SetFocus(box);
+        app.PumpUntilIdle();
+        const QImage focused = picture(box);
+        int first = -1, last = -1;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                if (focused.pixel(x, y) != unfocused.pixel(x, y)) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        EXPECT_GE(first, p.top) << p.style;
+        EXPECT_LT(last, p.bottom) << p.style;
+        EXPECT_GE(first, 0) << p.style;  // a focus rectangle was drawn
+        DestroyWindow(box);
+    }
+}

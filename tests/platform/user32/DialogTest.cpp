@@ -184,6 +184,107 @@ TEST_F(DialogTest, MnemonicsFocusTheLabelledControlOrPressTheButton) {
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), 101);  // "&Name:" hands over to the edit after it
 }
 
+// Where the focus wants no characters a plain letter is a mnemonic too (a control that wants Tab only
+// included); a control that wants the arrows keeps them, and the arrows pass over a disabled radio button.
+TEST_F(DialogTest, LettersAreMnemonicsUnlessTheFocusWantsThemAndArrowsStayWithControlsThatWantThem) {
+    const DialogBuilder b = Sample();
+    HWND dlg = Modeless(b);
+    const auto type = [&](char16_t c) {
+        MSG m{GetFocus(), WM_CHAR, c, 0, 0, {0, 0}};
+        if (!IsDialogMessageW(dlg, &m)) DispatchMessageW(&m);
+    };
+    SetFocus(GetDlgItem(dlg, IDOK));
+    type(u'k');
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 301), UINT(BST_CHECKED));
+    HWND tabs = Child(dlg, {0, 0, 10, 10}, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 400);
+    rec.handlers[tabs] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_GETDLGCODE) return DLGC_WANTTAB;
+        return std::nullopt;
+    };
+    SetFocus(tabs);
+    type(u'k');
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 301), UINT(BST_UNCHECKED));
+    // The edit keeps Right; Down in the radio group passes over a disabled button.
+    HWND edit = GetDlgItem(dlg, 101);
+    SetFocus(edit);
+    DialogKey(dlg, VK_RIGHT);
+    EXPECT_EQ(GetFocus(), edit);
+    EnableWindow(GetDlgItem(dlg, 202), FALSE);
+    SetFocus(GetDlgItem(dlg, 201));
+    DialogKey(dlg, VK_DOWN);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 203);
+}
+
+// The dialog's font (the GUI font without DS_SETFONT, then what WM_SETFONT gave), numbers read from its
+// controls, and a template whose style has DS_ABSALIGN (its first word is 1, as an extended template's is)
+// with an item of no creation data (its window is created with none).
+TEST_F(DialogTest, FontsNumbersAndAPlainTemplateThatStartsLikeAnExtendedOne) {
+    DialogBuilder b(WS_POPUP | WS_CAPTION | DS_ABSALIGN, 200, 120, u"Numbers", 0);
+    b.Item(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 5, 100, 12, 101, 0x81, u"")
+        .Item(WS_TABSTOP, 5, 30, 20, 10, 102, 0, u"", u"TwTestWindow");
+    const void* createData = &b;
+    rec.any = [&](HWND, UINT m, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+        if (m == WM_CREATE) createData = reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams;
+        return std::nullopt;
+    };
+    HWND dlg = Modeless(b);
+    rec.any = nullptr;
+    HWND edit = GetDlgItem(dlg, 101);
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(GetDlgItem(dlg, 102));
+    EXPECT_EQ(createData, nullptr);
+    EXPECT_TRUE(SendMessageW(dlg, WM_GETFONT, 0, 0));
+    HFONT font = CreateFontW(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH, u"Sans");
+    SendMessageW(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    EXPECT_EQ(SendMessageW(dlg, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+    struct Number {
+        const char16_t* text;
+        BOOL isSigned;
+        UINT value;
+        BOOL ok;
+    };
+    for (const Number& n : {Number{u"42", FALSE, 42, TRUE}, Number{u"-5", TRUE, UINT(-5), TRUE}, Number{u"-5", FALSE, 0, FALSE},
+                            Number{u"abc", TRUE, 0, FALSE}}) {
+        SetWindowTextW(edit, n.text);
+        BOOL ok = !n.ok;
+        EXPECT_EQ(GetDlgItemInt(dlg, 101, &ok, n.isSigned), n.value) << QString::fromUtf16(n.text).toStdString();
+        EXPECT_EQ(ok, n.ok) << QString::fromUtf16(n.text).toStdString();
+    }
+    BOOL ok = TRUE;
+    EXPECT_EQ(GetDlgItemInt(dlg, 999, &ok, TRUE), 0u);
+    EXPECT_FALSE(ok);
+    DestroyWindow(dlg);
+    DeleteObject(font);
+}
+
+// While a modal dialog waits with nothing in its queue its owner hears WM_ENTERIDLE; with DS_NOIDLEMSG it
+// does not.
+TEST_F(DialogTest, TheOwnerOfAWaitingModalDialogHearsItIsIdle) {
+    for (const bool quiet : {false, true}) {
+        DialogBuilder b(WS_POPUP | WS_CAPTION | (quiet ? DS_NOIDLEMSG : 0), 200, 120, u"Idle");
+        b.Item(BS_PUSHBUTTON | WS_TABSTOP, 145, 100, 50, 14, IDCANCEL, 0x80, u"Cancel");
+        HWND owner = TopLevel();
+        int idle = 0, busy = 0;
+        rec.handlers[owner] = [&](HWND, UINT m, WPARAM wp, LPARAM lp) -> std::optional<LRESULT> {
+            if (m != WM_ENTERIDLE) return std::nullopt;
+            MSG waiting;
+            const bool empty = !PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE);
+            (empty && wp == MSGF_DIALOGBOX && lp == reinterpret_cast<LPARAM>(FindWindowW(u"#32770", u"Idle")) ? idle : busy)++;
+            return 0;
+        };
+        app.OnIdle([&] {
+            if (HWND dlg = FindWindowW(u"#32770", u"Idle"); dlg && IsWindowVisible(dlg)) EndDialog(dlg, IDCANCEL);
+        });
+        EXPECT_EQ(DialogBoxIndirectParamW(nullptr, b.Get(), owner, LoggingDialog, reinterpret_cast<LPARAM>(&log)), IDCANCEL);
+        app.OnIdle(nullptr);
+        EXPECT_EQ(busy, 0) << quiet;
+        EXPECT_EQ(idle > 0, !quiet);
+        rec.handlers.erase(owner);
+        DestroyWindow(owner);
+    }
+}
+
 TEST_F(DialogTest, ModalDialogDisablesItsOwnerAndReturnsWhatEndDialogGave) {
     const DialogBuilder b = Sample();
     HWND owner = TopLevel();
