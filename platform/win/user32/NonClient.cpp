@@ -463,17 +463,31 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return 0;
     }
-    case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
+        // A double click on the caption maximises or restores (with a maximise box), on the system menu
+        // it closes (unless Close is greyed); anywhere else the second press acts as the first did, so a
+        // quick second click on a caption button presses it again. The window hears of no further press.
+        if (wp == HTCAPTION) {
+            if (w->style & WS_MAXIMIZEBOX) Send(hwnd, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, lp);
+            return 0;
+        }
+        if (wp == HTSYSMENU) {
+            if (!(w->style & WS_SYSMENU)) return 0;
+            const UINT close = GetMenuState(menus::SystemMenuOf(hwnd, true), SC_CLOSE, MF_BYCOMMAND);
+            if (close != UINT(-1) && !(close & (MF_GRAYED | MF_DISABLED))) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
+            return 0;
+        }
+        [[fallthrough]];
+    case WM_NCLBUTTONDOWN:
         if (wp == HTVSCROLL || wp == HTHSCROLL)
             Send(hwnd, WM_SYSCOMMAND, (wp == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) | wp, lp);
-        else if (msg == WM_NCLBUTTONDOWN && (wp == HTMENU || wp == HTSYSMENU))
+        else if (wp == HTMENU || wp == HTSYSMENU)
             Send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | wp, lp);
-        else if (msg == WM_NCLBUTTONDOWN && (wp == HTMINBUTTON || wp == HTMAXBUTTON || wp == HTCLOSE || wp == HTHELP))
+        else if (wp == HTMINBUTTON || wp == HTMAXBUTTON || wp == HTCLOSE || wp == HTHELP)
             TrackCaptionButton(w, int(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        else if (msg == WM_NCLBUTTONDOWN && wp == HTCAPTION)
+        else if (wp == HTCAPTION)
             Send(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp);
-        else if (msg == WM_NCLBUTTONDOWN && wp >= HTLEFT && wp <= HTBOTTOMRIGHT)
+        else if (wp >= HTLEFT && wp <= HTBOTTOMRIGHT)
             Send(hwnd, WM_SYSCOMMAND, SC_SIZE | (wp - HTLEFT + WMSZ_LEFT), lp);
         return 0;
     case WM_RBUTTONUP: {

@@ -87,27 +87,38 @@ TEST_F(WindowTest, OwnFramedWindowHitsItsCaptionButtonsAndRunsTheirCommandOnlyWh
     EXPECT_EQ(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(min.x, min.y)), HTMINBUTTON);
     EXPECT_EQ(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(close.x - 120, close.y)), HTCAPTION);
 
+    rec.handlers[top] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_SYSCOMMAND) return 0;  // asked for, not carried out: the buttons stay where they are
+        return std::nullopt;
+    };
+    // Each press is on the maximise button, released where the case says, one straight after the other.
+    const POINT off{max.x - 100, max.y + 80};
     struct Case {
         const char* Name;
-        POINT Release;
+        std::vector<POINT> Releases;
         bool Command;
-    } cases[] = {{"released off the button", POINT{max.x - 100, max.y + 80}, false},
-                 {"pressed and released over it", max, true}};
+    } cases[] = {{"released off the button", {off}, false},
+                 {"pressed and released over it", {max}, true},
+                 // The second press is a double click, which presses the button again.
+                 {"released off it, then at once clicked", {off, max}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         rec.Clear();
-        int step = 0;
-        app.OnIdle([&] {
-            if (step == 0) TwInputMouseMove(c.Release.x, c.Release.y);
-            else if (step == 1) TwInputMouseButton(c.Release.x, c.Release.y, TW_BUTTON_LEFT, FALSE);
-            else TwAdvanceClock(100);
-            ++step;
-        });
-        TwInputMouseMove(max.x, max.y);
-        TwInputMouseButton(max.x, max.y, TW_BUTTON_LEFT, TRUE);
-        app.PumpUntilIdle();
-        app.OnIdle(nullptr);
-        EXPECT_GE(step, 2) << "the press ran a loop of its own";
+        for (const POINT release : c.Releases) {
+            int step = 0;
+            app.OnIdle([&] {
+                if (step == 0) TwInputMouseMove(release.x, release.y);
+                else if (step == 1) TwInputMouseButton(release.x, release.y, TW_BUTTON_LEFT, FALSE);
+                else TwAdvanceClock(100);
+                ++step;
+            });
+            TwInputMouseMove(max.x, max.y);
+            TwInputMouseButton(max.x, max.y, TW_BUTTON_LEFT, TRUE);
+            app.PumpUntilIdle();
+            app.OnIdle(nullptr);
+            EXPECT_GE(step, 2) << "the press ran a loop of its own";
+        }
+        EXPECT_EQ(rec.Of(WM_NCLBUTTONDBLCLK).size(), c.Releases.size() - 1);
         const auto commands = rec.Of(WM_SYSCOMMAND);
         ASSERT_EQ(commands.size(), c.Command ? 1u : 0u);
         if (c.Command) {
@@ -117,4 +128,49 @@ TEST_F(WindowTest, OwnFramedWindowHitsItsCaptionButtonsAndRunsTheirCommandOnlyWh
         app.Advance(std::chrono::milliseconds(1000));
     }
     ASSERT_TRUE(TwSetOwnFrame(top, FALSE));
+}
+
+// The second press of a double click on the frame: the caption maximises or restores, the system menu
+// closes; anywhere else it acts as a press there does (the caption buttons: see above), without a
+// further press sent to the window.
+TEST_F(WindowTest, ADoubleClickOnTheFrameActsByWhereItIs) {
+    constexpr DWORD Plain = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VSCROLL | WS_VISIBLE;
+    constexpr DWORD Boxes = Plain | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    enum Setup { None, Maximised, CloseGreyed };
+    struct Case {
+        const char* Name;
+        DWORD Style;
+        Setup Before;
+        WPARAM Hit;
+        std::vector<std::pair<UINT, WPARAM>> Asked;  // WM_SYSCOMMAND with its command, or a press
+    } cases[] = {
+        {"caption", Boxes, None, HTCAPTION, {{WM_SYSCOMMAND, SC_MAXIMIZE}}},
+        {"caption of a maximised window", Boxes, Maximised, HTCAPTION, {{WM_SYSCOMMAND, SC_RESTORE}}},
+        {"caption without a maximise box", Plain, None, HTCAPTION, {}},
+        {"system menu", Plain, None, HTSYSMENU, {{WM_SYSCOMMAND, SC_CLOSE}}},
+        {"system menu with Close greyed", Plain, CloseGreyed, HTSYSMENU, {}},
+        {"system menu of a window without one", WS_CAPTION | WS_VISIBLE, None, HTSYSMENU, {}},
+        {"scroll bar", Plain, None, HTVSCROLL, {{WM_SYSCOMMAND, SC_VSCROLL}}},
+        {"left border", Plain, None, HTLEFT, {{WM_SYSCOMMAND, SC_SIZE}}},
+        {"menu bar", Plain, None, HTMENU, {{WM_SYSCOMMAND, SC_MOUSEMENU}}},
+        {"a code of the window's own", Boxes, None, 2002, {}},
+    };
+    const LPARAM at = MAKELPARAM(150, 110);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        HWND top = TopLevel(c.Style);
+        if (c.Before == Maximised) ShowWindow(top, SW_MAXIMIZE);
+        if (c.Before == CloseGreyed) EnableMenuItem(GetSystemMenu(top, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+        std::vector<std::pair<UINT, WPARAM>> asked;
+        rec.handlers[top] = [&](HWND, UINT m, WPARAM wp, LPARAM lp) -> std::optional<LRESULT> {
+            if (m != WM_NCLBUTTONDOWN && m != WM_SYSCOMMAND) return std::nullopt;
+            asked.emplace_back(m, m == WM_SYSCOMMAND ? wp & 0xFFF0 : wp);
+            EXPECT_EQ(lp, at);
+            return 0;  // asked for, not carried out
+        };
+        EXPECT_EQ(SendMessageW(top, WM_NCLBUTTONDBLCLK, c.Hit, at), 0);
+        EXPECT_EQ(asked, c.Asked);
+        rec.handlers.erase(top);
+        DestroyWindow(top);
+    }
 }
