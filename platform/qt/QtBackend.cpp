@@ -75,6 +75,18 @@ HWND requestedActive = nullptr;
 // Shift held for a capital letter typed after a Tab made the Tab go backwards).
 bool modifiersUnsure = true;
 
+// When the Qt event being passed on to the model was made (Backend::InputTime): its timestamp, the X
+// server's time on X. 0 between events.
+DWORD inputTime = 0;
+
+class Passing {
+public:
+    explicit Passing(const QInputEvent* e) { inputTime = DWORD(e->timestamp()); }
+    ~Passing() { inputTime = 0; }
+    Passing(const Passing&) = delete;
+    Passing& operator=(const Passing&) = delete;
+};
+
 // `own` is the modifier key the event is of (0 for none): its own press or release says it.
 void SyncModifiers(Qt::KeyboardModifiers m, UINT own = 0) {
     if (!modifiersUnsure) return;
@@ -107,13 +119,17 @@ protected:
     }
 
     void mousePressEvent(QMouseEvent* e) override { Button(e, true); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { Button(e, true); }  // the model decides double clicks
+    // Qt follows the second press of a double click with this event of its own: the press has reached
+    // the model already, which decides double clicks itself.
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent* e) override { Button(e, false); }
     void mouseMoveEvent(QMouseEvent* e) override {
+        const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
         TwInputMouseMoveOn(hwnd_, g.x(), g.y());
     }
     void wheelEvent(QWheelEvent* e) override {
+        const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
         const QPoint d = e->angleDelta();
         SyncModifiers(e->modifiers());
@@ -234,6 +250,7 @@ private:
     void Button(QMouseEvent* e, bool down) {
         const int b = TwButton(e->button());
         if (!b) return;
+        const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
         SyncModifiers(e->modifiers());
         TwInputMouseButtonOn(hwnd_, g.x(), g.y(), b, down);
@@ -244,6 +261,7 @@ private:
         const UINT vk = VirtualKeyOf(e->key(), e->modifiers(), extended);
         if (!vk) return;
         const std::u16string text = down ? e->text().toStdU16String() : std::u16string();
+        const Passing passing(e);
         SyncModifiers(e->modifiers(), vk);
         TwInputKey(vk, down, extended, text.empty() ? nullptr : text.c_str(), e->isAutoRepeat());
     }
@@ -333,6 +351,7 @@ public:
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+    DWORD InputTime() override { return inputTime; }
     void Wake() override {
         if (auto* d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) d->wakeUp();
     }

@@ -48,6 +48,10 @@ public:
     // Delivers pending platform events (as Tw* input calls); waits at most `timeoutMs` for one when
     // there is none (0: do not wait; negative: wait until Wake).
     virtual void ProcessEvents(int timeoutMs) = 0;
+    // When the desktop made the input event it is passing on now, by its own clock in milliseconds; 0
+    // when it does not say. Double clicks and GetMessageTime go by it: on a busy machine input waits
+    // before it is read, and presses made far apart are then queued together.
+    virtual DWORD InputTime() { return 0; }
     // Ends a wait in ProcessEvents; may be called from any thread.
     virtual void Wake() = 0;
 

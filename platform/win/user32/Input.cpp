@@ -187,10 +187,12 @@ bool ResolveMouse(const InputEvent& ev, Resolved& r) {
         if (ev.down && hit != HTERROR) {
             const int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
             const bool classWants = !client || (target->cls && (target->cls->style & CS_DBLCLKS));
+            // Timed by the desktop's own clock when it dated both presses (our mapping of its clock may
+            // have moved between them).
+            const DWORD apart = ev.made && s.lastClickMade ? ev.made - s.lastClickMade : ev.time - s.lastClickTime;
             r.dbl = classWants && s.lastClickTime != 0 && s.lastClickHwnd == target->handle &&
-                    s.lastClickMsg == ButtonMessage(ev.button, true, false) &&
-                    ev.time - s.lastClickTime <= s.doubleClickTime && std::abs(ev.pt.x - s.lastClickPt.x) <= cx &&
-                    std::abs(ev.pt.y - s.lastClickPt.y) <= cy;
+                    s.lastClickMsg == ButtonMessage(ev.button, true, false) && apart <= s.doubleClickTime &&
+                    std::abs(ev.pt.x - s.lastClickPt.x) <= cx && std::abs(ev.pt.y - s.lastClickPt.y) <= cy;
         }
         UINT m = ButtonMessage(ev.button, ev.down, r.dbl);
         if (!client) m -= WM_MOUSEMOVE - WM_NCMOUSEMOVE;
@@ -236,6 +238,7 @@ void CommitMouse(const InputEvent& ev, const Resolved& r, bool& eat) {
                 s.lastClickTime = 0;
             } else {
                 s.lastClickTime = ev.time ? ev.time : 1;
+                s.lastClickMade = ev.made;
                 s.lastClickHwnd = r.hwnd;
                 s.lastClickPt = ev.pt;
                 s.lastClickMsg = ButtonMessage(ev.button, true, false);
@@ -351,6 +354,19 @@ void PostLeave() {
     if (Get(h)) Post(h, nc ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
 }
 
+// The time on our clock of an event the desktop made at `made` (its clock) and we queue at `queued`:
+// its clock moved by the shortest wait yet seen between the two, so no event is dated after it was
+// queued, and one that waited long keeps the time it was made.
+DWORD OnOurClock(DWORD made, DWORD queued) {
+    auto& s = S();
+    const DWORD waited = queued - made;
+    if (!s.desktopClockKnown || LONG(waited - s.desktopDelay) < 0) {
+        s.desktopDelay = waited;
+        s.desktopClockKnown = true;
+    }
+    return made + s.desktopDelay;
+}
+
 } // namespace
 
 LPARAM KeyData(UINT vk, bool down, bool extended, bool repeat, bool alt) {
@@ -365,6 +381,8 @@ LPARAM KeyData(UINT vk, bool down, bool extended, bool repeat, bool alt) {
 void QueueInput(InputEvent ev) {
     auto& s = S();
     ev.time = GetTickCount();
+    if (s.backend) ev.made = s.backend->InputTime();
+    if (ev.made) ev.time = OnOurClock(ev.made, ev.time);
     if (ev.kind != InputEvent::Key) s.cursorPos = ev.pt;
     if (ev.kind == InputEvent::MouseMove && !s.input.empty() && s.input.back().kind == InputEvent::MouseMove) {
         s.input.back() = ev;  // moves coalesce, as in Windows

@@ -190,8 +190,9 @@ void WINAPI TwResetWindowing(void) {
     s.appActive = false;
     std::fill(std::begin(s.keyState), std::end(s.keyState), BYTE(0));
     std::fill(std::begin(s.asyncKeyState), std::end(s.asyncKeyState), BYTE(0));
-    s.lastClickTime = 0;
+    s.lastClickTime = s.lastClickMade = 0;
     s.lastClickHwnd = nullptr;
+    s.desktopClockKnown = false;
     s.mouseWindow = s.trackLeave = nullptr;
     s.altAlone = s.f10Down = false;
     s.pendingText.clear();

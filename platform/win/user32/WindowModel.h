@@ -123,7 +123,8 @@ struct InputEvent {
     // around it; it changes the key state when reached and is no message.
     enum Kind { MouseMove, Button, Wheel, Key, Modifier } kind = MouseMove;
     POINT pt{};
-    DWORD time = 0;
+    DWORD time = 0;   // on our clock: when it was made where the desktop says so, else when it was queued
+    DWORD made = 0;   // when the desktop made it, by the desktop's clock (0: not said)
     int button = 0;   // TW_BUTTON_*
     HWND screenTop = nullptr;  // the top-level window the presentation received a mouse event in
     bool down = false;
@@ -186,6 +187,7 @@ struct State {
     POINT cursorPos{0, 0};
     POINT lastClickPt{0, 0};
     DWORD lastClickTime = 0;
+    DWORD lastClickMade = 0;  // the desktop's time of that press (0: not said)
     UINT lastClickMsg = 0;
     HWND lastClickHwnd = nullptr;
     HWND mouseWindow = nullptr;  // last window that received a mouse message (leave tracking)
@@ -205,6 +207,9 @@ struct State {
     };
     std::deque<PendingText> pendingText;  // text from the presentation for TranslateMessage
     UINT doubleClickTime = 500;
+    // The desktop's clock against ours: the shortest wait yet seen between an event being made and queued.
+    bool desktopClockKnown = false;
+    DWORD desktopDelay = 0;
 
     // cursors and caret
     std::vector<std::unique_ptr<Cursor>> cursors;

@@ -321,6 +321,57 @@ TEST_F(WindowTest, QtMouseAndKeyEventsArriveAsMessages) {
     EXPECT_EQ(rec.Of(WM_KEYUP).size(), 1u);
 }
 
+// One press reaches the model per press made: Qt follows the second press of a double click with an
+// event of its own, which is no further press. A press is timed by when it was made (the event's own
+// time), not when the program got to it: on a busy machine two presses made 600 ms apart may be queued
+// together, and are still two clicks; two made 100 ms apart are a double click. GetMessageTime says
+// when each was made.
+TEST_F(WindowTest, QtPressesCountOnceAndDoubleClicksGoByWhenThePressesWereMade) {
+    HWND top = TopLevel(WS_POPUP | WS_VISIBLE, RECT{100, 100, 400, 300});
+    HWND dbl = Child(top, RECT{0, 0, 100, 100}, WS_CHILD | WS_VISIBLE, 1, u"TwTestDblClk");
+    std::vector<std::pair<UINT, LONG>> presses;  // message, GetMessageTime
+    rec.handlers[dbl] = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK) presses.emplace_back(m, GetMessageTime());
+        return std::nullopt;
+    };
+    app.PumpUntilIdle();
+    QWindow* qw = twqt::WindowOf(top);
+    ASSERT_NE(qw, nullptr);
+    const QPointF local(10, 10);
+    const QPointF global = qw->mapToGlobal(local);
+    auto send = [&](QEvent::Type type, DWORD made) {
+        const bool held = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+        QMouseEvent e(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(made);
+        QCoreApplication::sendEvent(qw, &e);
+    };
+    // The desktop's clock, learnt from a move passed on at once: here it reads as ours.
+    send(QEvent::MouseMove, GetTickCount());
+    app.PumpUntilIdle();
+    struct Case {
+        DWORD apart;
+        bool qtDouble;  // Qt's own double-click event follows the second press
+        std::vector<UINT> seen;
+    };
+    for (const Case& c : {Case{100, true, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}}, Case{600, false, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}}}) {
+        SCOPED_TRACE(c.apart);
+        TwAdvanceClock(10'000);
+        presses.clear();
+        const DWORD second = GetTickCount() - 50, first = second - c.apart;
+        send(QEvent::MouseButtonPress, first);
+        send(QEvent::MouseButtonRelease, first + 10);
+        send(QEvent::MouseButtonPress, second);
+        if (c.qtDouble) send(QEvent::MouseButtonDblClick, second);
+        send(QEvent::MouseButtonRelease, second + 10);
+        app.PumpUntilIdle();  // all of it read at once, late
+        ASSERT_EQ(presses.size(), 2u);
+        EXPECT_EQ((std::vector<UINT>{presses[0].first, presses[1].first}), c.seen);
+        EXPECT_EQ(presses[0].second, LONG(first));
+        EXPECT_EQ(presses[1].second, LONG(second));
+    }
+}
+
 TEST_F(WindowTest, DroppedFilesArriveAsDropFilesForWindowsThatAccept) {
     HWND top = TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
     HWND child = Child(top, RECT{10, 10, 110, 110});
