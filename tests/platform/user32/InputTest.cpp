@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWindow>
 
 using namespace user32_test;
@@ -370,6 +371,24 @@ TEST_F(WindowTest, QtPressesCountOnceAndDoubleClicksGoByWhenThePressesWereMade) 
         EXPECT_EQ(presses[0].second, LONG(first));
         EXPECT_EQ(presses[1].second, LONG(second));
     }
+    // Keys and the wheel keep their own times too; input the desktop did not date is timed when queued.
+    std::vector<std::pair<UINT, LONG>> times;
+    rec.handlers[dbl] = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_MOUSEWHEEL) times.emplace_back(m, GetMessageTime());
+        return std::nullopt;
+    };
+    SetFocus(dbl);
+    TwAdvanceClock(10'000);
+    const DWORD now = GetTickCount();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+    key.setTimestamp(now - 300);
+    QCoreApplication::sendEvent(qw, &key);
+    QWheelEvent wheel(local, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    wheel.setTimestamp(now - 200);
+    QCoreApplication::sendEvent(qw, &wheel);
+    TwInputKey('Z', FALSE, FALSE, nullptr, FALSE);
+    app.PumpUntilIdle();
+    EXPECT_EQ(times, (std::vector<std::pair<UINT, LONG>>{{WM_KEYDOWN, LONG(now - 300)}, {WM_MOUSEWHEEL, LONG(now - 200)}, {WM_KEYUP, LONG(now)}}));
 }
 
 TEST_F(WindowTest, DroppedFilesArriveAsDropFilesForWindowsThatAccept) {
