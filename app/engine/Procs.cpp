@@ -364,6 +364,12 @@ String EscapeControlChars(const String& Text) {
     return out;
 }
 
+String TerminalText(const String& Text) {
+    QStringList lines = Text.split(QStringLiteral("\r\n"));
+    for (String& line : lines) line = EscapeControlChars(line);
+    return lines.join(u'\n');
+}
+
 bool IsSupportedInputExt(const String& Ext) {
     String e = rtl::UpperCase(rtl::Trim(Ext));
     if (e.startsWith(u'.')) e.remove(0, 1);

@@ -403,8 +403,8 @@ TEST_P(EarlyEnd, ClosesWithStatusTwoAndOneMessage) {
         Params.ToolsDir = Dir.QFile(QStringLiteral("no-tools"));
         qputenv("PATH", "/nonexistent");
     } else {
-        Input(QStringLiteral("blocker"));
-        Params.RunParams.OutDir = Dir.QFile(QStringLiteral("blocker/out"));
+        Input(QStringLiteral("block\x1b[er"));
+        Params.RunParams.OutDir = Dir.QFile(QStringLiteral("block\x1b[er/out"));
     }
     const engine::TRunResult r = Execute();
     qputenv("PATH", path);
@@ -418,6 +418,10 @@ TEST_P(EarlyEnd, ClosesWithStatusTwoAndOneMessage) {
     const QString said = (View.Messages + StdErr).join('|');
     EXPECT_TRUE(said.contains(c.missingEncoder ? "Could not find the FFmpeg encoder" : "Couldn't create directory"))
         << said.toStdString();
+    // On standard error the escape character in the folder's name is written escaped; a window shows the
+    // name as it is.
+    if (!c.missingEncoder) EXPECT_TRUE(said.contains(c.silent > 0 ? engine::EscapeControlChars(Params.RunParams.OutDir)
+                                                                  : Params.RunParams.OutDir)) << said.toStdString();
     EXPECT_FALSE(View.ProgressShown && c.silent > 0);
     EXPECT_EQ(View.ProgressHidden, 1);
     EXPECT_FALSE(Run->bConverting);
@@ -474,7 +478,7 @@ TEST_F(ConversionRun, NothingCheckedEndsEarlyWithoutAWord) {
 }
 
 TEST_F(ConversionRun, SilentUnattendedErrorsGoToStandardErrorNotToAWindow) {
-    AddRow(QStringLiteral("fail.webm"));
+    const QString input = AddRow(QStringLiteral("fail\n\x1b[2J.webm"));
     Params.RunParams.bAutoConvert = true;
     Params.RunParams.bAutoClose = true;
     Params.RunParams.Silent = 1;
@@ -486,6 +490,9 @@ TEST_F(ConversionRun, SilentUnattendedErrorsGoToStandardErrorNotToAWindow) {
     ASSERT_EQ(StdErr.size(), 1);
     EXPECT_TRUE(StdErr[0].startsWith("Errors (1)\n")) << StdErr[0].toStdString();
     EXPECT_TRUE(StdErr[0].contains("ExitCode: 1"));
+    // The log's lines on a terminal: the input's name escaped, on its own line.
+    EXPECT_TRUE(StdErr[0].contains("\nInput file: \"" + engine::EscapeControlChars(input) + "\"\n")) << StdErr[0].toStdString();
+    EXPECT_FALSE(StdErr[0].contains(QChar(0x1B)));
 
     // -SILENT=2: no error log at all, and still the close.
     StdErr.clear();

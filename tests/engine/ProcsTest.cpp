@@ -323,6 +323,15 @@ TEST(Helpers, ListLinesEscapeControlCharactersAndBackslashes) {
     }
 }
 
+// A message on a terminal ends lines at its own CR LF only; a line feed, an escape or a backslash of a
+// name inside is escaped.
+TEST(Helpers, TerminalTextBreaksOnlyAtItsOwnLineEnds) {
+    EXPECT_EQ(engine::TerminalText(QStringLiteral("Delete?\r\n\r\n/a\nb\x1b[2J\\c.mp3\r\n")),
+              QStringLiteral("Delete?\n\n/a\\nb\\x1B[2J\\\\c.mp3\n"));
+    EXPECT_EQ(engine::TerminalText(QStringLiteral("one\n\rline")), QStringLiteral("one\\n\\rline"));
+    EXPECT_EQ(engine::TerminalText(QString()), QString());
+}
+
 TEST(Helpers, FileTimesCopyFromOneFileToAnother) {
     TempDir dir;
     const QString a = dir.Write("a", "1"), b = dir.Write("b", "2");
