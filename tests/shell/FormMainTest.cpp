@@ -241,7 +241,16 @@ TEST_F(MainWindow, ChapterRowsFollowTheirFileAtMost256) {
         // 1 s of 60 s of 60000 bytes.
         EXPECT_EQ(Cell(w, colSize, 1), "1000");
         EXPECT_EQ(Shown(w, colChapterStart, 1), "00:00:00");
+        EXPECT_EQ(Cell(w, colStatus, 1), "Ready");
     }
+    // The chapters of a file without sound say so, as their file does.
+    Chapters = 3;
+    AudioStreams = 0;
+    WithVideo = true;
+    TFormMain* w = Create();
+    w->AddToList(Media("video.webm"), true);
+    ASSERT_EQ(w->ng->RowCount(), 4);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(Cell(w, colStatus, r), "No audio stream") << r;
 }
 
 // The window's own analysis against the prober's and the library's command-line reports.
