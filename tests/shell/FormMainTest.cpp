@@ -733,8 +733,9 @@ TEST_F(MainWindow, ARowWithoutSoundSaysWhyAsItIsListed) {
     };
     for (const QString& f : files) ASSERT_EQ(w->AddToList(f, true), arAdded);
     EXPECT_EQ(statuses(), listed);
+    // Read on a worker, the four in one batch: one run of the encoder for those that need it.
     w->actClearFileListExecute(nullptr);
-    w->AddWorkers = 1;
+    w->AddWorkers = 2;
     w->AddBatch = 8;
     w->AddFolder(folder, true);
     EXPECT_EQ(statuses(), listed);
