@@ -192,18 +192,26 @@ TEST_F(EntryOrder, AMistakeStopsAnUnattendedRunWithoutSavingTheSettings) {
 
 // The entry closes a window it will not wait for: without a display (an unattended run without -AUTOCLOSE
 // too) as with -AUTOCLOSE, the settings not saved; after a stop signal that came before the window was
-// shown, as Exit does, the settings saved.
+// shown, as Exit does, the settings saved. Without a display the run is written on the terminal, a line
+// break in a name escaped there as in the list of outputs.
 TEST_F(EntryOrder, TheEntryClosesTheWindowsItDoesNotShow) {
-    const QString input = Dir.Write(QStringLiteral("clip.webm"), QByteArray(1000, 'm'));
+    const QString input = Dir.Write(QStringLiteral("cl\nip.webm"), QByteArray(1000, 'm'));
+    const QString output = Dir.QFile(QStringLiteral("cl\nip.mp3"));
     const QString settings = Program.QFile(QStringLiteral("TunewrightApp.ini"));
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run({QStringLiteral("-AUTOCONVERT"), input}, false), 0);
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
     ASSERT_NE(FormMain, nullptr);
     EXPECT_TRUE(FormMain->HasRun);
     EXPECT_FALSE(QFile::exists(settings));
+    EXPECT_TRUE(QFile::exists(output));
+    EXPECT_EQ(out, engine::EscapeControlChars(output) + "\n");
+    EXPECT_TRUE(err.contains("Input file: " + engine::EscapeControlChars(input) + "\nOutput file: " +
+                             engine::EscapeControlChars(output) + "\nStatus: Please wait...\n"))
+        << err.toStdString();
+    EXPECT_TRUE(err.endsWith("Status: Done\n")) << err.toStdString();
 
     TearDown();
     SetUp();
