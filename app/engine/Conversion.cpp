@@ -169,7 +169,8 @@ bool TBatchScript::SaveToFile(const String& FileName) const {
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = Text().toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    // Flushed here: a failure seen only by commit's own flush would still rename the cut script into place.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -22,6 +22,7 @@
 #include "app/engine/ConRun.h"
 #include "app/engine/Procs.h"
 #include "rtl/DateUtils.h"
+#include "tests/engine/FileSizeLimit.h"
 #include "rtl/Files.h"
 #include "tests/support/Peers.h"
 #include "tests/support/TempDir.h"
@@ -682,6 +683,27 @@ TEST_F(ConversionRun, BatchModeWritesAScriptThatShRunsToTheSameOutputs) {
         EXPECT_EQ(args.mid(0, 3), QStringList({"-y", "-i", input}));
         EXPECT_EQ(args.at(args.size() - 2), Mp3(input));
     }
+}
+
+// A disk that takes no more (a file size limit stands for it): the script is reported as not written and
+// nothing of it is left, whether the write itself or only the final flush fails.
+TEST(BatchScript, AScriptTheDiskCannotTakeIsNotSaved) {
+    TempDir dir;
+    engine::TBatchScript small, big;
+    small.Start();
+    small.Finish();
+    big.Start();
+    for (int i = 0; i < 400; ++i) big.AddCommand(QStringLiteral("-i '%1' ").arg(i) + QString(100, u'x'));
+    ASSERT_GT(big.Text().toUtf8().size(), 32 * 1024); // more than a write buffer holds
+    bool smallSaved = true, bigSaved = true;
+    engine_test::WithFileSizeLimit(16, [&] {
+        smallSaved = small.SaveToFile(dir.QFile(QStringLiteral("small.sh")));
+        bigSaved = big.SaveToFile(dir.QFile(QStringLiteral("big.sh")));
+    });
+    EXPECT_FALSE(smallSaved);
+    EXPECT_FALSE(bigSaved);
+    EXPECT_TRUE(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(small.SaveToFile(dir.QFile(QStringLiteral("small.sh")))); // the limit gone, it is written
 }
 
 TEST_F(ConversionRun, KeepFileDatesGivesTheOutputTheInputsTimes) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "tests/engine/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -241,6 +242,13 @@ TEST(FolderList, SaveFailureReportsFalseAndKeepsTheOldFile) {
     EXPECT_FALSE(engine::SaveListFile(file, {{true, "/a"}}, true, {}, false));
     EXPECT_EQ(testing_support::ReadFileBytes(file), "old");
     EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary file left
+    // A disk that takes no more: the old list stays whole, and no success is reported.
+    const QString list = dir.Write(QStringLiteral("list.ini"), "old list");
+    bool saved = true;
+    engine_test::WithFileSizeLimit(16, [&] { saved = engine::SaveListFile(list, {{true, "/music/a"}}, true, {}, true); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(testing_support::ReadFileBytes(list), "old list");
+    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 struct DedupCase {
