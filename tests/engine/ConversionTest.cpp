@@ -536,6 +536,20 @@ TEST_P(AbortRun, SendsQStopsTheLoopAndAsksAboutThePartialFile) {
     EXPECT_FALSE(Run->bAbortRequested);
 }
 
+// A stop by a signal deletes the unfinished output without a question, and says nothing when it could.
+TEST_F(ConversionRun, AStopBySignalDeletesTheUnfinishedOutputUnasked) {
+    const QString a = AddRow(QStringLiteral("abort.webm"));
+    View.OnPump = [](RecordingView& v) {
+        if (!v.Run->bConverting || !v.Run->EncoderOutputList.Text().contains("time=")) return;
+        v.Run->DeleteUnfinishedUnasked = true;
+        v.Run->Abort();
+    };
+    EXPECT_TRUE(Execute().Aborted);
+    EXPECT_TRUE(View.Questions.isEmpty());
+    EXPECT_TRUE(View.Messages.isEmpty()) << View.Messages.join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(Mp3(a)));
+}
+
 // Each row pauses twice before its encoder, 150 ms and 150 ms, timed from the row's start: the analysis
 // (here 30 ms) lies inside the pauses instead of after the first, and the encoder starts when both end.
 TEST_F(ConversionRun, TheRowsPausesRunFromItsStartWithTheAnalysisInside) {
