@@ -169,7 +169,8 @@ bool TBatchScript::SaveToFile(const String& FileName) const {
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = Text().toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    // Flushed here: a failure seen only by commit's own flush would still rename the cut script into place.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
@@ -260,9 +261,7 @@ bool TConversionRun::Silent() const {
 void TConversionRun::Report(TRunMessageKind Kind, const String& Text) {
     // An unattended silent run has nobody to click a box away: the message goes to standard error.
     if (Silent()) {
-        String t = Text;
-        t.replace(CrLf, QStringLiteral("\n"));
-        ErrorOutput(String::fromUtf16(AppShortName) + QStringLiteral(": ") + t);
+        ErrorOutput(String::fromUtf16(AppShortName) + QStringLiteral(": ") + TerminalText(Text));
     } else {
         FView.Message(Kind, Text);
     }
@@ -635,7 +634,7 @@ TRunResult TConversionRun::Execute() {
             FView.SetErrorLogCaption(errorsCaption);
             if (!bForceKill) {
                 if (Silent())
-                    ErrorOutput(errorsCaption + u'\n' + ErrorLog.Lines.Text().replace(CrLf, QStringLiteral("\n")));
+                    ErrorOutput(errorsCaption + u'\n' + TerminalText(ErrorLog.Lines.Text()));
                 else
                     FView.ShowErrorLog(ErrorLog, true);
             }

@@ -286,7 +286,9 @@ bool SaveListFile(const String& FileName, const TListFileArray& List, bool Write
     QSaveFile file(FileName); // a unique temporary file in the same folder, renamed over the old one
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    // The buffer is flushed here: a full disk seen only by commit's own flush still renames the cut file
+    // over the old one and says it succeeded.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
@@ -362,6 +364,12 @@ String EscapeControlChars(const String& Text) {
         }
     }
     return out;
+}
+
+String TerminalText(const String& Text) {
+    QStringList lines = Text.split(QStringLiteral("\r\n"));
+    for (String& line : lines) line = EscapeControlChars(line);
+    return lines.join(u'\n');
 }
 
 bool IsSupportedInputExt(const String& Ext) {

@@ -67,6 +67,9 @@ bool HasLeadingDigits(const String& Text);
 // each control character (U+0000 to U+001F, U+007F, U+0080 to U+009F) as "\n", "\r", "\t" or "\xHH",
 // and a backslash doubled, so that a name with a line break stays on its line and reads back exactly.
 String EscapeControlChars(const String& Text);
+// A message for a terminal: its own line breaks (CR LF) end lines there; every line is escaped as
+// EscapeControlChars escapes, so that a file name inside cannot break a line or send a control sequence.
+String TerminalText(const String& Text);
 bool IsSupportedInputExt(const String& Ext); // WEBM, MP4, FLV, 3GP, with or without the dot, any case
 
 struct TFileTimes {

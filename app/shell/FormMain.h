@@ -502,6 +502,7 @@ private:
         engine::TTagRec Tags;
         int64_t Size = 0;          // after the analysis
         bool ChaptersRead = false; // the chapters were asked for
+        bool FullAnalysis = false; // Info is the encoder's report, not only the library's reading
         std::exception_ptr Error;  // a tool could not be started (on a worker)
     };
     struct TFileReader;

@@ -37,6 +37,7 @@ String ExceptionText() {
     }
 }
 
+// Text comes escaped (EscapeControlChars, TerminalText): a name in it keeps to its line.
 void PrintError(const String& Text) { std::fprintf(stderr, "Tunewright: %s\n", qUtf8Printable(Text)); }
 
 // Every window exists: a stop signal may act on them (before, the entry sees it once they do).
@@ -115,9 +116,9 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
     // Mistakes on the command line are named in any case; an unattended run stops on them, as on a
     // failed start, before anything is added or converted.
     if (main)
-        for (const QString& error : main->CommandLineErrors) PrintError(error);
+        for (const QString& error : main->CommandLineErrors) PrintError(engine::EscapeControlChars(error));
     if (unattended && (!failures.isEmpty() || !main || !main->CommandLineErrors.isEmpty())) {
-        for (const QString& failure : failures) PrintError(QStringLiteral("the start failed: ") + failure);
+        for (const QString& failure : failures) PrintError(QStringLiteral("the start failed: ") + engine::TerminalText(failure));
         PrintError(QStringLiteral("nothing converted."));
         // A window whose start failed is left as it is: nothing of it is saved.
         if (failures.isEmpty() && main && FormMain) {
@@ -149,7 +150,7 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
                     if (Hooks.OnStep) Hooks.OnStep("convert");
                     main->actConvert->Execute();
                 } catch (const std::exception& e) {
-                    PrintError(String::fromUtf8(e.what()));
+                    PrintError(engine::TerminalText(String::fromUtf8(e.what())));
                 }
         }
         // One path a line, whatever characters the names hold.

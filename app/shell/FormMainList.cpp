@@ -551,7 +551,10 @@ struct TFormMain::TFileReader {
     void Read(const String& Full, TNewFileFacts& Facts) const {
         if (!Analyse) return;
         std::unique_ptr<engine::TPendingMediaInfo> library;
-        if (Look(Full, Facts, library)) *Facts.Info = engine::GetVideoFileInfo(Full, FFmpeg, *library);
+        if (Look(Full, Facts, library)) {
+            *Facts.Info = engine::GetVideoFileInfo(Full, FFmpeg, *library);
+            Facts.FullAnalysis = true;
+        }
         Close(Full, Facts);
     }
 
@@ -582,7 +585,10 @@ struct TFormMain::TFileReader {
         if (!full.empty()) {
             try {
                 std::vector<engine::TVideoFileInfo> infos = engine::GetVideoFileInfos(full, FFmpeg, libs);
-                for (size_t k = 0; k < which.size(); ++k) *Facts[which[k]]->Info = std::move(infos[k]);
+                for (size_t k = 0; k < which.size(); ++k) {
+                    *Facts[which[k]]->Info = std::move(infos[k]);
+                    Facts[which[k]]->FullAnalysis = true;
+                }
             } catch (...) {
                 for (size_t i : which) Facts[i]->Error = std::current_exception();
             }
@@ -598,16 +604,23 @@ private:
         engine::TVideoFileInfo& info = *Facts.Info;
         info.SetFileName(Full);
         if (AnalyseForRow) {
+            // The hook stands for the whole analysis: its record is the full one where the library's
+            // values would have called for that.
             AnalyseForRow(Full, info, Facts.Tags);
+            Facts.FullAnalysis = NeedsFullAnalysis(info);
             return false;
         }
         // The library reads the file once; the full analysis takes the same values again.
         Library = std::make_unique<engine::TPendingMediaInfo>(Full, MediaInfoDll, false);
         Library->Apply(info);
         engine::ReadTagsFromFile(Full, Facts.Tags);
-        const bool videoGap = info.NumberOfVideoStreams > 0 &&
-                              (info.VideoStreams[0].Bitrate < 1 || !(info.VideoStreams[0].FPS > 0));
-        return FullAnalysis && (info.Duration == 0 || videoGap);
+        return NeedsFullAnalysis(info);
+    }
+
+    bool NeedsFullAnalysis(const engine::TVideoFileInfo& Info) const {
+        const bool videoGap = Info.NumberOfVideoStreams > 0 &&
+                              (Info.VideoStreams[0].Bitrate < 1 || !(Info.VideoStreams[0].FPS > 0));
+        return FullAnalysis && (Info.Duration == 0 || videoGap);
     }
 
     // Step 8's size and step 11's chapters.
@@ -729,7 +742,9 @@ void TFormMain::WriteNewFileRow(int row, const String& full, const TNewFileFacts
         }
     }
     ng->GetCell(colSize, row)->SetAsString(QString::number(Facts.Size));
-    ng->GetCell(colStatus, row)->SetAsString(Strings()->Main.Ready);
+    // A file the analysis found no sound in says so at once (the run fails it with the same reason).
+    const String noAudio = Facts.Info ? engine::NoAudioReason(*Facts.Info, Facts.FullAnalysis) : String();
+    ng->GetCell(colStatus, row)->SetAsString(noAudio.isEmpty() ? Strings()->Main.Ready : noAudio);
     if (FileIcons) ng->GetCell(colIcon, row)->SetAsInteger(FileIcons->GetFileIconIndex(full));
     if (Facts.ChaptersRead && Facts.Info->ChapterCount > 1) AddChapterRows(row, full, *Facts.Info);
 }
@@ -842,9 +857,12 @@ void TFormMain::ShowNotAdded(qsizetype From) {
     if (NotAddedNotes.size() <= From) return;
     const QStringList notes = NotAddedNotes.mid(From);
     NotAddedNotes.resize(From);
-    // A box that still fits the screen: the first notes, and how many more there are.
+    // A box that still fits the screen: the first notes, one a line whatever the names hold (without a
+    // display the box is written on standard error), and how many more there are.
     constexpr qsizetype Shown = 20;
-    String text = QStringLiteral("Not added:\n\n") + QStringList(notes.mid(0, Shown)).join(u'\n');
+    QStringList lines;
+    for (const String& note : notes.mid(0, Shown)) lines << engine::EscapeControlChars(note);
+    String text = QStringLiteral("Not added:\n\n") + lines.join(u'\n');
     if (notes.size() > Shown) text += QStringLiteral("\n... and %1 more").arg(notes.size() - Shown);
     vcl::Application->MessageBox(text, String::fromUtf16(engine::AppShortName), MB_OK | MB_ICONWARNING);
 }
@@ -918,7 +936,7 @@ void TFormMain::AddChapterRows(int FileRow, const String& FullName, const engine
             const double share = c.DurationMs * 100.0 / fileMs;
             ng->GetCell(colSize, row)->SetAsString(QString::number(int64_t(std::nearbyint(share * double(fileSize) / 100))));
         }
-        ng->GetCell(colStatus, row)->SetAsString(Strings()->Main.Ready);
+        ng->GetCell(colStatus, row)->SetAsString(ng->GetCell(colStatus, FileRow)->AsString()); // its file's
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/engine/ConRun.h"
+#include "app/engine/Procs.h"
 #include "app/shell/CmdLine.h"
 #include "app/shell/FormMain.h"
 #include "app/shell/FormMainEntry.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     try {
         exitCode = shell::RunEntry(display, hooks);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Tunewright: %s\n", e.what());
+        std::fprintf(stderr, "Tunewright: %s\n", qUtf8Printable(engine::TerminalText(QString::fromUtf8(e.what()))));
     } catch (...) {
         std::fprintf(stderr, "Tunewright: Unknown exception\n");
     }

@@ -22,6 +22,7 @@
 #include "app/engine/ConRun.h"
 #include "app/engine/Procs.h"
 #include "rtl/DateUtils.h"
+#include "tests/engine/FileSizeLimit.h"
 #include "rtl/Files.h"
 #include "tests/support/Peers.h"
 #include "tests/support/TempDir.h"
@@ -403,8 +404,8 @@ TEST_P(EarlyEnd, ClosesWithStatusTwoAndOneMessage) {
         Params.ToolsDir = Dir.QFile(QStringLiteral("no-tools"));
         qputenv("PATH", "/nonexistent");
     } else {
-        Input(QStringLiteral("blocker"));
-        Params.RunParams.OutDir = Dir.QFile(QStringLiteral("blocker/out"));
+        Input(QStringLiteral("block\x1b[er"));
+        Params.RunParams.OutDir = Dir.QFile(QStringLiteral("block\x1b[er/out"));
     }
     const engine::TRunResult r = Execute();
     qputenv("PATH", path);
@@ -418,6 +419,10 @@ TEST_P(EarlyEnd, ClosesWithStatusTwoAndOneMessage) {
     const QString said = (View.Messages + StdErr).join('|');
     EXPECT_TRUE(said.contains(c.missingEncoder ? "Could not find the FFmpeg encoder" : "Couldn't create directory"))
         << said.toStdString();
+    // On standard error the escape character in the folder's name is written escaped; a window shows the
+    // name as it is.
+    if (!c.missingEncoder) EXPECT_TRUE(said.contains(c.silent > 0 ? engine::EscapeControlChars(Params.RunParams.OutDir)
+                                                                  : Params.RunParams.OutDir)) << said.toStdString();
     EXPECT_FALSE(View.ProgressShown && c.silent > 0);
     EXPECT_EQ(View.ProgressHidden, 1);
     EXPECT_FALSE(Run->bConverting);
@@ -474,7 +479,7 @@ TEST_F(ConversionRun, NothingCheckedEndsEarlyWithoutAWord) {
 }
 
 TEST_F(ConversionRun, SilentUnattendedErrorsGoToStandardErrorNotToAWindow) {
-    AddRow(QStringLiteral("fail.webm"));
+    const QString input = AddRow(QStringLiteral("fail\n\x1b[2J.webm"));
     Params.RunParams.bAutoConvert = true;
     Params.RunParams.bAutoClose = true;
     Params.RunParams.Silent = 1;
@@ -486,6 +491,9 @@ TEST_F(ConversionRun, SilentUnattendedErrorsGoToStandardErrorNotToAWindow) {
     ASSERT_EQ(StdErr.size(), 1);
     EXPECT_TRUE(StdErr[0].startsWith("Errors (1)\n")) << StdErr[0].toStdString();
     EXPECT_TRUE(StdErr[0].contains("ExitCode: 1"));
+    // The log's lines on a terminal: the input's name escaped, on its own line.
+    EXPECT_TRUE(StdErr[0].contains("\nInput file: \"" + engine::EscapeControlChars(input) + "\"\n")) << StdErr[0].toStdString();
+    EXPECT_FALSE(StdErr[0].contains(QChar(0x1B)));
 
     // -SILENT=2: no error log at all, and still the close.
     StdErr.clear();
@@ -526,6 +534,20 @@ TEST_P(AbortRun, SendsQStopsTheLoopAndAsksAboutThePartialFile) {
     EXPECT_EQ(QFile::exists(Mp3(a)), !GetParam());
     EXPECT_EQ(View.AfterConversionCalls, 0);
     EXPECT_FALSE(Run->bAbortRequested);
+}
+
+// A stop by a signal deletes the unfinished output without a question, and says nothing when it could.
+TEST_F(ConversionRun, AStopBySignalDeletesTheUnfinishedOutputUnasked) {
+    const QString a = AddRow(QStringLiteral("abort.webm"));
+    View.OnPump = [](RecordingView& v) {
+        if (!v.Run->bConverting || !v.Run->EncoderOutputList.Text().contains("time=")) return;
+        v.Run->DeleteUnfinishedUnasked = true;
+        v.Run->Abort();
+    };
+    EXPECT_TRUE(Execute().Aborted);
+    EXPECT_TRUE(View.Questions.isEmpty());
+    EXPECT_TRUE(View.Messages.isEmpty()) << View.Messages.join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(Mp3(a)));
 }
 
 // Each row pauses twice before its encoder, 150 ms and 150 ms, timed from the row's start: the analysis
@@ -675,6 +697,27 @@ TEST_F(ConversionRun, BatchModeWritesAScriptThatShRunsToTheSameOutputs) {
         EXPECT_EQ(args.mid(0, 3), QStringList({"-y", "-i", input}));
         EXPECT_EQ(args.at(args.size() - 2), Mp3(input));
     }
+}
+
+// A disk that takes no more (a file size limit stands for it): the script is reported as not written and
+// nothing of it is left, whether the write itself or only the final flush fails.
+TEST(BatchScript, AScriptTheDiskCannotTakeIsNotSaved) {
+    TempDir dir;
+    engine::TBatchScript small, big;
+    small.Start();
+    small.Finish();
+    big.Start();
+    for (int i = 0; i < 400; ++i) big.AddCommand(QStringLiteral("-i '%1' ").arg(i) + QString(100, u'x'));
+    ASSERT_GT(big.Text().toUtf8().size(), 32 * 1024); // more than a write buffer holds
+    bool smallSaved = true, bigSaved = true;
+    engine_test::WithFileSizeLimit(16, [&] {
+        smallSaved = small.SaveToFile(dir.QFile(QStringLiteral("small.sh")));
+        bigSaved = big.SaveToFile(dir.QFile(QStringLiteral("big.sh")));
+    });
+    EXPECT_FALSE(smallSaved);
+    EXPECT_FALSE(bigSaved);
+    EXPECT_TRUE(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(small.SaveToFile(dir.QFile(QStringLiteral("small.sh")))); // the limit gone, it is written
 }
 
 TEST_F(ConversionRun, KeepFileDatesGivesTheOutputTheInputsTimes) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "tests/engine/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -241,6 +242,13 @@ TEST(FolderList, SaveFailureReportsFalseAndKeepsTheOldFile) {
     EXPECT_FALSE(engine::SaveListFile(file, {{true, "/a"}}, true, {}, false));
     EXPECT_EQ(testing_support::ReadFileBytes(file), "old");
     EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary file left
+    // A disk that takes no more: the old list stays whole, and no success is reported.
+    const QString list = dir.Write(QStringLiteral("list.ini"), "old list");
+    bool saved = true;
+    engine_test::WithFileSizeLimit(16, [&] { saved = engine::SaveListFile(list, {{true, "/music/a"}}, true, {}, true); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(testing_support::ReadFileBytes(list), "old list");
+    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 struct DedupCase {
@@ -321,6 +329,15 @@ TEST(Helpers, ListLinesEscapeControlCharactersAndBackslashes) {
         EXPECT_EQ(line, c.Line) << c.Name.toStdString();
         for (const QChar ch : line) EXPECT_TRUE(ch >= u' ' && !(ch >= QChar(0x7F) && ch < QChar(0xA0))) << line.toStdString();
     }
+}
+
+// A message on a terminal ends lines at its own CR LF only; a line feed, an escape or a backslash of a
+// name inside is escaped.
+TEST(Helpers, TerminalTextBreaksOnlyAtItsOwnLineEnds) {
+    EXPECT_EQ(engine::TerminalText(QStringLiteral("Delete?\r\n\r\n/a\nb\x1b[2J\\c.mp3\r\n")),
+              QStringLiteral("Delete?\n\n/a\\nb\\x1B[2J\\\\c.mp3\n"));
+    EXPECT_EQ(engine::TerminalText(QStringLiteral("one\n\rline")), QStringLiteral("one\\n\\rline"));
+    EXPECT_EQ(engine::TerminalText(QString()), QString());
 }
 
 TEST(Helpers, FileTimesCopyFromOneFileToAnother) {

@@ -190,6 +190,45 @@ TEST_F(EntryOrder, AMistakeStopsAnUnattendedRunWithoutSavingTheSettings) {
     EXPECT_FALSE(QFile::exists(Program.QFile(QStringLiteral("TunewrightApp.ini"))));
 }
 
+// The entry closes a window it will not wait for: without a display (an unattended run without -AUTOCLOSE
+// too) as with -AUTOCLOSE, the settings not saved; after a stop signal that came before the window was
+// shown, as Exit does, the settings saved. Without a display the run is written on the terminal, a line
+// break in a name escaped there as in the list of outputs.
+TEST_F(EntryOrder, TheEntryClosesTheWindowsItDoesNotShow) {
+    const QString input = Dir.Write(QStringLiteral("cl\nip.webm"), QByteArray(1000, 'm'));
+    const QString output = Dir.QFile(QStringLiteral("cl\nip.mp3"));
+    const QString settings = Program.QFile(QStringLiteral("TunewrightApp.ini"));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({QStringLiteral("-AUTOCONVERT"), input}, false), 0);
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    ASSERT_NE(FormMain, nullptr);
+    EXPECT_TRUE(FormMain->HasRun);
+    EXPECT_FALSE(QFile::exists(settings));
+    EXPECT_TRUE(QFile::exists(output));
+    EXPECT_EQ(out, engine::EscapeControlChars(output) + "\n");
+    EXPECT_TRUE(err.contains("Input file: " + engine::EscapeControlChars(input) + "\nOutput file: " +
+                             engine::EscapeControlChars(output) + "\nStatus: Please wait...\n"))
+        << err.toStdString();
+    EXPECT_TRUE(err.endsWith("Status: Done\n")) << err.toStdString();
+
+    TearDown();
+    SetUp();
+    Step_ = [](const std::string& Step) {
+        if (Step != "window output folders") return;
+        InstallStopSignals(StopForSignal);
+        ::raise(SIGHUP);
+    };
+    testing::internal::CaptureStderr();
+    const int status = Run({input}, true);
+    testing::internal::GetCapturedStderr();
+    RemoveStopSignals();
+    EXPECT_EQ(status, 128 + SIGHUP);
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "shown"), 0);
+    EXPECT_TRUE(QFile::exists(settings));
+}
+
 // A stop signal while the window waits for its user closes it as Exit does (the settings saved); the
 // status says which signal ended it.
 TEST_F(EntryOrder, AStopSignalClosesTheWindowAsExitDoes) {

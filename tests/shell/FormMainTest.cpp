@@ -213,6 +213,7 @@ TEST_F(MainWindow, ARowCarriesTheAnalysisTagsAndTexts) {
     AudioStreams = 0;
     w->AddToList(Media("silent.webm"), true);
     for (int col : {colAudio, colAudioCodec, colAudioCodecID, colAudioProfile}) EXPECT_EQ(Cell(w, col, 2), "") << col;
+    EXPECT_EQ(Cell(w, colStatus, 2), "No audio stream");
     EXPECT_EQ(Cell(w, colVideo, 2), "VP9, 1 250 kbit/s, 1 920 x 1 080");
 }
 
@@ -240,7 +241,16 @@ TEST_F(MainWindow, ChapterRowsFollowTheirFileAtMost256) {
         // 1 s of 60 s of 60000 bytes.
         EXPECT_EQ(Cell(w, colSize, 1), "1000");
         EXPECT_EQ(Shown(w, colChapterStart, 1), "00:00:00");
+        EXPECT_EQ(Cell(w, colStatus, 1), "Ready");
     }
+    // The chapters of a file without sound say so, as their file does.
+    Chapters = 3;
+    AudioStreams = 0;
+    WithVideo = true;
+    TFormMain* w = Create();
+    w->AddToList(Media("video.webm"), true);
+    ASSERT_EQ(w->ng->RowCount(), 4);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(Cell(w, colStatus, r), "No audio stream") << r;
 }
 
 // The window's own analysis against the prober's and the library's command-line reports.
@@ -539,7 +549,7 @@ TEST_F(MainWindow, TheAddFilesDialogAddsTheFileChosenAndCancelAddsNothing) {
 TEST_F(MainWindow, TheCommandLinesFilesNotAddedAreNamedOnceTheWindowHasThem) {
     QDir(Dir.QPath()).mkpath("in");
     const QString fifo = shell_test::MakeSpecialFiles(Dir.QFile("in"))[0];
-    const QString good = Media("in/good.webm"), missing = Dir.QFile("in/missing.webm");
+    const QString good = Media("in/good.webm"), missing = Dir.QFile("in/miss\ning.webm");
     QStringList gone;
     for (int i = 0; i < 24; ++i) gone << Dir.QFile(QString("in/gone%1.webm").arg(i));
     const QString list = Dir.Write("gone.lst", gone.join('\n').toUtf8());
@@ -548,7 +558,8 @@ TEST_F(MainWindow, TheCommandLinesFilesNotAddedAreNamedOnceTheWindowHasThem) {
     w->AddStartFiles();
     ASSERT_EQ(H->Dialogs().size(), 1u);
     const QString box = H->Dialogs()[0].text;
-    QStringList shown{missing + ": not found", fifo + ": not a regular file"};
+    // One note a line: a line break in a name is written escaped.
+    QStringList shown{Dir.QFile("in/miss\\ning.webm") + ": not found", fifo + ": not a regular file"};
     for (int i = 0; i < 18; ++i) shown << gone[i] + ": not found (named in " + list + ")";
     EXPECT_EQ(box, "Not added:\n\n" + shown.join('\n') + "\n... and 6 more");
     EXPECT_EQ(H->Dialogs()[0].caption, "Tunewright");
@@ -694,6 +705,51 @@ TEST_F(MainWindow, FilesReadAtOnceMakeTheRowsOfOneAtATime) {
     };
     w->AddFolder(mix, true);
     EXPECT_EQ(rows(), oneAtATime);
+}
+
+// A file the analysis found no sound in says why in its row as soon as it is listed, read alone or with
+// others in one run of the encoder; Convert still tries each such row and fails it with that reason.
+TEST_F(MainWindow, ARowWithoutSoundSaysWhyAsItIsListed) {
+    TW_REQUIRE_FIXTURES();
+    TW_REQUIRE_TOOL("ffmpeg");
+    TW_REQUIRE_TOOL("mediainfo");
+    RealAnalysis = true;
+    TFormMain* w = Create();
+    engine::AppParams.FileAnalysis = engine::faFull;
+    const QString folder = Dir.QFile("sound");
+    QDir().mkpath(folder);
+    using testing_support::EFixture;
+    const QString files[] = {
+        testing_support::CopyFixture(EFixture::VideoOnly, folder, "a video.webm"),
+        Dir.Write("sound/b empty.webm", QByteArray()),
+        Dir.Write("sound/c notes.webm", "hello, this is only text\n"),
+        testing_support::CopyFixture(EFixture::Mono, folder, "d good.webm"),
+    };
+    const QStringList listed = {"No audio stream", "Empty file", "Not a media file", "Ready"};
+    auto statuses = [&] {
+        QStringList s;
+        for (int r = 0; r < w->ng->RowCount(); ++r) s << Cell(w, colStatus, r);
+        return s;
+    };
+    for (const QString& f : files) ASSERT_EQ(w->AddToList(f, true), arAdded);
+    EXPECT_EQ(statuses(), listed);
+    // Read on a worker, the four in one batch: one run of the encoder for those that need it.
+    w->actClearFileListExecute(nullptr);
+    w->AddWorkers = 2;
+    w->AddBatch = 8;
+    w->AddFolder(folder, true);
+    EXPECT_EQ(statuses(), listed);
+    // A quick analysis has only the library's reading: what it cannot read may still be media.
+    w->actClearFileListExecute(nullptr);
+    engine::AppParams.FileAnalysis = engine::faQuick;
+    for (const QString& f : files) ASSERT_EQ(w->AddToList(f, true), arAdded);
+    EXPECT_EQ(statuses(), QStringList({"No audio stream", "Ready", "Ready", "Ready"}));
+
+    FormErrors = H->Create<TFormErrors>();
+    w->EncoderPanel.cbOutputExists.SetItemIndex(1);
+    w->actConvert->Execute();
+    EXPECT_EQ(w->LastRun.Failed, 3);
+    EXPECT_EQ(statuses(), QStringList({"Error (No audio stream)", "Error (Empty file)", "Error (Not a media file)", "Done"}));
 }
 
 // The audio track list names every stream of the selected file after the automatic choice: number,

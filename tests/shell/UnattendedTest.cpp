@@ -94,7 +94,8 @@ Probed Probe(const QString& File) {
 }
 
 // The run's view on a terminal: nothing of the progress until it is shown, the file's first status line
-// and then one a tenth, messages and questions always (the answer No), Unix line ends.
+// and then one a tenth, messages and questions always (the answer No), Unix line ends. A name holding a
+// line break or an escape character keeps to its line and sends no control sequence.
 TEST(ConsoleView, PrintsTheRunOnATerminal) {
     char* buffer = nullptr;
     size_t size = 0;
@@ -106,19 +107,21 @@ TEST(ConsoleView, PrintsTheRunOnATerminal) {
         v.SetOutputFile("/hidden.mp3");
         v.SetStatus("Hidden", 0);
         v.SetStatusLine("hidden", 50);
-        v.Message(engine::rmError, "Line one\r\nline two");
+        v.Message(engine::rmError, "Line one\r\nline two \"/a\nb\\c.mp3\"");
         v.ShowProgress();
-        v.SetInputFile("/in.webm");
-        v.SetOutputFile("/out.mp3");
+        v.SetInputFile("/in\nput\x1b[2J.webm");
+        v.SetOutputFile("/out\r\n\t.mp3");
         v.SetStatus("", 0);
         v.SetStatus("Please wait...", 0);
+        v.SetStatus("Error (Couldn't create directory \"/x\ny\" !)", 0);
         for (int percent : {3, 9, 10, 15, 19, 20, 55, 100}) v.SetStatusLine(QString("at %1").arg(percent), percent);
         v.SetInputFile("/next.webm"); // a new file: its first line comes again
         v.SetStatusLine("again 0", 0);
         v.SetStatusLine("again 5", 5);
-        EXPECT_FALSE(v.AskYesNo("Delete?"));
+        EXPECT_FALSE(v.AskYesNo("Delete?\r\n\r\n/part\x1b]0;x\x07.mp3"));
         engine::TErrorLog log;
         log.Lines.Add("Error # 1");
+        log.Lines.Add("Input file: \"/a\nb.webm\"");
         v.ShowErrorLog(log, true);
         v.HideProgress();
         v.SetStatus("Done", 0);
@@ -127,12 +130,13 @@ TEST(ConsoleView, PrintsTheRunOnATerminal) {
     std::fclose(out);
     const QString text = QString::fromUtf8(buffer, qsizetype(size));
     std::free(buffer);
-    EXPECT_EQ(text, "Tunewright: Line one\nline two\n"
-                    "Input file: /in.webm\nOutput file: /out.mp3\nStatus: Please wait...\n"
+    EXPECT_EQ(text, "Tunewright: Line one\nline two \"/a\\nb\\\\c.mp3\"\n"
+                    "Input file: /in\\nput\\x1B[2J.webm\nOutput file: /out\\r\\n\\t.mp3\nStatus: Please wait...\n"
+                    "Status: Error (Couldn't create directory \"/x\\ny\" !)\n"
                     "at 3\nat 10\nat 20\nat 55\nat 100\n"
                     "Input file: /next.webm\nagain 0\n"
-                    "Delete?\n(no answer possible here: No)\n"
-                    "Error # 1\n\n");
+                    "Delete?\n\n/part\\x1B]0;x\\x07.mp3\n(no answer possible here: No)\n"
+                    "Error # 1\nInput file: \"/a\\nb.webm\"\n\n");
 }
 
 class Unattended : public ::testing::Test {
@@ -286,7 +290,8 @@ TEST_F(Unattended, MistakesStopTheRunWithStatusTwo) {
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + malformed}, 2, {malformed, "not a profile"}},
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + Dir.QFile("folder.ini")}, 2, {"folder.ini does not exist"}},
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=/dev/zero"}, 2, {"/dev/zero.ini does not exist"}},
-        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-FOO"}, 2, {"unknown option \"-FOO\"", "-AUTOCONVERT, -AUTOCLOSE"}},
+        // A line break in an option is written escaped: the message stays one line.
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-FO\nO"}, 2, {"unknown option \"-FO\\nO\"", "-AUTOCONVERT, -AUTOCLOSE"}},
         {{in, "-AUTOCONVRT", "-AUTOCLOSE", outDir}, 2, {"unknown option \"-AUTOCONVRT\"", "nothing converted"}},
         {{}, 2, {"no display; 0 row(s) listed, nothing converted"}},
         {{"--help"}, 0, {}, "Usage: tunewright"},
