@@ -822,11 +822,12 @@ void TControl::Loaded() {
 }
 
 void TControl::InvalidateControl(bool IsVisible, bool IsOpaque) {
-    (void)IsOpaque;
     if (!IsVisible && !FComponentState.Contains(rtl::csDesigning)) return;
     if (!FParent || !FParent->HandleAllocated()) return;
     const RECT r = BoundsRect();
-    InvalidateRect(FParent->WindowHandle(), &r, !FControlStyle.Contains(csOpaque));
+    // The parent's background is erased there unless the control (as it will be drawn) or the parent
+    // covers it all: a control that moves, shrinks or hides gives its old place back to the background.
+    InvalidateRect(FParent->WindowHandle(), &r, !(IsOpaque || FParent->ControlStyle().Contains(csOpaque)));
 }
 
 void TControl::Invalidate() { InvalidateControl(FVisible, FControlStyle.Contains(csOpaque)); }

@@ -1011,6 +1011,64 @@ TEST_F(MainWindow, FileAnalysisIsReadInAnyCaseAndAnythingElseMeansFull) {
     }
 }
 
+// The two choices take each of their items, the first and the last too, and nothing past them.
+TEST_F(MainWindow, TheTwoChoicesTakeEveryItemAndNothingPastTheLast) {
+    TFormMain* w = Create();
+    const int last = w->EncoderPanel.cbOutputExists.Count() - 1;
+    ASSERT_GE(last, 1);
+    const struct {
+        int outputExists, afterConversion; // written
+        int expectOutputExists, expectAfterConversion;
+    } cases[] = {{0, 0, 0, 0}, {last, 2, last, 2}, {last + 1, 3, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outputExists);
+        w->EncoderPanel.cbOutputExists.SetItemIndex(1); // the current choices, kept for a value past the last
+        w->AfterConversion = 1;
+        WriteIni(QByteArray("[MAIN]\r\ncbOutputExists=") + QByteArray::number(c.outputExists) +
+                 "\r\ncbAfterConversion=" + QByteArray::number(c.afterConversion) + "\r\n");
+        w->LoadSettingsFromIni();
+        EXPECT_EQ(w->EncoderPanel.cbOutputExists.ItemIndex(), c.expectOutputExists);
+        EXPECT_EQ(w->AfterConversion, c.expectAfterConversion);
+    }
+}
+
+// Tool paths and folders are taken where they exist; a missing tool is looked up again, a missing
+// folder keeps the current one; a key that is not there is its default.
+TEST_F(MainWindow, ToolsAndFoldersFromTheSettingsAreTakenOnlyWhereTheyExist) {
+    const QString tools = Dir.QPath(), styles = Dir.QFile("styles");
+    QDir().mkpath(styles);
+    engine::AppParams.AcceptAllMediaFiles = true;
+    WriteIni("[MAIN]\r\nffmpeg=" + QByteArray(TW_FAKE_ENCODER) + "\r\nffprobe=/nowhere/ffprobe\r\nToolsDir=" +
+             tools.toUtf8() + "/\r\nStylesDir=" + styles.toUtf8() + "\r\n");
+    Create();
+    EXPECT_EQ(engine::AppParams.ffmpeg, QStringLiteral(TW_FAKE_ENCODER));
+    EXPECT_NE(engine::AppParams.ffprobe, QStringLiteral("/nowhere/ffprobe"));
+    EXPECT_EQ(engine::AppParams.ToolsDir, tools);
+    EXPECT_EQ(engine::AppParams.StylesDir, styles);
+    EXPECT_FALSE(engine::AppParams.AcceptAllMediaFiles);
+
+    WriteIni("[MAIN]\r\nLeft=1\r\n");
+    Create();
+    const QString defaultTools = engine::AppParams.ToolsDir, defaultStyles = engine::AppParams.StylesDir;
+    EXPECT_NE(defaultTools, tools);
+    EXPECT_NE(defaultStyles, styles);
+    WriteIni("[MAIN]\r\nToolsDir=/nowhere\r\nStylesDir=/nowhere\r\n");
+    Create();
+    EXPECT_EQ(engine::AppParams.ToolsDir, defaultTools);
+    EXPECT_EQ(engine::AppParams.StylesDir, defaultStyles);
+}
+
+// One saved key of a position is enough for the window to open there rather than centred.
+TEST_F(MainWindow, OneSavedKeyOfAPositionPlacesTheWindow) {
+    for (const char* key : {"Left", "Top"}) {
+        SCOPED_TRACE(key);
+        WriteIni(QByteArray("[MAIN]\r\n") + key + "=30\r\nWidth=700\r\nHeight=500\r\n");
+        TFormMain* w = Create();
+        w->Show();
+        EXPECT_EQ(std::string(key) == "Left" ? w->Left() : w->Top(), 30);
+    }
+}
+
 // Every key of the settings file, each section's, with one hostile value at a time: the window still
 // comes up whole (its rows, its profiles, every column in place), lists the file it was started with and
 // converts it; a value out of range keeps the default as one that does not parse does.
@@ -1314,7 +1372,8 @@ TEST_F(MainWindow, EscapeClosesOnlyWhenTheSettingsAskForIt) {
         SCOPED_TRACE(c.ini ? c.ini : "no settings file");
         QFile::remove(Program.QFile("TunewrightApp.ini"));
         if (c.ini) WriteIni(c.ini);
-        TFormMain* w = Create();
+        TFormMain* w = Create({Media("listed.webm")});
+        w->AddStartFiles(); // the end of an add sets Escape again
         EXPECT_EQ(w->actEsc->Enabled(), c.closes);
         w->Show();
         w->SetFocus();

@@ -130,7 +130,8 @@ TEST_P(LabelsFit, EveryWindowsTextsFitTheirControls) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
-// Another language and back gives every window exactly its first texts again.
+// Another language and back gives every window exactly its first texts again, and the shown windows
+// exactly their first pictures: no piece of a longer text is left beside a shorter one.
 TEST_F(LabelsFit, ALanguageAndBackLeavesEveryTextAsItWas) {
     const std::vector<vcl::TCustomForm*> forms = Windows();
     PrepareLangIniList(engine::AppParams);
@@ -140,9 +141,29 @@ TEST_F(LabelsFit, ALanguageAndBackLeavesEveryTextAsItWas) {
         return out;
     };
     ASSERT_TRUE(SwitchLanguage(QStringLiteral("English"), [] { FormOptions->SetLang(); }));
+    const std::vector<vcl::TCustomForm*> shown = {forms[0], FormOptions};
+    for (vcl::TCustomForm* form : shown) form->Show();
+    H->Pump();
+    const auto pictures = [&] {
+        std::vector<QImage> out;
+        for (vcl::TCustomForm* form : shown) out.push_back(H->App().Grab(form->Handle()));
+        return out;
+    };
+    const std::vector<QImage> before = pictures();
     const QStringList english = all();
     ASSERT_TRUE(SwitchLanguage(QStringLiteral("Deutsch"), [] { FormOptions->SetLang(); }));
+    H->Pump();
     ASSERT_TRUE(SwitchLanguage(QStringLiteral("English"), [] { FormOptions->SetLang(); }));
+    H->Pump();
+    const std::vector<QImage> after = pictures();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(after[i].size(), before[i].size());
+        QStringList changed;
+        for (int y = 0; y < before[i].height() && changed.size() < 5; ++y)
+            for (int x = 0; x < before[i].width() && changed.size() < 5; ++x)
+                if (after[i].pixel(x, y) != before[i].pixel(x, y)) changed << QStringLiteral("%1,%2").arg(x).arg(y);
+        EXPECT_TRUE(changed.isEmpty()) << shown[i]->ClassName().toStdString() << " differs at " << changed.join(u' ').toStdString();
+    }
     const QStringList again = all();
     ASSERT_EQ(again.size(), english.size());
     QStringList differ;

@@ -63,16 +63,20 @@ TEST(OutputFolderList, SavedWithoutDuplicatesAndLoadedIntoTheCombo) {
     engine::AddListFileItem(false, QStringLiteral("/music/old"), params.ArrListOutputDirectories);
     engine::AddListFileItem(true, QStringLiteral("/music/Out"), params.ArrListOutputDirectories);
     engine::AddListFileItem(true, QStringLiteral("/music/out"), params.ArrListOutputDirectories);
+    engine::AddListFileItem(true, QStringLiteral("/music/kept/"), params.ArrListOutputDirectories);
     shell::SaveListFiles(params); // makes the missing folders
-    const QByteArray saved = testing_support::ReadFileBytes(params.ListFile_Directories);
+    QByteArray saved = testing_support::ReadFileBytes(params.ListFile_Directories);
     EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF;Encoding: UTF-8\r\n;\r\n;List of directories\r\n;\r\n")) << saved.left(80).toStdString();
+    EXPECT_TRUE(saved.contains("/music/kept") && !saved.contains("/music/kept/")) << "saved without the trailing slash";
+    // and a folder written with one by hand is read without it
+    testing_support::WriteFileBytes(params.ListFile_Directories, saved.replace("/music/kept", "/music/kept/"));
 
     engine::TAppParams loaded;
     loaded.ListFile_Directories = params.ListFile_Directories;
     shell::LoadListFiles(loaded);
     QStringList folders;
     for (const auto& e : loaded.ArrListOutputDirectories) folders << e.ItemValue + (e.Active ? "" : " (off)");
-    EXPECT_EQ(folders, QStringList({"/music/old (off)", "/music/Out", "/music/out"})) << "paths compare exactly";
+    EXPECT_EQ(folders, QStringList({"/music/old (off)", "/music/Out", "/music/out", "/music/kept"})) << "paths compare exactly";
 
     testing_support::FormHarness h;
     auto* form = h.Create<vcl::TForm>();
@@ -80,7 +84,7 @@ TEST(OutputFolderList, SavedWithoutDuplicatesAndLoadedIntoTheCombo) {
     combo->SetParent(form);
     combo->SetText(QStringLiteral("/typed/here"));
     shell::LoadComboList(combo, loaded.ArrListOutputDirectories);
-    EXPECT_EQ(combo->Items()->Count(), 2);
+    EXPECT_EQ(combo->Items()->Count(), 3);
     EXPECT_EQ(combo->Items()->Strings(0), QStringLiteral("/music/Out"));
     EXPECT_EQ(combo->Text(), QStringLiteral("/typed/here"));
 }

@@ -155,6 +155,38 @@ TEST(StdLabel, AutoSizeFollowsTheCaptionAndTheAcceleratorFocusesItsControl) {
     EXPECT_EQ(label->FocusControl(), nullptr);
 }
 
+// A label that grows narrower, or is hidden, gives its old place back to its parent's background: no
+// piece of the longer text stays on the screen beside the shorter one (a language switched and back).
+TEST(StdLabel, TheRoomALabelGivesUpShowsTheBackgroundAgain) {
+    FormHarness h;
+    auto* form = h.Show<TStdForm>();
+    TLabel* label = form->label;
+    label->SetBounds(150, 250, 10, 16);
+    for (const bool transparent : {false, true}) {
+        label->SetTransparent(transparent);
+        label->SetVisible(true);
+        label->SetCaption(u"Visueller Stil:"_qs);
+        h.Pump();
+        const int left = label->Left(), longRight = label->Left() + label->Width(), top = label->Top(), bottom = top + label->Height();
+        const QRgb background = h.App().Pixel(form->Handle(), longRight + 20, top + 2);
+        auto marked = [&](int from) {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = from; x < longRight; ++x) n += h.App().Pixel(form->Handle(), x, y) != background;
+            return n;
+        };
+        ASSERT_GT(marked(left), 0) << "the long caption is drawn";
+        label->SetCaption(u"Visual style:"_qs);
+        h.Pump();
+        const int shortRight = label->Left() + label->Width();
+        ASSERT_LT(shortRight, longRight);
+        EXPECT_EQ(marked(shortRight), 0) << "transparent " << transparent << ": the strip the label left";
+        label->SetVisible(false);
+        h.Pump();
+        EXPECT_EQ(marked(left), 0) << "transparent " << transparent << ": the hidden label's place";
+    }
+}
+
 TEST(StdGroupBox, ChildrenSitBelowTheCaption) {
     FormHarness h;
     auto* form = h.Show<TStdForm>();
