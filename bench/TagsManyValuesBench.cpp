@@ -1,13 +1,15 @@
 // bench/TagsManyValuesBench.cpp: thousands of values of one name (the artist) in every container the
-// engine tags: an unchanged save of a file that holds them, and a copy of them from such a file into a
-// fresh one of the same kind (the engine's CopyTags), plus the copy of an M4A's artists into a WAV. Each
-// run goes through the tag front in a child process of its own (its time and its peak memory), best of
-// three, on a fresh copy of the file. Bounds: with the larger count (5,000) every run takes at most 1 s,
-// and its time per value is at most 1.2 times that of the smaller count (500). A third count (50,000)
-// is shown for the M4A and WAV saves, without a bound.
+// engine tags: an unchanged save of a file that holds them, a copy of them from such a file into a
+// fresh one of the same kind (the engine's CopyTags), and the engine clearing the artist (WriteTagsToFile
+// with an empty artist and a title), plus the copy of an M4A's artists into a WAV. Each run goes through the tag
+// front in a child process of its own (its time and its peak memory), best of three, on a fresh copy of
+// the file. Bounds: with the larger count (5,000) every run takes at most 1 s, and its time per value is
+// at most 1.2 times that of the smaller count (500). A third count (50,000) is shown for the M4A and WAV
+// saves and clearings, with its time per value against the larger count's, without a bound.
 // Arguments: the smaller, the larger and the third count (default 500 5000 50000; 0 leaves out the third). Needs ffmpeg and python3-mutagen
 // (scripts/bootstrap.sh). Prints a table; exits with 1 when a bound is missed.
-// bench-libs: tags tw_kernel32 tw_wmvcore
+// bench-libs: tags engine tw_kernel32 tw_wmvcore
+#include "app/engine/Metadata.h"
 #include "tags/TagWAV.h"
 #include "tags/Tags.h"
 
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -166,11 +169,20 @@ int main(int argc, char** argv)
             return t.LoadFromFile(Q(Source)) == 0 && t.SaveToFile(Q(Destination), tags::ttAutomatic) == tags::trcSuccess;
         };
     };
+    auto clear = [](const fs::path& File) {
+        return [File] {
+            const QString keep = QString::fromUtf16(engine::KeepTagMarker);
+            // A title is written beside, so that no tag is left empty (an empty ID3v2 tag is not written).
+            engine::TTagRec rec{QString(), keep, QStringLiteral("Title"), keep, keep, keep, keep, keep, keep, keep};
+            return engine::WriteTagsToFile(Q(File), rec, engine::TagKindAutomatic);
+        };
+    };
+    std::map<std::string, TRun> largeSaves, largeClears;
 
     for (const TContainer& c : Containers) {
         const std::string ext = c.Ext;
         const fs::path plain = dir / ("plain." + ext);
-        std::vector<TRun> saves, copies;
+        std::vector<TRun> saves, copies, clears;
         for (int count : {small, large}) {
             const fs::path tagged = dir / ("tagged-" + std::to_string(count) + "." + ext);
             if (!Tagged(plain, tagged, count)) {
@@ -180,9 +192,13 @@ int main(int argc, char** argv)
             const fs::path work = dir / ("work." + ext);
             saves.push_back(Best(tagged, work, 3, save(work)));
             copies.push_back(Best(plain, work, 3, copy(tagged, work)));
+            clears.push_back(Best(tagged, work, 3, clear(work)));
         }
         row(ext + " save", saves[0], saves[1]);
         row(ext + " copy", copies[0], copies[1]);
+        row(ext + " clear", clears[0], clears[1]);
+        largeSaves[ext] = saves[1];
+        largeClears[ext] = clears[1];
     }
     {
         std::vector<TRun> runs;
@@ -195,9 +211,18 @@ int main(int argc, char** argv)
         const fs::path tagged = dir / ("tagged-" + std::to_string(huge) + "." + ext);
         const fs::path work = dir / (std::string("work.") + ext);
         if (!Tagged(dir / (std::string("plain.") + ext), tagged, huge)) return 1;
-        const TRun run = Best(tagged, work, 1, save(work));
-        std::printf("%-22s %10s %10.3f %10s %10.1f   (%d values, no bound)\n", (std::string(ext) + " save").c_str(), "",
-                    run.Seconds, "", run.PeakMB, huge);
+        const std::pair<const char*, TRun> runs[] = {{" save", Best(tagged, work, 1, save(work))},
+                                                     {" clear", Best(tagged, work, 1, clear(work))}};
+        for (const auto& [label, run] : runs) {
+            const TRun& base = (std::string(label) == " save" ? largeSaves : largeClears)[ext];
+            if (!run.Ok || !base.Ok) {
+                std::printf("%-22s a run failed\n", (ext + std::string(label)).c_str());
+                ok = false;
+                continue;
+            }
+            std::printf("%-22s %10s %10.3f %10s %10.1f %9.2f   (%d values against %d, no bound)\n", (ext + std::string(label)).c_str(),
+                        "", run.Seconds, "", run.PeakMB, (run.Seconds / huge) / (base.Seconds / large), huge, large);
+        }
     }
     std::printf("counts: %d and %d values of one name; bounds: at most 1 s with %d, at most 1.2 times the time per value\n",
                 small, large, large);

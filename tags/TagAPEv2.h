@@ -2,6 +2,8 @@
 // holding UTF-8 text, name/value lists or binary data (cover art: description, NUL, picture file).
 // Versions 2000 and 1000 are read; 2000 with header and footer is written.
 #pragma once
+#include "tags/ValueStream.h"
+
 #include "rtl/Streams.h"
 #include "rtl/System.h"
 
@@ -50,7 +52,7 @@ public:
 
     String Name;
     TAPEv2FrameFormat Format = ffUnknown;
-    rtl::TMemoryStream Stream;   // the value bytes as stored
+    TValueStream Stream;   // the value bytes as stored
     TAPEv2Tag* Parent;
     mutable bool AlreadyParsed = false;   // set by the value readers
 };

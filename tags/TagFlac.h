@@ -2,6 +2,8 @@
 // PICTURE blocks and every other metadata block kept byte for byte, written back in place inside the old
 // comment block and its padding or by writing the whole file anew. Ogg FLAC shares the class.
 #pragma once
+#include "tags/ValueStream.h"
+
 #include "rtl/Streams.h"
 #include "rtl/System.h"
 
@@ -64,7 +66,7 @@ public:
 
     String Name;
     TVorbisCommentFormat Format = vcfUnknown;
-    rtl::TMemoryStream Stream;   // the value's UTF-8 bytes
+    TValueStream Stream;   // the value's UTF-8 bytes
     TFlacTag* Parent;
     mutable bool AlreadyParsed = false;
 };

@@ -7,6 +7,7 @@
 #include "tags/BufferedStream.h"
 #include "tags/ID3v2Containers.h"
 #include "tags/TagID3v1.h"
+#include "tags/ValueStream.h"
 
 #include <zlib.h>
 
@@ -39,9 +40,9 @@ struct TSpareBlock {
 thread_local TSpareBlock Spare;
 constexpr int64_t SpareMin = 16 * 1024, SpareMax = 64 * 1024 * 1024;
 
-// Frame data: exactly the capacity asked for (the class library rounds up to 8 KB, which a tag of
-// many small frames pays for each one), and filled without zeroing first.
-class TFrameDataStream : public rtl::TMemoryStream {
+// Frame data: a value stream (exactly the room asked for) that takes the spare block where it fits, and
+// is filled without zeroing first.
+class TFrameDataStream : public TValueStream {
 public:
     ~TFrameDataStream() override
     {
@@ -73,13 +74,7 @@ protected:
             Spare.Capacity = 0;
             return block;
         }
-        if (NewCapacity == 0) {
-            std::free(FMemory);
-            return nullptr;
-        }
-        void* block = std::realloc(FMemory, size_t(NewCapacity));
-        if (block == nullptr) throw rtl::EOutOfMemory(QStringLiteral("Out of memory while expanding memory stream"));
-        return static_cast<uint8_t*>(block);
+        return TValueStream::Realloc(NewCapacity);
     }
 };
 

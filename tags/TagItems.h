@@ -32,4 +32,15 @@ void DeleteItemsWhere(std::vector<std::unique_ptr<T>>& Items, TPredicate Predica
                 Items.end());
 }
 
+// The first Most items for which Predicate holds go, in one walk.
+template <class T, class TPredicate>
+void DeleteFirstItemsWhere(std::vector<std::unique_ptr<T>>& Items, int Most, TPredicate Predicate)
+{
+    DeleteItemsWhere(Items, [&Most, &Predicate](const T& Item) {
+        if (Most <= 0 || !Predicate(Item)) return false;
+        --Most;
+        return true;
+    });
+}
+
 } // namespace tags

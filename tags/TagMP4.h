@@ -2,6 +2,8 @@
 // their typed data parts, the Xtra attributes beside them, and the audio facts of the tracks. Saving
 // rebuilds moov in place inside its old room, or writes the file anew with its chunk offsets corrected.
 #pragma once
+#include "tags/ValueStream.h"
+
 #include "rtl/Streams.h"
 #include "rtl/System.h"
 
@@ -57,7 +59,7 @@ public:
     String GetAsText() const;
     bool SetAsText(const String& Text);
     void Clear() { Data.Clear(); }
-    rtl::TMemoryStream Data;
+    TValueStream Data;
     TMP4Atom* Parent = nullptr;   // declared for callers; nothing here sets it
     mutable bool AlreadyParsed = false;
 
@@ -98,7 +100,7 @@ public:
     // The "data" atom: size, "data", the type code, the reserved bytes as held, the payload.
     bool Write(rtl::TStream& MP4Stream) const;
 
-    rtl::TMemoryStream Data;
+    TValueStream Data;
     uint32_t DataType = 0;
     uint32_t Reserved = 0;   // the four bytes after the type code, in stored order
     TMP4Atom* Parent;

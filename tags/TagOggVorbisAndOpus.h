@@ -3,6 +3,8 @@
 // page at a time. TOGGStream is the page layer: walking pages, wrapping packets into new pages, predicting
 // their size and renumbering the pages that follow a replaced run.
 #pragma once
+#include "tags/ValueStream.h"
+
 #include "rtl/Streams.h"
 #include "rtl/System.h"
 
@@ -191,7 +193,7 @@ public:
 
     String Name;
     TOpusTagFrameFormat Format = otffUnknown;
-    mutable rtl::TMemoryStream Stream;   // the value bytes as stored after the "="
+    mutable TValueStream Stream;   // the value bytes as stored after the "="
     TOpusTag* Parent;
     mutable bool AlreadyParsed = false;
 };

@@ -5,6 +5,7 @@
 // blocks of the file system), else by rewriting the file.
 #pragma once
 #include "tags/AudioInfo.h"
+#include "tags/ValueStream.h"
 
 #include "rtl/Streams.h"
 #include "rtl/System.h"
@@ -52,7 +53,7 @@ public:
 
     String Name;   // the four-character sub-chunk ID
     TWAVTagFrameFormat Format = wtffUnknown;
-    mutable rtl::TMemoryStream Stream;   // the data as stored, without the pad byte
+    mutable TValueStream Stream;   // the data as stored, without the pad byte
     TWAVTag* Parent;
 };
 

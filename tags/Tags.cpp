@@ -522,8 +522,9 @@ void TTags::LoadID3v1Tags()
 
 namespace {
 
-// The bext and cart fields an entry may stand for, by the entry's name.
-void ClearWAVField(TWAVTag& WAV, const String& UpperName)
+// The bext and cart fields an entry may stand for, by the entry's name; else, for each of Entries
+// entries, the first chunk under the name and the first under its INFO ID.
+void ClearWAVField(TWAVTag& WAV, const String& UpperName, int Entries)
 {
     using TClear = std::function<void(TWAVTag&)>;
     static const std::vector<std::pair<const char16_t*, TClear>> Fields = {
@@ -573,36 +574,46 @@ void ClearWAVField(TWAVTag& WAV, const String& UpperName)
             return;
         }
     }
-    WAV.DeleteFrameByName(UpperName);
+    DeleteFirstItemsWhere(WAV.Frames, Entries, [&UpperName](const TWAVTagFrame& F) { return F.Name == UpperName; });
     // The INFO chunks are kept under their own IDs, so the entry's chunk goes too: otherwise the next
     // save would bring the value back.
     const String chunk = TagNameToRIFFInfo(UpperName);
-    if (!chunk.isEmpty()) WAV.DeleteFrameByName(chunk);
-}
-
-template <class TItems, class TText>
-void DeleteMatchingItems(TItems& Items, const TTag& Entry, TText Text, const std::function<void(int)>& DeleteAt)
-{
-    for (int i = int(Items.size()) - 1; i >= 0; --i) {
-        const auto& item = *Items[size_t(i)];
-        if (SameFieldName(item.Name, Entry.Name) && SameTagName(Text(item), Entry.Value)) DeleteAt(i);
-    }
+    if (!chunk.isEmpty()) DeleteFirstItemsWhere(WAV.Frames, Entries, [&chunk](const TWAVTagFrame& F) { return F.Name == chunk; });
 }
 
 } // namespace
 
-bool TTags::Delete(int Index)
-{
-    if (Index < 0 || Index >= Count()) return false;
-    const TTag& entry = *Tags[size_t(Index)];
-    const String upper = rtl::UpperCase(entry.Name);
+// What deleting entries of one name takes out of every format: as much as deleting them one by one
+// would, in one walk of each format's items.
+struct TTags::TDeletedEntries {
+    String Name;            // as the first of them has it
+    int Count = 0;
+    int Plain = 0;          // those that are no ID3v2 user text or link
+    QSet<String> Values;    // upper-cased, of every one of them
+    QSet<String> UserTexts, UserLinks;
 
-    DeleteMatchingItems(APEv2Tag->Frames, entry, [](const TAPEv2Frame& f) { return f.GetAsText(); },
-                        [this](int i) { APEv2Tag->DeleteFrame(i); });
-    DeleteMatchingItems(FlacTag->Tags, entry, [](const TVorbisComment& c) { return c.GetAsText(); },
-                        [this](int i) { FlacTag->DeleteFrame(i); });
-    DeleteMatchingItems(OggVorbisAndOpusTag->Frames, entry, [](const TOpusTagFrame& f) { return f.GetAsText(); },
-                        [this](int i) { OggVorbisAndOpusTag->DeleteFrame(i); });
+    void Take(const TTag& Entry)
+    {
+        if (Count++ == 0) Name = Entry.Name;
+        const String value = rtl::UpperCase(Entry.Value);
+        Values.insert(value);
+        if (Entry.ExtTagType == ettTXXX) UserTexts.insert(value);
+        else if (Entry.ExtTagType == ettWXXX) UserLinks.insert(value);
+        else ++Plain;
+    }
+};
+
+void TTags::DeleteFromFormats(const TDeletedEntries& Entries)
+{
+    const String& name = Entries.Name;
+    const String upper = rtl::UpperCase(name);
+    // Vorbis comments and APEv2 items: those of the field that hold one of the values.
+    auto holdsValue = [&Entries, &name](const auto& Item) {
+        return SameFieldName(Item.Name, name) && Entries.Values.contains(rtl::UpperCase(Item.GetAsText()));
+    };
+    DeleteItemsWhere(APEv2Tag->Frames, holdsValue);
+    DeleteItemsWhere(FlacTag->Tags, holdsValue);
+    DeleteItemsWhere(OggVorbisAndOpusTag->Frames, holdsValue);
 
     TID3v1Tag& v1 = *ID3v1Tag;
     if (upper == u"TITLE"_s) v1.Title.clear();
@@ -613,35 +624,66 @@ bool TTags::Delete(int Index)
     else if (upper == u"TRACKNUMBER"_s || upper == u"TRACK"_s) v1.Track = 0;
     else if (upper == u"GENRE"_s) v1.Genre.clear();
 
+    // ID3v2: the user texts and links of the name that hold one of the values; for each other entry the
+    // first frame of the name's ID.
     TID3v2Tag& v2 = *ID3v2Tag;
-    if (entry.ExtTagType == ettTXXX || entry.ExtTagType == ettWXXX) {
-        const bool txxx = entry.ExtTagType == ettTXXX;
-        for (int i = v2.FrameCount() - 1; i >= 0; --i) {
-            if (!FrameIDMatchesText(v2.Frames[size_t(i)]->ID, txxx ? "TXXX" : "WXXX")) continue;
+    if (!Entries.UserTexts.isEmpty() || !Entries.UserLinks.isEmpty()) {
+        QSet<const TID3v2Frame*> doomed;
+        for (int i = 0; i < v2.FrameCount(); ++i) {
+            const TFrameID& id = v2.Frames[size_t(i)]->ID;
+            const bool text = FrameIDMatchesText(id, "TXXX");
+            if (!text && !FrameIDMatchesText(id, "WXXX")) continue;
             String description;
-            const String value = txxx ? v2.GetUnicodeUserDefinedTextInformation(i, description)
+            const String value = text ? v2.GetUnicodeUserDefinedTextInformation(i, description)
                                       : v2.GetUnicodeUserDefinedURLLink(i, description);
-            if (SameTagName(description, entry.Name) && SameTagName(value, entry.Value)) v2.DeleteFrame(i);
+            if (SameTagName(description, name) && (text ? Entries.UserTexts : Entries.UserLinks).contains(rtl::UpperCase(value)))
+                doomed.insert(v2.Frames[size_t(i)].get());
         }
-    } else {
-        const String frameID = TagNameToID3v2Frame(upper);
-        if (!frameID.isEmpty()) v2.DeleteFrame(frameID);
+        DeleteItemsWhere(v2.Frames, [&doomed](const TID3v2Frame& F) { return doomed.contains(&F); });
+    }
+    const String frameID = TagNameToID3v2Frame(upper);
+    if (!frameID.isEmpty()) {
+        const TFrameID id = StringToFrameID(frameID);
+        DeleteFirstItemsWhere(v2.Frames, Entries.Plain, [&id](const TID3v2Frame& F) { return SameFrameID(F.ID, id); });
     }
 
+    // MP4: for each entry the first atom of the name's ID and the first free-form atom of the name.
     const String atom = TagNameToMP4Atom(upper);
-    if (!atom.isEmpty()) MP4Tag->DeleteAtom(AtomNameFromText(atom));
-    if (TMP4Atom* common = MP4Tag->FindAtomCommon(AtomNameFromText(u"----"_s), entry.Name, u"com.apple.iTunes"_s))
-        common->Delete();
+    if (!atom.isEmpty()) {
+        const TAtomName atomName = AtomNameFromText(atom);
+        DeleteFirstItemsWhere(MP4Tag->Atoms, Entries.Count, [&atomName](const TMP4Atom& A) { return A.ID == atomName; });
+    }
+    const TAtomName freeForm = AtomNameFromText(u"----"_s);
+    DeleteFirstItemsWhere(MP4Tag->Atoms, Entries.Count, [&freeForm, &name](const TMP4Atom& A) {
+        return A.ID == freeForm && A.name.GetAsText().compare(name, Qt::CaseInsensitive) == 0 &&
+               A.mean.GetAsText().compare(u"com.apple.iTunes"_s, Qt::CaseInsensitive) == 0;
+    });
 
-    ClearWAVField(*WAVTag, upper);
+    ClearWAVField(*WAVTag, upper, Entries.Count);
 
     const String attribute = TagNameToWMAAttribute(upper);
-    if (!attribute.isEmpty()) {
-        for (int i = WMATag->Count() - 1; i >= 0; --i)
-            if (SameTagName(WMATag->Frames[size_t(i)]->Name, attribute)) WMATag->DeleteFrame(i);
-    }
+    if (!attribute.isEmpty())
+        DeleteItemsWhere(WMATag->Frames, [&attribute](const TWMATagFrame& F) { return SameTagName(F.Name, attribute); });
+}
 
+bool TTags::Delete(int Index)
+{
+    if (Index < 0 || Index >= Count()) return false;
+    TDeletedEntries entries;
+    entries.Take(*Tags[size_t(Index)]);
+    DeleteFromFormats(entries);
     return Remove(Index);
+}
+
+int TTags::DeleteNamed(const String& Name)
+{
+    TDeletedEntries entries;
+    for (const auto& tag : Tags)
+        if (SameTagName(tag->Name, Name)) entries.Take(*tag);
+    if (entries.Count == 0) return 0;
+    DeleteFromFormats(entries);
+    RemoveByName(Name);
+    return entries.Count;
 }
 
 // ---- source audio attributes ------------------------------------------------------------------------

@@ -196,6 +196,8 @@ public:
     int SetTag(const String& Name, const String& Text);
     bool Remove(int Index);
     bool Delete(int Index);
+    // Deletes every entry of the name as Delete would one by one; how many there were.
+    int DeleteNamed(const String& Name);
     void DeleteAllTags();
     void DeleteAllCoverArts();
     void Clear();
@@ -266,6 +268,8 @@ private:
     };
     QHash<String, TNameValues> ValuesByName() const;
 
+    struct TDeletedEntries;
+    void DeleteFromFormats(const TDeletedEntries& Entries);
     bool ReusePictureFrames(TID3v2Tag& Tag) const;
     void RemoveByName(const String& Name);
     // A converter's clearing pass in one walk: every entry whose upper-cased name is in Names goes.

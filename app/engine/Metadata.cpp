@@ -72,7 +72,7 @@ bool WriteTagsToFile(const String& FileName, const TTagRec& TagRec, int TagKind)
             continue;
         }
         // Cleared, not written empty: an empty ID3v2 frame would hide the value another kind holds.
-        for (int i = t.Exists(name); i >= 0; i = t.Exists(name)) t.Delete(i);
+        t.DeleteNamed(name);
     }
     return t.SaveToFile(FileName, KindOf(TagKind)) == 0;
 }

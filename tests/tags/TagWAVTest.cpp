@@ -332,6 +332,17 @@ TEST(WAVFile, LoadsFactsAndTheFirstTagsBehindOtherLists)
     EXPECT_EQ(tag.Count(), 1);
 }
 
+// A value keeps only the room its bytes need: a file of 50,000 INFO chunks took 8 KB for each.
+TEST(WAVFile, EachLoadedValueHoldsOnlyItsBytes)
+{
+    tags::TWAVTag tag;
+    ASSERT_EQ(Load(tag, Riff("WAVE", Cat({Fmt, Info({Text("IART", "A"), Text("IART", "Bee"), ChunkLE("ICMT", {})}), Audio}))),
+              u"0"_s);
+    ASSERT_EQ(tag.Count(), 3);
+    for (const auto& frame : tag.Frames) EXPECT_EQ(frame->Stream.Capacity(), frame->Stream.Size()) << frame->Name.toStdString();
+    EXPECT_EQ(tag.Frames[1]->GetAsText(), u"Bee"_s);
+}
+
 TEST(WAVFile, SavePutsTheTagsFirstDropsEveryOldTagChunkAndKeepsTheRest)
 {
     const Bytes other = ChunkLE("LIST", Cat({S("adtl"), ChunkLE("note", Cat({LE32(1), S("abc"), B({0})}))}));

@@ -450,6 +450,90 @@ TEST(TagsDelete, UserTextEntryRemovesOnlyFramesWithItsDescriptionAndValue)
     EXPECT_EQ(tags::FrameIDToString(tags.ID3v2Tag->Frames[2]->ID), u"TMOO");
 }
 
+namespace {
+
+// Every format's items, in order, as text.
+QStringList FormatItems(const tags::TTags& Tags)
+{
+    QStringList out;
+    for (const auto& f : Tags.APEv2Tag->Frames) out << u"ape "_s + f->Name + u'=' + f->GetAsText();
+    for (const auto& c : Tags.FlacTag->Tags) out << u"flac "_s + c->Name + u'=' + c->GetAsText();
+    for (const auto& f : Tags.OggVorbisAndOpusTag->Frames) out << u"ogg "_s + f->Name + u'=' + f->GetAsText();
+    out << u"v1 "_s + Tags.ID3v1Tag->Artist;
+    for (int i = 0; i < Tags.ID3v2Tag->FrameCount(); ++i) {
+        QString description;
+        const QString id = tags::FrameIDToString(Tags.ID3v2Tag->Frames[size_t(i)]->ID);
+        out << u"v2 "_s + id + u'=' +
+                   (id == u"TXXX"_s ? Tags.ID3v2Tag->GetUnicodeUserDefinedTextInformation(i, description) + u'/' + description
+                                    : Tags.ID3v2Tag->GetUnicodeText(i));
+    }
+    for (const auto& a : Tags.MP4Tag->Atoms) out << u"mp4 "_s + tags::AtomNameToText(a->ID) + u'=' + a->name.GetAsText();
+    for (const auto& f : Tags.WAVTag->Frames) out << u"wav "_s + f->Name;
+    for (const auto& f : Tags.WMATag->Frames) out << u"wma "_s + f->Name;
+    for (const auto& t : Tags.Tags) out << u"entry "_s + t->Name + u'=' + t->Value;
+    return out;
+}
+
+// Several entries of a name, and more items of it in every format than there are entries.
+void FillManyOfOneName(tags::TTags& Tags)
+{
+    for (const char16_t* value : {u"A", u"b", u"A", u"c", u""}) {
+        Tags.APEv2Tag->AddFrame(u"Artist"_s)->SetAsText(QString::fromUtf16(value));
+        Tags.FlacTag->AddTag(u"ARTIST"_s)->SetAsText(QString::fromUtf16(value));
+        Tags.OggVorbisAndOpusTag->AddFrame(u"artist"_s)->SetAsText(QString::fromUtf16(value));
+    }
+    Tags.FlacTag->AddTag(u"TRACKTOTAL"_s)->SetAsText(u"12"_s);
+    Tags.FlacTag->AddTag(u"TRACKTOTAL"_s)->SetAsText(u"13"_s);
+    Tags.ID3v1Tag->Artist = u"A"_s;
+    auto txxx = [](const std::string& Desc, const std::string& Value) {
+        return Frame3("TXXX", Cat({B({0}), S(Desc), B({0}), S(Value)}));
+    };
+    LoadID3v2(Tags, Cat({TextFrame("TPE1", "1"), TextFrame("TPE2", "x"), TextFrame("TPE1", "2"), TextFrame("TPE1", "3"),
+                         TextFrame("TPE1", "4"), TextFrame("TPE1", "5"), txxx("ARTIST", "A"), txxx("artist", "Z"),
+                         txxx("MOOD", "A")}));
+    for (int i = 0; i < 5; ++i) {
+        Tags.MP4Tag->AddAtom(tags::AtomNameFromText(u"\u00A9ART"_s));
+        tags::TMP4Atom* freeForm = Tags.MP4Tag->AddAtom(tags::AtomNameFromText(u"----"_s));
+        freeForm->name.SetAsText(i == 1 ? u"Mood"_s : u"Artist"_s);
+        freeForm->mean.SetAsText(u"com.apple.iTunes"_s);
+        Tags.WAVTag->AddFrame(u"IART"_s);
+        Tags.WAVTag->AddFrame(u"ARTIST"_s);
+        Tags.WAVTag->AddFrame(u"INAM"_s);
+    }
+    Tags.WMATag->AddFrame(u"Author"_s);
+    Tags.WMATag->AddFrame(u"author"_s);
+    Tags.WMATag->AddFrame(u"WM/AlbumArtist"_s);
+    Tags.Add(u"Artist"_s)->Value = u"a"_s;
+    Tags.Add(u"TITLE"_s)->Value = u"t"_s;
+    Tags.Add(u"ARTIST"_s)->Value = u"B"_s;
+    Tags.Add(u"artist"_s)->Value = u""_s;
+    tags::TTag* userText = Tags.Add(u"artist"_s);
+    userText->Value = u"a"_s;
+    userText->ExtTagType = tags::ettTXXX;
+    Tags.Add(u"TOTALTRACKS"_s)->Value = u"12"_s;
+}
+
+} // namespace
+
+// The engine clears a field of thousands of values at once: the same as deleting its entries one by
+// one, in every format.
+TEST(TagsDelete, DeletingEveryEntryOfANameAtOnceTakesWhatOneByOneWould)
+{
+    for (const QString name : {u"artist"_s, u"TotalTracks"_s, u"COMPOSER"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        tags::TTags oneByOne, atOnce;
+        FillManyOfOneName(oneByOne);
+        FillManyOfOneName(atOnce);
+        int entries = 0;
+        for (int i = oneByOne.Exists(name); i >= 0; i = oneByOne.Exists(name), ++entries) ASSERT_TRUE(oneByOne.Delete(i));
+        EXPECT_EQ(atOnce.DeleteNamed(name), entries);
+        EXPECT_EQ(FormatItems(atOnce), FormatItems(oneByOne));
+        tags::TTags untouched;
+        FillManyOfOneName(untouched);
+        if (entries > 0) EXPECT_NE(FormatItems(atOnce), FormatItems(untouched));
+    }
+}
+
 TEST(TagsDelete, BroadcastAndCartFieldsByName)
 {
     tags::TTags tags;
