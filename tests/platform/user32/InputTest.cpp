@@ -347,6 +347,21 @@ TEST_F(WindowTest, QtPressesCountOnceAndDoubleClicksGoByWhenThePressesWereMade) 
         e.setTimestamp(made);
         QCoreApplication::sendEvent(qw, &e);
     };
+    // Before anything is passed on at once, the clocks are paired by a press that waited 200 ms; the
+    // next press, made 600 ms later, waited 10 ms: on our clock the two are only 410 ms apart, but they
+    // were made 600 ms apart, and are two clicks.
+    {
+        const DWORD made = GetTickCount() - 200;
+        send(QEvent::MouseButtonPress, made);
+        send(QEvent::MouseButtonRelease, made + 10);
+        TwAdvanceClock(410);
+        send(QEvent::MouseButtonPress, made + 600);
+        send(QEvent::MouseButtonRelease, made + 605);
+        app.PumpUntilIdle();
+        ASSERT_EQ(presses.size(), 2u);
+        EXPECT_EQ(presses[1].first, UINT(WM_LBUTTONDOWN));
+        TwAdvanceClock(10'000);
+    }
     // The desktop's clock, learnt from a move passed on at once: here it reads as ours.
     send(QEvent::MouseMove, GetTickCount());
     app.PumpUntilIdle();

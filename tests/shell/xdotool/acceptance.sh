@@ -18,7 +18,7 @@ window_picture=$3
 dir=$(mktemp -d)
 pid=""
 source=""
-trap 'kill $pid $source 2>/dev/null || true; rm -rf "$dir"' EXIT
+trap 'kill $pid $source 2>/dev/null || true; wait $pid $source 2>/dev/null || true; rm -rf "$dir"' EXIT
 # The main window compared with expected/NAME.png; the file list's Directory column (a temporary
 # folder) is masked.
 picture() {

@@ -5,7 +5,7 @@
 set -eu
 exe=$1
 dir=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
+trap 'kill "$pid" 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf "$dir"' EXIT
 ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -c:a libopus "$dir/first.webm"
 ffmpeg -v error -f lavfi -i sine=frequency=660:duration=1 -c:a libopus "$dir/second.webm"
 . "$(dirname "$0")/main-window.sh"

@@ -12,7 +12,7 @@ exe=$1
 window_picture=$2
 dir=$(mktemp -d)
 pid=""
-trap 'kill $pid 2>/dev/null || true; rm -rf "$dir"' EXIT
+trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf "$dir"' EXIT
 fail() {
     echo "FAIL: $*"
     tell_state

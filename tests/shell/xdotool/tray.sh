@@ -8,7 +8,7 @@ exe=$1
 dir=$(mktemp -d)
 tray=""
 pid=""
-trap 'kill $pid $tray 2>/dev/null || true; rm -rf "$dir"' EXIT
+trap 'kill $pid $tray 2>/dev/null || true; wait $pid $tray 2>/dev/null || true; rm -rf "$dir"' EXIT
 trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 24 &
 tray=$!
 . "$(dirname "$0")/main-window.sh"
