@@ -1011,6 +1011,34 @@ TEST_F(MainWindow, FileAnalysisIsReadInAnyCaseAndAnythingElseMeansFull) {
     }
 }
 
+// The metadata choices and the list's font are written as words and read back as the same choices.
+TEST_F(MainWindow, TheMetadataChoicesAndTheListFontComeBackAsTheyWereLeft) {
+    const struct {
+        engine::TTagMode mode;
+        engine::TMP3TagsToWrite mp3;
+        const char *modeText, *mp3Text;
+    } cases[] = {{engine::tmAddCustom, engine::mtID3v1, "Add", "ID3v1"},
+                 {engine::tmNone, engine::mtID3v2, "None", "ID3v2"},
+                 {engine::tmCopyFromSource, engine::mtBoth, "Copy", "ID3v1+ID3v2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modeText);
+        WriteIni("[MAIN]\r\nListFontName=DejaVu Serif\r\n");
+        TFormMain* w = Create();
+        EXPECT_EQ(w->ng->Font()->Name(), QStringLiteral("DejaVu Serif"));
+        w->TagPanel.Mode = c.mode;
+        w->TagPanel.cbMP3TagsToWrite = c.mp3;
+        w->Close();
+        {
+            base::TKwpMemIniFile ini(engine::AppParams.IniName, rtl::TEncoding::UTF8());
+            EXPECT_EQ(ini.ReadString("MetaData", "TagSettings", ""), c.modeText);
+            EXPECT_EQ(ini.ReadString("MetaData", "MP3TagsToWrite", ""), c.mp3Text);
+        }
+        w = Create();
+        EXPECT_EQ(w->TagPanel.Mode, c.mode);
+        EXPECT_EQ(w->TagPanel.cbMP3TagsToWrite, c.mp3);
+    }
+}
+
 // The two choices take each of their items, the first and the last too, and nothing past them.
 TEST_F(MainWindow, TheTwoChoicesTakeEveryItemAndNothingPastTheLast) {
     TFormMain* w = Create();

@@ -392,6 +392,10 @@ TEST_F(ChoiceTest, TheListChoosesSeveralOnlyWhereSeveralMayBeChosen) {
     // Typed, a list in quotes; a name of another folder among them keeps its folder.
     EXPECT_EQ(Choose(several, [](testing_support::HeadlessApp&, HWND dlg) { Type(dlg, " \"b.MP3\"  \"sub/d.mp3\" \"a.mp3\" "); }),
               (QStringList{P("b.MP3"), P("sub/d.mp3"), P("a.mp3")}));
+    // unless the whole text is the name of a file there
+    const QString listLike = QStringLiteral("\"c.txt\" \"a.mp3\"");
+    QFile(dir.filePath(listLike)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(Choose(several, [&](testing_support::HeadlessApp&, HWND dlg) { Type(dlg, listLike); }), QStringList{W(listLike)});
     vcl::TOpenDialog one(nullptr);
     Allow(one, dir.path(), false);
     EXPECT_EQ(Choose(one, range), QStringList{P("c.txt")});

@@ -39,6 +39,21 @@ TEST_F(ButtonTest, AClickNotifiesOnceAndAReleaseOutsideDoesNot) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A new style asked with its redraw flag is drawn by the next paint (not at once, which would take the
+// update region a parent's paint still counts on); without the flag nothing is drawn.
+TEST_F(ButtonTest, ANewStyleWithItsRedrawFlagWaitsForTheNextPaint) {
+    HWND b = Button(BS_PUSHBUTTON, {10, 10, 90, 40}, 7);
+    app.PumpUntilIdle();
+    RECT r{};
+    ASSERT_FALSE(GetUpdateRect(b, &r, FALSE));
+    SendMessageW(b, BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
+    EXPECT_FALSE(GetUpdateRect(b, &r, FALSE));
+    EXPECT_EQ(GetWindowLongW(b, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    SendMessageW(b, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    EXPECT_TRUE(GetUpdateRect(b, &r, FALSE));
+    EXPECT_EQ(GetWindowLongW(b, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+}
+
 TEST_F(ButtonTest, SpaceClicksOnReleaseAndDisabledButtonsIgnoreClicks) {
     HWND b = Button(BS_PUSHBUTTON, {10, 10, 90, 40}, 7);
     SetFocus(b);

@@ -145,6 +145,20 @@ TEST_F(DialogTest, TheDefaultButtonIsDrawnFromTheStartWhateverHadTheFocusBefore)
     EXPECT_TRUE(okPicture(dlg) == expected) << app.SaveScreenshot(dlg, "dialog-default-button.png").toStdString();
 }
 
+// A default named by DM_SETDEFID while the focus is on no button shows as the default at once, and the
+// old one no longer does.
+TEST_F(DialogTest, ANewDefaultButtonShowsAsTheDefaultAtOnce) {
+    const DialogBuilder b = Sample();
+    HWND dlg = Modeless(b);
+    SetFocus(GetDlgItem(dlg, 101));
+    app.PumpUntilIdle();
+    const auto type = [&](int id) { return GetWindowLongW(GetDlgItem(dlg, id), GWL_STYLE) & BS_TYPEMASK; };
+    ASSERT_EQ(type(IDOK), BS_DEFPUSHBUTTON);
+    SendMessageW(dlg, DM_SETDEFID, IDCANCEL, 0);
+    EXPECT_EQ(type(IDCANCEL), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(type(IDOK), BS_PUSHBUTTON);
+}
+
 TEST_F(DialogTest, TabVisitsTabStopsAndArrowsMoveAndCheckWithinTheRadioGroup) {
     const DialogBuilder b = Sample();
     HWND dlg = Modeless(b);
