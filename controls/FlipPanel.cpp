@@ -482,7 +482,8 @@ void TKWRgFlipPanel::DrawHeader() {
     const bool hot = MouseInHeader && MouseInControl && FHeaderHotTrack;
     const TColor c1 = hot ? FHeaderHotColor : FHeaderColor;
     const TColor c2 = hot ? FHeaderHotColorTo : FHeaderColorTo;
-    HotPainted = hot;
+    // The triangle lights up under the pointer with or without a hot header: either is painted hot.
+    HotPainted = MouseInHeader && MouseInControl && (FHeaderHotTrack || (FShowButtons && FToggleTriangle));
     TColor base = FHeaderColor;
     if (FAdaptiveColors) {
         if (dynamic_cast<TKWRgFlipPanel*>(Parent()))

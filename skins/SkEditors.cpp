@@ -813,7 +813,7 @@ void TSkComboBox::PaintFrame() {
         const bool nativeThemed = type == sknWindows && IsWindowsVistaOrLater() && !designing;
         if (paintDefault && type != sknNone && !nativeThemed) {
             const bool frameHot = !designing && (FHotTrack ? FMouseInControl || Focused() : DroppedDown());
-            if (type == sknSkin) FillParentBackground(this, dc, R);
+            if (type == sknSkin) FillParentPicture(this, dc, R);
             DrawEditFrame(&canvas, R, Enabled(), frameHot);
             if (Style() != csSimple)
                 PaintDropDownButton(&canvas, GetDropDownButtonRect(), Enabled(), frameHot, GetMouseInDropDownButton(),

@@ -388,7 +388,7 @@ void PaintEditFrameNC(TWinControl* AEdit, bool HotTrack, bool NoBorder) {
         if (NoBorder) {
             FillRectFramed(&canvas, R, AEdit->Color(), clNone);
         } else {
-            FillParentBackground(AEdit, dc, R);
+            FillParentPicture(AEdit, dc, R);
             DrawEditFrame(&canvas, R, AEdit->Enabled(), HotTrack);
         }
         canvas.SetHandle(nullptr);

@@ -77,6 +77,42 @@ void FillParentBackground(TWinControl* AControl, HDC DC, const TRect& R) {
     SetWindowOrgEx(DC, old.x, old.y, nullptr);
 }
 
+void FillParentPicture(TWinControl* AControl, HDC DC, const TRect& R) {
+    TWinControl* parent = AControl ? AControl->Parent() : nullptr;
+    if (!parent || !parent->HandleAllocated() || R.IsEmpty()) {
+        FillParentBackground(AControl, DC, R);
+        return;
+    }
+    // Drawn off screen first: whatever clipping the parent's painting sets stays there, and only R's
+    // visible part of DC takes the result.
+    HDC mem = CreateCompatibleDC(DC);
+    HBITMAP bmp = CreateCompatibleBitmap(DC, R.Width(), R.Height());
+    if (!mem || !bmp) {
+        if (bmp) DeleteObject(bmp);
+        if (mem) DeleteDC(mem);
+        FillParentBackground(AControl, DC, R);
+        return;
+    }
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    SetWindowOrgEx(mem, R.Left, R.Top, nullptr);
+    const TColor color = parent->Color() == clNone ? clBtnFace : parent->Color();
+    HBRUSH brush = CreateSolidBrush(COLORREF(ColorToRGB(color)));
+    RECT rc = R;
+    FillRect(mem, &rc, brush);
+    DeleteObject(brush);
+    FillParentBackground(AControl, mem, R);
+    if (dynamic_cast<TCustomControl*>(parent)) {   // the platform's own windows paint nothing here
+        const int saved = SaveDC(mem);
+        OffsetWindowOrgEx(mem, AControl->Left(), AControl->Top(), nullptr);
+        parent->Perform(WM_PAINT, WPARAM(mem), LPARAM(0));
+        RestoreDC(mem, saved);
+    }
+    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), mem, R.Left, R.Top, SRCCOPY);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Colours
 

@@ -40,6 +40,9 @@ TSkLunaScheme DetectLunaScheme();
 bool IsWindowsVistaOrLater();
 bool IsGlassPainting(vcl::TControl* AControl);
 void FillParentBackground(vcl::TWinControl* AControl, HDC DC, const TRect& R);
+// What the parent shows behind R of the control: its colour, its background and what it paints itself
+// (a panel that paints its body in WM_PAINT and erases nothing), so no stale screen pixels stay.
+void FillParentPicture(vcl::TWinControl* AControl, HDC DC, const TRect& R);
 
 // ---- colours (system colours are resolved to RGB first) ----
 void SplitColorRGB(TColor Color, int& Red, int& Green, int& Blue);

@@ -417,6 +417,8 @@ void TBarView::GetOffEdgeControlList(std::vector<vcl::TControl*>& List) {
 void TBarView::HandleHintShowMessage(vcl::TCMHintShow& Message) {
     vcl::THintInfo* info = Message.HintInfo();
     info->HintStr.clear();
+    // A hint due while a list of this bar is open would be drawn over that list.
+    if (FOpenViewerWindow) return;
     if (TBarItemViewer* v = ViewerFromPoint(info->CursorPos)) {
         info->CursorRect = v->BoundsRect();
         info->HintStr = v->GetHintText();

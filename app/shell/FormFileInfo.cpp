@@ -631,8 +631,8 @@ void TFormFileInfo::SetStyleColors(const String& StyleName) {
 
     const String first = StyleName.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
     const bool windows = first.isEmpty() || first == QStringLiteral("WINDOWS");
-    const bool dark = first == QStringLiteral("AURIC") || first == QStringLiteral("CARBON") ||
-                      first == QStringLiteral("CHARCOAL") || first == QStringLiteral("TABLETDARK");
+    // The values' colours go with the panels', which are dark in every dark style.
+    const bool dark = IsDarkStyle(StyleName);
     pc->SetStyle(windows ? controls::stUserDefined : controls::stNative);
     pnBottom->Appearance()->Borders()->Top()->SetVisible(windows);
     lblAudioCodec->Font()->SetColor(dark ? RGB(102, 255, 102) : RGB(0, 128, 0));

@@ -229,6 +229,8 @@ void TFormMain::BuildSettingsColumn() {
         p->SetParent(fpAudio);
         p->SetBounds(2, Y, 356, H);
         p->Appearance()->SetDrawGradient(false);
+        // Its own colour, the flip panel's, under every style: a style's panel colour would show as a box.
+        p->SetStyleElements(p->StyleElements() - vcl::TStyleElements{vcl::seClient});
         return p;
     };
     pnAudioTrack = plainPanel(53, 26);

@@ -392,6 +392,32 @@ TEST(FlipPanelPaint, HotHeaderIsRepaintedOnlyWhenTheHotStateChanges) {
     EXPECT_EQ(PixelAt(h, p, 150, 5), 0xC0C0C0);
 }
 
+// Without a hot header the triangle alone lights up under the pointer, and goes out again when the
+// pointer moves on to the body or off the panel.
+TEST(FlipPanelPaint, TheTriangleGoesOutWhenThePointerLeavesTheHeader) {
+    FormHarness h;
+    TCountingFlipPanel* p = nullptr;
+    ShowForm(h, [&](TPanelForm* f) {
+        p = new TCountingFlipPanel(f);
+        p->SetParent(f);
+        p->SetBounds(10, 10, 200, 100);
+    });
+    p->SetAdaptiveColors(false);
+    const int x = 4 + 8, y = 18 / 2 - 5 + 8;   // inside the expanded triangle
+    for (const POINT away : {POINT{130, 50}, POINT{250, 50}}) {
+        SCOPED_TRACE(away.x);
+        h.MoveTo(p, POINT{100, 60});
+        h.MoveTo(p, POINT{100, 5});
+        EXPECT_EQ(PixelAt(h, p, x, y), 0xC67200);
+        p->headers = 0;
+        h.MoveTo(p, POINT{110, 6});
+        EXPECT_EQ(p->headers, 0) << "no repaint while it stays lit";
+        h.MoveTo(p, away);
+        h.Pump();
+        EXPECT_EQ(PixelAt(h, p, x, y), 0x444444);
+    }
+}
+
 TEST(FlipPanelPaint, CollapsedCaptionReplacesTheCaptionOnlyWhileCollapsed) {
     FormHarness h;
     TKWRgFlipPanel* p = ShowPanel(h, 300, 100);

@@ -68,6 +68,20 @@ TEST(Selection, DeselectSeesTheNewCellAndBeforeSelectCanVeto) {
     EXPECT_EQ(t.Grid->SelectedColumn(), 1);
 }
 
+// The old cell is let go when the row or the column changes, and not when the same cell is chosen again.
+TEST(Selection, DeselectFiresForAChangeOfRowOrColumnOnly) {
+    TGridTest t(2, 4);
+    t.Grid->SetOptions({goHeader});
+    t.Grid->SelectCell(0, 1, {}, true, false);
+    std::vector<vcl::TPoint> left;
+    t.Grid->OnDeselectCell = [&](rtl::TObject*, int ACol, int ARow) { left.push_back(vcl::TPoint(ACol, ARow)); };
+    t.Grid->SelectCell(0, 1, {}, true, false);
+    t.Grid->SelectCell(1, 1, {}, true, false);
+    t.Grid->SelectCell(1, 2, {}, true, false);
+    t.Grid->SelectCell(1, 2, {}, true, false);
+    EXPECT_EQ(left, std::vector<vcl::TPoint>({vcl::TPoint(0, 1), vcl::TPoint(1, 1)}));
+}
+
 TEST(Selection, ShiftClickWithoutAnAnchorIsAPlainClick) {
     TGridTest t(1, 5);
     t.Grid->SelectCell(0, 3, {vcl::ssShift}, true, false);

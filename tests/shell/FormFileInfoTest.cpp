@@ -313,7 +313,8 @@ TEST_F(TFileInfoTest, StylesSetTheLabelColoursPageStyleAndStrip) {
         vcl::TColor Codec;
         bool Windows;
     } cases[] = {{"Windows", RGB(0, 128, 0), true}, {"", RGB(0, 128, 0), true}, {"Carbon", RGB(102, 255, 102), false},
-                 {"Auric", RGB(102, 255, 102), false}, {"Light", RGB(0, 128, 0), false}};
+                 {"Auric", RGB(102, 255, 102), false}, {"Cobalt XEMedia", RGB(102, 255, 102), false},
+                 {"Jet", RGB(102, 255, 102), false}, {"Light", RGB(0, 128, 0), false}};
     for (const auto& c : cases) {
         form->SetStyleColors(QString::fromLatin1(c.Style));
         EXPECT_EQ(form->lblAudioCodec->Font()->Color(), c.Codec) << c.Style;

@@ -276,6 +276,86 @@ TEST_F(Style_, AStyleChosenWithFilesListedRecoloursCheckedAndUncheckedRows) {
     ChangeVisualStyle(QStringLiteral("Windows"));
 }
 
+// The main window shown in a program whose styles folder holds the shipped styles.
+class StyledMain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell_test::StyledProgram(Program);
+        StartArgs = QStringList();
+        H = std::make_unique<testing_support::FormHarness>();
+        Main = H->Create<TFormMain>();
+        ASSERT_TRUE(VisualStyles);
+        Main->SetBounds(0, 0, 1100, 1000);
+        Main->Show();
+        H->Pump();
+    }
+    void TearDown() override {
+        ChangeVisualStyle(QStringLiteral("Windows"));
+        VisualStyles.reset();
+        H.reset();
+        engine::SetProgramDirOverride({});
+        StartArgs.reset();
+    }
+    testing_support::TempDir Program;
+    std::unique_ptr<testing_support::FormHarness> H;
+    TFormMain* Main = nullptr;
+};
+
+// The spin edits' frames stand on a flip panel (the low-pass field) and on the time-range group box,
+// neither of which erases its background: the ring around each edit shows the panel, never what was on
+// the screen before, in each style and after each switch.
+TEST_F(StyledMain, SpinEditFramesShowTheirPanelNotTheOldScreen) {
+    for (controls::TKWRgFlipPanel* fp : {Main->fpAudio, Main->fpAdditional}) fp->SetExpanded(true);
+    H->Pump();
+    constexpr QRgb magenta = 0xFF00FF;
+    for (const char* style : {"Windows", "Carbon", "Luna", "Windows"}) {
+        SCOPED_TRACE(style);
+        ChangeVisualStyle(QString::fromLatin1(style));
+        H->Pump();
+        for (skins::TSkSpinEdit* edit : {Main->spedAudioLowpass, Main->spedTimeStartH}) {
+            SCOPED_TRACE(edit->Parent()->ClassName().toStdString());
+            const HWND wnd = edit->Handle();
+            RECT r{};
+            GetWindowRect(wnd, &r);
+            const RECT all{0, 0, r.right - r.left, r.bottom - r.top};
+            HDC dc = GetWindowDC(wnd);
+            HBRUSH brush = CreateSolidBrush(RGB(255, 0, 255));
+            FillRect(dc, &all, brush);
+            DeleteObject(brush);
+            ReleaseDC(wnd, dc);
+            ASSERT_EQ(H->App().Grab(wnd).pixel(0, 0) & 0xFFFFFF, magenta) << "the marker is on the screen";
+            RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            H->Pump();
+            const QImage shot = H->App().Grab(wnd);
+            int left = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) left += (shot.pixel(x, y) & 0xFFFFFF) == magenta;
+            EXPECT_EQ(left, 0) << "pixels of the old screen in the " << shot.width() << "x" << shot.height() << " edit";
+        }
+    }
+}
+
+// The audio track's and the volume's bands are of one colour with the flip panel they lie on, whatever
+// the style paints its own panels in.
+TEST_F(StyledMain, TheAudioBandsTakeTheFlipPanelsColourUnderEveryStyle) {
+    Main->fpAudio->SetExpanded(true);
+    const auto at = [&](vcl::TWinControl* C, int X, int Y) {
+        RECT w{};
+        GetWindowRect(C->Handle(), &w);
+        POINT origin{0, 0};
+        ClientToScreen(C->Handle(), &origin);
+        return H->App().Grab(C->Handle()).pixel(X + origin.x - w.left, Y + origin.y - w.top) & 0xFFFFFF;
+    };
+    for (const char* style : {"Carbon", "Auric", "Luna", "TabletDark", "Cobalt XEMedia", "Windows"}) {
+        SCOPED_TRACE(style);
+        ChangeVisualStyle(QString::fromLatin1(style));
+        H->Pump();
+        const QRgb body = at(Main->fpAudio, 50, 80);   // between the track's band and the next box
+        EXPECT_EQ(at(Main->pnAudioTrack, 20, 2), body);
+        EXPECT_EQ(at(Main->pnAudioVolume, 100, 2), body);
+    }
+}
+
 // The profile box is owner-drawn in the style's colours: after a switch it shows what filling it afresh
 // shows, its item and gradient included.
 TEST_F(Style_, AStyleSwitchRepaintsTheProfileBoxWithItsItem) {

@@ -397,6 +397,35 @@ TEST(Chevron, EnabledOnlyWithHiddenItemsAndItsPopupShowsExactlyThem) {
     EXPECT_TRUE(f.bar->View()->Find(hidden.front())->Show());
 }
 
+// The pointer rests on the chevron and clicks it: the hint that falls due while its list is open is not
+// shown over the list.
+TEST(Chevron, NoHintWhileItsListIsOpen) {
+    DockedBarFixture f;
+    f.Squeeze(f.bar->Width() / 2);
+    const TRect r = f.bar->View()->Find(f.bar->ChevronItem())->BoundsRect();
+    auto hint = [&] {
+        vcl::THintInfo info;
+        info.CursorPos = TPoint(r.Left + 2, r.Top + 2);
+        f.bar->Perform(vcl::CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+        return info.HintStr;
+    };
+    EXPECT_FALSE(hint().isEmpty());
+    bool opened = false;
+    String during = QStringLiteral("unasked");
+    f.Then([&] {
+        opened = f.bar->View()->OpenViewerWindow() != nullptr;
+        during = hint();
+        Key(VK_ESCAPE);   // the list closes
+        Key(VK_ESCAPE);   // and the bar lets go
+    });
+    f.bar->View()->SetSelected(f.bar->View()->Find(f.bar->ChevronItem()));
+    f.bar->View()->EnterToolbarLoop({tbetExecuteSelected});
+    f.h.Pump();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(during, String());
+    EXPECT_FALSE(hint().isEmpty()) << "closed again";
+}
+
 TEST(Chevron, DisabledWhenEverythingFits) {
     DockedBarFixture f(2);
     f.Squeeze(600);

@@ -208,6 +208,8 @@ int XOf(HWND hwnd, EditState* s, size_t pos) {
     const LONG style = StyleOf(hwnd);
     const int room = s->format.right - s->format.left;
     const int lineW = TextWidth(dc.hdc, s, s->lines[line], LineEnd(s, line));
+    // A line wider than the room starts at the left and scrolls as a left-aligned one does.
+    if (lineW > room) return x;
     if (style & ES_RIGHT) x += room - lineW;
     else if (style & ES_CENTER) x += (room - lineW) / 2;
     return x;
@@ -261,8 +263,18 @@ void ScrollToCaret(HWND hwnd, EditState* s) {
         const int x = XOf(hwnd, s, s->caret);
         const int room = s->format.right - s->format.left;
         const int old = s->xOffset;
-        if (x < s->xOffset) s->xOffset = std::max(0, x - room / 3);
-        else if (x >= s->xOffset + room) s->xOffset = x - room + room / 3;
+        if (!Multi(hwnd) && (StyleOf(hwnd) & (ES_RIGHT | ES_CENTER))) {
+            // An aligned field stays in place while its text fits, the caret at its edge included, and
+            // otherwise scrolls only as far as the caret needs.
+            DcFont dc(hwnd, s);
+            if (TextWidth(dc.hdc, s, 0, s->text.size()) <= room) s->xOffset = 0;
+            else if (x < s->xOffset) s->xOffset = x;
+            else if (x > s->xOffset + room) s->xOffset = x - room;
+        } else if (x < s->xOffset) {
+            s->xOffset = std::max(0, x - room / 3);
+        } else if (x >= s->xOffset + room) {
+            s->xOffset = x - room + room / 3;
+        }
         if (s->xOffset != old) {
             moved = true;
             // A one-line edit follows its caret without telling the parent; a multi-line one scrolls as

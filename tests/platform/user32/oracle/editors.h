@@ -138,6 +138,84 @@ static void ScEditMargins(void) {
     OracleInkSeen("right", edits[2], c.right);
 }
 
+/* Where the text and the caret stand in an edit of a single line, against its formatting rectangle
+ * (the fonts' widths differ between the platforms, so by side rather than by pixel). */
+static void OracleCaret(const char* name, HWND edit) {
+    RECT r;
+    POINT p;
+    LRESULT first;
+    WCHAR text[64];
+    SIZE extent;
+    HDC dc;
+    HGDIOBJ font, old;
+    int saved = oracleLogging, n, x0, x1;
+    const char *side = "other", *caret = "inside";
+    oracleLogging = 0;
+    SendMessageW(edit, EM_GETRECT, 0, (LPARAM)&r);
+    first = SendMessageW(edit, EM_POSFROMCHAR, 0, 0);
+    n = GetWindowTextW(edit, text, 64);
+    font = (HGDIOBJ)SendMessageW(edit, WM_GETFONT, 0, 0);
+    dc = GetDC(edit);
+    old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+    GetTextExtentPoint32W(dc, text, n, &extent);
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    GetCaretPos(&p);
+    oracleLogging = saved;
+    x0 = (short)LOWORD(first);
+    x1 = x0 + (int)extent.cx;
+    if (x1 == r.right) side = "right";
+    else if (x0 == r.left) side = "left";
+    else if (abs((x0 - r.left) - (r.right - x1)) <= 1) side = "centre";
+    if (p.x == x1) caret = "end";
+    else if (p.x == x0) caret = "start";
+    OracleAppend("= %s text=%s caret=%s%s\n", name, side, caret, extent.cx > r.right - r.left ? " wider" : "");
+}
+
+/* Typing into a narrow right-aligned (and a centred) field: the text stays at its side while it fits, and
+ * scrolls to keep the caret in view only once it does not. */
+static void ScEditAlignedCaret(void) {
+    static const char* const names[] = {"right", "center"};
+    static const DWORD aligns[] = {ES_RIGHT, ES_CENTER};
+    HWND host = OracleHost(), edits[2];
+    int i;
+    for (i = 0; i < 2; ++i) {
+        edits[i] = OracleControl(names[i], T("Edit"), aligns[i] | ES_AUTOHSCROLL | WS_BORDER, 10, 10 + 30 * i, 80, 22,
+                                 host, 1 + i, T(""));
+        SendMessageW(edits[i], WM_SETFONT, (WPARAM)GetStockObject(SYSTEM_FONT), FALSE);
+        SendMessageW(edits[i], EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(2, 2));
+    }
+    OracleSettle();
+    OracleBegin();
+    for (i = 0; i < 2; ++i) {
+        OracleStep("focus, type 2000");
+        SetFocus(edits[i]);
+        OracleType("2000");
+        OracleDeliver(0);
+        OracleCaret(names[i], edits[i]);
+        OracleStep("Home, End");
+        OracleTap(0, VK_HOME);
+        OracleDeliver(0);
+        OracleCaret(names[i], edits[i]);
+        OracleTap(0, VK_END);
+        OracleDeliver(0);
+        OracleCaret(names[i], edits[i]);
+        OracleStep("type past the width");
+        OracleType("123456789");
+        OracleDeliver(0);
+        OracleCaret(names[i], edits[i]);
+        OracleStep("Home");
+        OracleTap(0, VK_HOME);
+        OracleDeliver(0);
+        OracleCaret(names[i], edits[i]);
+        OracleStep("select all, type 7");
+        SendMessageW(edits[i], EM_SETSEL, 0, -1);
+        OracleType("7");
+        OracleDeliver(0);
+        OracleCaret(names[i], edits[i]);
+    }
+}
+
 /* ---- the up-down control with that edit as its buddy ---- */
 
 static void ScUpDownBuddy(void) {
@@ -283,6 +361,7 @@ static void ScComboOwnerDown(void) {
 
 static const struct OracleScenario oracleEditorScenarios[] = {
     {"edit_margins", ScEditMargins},
+    {"edit_aligned_caret", ScEditAlignedCaret},
     {"updown_buddy", ScUpDownBuddy},
     {"combo_owner_list", ScComboOwnerList},
     {"combo_owner_down", ScComboOwnerDown},
