@@ -531,6 +531,17 @@ TEST(OggTag, TextListAndPictureForms)
     bad->Stream.WriteBuffer(text.constData(), text.size());
     bad->Format = tags::otffCoverArt;
     EXPECT_FALSE(tag.GetCoverArtFromFrame(2, out, read));
+
+    // One cut right behind its MIME type is refused too, with the type and the MIME type it held (the
+    // front's cover keeps them).
+    tags::TOpusTagFrame* cut = tag.AddFrame(u"METADATA_BLOCK_PICTURE"_s);
+    const Bytes cutBlock = Cat({BE32(3), BE32(9), S("image/png")});
+    const QByteArray cutText = QByteArray(reinterpret_cast<const char*>(cutBlock.data()), qsizetype(cutBlock.size())).toBase64();
+    cut->Stream.WriteBuffer(cutText.constData(), cutText.size());
+    cut->Format = tags::otffCoverArt;
+    EXPECT_FALSE(tag.GetCoverArtFromFrame(3, out, read));
+    EXPECT_EQ(read.PictureType, 3u);
+    EXPECT_EQ(read.MIMEType, u"image/png"_s);
 }
 
 TEST(OggTag, PicturesOfEveryLengthAndPicturesInPaddedPiecesDecode)

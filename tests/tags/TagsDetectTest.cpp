@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagsSniff, ::testing::Values(
     SniffCase{"MpegFreeFormatHasNoNextFrameToCheck", Cat({B({0xFF, 0xFB, 0x00, 0x64}), Bytes(600, 0x11)}), 4},
     SniffCase{"SyncWithReservedRate", Cat({B({0xFF, 0xFB, 0x9C, 0x64}), Bytes(600, 0)}), 0},
     SniffCase{"MpegTooFar", Cat({Bytes(1030, 0x11), B({0xFF, 0xFB})}), 0},
+    SniffCase{"MpegInTheLastPlaceSearched", Cat({Bytes(1024, 0x11), B({0xFF, 0xFB, 0x90, 0x64})}), 4},
+    SniffCase{"MpegOneBytePastTheSearch", Cat({Bytes(1025, 0x11), B({0xFF, 0xFB, 0x90, 0x64})}), 0},
     SniffCase{"SyncSecondByteConsumed", B({0xFF, 0xFF, 0xFB}), 0},
     SniffCase{"Mp4", Cat({BE32(24), S("ftypisom"), Bytes(12, 0)}), 5},
     SniffCase{"Mp4LargeSize", Cat({BE32(1), S("ftyp"), BE64(24), S("M4A "), Bytes(4, 0)}), 5},
