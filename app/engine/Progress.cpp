@@ -207,14 +207,15 @@ double ParseClockSeconds(const String& Text) {
     const int64_t hours = ClockPart(s.left(first));
     const String rest = s.mid(first + 1);
     const int second = rest.indexOf(u':');
-    if (second < 0) return double(hours * 3600);
+    if (second < 0) return double(hours) * 3600;
     const int64_t minutes = ClockPart(rest.left(second));
     bool ok = false;
     double seconds = rest.mid(second + 1).toDouble(&ok);
     if (!ok || !std::isfinite(seconds)) seconds = 0;
     // Signed: ffmpeg prints a negative time before the first frame, which must not read as hours.
-    const int64_t whole = hours * 3600 + minutes * 60;
-    return double(whole) + (whole < 0 ? -seconds : seconds);
+    // In double: a clock of absurd hours must not overflow.
+    const double whole = double(hours) * 3600 + double(minutes) * 60;
+    return whole + (whole < 0 ? -seconds : seconds);
 }
 
 void ParseEncoderProgressLine(const String& Line, TEncoderProgress& Progress) {

@@ -185,6 +185,9 @@ TEST(ClockSeconds, FollowsTheClockTextRules) {
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("1:30"), 3600.0);
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("x:2:1.5"), 121.5);
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds(":1:30"), 90.0); // an empty hours part is no hour
+    // Hours past what 64 bits of seconds hold read as a huge time, not an overflow.
+    EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("6148914691236517204:00:00"), 6148914691236517204.0 * 3600);
+    EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("6148914691236517204:00"), 6148914691236517204.0 * 3600);
 }
 
 TEST(EncoderLogFilter, RemovesNoiseAndKeepsTheRest) {
