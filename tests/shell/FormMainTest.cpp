@@ -35,7 +35,7 @@
 #include "skins/SkItem.h"
 #include "tests/shell/OneSecondOfOpus.h"
 #include "tests/shell/ScreenPicture.h"
-#include "tests/shell/SpecialFiles.h"
+#include "tests/shell/NonRegularEntries.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
 #include "tests/support/QtPrint.h"

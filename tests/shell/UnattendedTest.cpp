@@ -19,7 +19,7 @@
 #include "app/engine/EncoderPanel.h"
 #include "app/engine/Profiles.h"
 #include "app/shell/Unattended.h"
-#include "tests/shell/SpecialFiles.h"
+#include "tests/shell/NonRegularEntries.h"
 #include "tests/support/MediaFixtures.h"
 #include "rtl/Files.h"
 #include "tests/support/Peers.h"

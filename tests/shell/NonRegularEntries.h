@@ -1,4 +1,4 @@
-// tests/shell/SpecialFiles.h: entries that are neither files nor folders, named like media files: a FIFO
+// tests/shell/NonRegularEntries.h: entries that are neither files nor folders, named like media files: a FIFO
 // (opening it waits for a writer), a socket (it cannot be opened), the zero device through a link (it
 // reads without end), and links to the first two.
 #pragma once
