@@ -97,7 +97,12 @@ void CreateShortcut(const rtl::String& TargetPath, const rtl::String& FolderValu
         QSaveFile File(Folder + u'/' + Link);
         if (!File.open(QIODevice::WriteOnly)) return;
         const rtl::String Name = QFileInfo(Link).completeBaseName();
-        File.write(DesktopEntryText(Name, TargetPath, Description).toUtf8());
+        const QByteArray Text = DesktopEntryText(Name, TargetPath, Description).toUtf8();
+        // A cut entry (full disk) is dropped, never renamed over a whole one.
+        if (File.write(Text) != Text.size() || !File.flush()) {
+            File.cancelWriting();
+            return;
+        }
         File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
         File.commit();

@@ -728,14 +728,12 @@ void TFormMain::actSaveBATExecute(rtl::TObject*) {
 }
 
 void TFormMain::SaveFileList(const String& FileName) {
-    QStringList lines;
-    for (int r = 0; r < ng->RowCount(); ++r) lines << GetNgFullFileName(r);
-    QFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
-    // UTF-8 with a byte-order mark: every path survives, and the list reader knows the encoding.
-    f.write("\xEF\xBB\xBF");
-    for (const String& line : lines) f.write((line + QStringLiteral("\r\n")).toUtf8());
+    // UTF-8 with a byte-order mark and CR LF: every path survives, and the list reader knows the
+    // encoding. Saved through a temporary file, so a failed write (a full disk) raises and keeps the
+    // old list.
+    rtl::TStringList lines;
+    for (int r = 0; r < ng->RowCount(); ++r) lines.Add(GetNgFullFileName(r));
+    lines.SaveToFile(FileName, rtl::TEncoding::UTF8());
 }
 
 void TFormMain::actSaveFileListExecute(rtl::TObject*) {

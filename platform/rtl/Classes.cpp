@@ -1104,7 +1104,9 @@ void TStrings::SaveToFile(const String& FileName, TEncoding* Encoding) {
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    if (file.write(bytes, data.Size()) != data.Size() || !file.commit())
+    // Flushed before the commit: a full disk seen only by the commit's own flush would still rename the
+    // cut file over the old one and report success.
+    if (file.write(bytes, data.Size()) != data.Size() || !file.flush() || !file.commit())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }
 

@@ -294,7 +294,8 @@ bool WriteStyleFile(const rtl::String& FileName, const TStyleFileData& Data) {
     QSaveFile f(FileName);
     if (!f.open(QIODevice::WriteOnly)) return false;
     const QByteArray text = StyleFileText(Data);
-    if (f.write(text) != text.size()) {
+    // Flushed here, not by the commit: the commit would rename a cut file into place on a full disk.
+    if (f.write(text) != text.size() || !f.flush()) {
         f.cancelWriting();
         return false;
     }

@@ -22,7 +22,7 @@
 #include "app/engine/ConRun.h"
 #include "app/engine/Procs.h"
 #include "rtl/DateUtils.h"
-#include "tests/engine/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "rtl/Files.h"
 #include "tests/support/Peers.h"
 #include "tests/support/TempDir.h"
@@ -710,7 +710,7 @@ TEST(BatchScript, AScriptTheDiskCannotTakeIsNotSaved) {
     for (int i = 0; i < 400; ++i) big.AddCommand(QStringLiteral("-i '%1' ").arg(i) + QString(100, u'x'));
     ASSERT_GT(big.Text().toUtf8().size(), 32 * 1024); // more than a write buffer holds
     bool smallSaved = true, bigSaved = true;
-    engine_test::WithFileSizeLimit(16, [&] {
+    testing_support::WithFileSizeLimit(16, [&] {
         smallSaved = small.SaveToFile(dir.QFile(QStringLiteral("small.sh")));
         bigSaved = big.SaveToFile(dir.QFile(QStringLiteral("big.sh")));
     });

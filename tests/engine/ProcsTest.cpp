@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "tests/engine/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -245,7 +245,7 @@ TEST(FolderList, SaveFailureReportsFalseAndKeepsTheOldFile) {
     // A disk that takes no more: the old list stays whole, and no success is reported.
     const QString list = dir.Write(QStringLiteral("list.ini"), "old list");
     bool saved = true;
-    engine_test::WithFileSizeLimit(16, [&] { saved = engine::SaveListFile(list, {{true, "/music/a"}}, true, {}, true); });
+    testing_support::WithFileSizeLimit(16, [&] { saved = engine::SaveListFile(list, {{true, "/music/a"}}, true, {}, true); });
     EXPECT_FALSE(saved);
     EXPECT_EQ(testing_support::ReadFileBytes(list), "old list");
     EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 2);

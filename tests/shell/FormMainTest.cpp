@@ -36,6 +36,7 @@
 #include "tests/shell/OneSecondOfOpus.h"
 #include "tests/shell/ScreenPicture.h"
 #include "tests/shell/NonRegularEntries.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
 #include "tests/support/QtPrint.h"
@@ -924,6 +925,11 @@ TEST_F(MainWindow, ASavedListHoldsTheFilePathOfEveryChapterRowAndReadsBack) {
     w->actClearFileList->Execute();
     w->LoadFileList(list);
     EXPECT_EQ(w->ng->RowCount(), 4);
+    // On a disk that takes no more the save raises and the saved list stays whole.
+    w->actClearFileList->Execute();
+    w->AddToList(Media("other.webm"), true);
+    testing_support::WithFileSizeLimit(16, [&] { EXPECT_THROW(w->SaveFileList(list), rtl::EWriteError); });
+    EXPECT_EQ(testing_support::ReadFileBytes(list), bytes);
 }
 
 TEST_F(MainWindow, HeldArrowMovesAnalyseOnlyTheLastRow400MsLaterAndNoneWhileConverting) {

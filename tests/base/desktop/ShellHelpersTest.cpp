@@ -4,7 +4,9 @@
 #include "base/ShellFolders.h"
 #include "base/Shortcuts.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Peers.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
 
 #include <QDir>
@@ -69,6 +71,16 @@ TEST(Shortcuts, DesktopEntryIsValidExecutableAndFound) {
         << text.toStdString();
     EXPECT_TRUE(text.contains("\nName=Tunewright\n"));
     EXPECT_TRUE(text.contains("\nComment=Tunewright 2.1 — audio\n"));
+    f.close();
+
+    // Made again on a disk that takes no more: the whole entry stays, no cut one replaces it.
+    const QByteArray whole = testing_support::ReadFileBytes(link);
+    testing_support::WithFileSizeLimit(16, [&] {
+        CreateShortcut(target + QStringLiteral("-moved"), QStringLiteral("Desktop"), QStringLiteral("Tunewright.lnk"),
+                       QStringLiteral("Tunewright 2.1 — audio"));
+    });
+    EXPECT_EQ(testing_support::ReadFileBytes(link), whole);
+    EXPECT_EQ(QDir(home.dir.filePath("Schreibtisch")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 // Runs what the dialog handler is given, one round per call.

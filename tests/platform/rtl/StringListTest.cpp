@@ -2,6 +2,7 @@
 #include "rtl/Classes.h"
 #include "rtl/Encoding.h"
 #include "rtl/Streams.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -610,6 +611,13 @@ TEST(StringListFiles, FailuresRaiseAndLeaveTheOldFile) {
     list.Add(QString(QChar(0xD800))); // a lone surrogate has no UTF-8 form
     EXPECT_THROW(list.SaveToFile(path, rtl::TEncoding::UTF8()), rtl::EEncodingError);
     EXPECT_EQ(testing_support::ReadFileBytes(path), QByteArray("old\r\n"));
+
+    // A disk that takes no more: the save raises, the old file stays whole and no temporary is left.
+    rtl::TStringList lines;
+    lines.Add(QStringLiteral("a line longer than the sixteen bytes the disk takes"));
+    testing_support::WithFileSizeLimit(16, [&] { EXPECT_THROW(lines.SaveToFile(path), rtl::EWriteError); });
+    EXPECT_EQ(testing_support::ReadFileBytes(path), QByteArray("old\r\n"));
+    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST(StringListFiles, KeepsItsOwnCopyOfACallersEncoding) {

@@ -1,5 +1,8 @@
 #include "vcl/StyleFile.h"
 
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -147,6 +150,15 @@ TEST(StyleFile, WrittenFileReadsBackTheSame) {
     ASSERT_TRUE(WriteStyleFile(file, d));
     EXPECT_EQ(ReadStyleFile(file), d);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no temporary left behind
+
+    // A disk that takes no more: refused, and the saved style stays as it was.
+    const QByteArray saved = testing_support::ReadFileBytes(file);
+    d.Name = QStringLiteral("Auric Mod, changed");
+    bool written = true;
+    testing_support::WithFileSizeLimit(16, [&] { written = WriteStyleFile(file, d); });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(testing_support::ReadFileBytes(file), saved);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST(StyleFile, UnreadableOrHugeFileIsRefused) {

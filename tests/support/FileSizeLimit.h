@@ -5,7 +5,7 @@
 
 #include <sys/resource.h>
 
-namespace engine_test {
+namespace testing_support {
 
 template <class F>
 void WithFileSizeLimit(rlim_t Bytes, F&& Body) {
@@ -20,4 +20,4 @@ void WithFileSizeLimit(rlim_t Bytes, F&& Body) {
     std::signal(SIGXFSZ, handler);
 }
 
-} // namespace engine_test
+} // namespace testing_support
