@@ -80,6 +80,14 @@ TEST_F(WindowTest, DoubleClicksOnlyForClassesThatAskAndWithinTimeAndDistance) {
     EXPECT_EQ(rec.Of(WM_LBUTTONDBLCLK).size(), 1u);
     EXPECT_EQ(rec.Of(WM_LBUTTONDBLCLK).at(0).hwnd, dbl);
     EXPECT_EQ(rec.Of(WM_LBUTTONDOWN).size(), 3u);
+    // The double-click time is the longest pause that still makes a double click.
+    TwAdvanceClock(GetDoubleClickTime() + 1);
+    rec.Clear();
+    app.Click(top, POINT{10, 10});
+    TwAdvanceClock(GetDoubleClickTime());
+    app.Click(top, POINT{10, 10});
+    EXPECT_EQ(rec.Of(WM_LBUTTONDBLCLK).size(), 1u);
+    TwAdvanceClock(GetDoubleClickTime() + 1);
     rec.Clear();
     app.Click(top, POINT{10, 10});
     TwAdvanceClock(GetDoubleClickTime() + 1);
