@@ -392,6 +392,15 @@ void TSysDialogStyleHook::Dispatch(TMessage& Message) {
     case WM_NCLBUTTONDOWN:
         if (styled) WMNCLButtonDownDialog(Message);
         return;
+    case WM_NCLBUTTONDBLCLK:
+        // A quick second press on one of our caption buttons is a press like the first (the window's own
+        // procedure takes it so too): drawn pressed, its command run when it comes up over the button.
+        if (styled && IsCaptionButton(Message.WParam)) {
+            WMNCLButtonDownDialog(Message);
+            return;
+        }
+        TSysScrollingStyleHook::Dispatch(Message);
+        return;
     default: TSysScrollingStyleHook::Dispatch(Message); return;
     }
 }

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 using namespace styling;
 using namespace styletest;
@@ -139,9 +140,11 @@ protected:
                      r.top + (WindowRelative.Top + WindowRelative.Bottom) / 2};
     }
     // A press on the screen point, a move to Release and the release, run inside the window's own loop.
-    void PressAndRelease(POINT Press, POINT Release) {
+    // During, if given, runs while the button is held, before the pointer moves to Release.
+    void PressAndRelease(POINT Press, POINT Release, const std::function<void()>& During = nullptr) {
         int step = 0;
         App.OnIdle([&] {
+            if (step == 0 && During) During();
             if (step == 0) TwInputMouseMove(Release.x, Release.y);
             else if (step == 1) TwInputMouseButton(Release.x, Release.y, TW_BUTTON_LEFT, FALSE);
             else TwAdvanceClock(100);
@@ -429,6 +432,21 @@ TEST_F(DialogHookTest, CaptionButtonRunsItsCommandOnceAndOnlyWhenReleasedOverIt)
     PressAndRelease(at, at);
     EXPECT_EQ(Log().Commands, std::vector<WPARAM>{SC_CONTEXTHELP});
     DestroyWindow(help);
+}
+
+TEST_F(DialogHookTest, AQuickSecondPressOnACaptionButtonIsDrawnPressedAndRunsOnce) {
+    const HWND d = Dialog(Captioned | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VISIBLE);
+    DialogHook* hook = Hook(d);
+    App.PumpUntilIdle();
+    const POINT max = Screen(d, hook->MaxButtonRect());
+    PressAndRelease(max, POINT{max.x - 150, max.y + 60});
+    // At once pressed again: the desktop makes it a double click, which on a button is a press.
+    int held = 0;
+    PressAndRelease(max, max, [&] { held = hook->PressedButton(); });
+    EXPECT_EQ(held, HTMAXBUTTON);
+    EXPECT_EQ(Log().Commands, std::vector<WPARAM>{SC_MAXIMIZE});
+    EXPECT_EQ(hook->PressedButton(), 0);
+    DestroyWindow(d);
 }
 
 TEST_F(DialogHookTest, CloseButtonClosesTheDialog) {
