@@ -390,16 +390,10 @@ void TSysDialogStyleHook::Dispatch(TMessage& Message) {
     case WM_NCMOUSEMOVE:
     case WM_NCLBUTTONUP: return;  // the window's own procedure
     case WM_NCLBUTTONDOWN:
-        if (styled) WMNCLButtonDownDialog(Message);
-        return;
     case WM_NCLBUTTONDBLCLK:
-        // A quick second press on one of our caption buttons is a press like the first (the window's own
-        // procedure takes it so too): drawn pressed, its command run when it comes up over the button.
-        if (styled && IsCaptionButton(Message.WParam)) {
-            WMNCLButtonDownDialog(Message);
-            return;
-        }
-        TSysScrollingStyleHook::Dispatch(Message);
+        // A quick second press is a press like the first, as the window's own procedure takes it: one of
+        // our caption buttons is drawn pressed, and a double click on the caption still reaches it.
+        if (styled) WMNCLButtonDownDialog(Message);
         return;
     default: TSysScrollingStyleHook::Dispatch(Message); return;
     }

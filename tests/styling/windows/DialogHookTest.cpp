@@ -434,7 +434,7 @@ TEST_F(DialogHookTest, CaptionButtonRunsItsCommandOnceAndOnlyWhenReleasedOverIt)
     DestroyWindow(help);
 }
 
-TEST_F(DialogHookTest, AQuickSecondPressOnACaptionButtonIsDrawnPressedAndRunsOnce) {
+TEST_F(DialogHookTest, ASecondQuickPressDrawsAButtonPressedAndRestoresFromTheCaption) {
     const HWND d = Dialog(Captioned | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VISIBLE);
     DialogHook* hook = Hook(d);
     App.PumpUntilIdle();
@@ -446,6 +446,15 @@ TEST_F(DialogHookTest, AQuickSecondPressOnACaptionButtonIsDrawnPressedAndRunsOnc
     EXPECT_EQ(held, HTMAXBUTTON);
     EXPECT_EQ(Log().Commands, std::vector<WPARAM>{SC_MAXIMIZE});
     EXPECT_EQ(hook->PressedButton(), 0);
+    ASSERT_TRUE(IsZoomed(d));
+    // A double click on the caption restores it.
+    App.Advance(std::chrono::milliseconds(1000));
+    RECT r{};
+    GetWindowRect(d, &r);
+    const POINT caption{(r.left + r.right) / 2 - 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2};
+    PressAndRelease(caption, caption);
+    PressAndRelease(caption, caption);
+    EXPECT_FALSE(IsZoomed(d));
     DestroyWindow(d);
 }
 
