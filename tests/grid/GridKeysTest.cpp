@@ -363,11 +363,16 @@ TEST(GridHints, TheTextFitHintShowsOnlyWhenTheTextDoesNotFit) {
     t.Grid->GetCell(1, 1)->SetAsString(QStringLiteral("a text far too long for eighty pixels"));
     EXPECT_TRUE(t.Grid->IsTextFit(1, 0));
     EXPECT_FALSE(t.Grid->IsTextFit(1, 1));
+    EXPECT_TRUE(t.Grid->IsTextFit(1, 3)); // no such row: nothing to show in a hint
     t.Grid->CellHint(1, 0);
     EXPECT_FALSE(HintShown(t.Grid));
+    // The hint shows the text as the cell shows it.
+    t.Grid->OnApplyCell = [](TObject*, int, int, String& Text) { Text = Text.toUpper(); };
     t.Grid->CellHint(1, 1);
     ASSERT_TRUE(HintShown(t.Grid));
     EXPECT_EQ(t.Grid->HintPosition(), TRgCustomGrid::hpTextFit);
+    EXPECT_EQ(t.Grid->HintWindow()->Text(), QStringLiteral("A TEXT FAR TOO LONG FOR EIGHTY PIXELS"));
+    t.Grid->OnApplyCell = nullptr;
     const vcl::TRect Cell = t.Grid->GetCellRect(1, 1);
     EXPECT_EQ(HintRect(t.Grid).TopLeft(), t.Grid->ClientToScreen(Cell.TopLeft()));
     // Wide enough, it fits.
@@ -437,6 +442,25 @@ TEST(GridFocus, TheFocusEventsFireAfterTheRefreshAndLosingTheFocusDropsTheHint) 
     t.Harness.Pump();
     const QStringList Log = t.EditLog();
     EXPECT_EQ(Log, QStringList({"set focus 1", "kill focus 1 0"})) << Log.join('|').toStdString();
+}
+
+// The header under the mouse loses its hover look with the focus: its column is repainted.
+TEST(GridFocus, LosingTheFocusRepaintsTheHoveredHeader) {
+    TKeyTest t(3);
+    auto* Other = new vcl::TButton(t.Form);
+    Other->SetParent(t.Form);
+    Other->SetBounds(320, 10, 60, 24);
+    t.Grid->SetFocus();
+    const int X = t.Col(2)->AbsoluteLeft() + 10;
+    t.Harness.App().MoveTo(t.Grid->Handle(), POINT{X, t.Grid->HeaderSize() / 2});
+    t.Harness.Pump();
+    ASSERT_EQ(t.Grid->HoverColumn(), t.Col(2));
+    Other->SetFocus();
+    HRGN Pending = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(t.Grid->WindowHandle(), Pending, FALSE);
+    EXPECT_TRUE(PtInRegion(Pending, X, t.Grid->HeaderSize() / 2));
+    DeleteObject(Pending);
+    EXPECT_EQ(t.Grid->HoverColumn(), nullptr);
 }
 
 // A drag held with the button down when the focus goes (another window takes it) is over: the grid is
