@@ -375,15 +375,10 @@ void TRgCustomGridControl::PaintReportParts() {
 // ---- clipping ------------------------------------------------------------------------------------------
 
 void TRgCustomGridControl::ClipCanvas(const TRect& R) {
+    // The paint's own clip, narrowed to R: no region object is made for each cell.
     HDC DC = Canvas()->Handle();
-    POINT View{}, Window{};
-    GetViewportOrgEx(DC, &View);
-    GetWindowOrgEx(DC, &Window);
-    const int DX = View.x - Window.x, DY = View.y - Window.y;
-    HRGN Rgn = CreateRectRgn(R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY);
-    if (FPaintClip) CombineRgn(Rgn, Rgn, FPaintClip, RGN_AND);
-    SelectClipRgn(DC, Rgn);
-    DeleteObject(Rgn);
+    SelectClipRgn(DC, FPaintClip);
+    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
 }
 
 void TRgCustomGridControl::ResetCanvasClip() {

@@ -70,7 +70,8 @@ void TRgCustomGridControl::SelectCell(int ACol, int ARow, TShiftState Shift, boo
             RefreshCell(ACol, ARow);
             if (FColumns->Exists(OldCol)) RefreshCell(OldCol, ARow);
         }
-        if (!SameRow && !FGridState.Contains(gtMultiSelect) && RowExist(OldRow)) SetSelected(OldRow, false);
+        // Without multi-selection the old row lets go whatever keys are held (Shift+Down, Shift+End).
+        if (!SameRow && (!Multi || !FGridState.Contains(gtMultiSelect)) && RowExist(OldRow)) SetSelected(OldRow, false);
         if (RowExist(ARow)) SetSelected(ARow, true);
         FFromSelected = ARow;
         if (!Updating()) {

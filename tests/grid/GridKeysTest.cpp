@@ -73,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NavigationKeys, ::testing::Values(
     NavCase{"PgDnFromTheFootTurnsThePage", {}, {}, 9, 0, {}, VK_NEXT, {}, 19, 10, {}},
     NavCase{"PgUpOnTheFirstPageSelectsTheFirstRow", {}, {}, 5, 0, {}, VK_PRIOR, {}, 0, 0, {}},
     NavCase{"PgUpGoesToTheHead", {}, {}, 15, 10, {}, VK_PRIOR, {}, 10, 10, {}},
+    NavCase{"PgUpFromTheHeadTurnsThePage", {}, {}, 15, 15, {}, VK_PRIOR, {}, 5, 5, {}},
     NavCase{"EndLeavesOnlyTheLastRow", {}, {}, 2, 0, {4}, VK_END, {}, 29, -1, {}},
     NavCase{"ShiftEndSelectsFromTheAnchor", {}, {}, 3, 0, {}, VK_END, {VK_SHIFT}, 29, -1, Range(3, 29)},
     NavCase{"HomeLeavesOnlyTheFirstRow", {}, {}, 12, 5, {}, VK_HOME, {}, 0, 0, {}},
@@ -90,6 +91,17 @@ TEST(GridKeys, CtrlASelectsAllOnlyInFullRowMultiSelection) {
         t.Grid->SetSelectedRow(2);
         t.Tap('A', {VK_CONTROL});
         EXPECT_LE(t.SelectedRows().size(), 1u);
+    }
+}
+
+// Without multi-selection Shift+End and Shift+Home select one row, the one they reach.
+TEST(GridKeys, ShiftEndAndHomeSelectOneRowWithoutMultiSelection) {
+    for (const UINT Key : {UINT(VK_END), UINT(VK_HOME)}) {
+        TKeyTest t(8);
+        t.Grid->SetOptions({goHeader, goGrid, goSelectFullRow});
+        t.Start(3, 0);
+        t.Tap(Key, {VK_SHIFT});
+        EXPECT_EQ(t.SelectedRows(), std::vector<int>({Key == VK_END ? 7 : 0})) << Key;
     }
 }
 
@@ -316,17 +328,51 @@ TEST(GridHints, TheMouseOverAFooterShowsItsHintBelowTheGridUnderTheColumn) {
     EXPECT_EQ(HintRect(t.Grid).TopLeft(), t.Grid->ClientToScreen(TPoint(140, t.Grid->ClientHeight() + 2)));
 }
 
+// A header's or footer's hint shows again when the mouse comes back to it from the body, in the
+// application's hint colour.
+TEST(GridHints, AHeaderOrFooterHintComesBackAfterTheBody) {
+    for (const bool Header : {true, false}) {
+        SCOPED_TRACE(Header ? "header" : "footer");
+        TKeyTest t(3);
+        const vcl::TColor Was = vcl::Application->HintColor();
+        vcl::Application->SetHintColor(vcl::TColor(0x80FFFF));
+        t.Grid->SetOptions(t.Grid->Options() + TGridOptions{goFooter});
+        (Header ? t.Col(1)->Header()->SetHint(QStringLiteral("names")) : t.Col(1)->Footer()->SetHint(QStringLiteral("total")));
+        t.Harness.Pump();
+        const vcl::TRect Footer = t.Grid->GetFooterRect();
+        const int X = t.Col(1)->AbsoluteLeft() + 10;
+        const int Y = Header ? t.Grid->HeaderSize() / 2 : (Footer.Top + Footer.Bottom) / 2;
+        const auto Hover = [&](int HoverY) {
+            t.Harness.App().MoveTo(t.Grid->Handle(), POINT{X, HoverY});
+            t.Harness.Pump();
+        };
+        Hover(Y);
+        ASSERT_TRUE(HintShown(t.Grid));
+        EXPECT_EQ(t.Grid->HintWindow()->Color(), vcl::TColor(0x80FFFF));
+        Hover(t.Grid->GetCellRect(1, 1).Top + 5);
+        EXPECT_FALSE(HintShown(t.Grid));
+        Hover(Y);
+        EXPECT_TRUE(HintShown(t.Grid));
+        vcl::Application->SetHintColor(Was);
+    }
+}
+
 TEST(GridHints, TheTextFitHintShowsOnlyWhenTheTextDoesNotFit) {
     TKeyTest t(3);
     t.Grid->GetCell(1, 0)->SetAsString(QStringLiteral("short"));
     t.Grid->GetCell(1, 1)->SetAsString(QStringLiteral("a text far too long for eighty pixels"));
     EXPECT_TRUE(t.Grid->IsTextFit(1, 0));
     EXPECT_FALSE(t.Grid->IsTextFit(1, 1));
+    EXPECT_TRUE(t.Grid->IsTextFit(1, 3)); // no such row: nothing to show in a hint
     t.Grid->CellHint(1, 0);
     EXPECT_FALSE(HintShown(t.Grid));
+    // The hint shows the text as the cell shows it.
+    t.Grid->OnApplyCell = [](TObject*, int, int, String& Text) { Text = Text.toUpper(); };
     t.Grid->CellHint(1, 1);
     ASSERT_TRUE(HintShown(t.Grid));
     EXPECT_EQ(t.Grid->HintPosition(), TRgCustomGrid::hpTextFit);
+    EXPECT_EQ(t.Grid->HintWindow()->Text(), QStringLiteral("A TEXT FAR TOO LONG FOR EIGHTY PIXELS"));
+    t.Grid->OnApplyCell = nullptr;
     const vcl::TRect Cell = t.Grid->GetCellRect(1, 1);
     EXPECT_EQ(HintRect(t.Grid).TopLeft(), t.Grid->ClientToScreen(Cell.TopLeft()));
     // Wide enough, it fits.
@@ -396,6 +442,25 @@ TEST(GridFocus, TheFocusEventsFireAfterTheRefreshAndLosingTheFocusDropsTheHint) 
     t.Harness.Pump();
     const QStringList Log = t.EditLog();
     EXPECT_EQ(Log, QStringList({"set focus 1", "kill focus 1 0"})) << Log.join('|').toStdString();
+}
+
+// The header under the mouse loses its hover look with the focus: its column is repainted.
+TEST(GridFocus, LosingTheFocusRepaintsTheHoveredHeader) {
+    TKeyTest t(3);
+    auto* Other = new vcl::TButton(t.Form);
+    Other->SetParent(t.Form);
+    Other->SetBounds(320, 10, 60, 24);
+    t.Grid->SetFocus();
+    const int X = t.Col(2)->AbsoluteLeft() + 10;
+    t.Harness.App().MoveTo(t.Grid->Handle(), POINT{X, t.Grid->HeaderSize() / 2});
+    t.Harness.Pump();
+    ASSERT_EQ(t.Grid->HoverColumn(), t.Col(2));
+    Other->SetFocus();
+    HRGN Pending = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(t.Grid->WindowHandle(), Pending, FALSE);
+    EXPECT_TRUE(PtInRegion(Pending, X, t.Grid->HeaderSize() / 2));
+    DeleteObject(Pending);
+    EXPECT_EQ(t.Grid->HoverColumn(), nullptr);
 }
 
 // A drag held with the button down when the focus goes (another window takes it) is over: the grid is

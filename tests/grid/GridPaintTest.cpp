@@ -351,6 +351,34 @@ TEST(GridRepaint, AOneRowScrollPaintsOnlyTheNewRowAndRowOutlinesStayOutlines) {
     }
 }
 
+// A move of the current cell repaints where it was as well as where it goes, also when neither row's
+// selection changes: the input row's cells, and a Ctrl+Shift range that keeps the old current row selected.
+TEST(GridRepaint, TheOldCurrentCellIsRepaintedWhenTheSelectionMoves) {
+    {
+        TPaintTest t(3, 3);
+        t.Grid->SetOptions(t.Grid->Options() + TGridOptions{goInput});
+        t.Grid->SetSelectedColumn(0);
+        t.Grid->SelectInput();
+        t.Harness.Pump();
+        t.Grid->MoveSelectionRight(mkArrows);
+        ASSERT_EQ(t.Grid->SelectedColumn(), 1);
+        TPending P(t.Grid->Handle());
+        for (int c : {0, 1}) {
+            const vcl::TRect R = t.Grid->GetInputCellRect(c);
+            EXPECT_TRUE(P.Has((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2)) << "input cell " << c;
+        }
+    }
+    TPaintTest t(2, 10);
+    t.Grid->SelectCell(0, 5, {}, true, false);
+    t.Grid->SelectCell(0, 7, {vcl::ssShift}, true, false); // the anchor stays on 5
+    t.Harness.Pump();
+    t.Grid->SelectCell(0, 3, {vcl::ssCtrl, vcl::ssShift}, true, false);
+    ASSERT_TRUE(t.Grid->Selected(7));
+    TPending P(t.Grid->Handle());
+    EXPECT_TRUE(P.Has(100, t.RowTop(7) + 8));
+    EXPECT_TRUE(P.Has(100, t.RowTop(3) + 8));
+}
+
 TEST(GridRepaint, TheXorFocusFrameAroundAHorizontalScrollLeavesNoTrace) {
     TPaintTest t(6, 5);
     t.Grid->SetOptions({goHeader, goGrid}); // cell mode: the frame lies on the current cell

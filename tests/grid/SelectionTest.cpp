@@ -113,6 +113,27 @@ TEST(Selection, CtrlToggleNeverStartsEditingAndPlainSelectionDoes) {
     EXPECT_EQ(g->Edits, 1);
 }
 
+// In a column that edits on arrival, Down opens its editor; End and Home only select.
+TEST(Selection, HomeAndEndNeverStartEditingInAnAutoEditColumn) {
+    testing_support::FormHarness h;
+    auto* form = h.Show<TGridForm>();
+    auto* g = new TEditCountingGrid(form);
+    g->SetParent(form);
+    g->SetOptions({goHeader, goSelectFullRow});
+    auto* Col = new TRgTextColumn(form);
+    Col->SetAutoEdit(true);
+    g->Columns()->AddColumn(Col);
+    g->AddRow(4);
+    g->SelectCell(0, 1, {}, true, false);
+    g->MoveSelectionDown({}, false, false);
+    EXPECT_EQ(g->Edits, 1);
+    g->SelectLastRow({});
+    EXPECT_EQ(g->SelectedRow(), 3);
+    g->SelectFirstRow({});
+    EXPECT_EQ(g->SelectedRow(), 0);
+    EXPECT_EQ(g->Edits, 1);
+}
+
 TEST(Selection, CellModeLeavesTheRowFlagsAlone) {
     TGridTest t(3, 3);
     t.Grid->SetOptions({goHeader});
@@ -156,6 +177,43 @@ TEST(SelectionMoves, RowsSkipHiddenOnesAndScrollIntoView) {
     EXPECT_EQ(t.Grid->SelectedRow(), 29);
     EXPECT_TRUE(t.Grid->VertScrollBar()->IsLast());
     EXPECT_EQ(t.Grid->LastRowInView(), 29);
+}
+
+// An arrow to another column starts from a single row again: rows picked with Ctrl let go.
+TEST(SelectionMoves, AnArrowToAnotherColumnLetsAMultiSelectionGo) {
+    for (const bool Left : {true, false}) {
+        SCOPED_TRACE(Left ? "Left" : "Right");
+        TGridTest t(3, 5);
+        t.Grid->SetAppearanceOptions(t.Grid->AppearanceOptions() + TAppearanceOptions{aoIndicateSelectedCell});
+        t.Grid->SelectCell(1, 1, {}, true, false);
+        t.Grid->SelectCell(1, 3, {vcl::ssCtrl}, true, false);
+        ASSERT_EQ(t.SelectedRows(), std::vector<int>({1, 3}));
+        if (Left)
+            t.Grid->MoveSelectionLeft(mkArrows);
+        else
+            t.Grid->MoveSelectionRight(mkArrows);
+        EXPECT_EQ(t.Grid->SelectedCell(), vcl::TPoint(Left ? 0 : 2, 3));
+        EXPECT_EQ(t.SelectedRows(), std::vector<int>({3}));
+    }
+}
+
+// Tab past the last column and Shift+Tab before the first change rows; the handler still picks the column.
+TEST(SelectionMoves, TheHandlerRedirectsTheColumnWhenTabChangesRows) {
+    TGridTest t(3, 3);
+    t.Grid->SetOptions({goHeader});
+    t.Grid->SetTabLeaveControl(false);
+    std::vector<TMoveSelectionKey> Keys;
+    t.Grid->OnSelectionMove = [&](rtl::TObject*, int& ACol, int, TMoveSelectionKey Key) {
+        Keys.push_back(Key);
+        ACol = 1;
+    };
+    t.Grid->SelectCell(2, 0, {}, true, false);
+    t.Grid->MoveToNextCell(true);
+    EXPECT_EQ(t.Grid->SelectedCell(), vcl::TPoint(1, 1));
+    t.Grid->SelectCell(0, 1, {}, true, false);
+    t.Grid->MoveToPrevCell(false);
+    EXPECT_EQ(t.Grid->SelectedCell(), vcl::TPoint(1, 0));
+    EXPECT_EQ(Keys, std::vector<TMoveSelectionKey>({mkTab, mkUndefined}));
 }
 
 TEST(SelectionMoves, TabOnTheLastCellLeavesTheGridAndWrapsToTheFirst) {

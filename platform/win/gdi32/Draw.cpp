@@ -17,10 +17,20 @@ namespace {
 // for regions. Far-away coordinates then cost nothing.
 RECT Limit{-32768, -32768, 32768, 32768};
 
+// The DC's clip as a region, built straight from its rectangle when it is one (a list's cell).
+Region ClipRegionOf(const DC& dc) {
+    if (const auto r = dc.EffectiveClipRect()) return Region::FromRect(r->left < r->right && r->top < r->bottom ? *r : RECT{});
+    return dc.EffectiveClip();
+}
+
 class RasterLimit {
 public:
     explicit RasterLimit(const DC& dc) : saved_(Limit) {
-        const RECT b = dc.EffectiveClip().Bounds();
+        RECT b{};
+        if (const auto r = dc.EffectiveClipRect())
+            b = r->left < r->right && r->top < r->bottom ? *r : RECT{};
+        else
+            b = dc.EffectiveClip().Bounds();
         Limit = RECT{b.left - 4, b.top - 4, b.right + 4, b.bottom + 4};
     }
     ~RasterLimit() { Limit = saved_; }
@@ -317,7 +327,7 @@ class CosmeticPen {
 public:
     CosmeticPen(DC& dc, const PenInfo& pen) : dc_(dc), pattern_(DashPattern(pen.kind)) {
         t_ = dc.Target();
-        clip_ = dc.EffectiveClip();
+        clip_ = ClipRegionOf(dc);
         fg_ = t_.FromColorRef(pen.color);
         bg_ = t_.FromColorRef(dc.s.bkColor);
         opaque_ = dc.s.bkMode == OPAQUE;

@@ -587,11 +587,50 @@ QImage ReadImage(const DC& dc, const RECT& r) {
     return img;
 }
 
+namespace {
+
+// Four pixels at a time, for the rows text drawing reads and writes back (a list draws thousands of
+// cells a repaint).
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+inline Pixels4 Load4(const uint32_t* p) {
+    Pixels4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store4(uint32_t* p, Pixels4 v) { std::memcpy(p, &v, sizeof v); }
+
+// out[i] = 0xFF000000 | in[i] for i < n: a 32-bit row as RGB32 pixels.
+void OpaqueRow(uint32_t* out, const uint32_t* in, int64_t n) {
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) Store4(out + i, Load4(in + i) | 0xFF000000u);
+    for (; i < n; ++i) out[i] = 0xFF000000u | in[i];
+}
+
+// row[i] = now[i] without its top byte where now[i] differs from was[i], for i < n.
+void WriteChangedRow(uint32_t* row, const uint32_t* now, const uint32_t* was, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const Pixels4 v = Load4(now + i);
+        const Pixels4 changed = (Pixels4)(v != Load4(was + i));
+        Store4(row + i, (changed & (v & 0xFFFFFFu)) | (~changed & Load4(row + i)));
+    }
+    for (; i < n; ++i)
+        if (now[i] != was[i]) row[i] = now[i] & 0xFFFFFF;
+}
+
+} // namespace
+
 void ReadImageInto(const DC& dc, const RECT& r, QImage& img) {
     const int w = std::max<int>(1, r.right - r.left);
-    for (int y = 0; y < std::max<int>(1, r.bottom - r.top); ++y)
-        std::fill_n(reinterpret_cast<uint32_t*>(img.scanLine(y)), w, 0u);
     PixelTarget t = dc.Target();
+    // What lies off the target reads as black; a rectangle inside it (text clipped to a cell) is all
+    // read over, so it needs no clearing first.
+    const RECT inside{-dc.deviceOrigin.x, -dc.deviceOrigin.y, t.width - dc.deviceOrigin.x, t.height - dc.deviceOrigin.y};
+    const bool covered = t.Valid() && r.left >= inside.left && r.top >= inside.top && r.right <= inside.right &&
+                         r.bottom <= inside.bottom && r.left < r.right && r.top < r.bottom;
+    if (!covered)
+        for (int y = 0; y < std::max<int>(1, r.bottom - r.top); ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(img.scanLine(y)), w, 0u);
     if (!t.Valid()) return;
     for (int y = r.top; y < r.bottom; ++y) {
         const int ty = y + dc.deviceOrigin.y;
@@ -601,7 +640,7 @@ void ReadImageInto(const DC& dc, const RECT& r, QImage& img) {
             const int64_t tx0 = std::max<int64_t>(0, int64_t(r.left) + dc.deviceOrigin.x),
                           tx1 = std::min<int64_t>(t.width, int64_t(r.right) + dc.deviceOrigin.x);
             const auto* row = reinterpret_cast<const uint32_t*>(t.bits + t.stride * ty);
-            for (int64_t tx = tx0; tx < tx1; ++tx) line[tx - dc.deviceOrigin.x - r.left] = 0xFF000000u | row[tx];
+            if (tx0 < tx1) OpaqueRow(line + (tx0 - dc.deviceOrigin.x - r.left), row + tx0, tx1 - tx0);
             continue;
         }
         if (t.bpp == 24) {
@@ -619,21 +658,18 @@ void ReadImageInto(const DC& dc, const RECT& r, QImage& img) {
     }
 }
 
-void WriteImage(DC& dc, const RECT& r, const QImage& img, const QImage& before, const Region* extraClip) {
-    PixelTarget t = dc.Target();
-    if (!t.Valid()) return;
-    Region clip = dc.EffectiveClip().Intersect(r);
-    if (extraClip) clip = clip.Intersect(*extraClip);
+namespace {
+
+// Writes the pixels of img (placed at r) that differ from `before`, for every span `each` gives.
+template <class Spans> void WriteChanged(DC& dc, const PixelTarget& t, const RECT& r, const QImage& img,
+                                         const QImage& before, Spans each) {
     const POINT o = dc.deviceOrigin;
-    clip.ForEachSpan([&](int y, int x0, int x1) {
+    each([&](int y, int x0, int x1) {
         const auto* now = reinterpret_cast<const uint32_t*>(img.constScanLine(y - r.top));
         const auto* was = reinterpret_cast<const uint32_t*>(before.constScanLine(y - r.top));
         if (t.bpp == 32) {
             auto* row = reinterpret_cast<uint32_t*>(t.bits + t.stride * (y + o.y));
-            for (int x = x0; x < x1; ++x) {
-                const uint32_t v = now[x - r.left];
-                if (v != was[x - r.left]) row[x + o.x] = v & 0xFFFFFF;
-            }
+            if (x0 < x1) WriteChangedRow(row + (x0 + o.x), now + (x0 - r.left), was + (x0 - r.left), x1 - x0);
             return;
         }
         if (t.bpp == 24) {
@@ -654,6 +690,27 @@ void WriteImage(DC& dc, const RECT& r, const QImage& img, const QImage& before, 
             if (v != was[x - r.left]) t.Set(x + o.x, y + o.y, v & 0xFFFFFF);
         }
     });
+}
+
+} // namespace
+
+void WriteImage(DC& dc, const RECT& r, const QImage& img, const QImage& before, const Region* extraClip) {
+    PixelTarget t = dc.Target();
+    if (!t.Valid()) return;
+    if (const auto rect = dc.EffectiveClipRect(); rect && (!extraClip || extraClip->Complexity() != COMPLEXREGION)) {
+        // Rectangles all: the rows are walked without building a region.
+        if (extraClip && extraClip->IsEmpty()) return;
+        RECT m = Meet(*rect, r);
+        if (extraClip) m = Meet(m, extraClip->Bounds());
+        if (m.left >= m.right || m.top >= m.bottom) return;
+        WriteChanged(dc, t, r, img, before, [&](auto&& f) {
+            for (int y = m.top; y < m.bottom; ++y) f(y, int(m.left), int(m.right));
+        });
+        return;
+    }
+    Region clip = dc.EffectiveClip().Intersect(r);
+    if (extraClip) clip = clip.Intersect(*extraClip);
+    WriteChanged(dc, t, r, img, before, [&](auto&& f) { clip.ForEachSpan(f); });
 }
 
 void EnsureGuiApplication() {
@@ -705,8 +762,9 @@ void SelectDefaults(DCState& s) {
 
 int SetClip(DC& dc, std::optional<Region> r) {
     dc.s.clip = std::move(r);
-    const Region eff = dc.EffectiveClip();
-    return eff.Complexity();
+    if (const auto rect = dc.EffectiveClipRect())
+        return rect->left < rect->right && rect->top < rect->bottom ? SIMPLEREGION : NULLREGION;
+    return dc.EffectiveClip().Complexity();
 }
 
 } // namespace
@@ -1291,11 +1349,10 @@ int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
     }
     RegionObject* r = GetRegion(hrgn);
     if (!r) return ERROR;
+    if (mode == RGN_COPY) return SetClip(*dc, r->rgn);
     // Without a clip region, the whole device surface is the current one.
     const Region current = dc->s.clip ? *dc->s.clip : dc->EffectiveClip();
     switch (mode) {
-    case RGN_COPY:
-        return SetClip(*dc, r->rgn);
     case RGN_AND:
         return SetClip(*dc, Region::Combine(current, r->rgn, Region::Op::And));
     case RGN_OR:
@@ -1333,10 +1390,19 @@ int WINAPI OffsetClipRgn(HDC hdc, int x, int y) {
 int WINAPI GetClipBox(HDC hdc, LPRECT out) {
     DC* dc = GetDC(hdc);
     if (!dc || !out) return ERROR;
-    const Region eff = dc->EffectiveClip();
-    RECT b = eff.Bounds();
     // Logical coordinates.
     const POINT d = dc->ToDevice(0, 0);
+    if (const auto rect = dc->EffectiveClipRect()) {
+        // A rectangle (a cell's clip while a list paints): no region to build.
+        if (rect->left >= rect->right || rect->top >= rect->bottom) {
+            *out = RECT{0, 0, 0, 0};
+            return NULLREGION;
+        }
+        *out = RECT{rect->left - d.x, rect->top - d.y, rect->right - d.x, rect->bottom - d.y};
+        return SIMPLEREGION;
+    }
+    const Region eff = dc->EffectiveClip();
+    RECT b = eff.Bounds();
     *out = eff.IsEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left - d.x, b.top - d.y, b.right - d.x, b.bottom - d.y};
     return eff.Complexity();
 }

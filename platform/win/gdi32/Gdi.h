@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <optional>
@@ -233,7 +234,12 @@ RopSpan Rop3Span(DWORD rop);
 inline void Fill32(uint32_t* d, int n, uint32_t v) {
     static_assert(sizeof(wchar_t) == sizeof(uint32_t));
     if (n <= 64) {
-        for (int i = 0; i < n; ++i) d[i] = v;
+        // Four pixels a store.
+        using Pixels4 = uint32_t __attribute__((vector_size(16)));
+        const Pixels4 four = {v, v, v, v};
+        int i = 0;
+        for (; i + 4 <= n; i += 4) std::memcpy(d + i, &four, sizeof four);
+        for (; i < n; ++i) d[i] = v;
         return;
     }
     std::wmemset(reinterpret_cast<wchar_t*>(d), wchar_t(v), size_t(n));

@@ -264,7 +264,7 @@ template <class V> TKeptTable<V>& KeptTable() {
     return Table;
 }
 
-template <class V> V* KeptFor(uint64_t Font, const QString& Text, const std::function<V()>& Make) {
+template <class V, class F> V* KeptFor(uint64_t Font, const QString& Text, F Make) {
     TKeptTable<V>& Table = KeptTable<V>();
     const std::pair<uint64_t, QString> Key(Font, Text);
     auto It = Table.Entries.find(Key);
@@ -402,9 +402,20 @@ BOOL TextLine(DC& dc, int x, int y, UINT options, const RECT* rect, const QStrin
         const int pad = std::max(2, qf.pixelSize() / 2);
         RECT box{LONG(std::floor(minx)) - pad, LONG(std::floor(miny)) - pad, LONG(std::ceil(maxx)) + pad,
                  LONG(std::ceil(maxy)) + pad};
-        Region visible = dc.EffectiveClip();
-        if (extra) visible = visible.Intersect(*extra);
-        const RECT vb = visible.Bounds();
+        RECT vb{};
+        if (const auto clip = dc.EffectiveClipRect(); clip && (!extra || extra->Complexity() != COMPLEXREGION)) {
+            // A rectangle (a cell's clip): its bounds without building regions.
+            vb = *clip;
+            if (extra) {
+                const RECT e = extra->IsEmpty() ? RECT{} : extra->Bounds();
+                vb = RECT{std::max(vb.left, e.left), std::max(vb.top, e.top), std::min(vb.right, e.right),
+                          std::min(vb.bottom, e.bottom)};
+            }
+        } else {
+            Region visible = dc.EffectiveClip();
+            if (extra) visible = visible.Intersect(*extra);
+            vb = visible.Bounds();
+        }
         box = RECT{std::max(box.left, vb.left), std::max(box.top, vb.top), std::min(box.right, vb.right),
                    std::min(box.bottom, vb.bottom)};
         if (box.left < box.right && box.top < box.bottom) {

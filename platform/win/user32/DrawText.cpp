@@ -32,9 +32,20 @@ Line StripPrefixes(const QString& s, bool keepUnderline) {
 
 // The largest n in [0, most] for which fits(n) holds (0 when none does). A text's width grows with
 // its length, so halving finds it in a few measures where a long text (a path) would take one a
-// character.
-template <class F> qsizetype LongestFitting(qsizetype most, F fits) {
+// character. A guess (from the text's average character width) is tried first with its neighbour:
+// when it is right, as it mostly is, two measures settle it.
+template <class F> qsizetype LongestFitting(qsizetype most, F fits, qsizetype guess = 0) {
     qsizetype lo = 0, hi = most;
+    if (guess > 0 && guess <= most) {
+        if (fits(guess)) {
+            if (guess == most || !fits(guess + 1)) return guess;
+            lo = guess + 1;
+        } else {
+            hi = guess - 1;
+            if (hi == 0 || fits(hi)) return hi;
+            --hi;
+        }
+    }
     while (lo < hi) {
         const qsizetype mid = (lo + hi + 1) / 2;
         if (fits(mid))
@@ -112,9 +123,13 @@ public:
     }
 
     void EndEllipsis(Line& l, int maxWidth, bool atWord) const {
-        if (Width(l.text) <= maxWidth) return;
+        const int whole = Width(l.text);
+        if (whole <= maxWidth) return;
+        // As many characters as the room beside the dots holds at the text's average width.
+        const qsizetype guess =
+            whole > 0 ? qsizetype(int64_t(l.text.size()) * std::max(0, maxWidth - Width(Ellipsis)) / whole) : 0;
         qsizetype k = LongestFitting(
-            l.text.size(), [&](qsizetype n) { return Width(l.text.left(n) + Ellipsis) <= maxWidth; });
+            l.text.size(), [&](qsizetype n) { return Width(l.text.left(n) + Ellipsis) <= maxWidth; }, guess);
         if (atWord) {
             const qsizetype space = l.text.left(k).lastIndexOf(u' ');
             if (space > 0) k = space;

@@ -123,6 +123,26 @@ TEST_F(WindowTest, DrawingThroughGetDCOutsidePaintReachesTheScreenImage) {
     EXPECT_NE(app.Pixel(top, 20 + 10, 30 + 10), 0xFF0000u);
 }
 
+// A clip that lies beside the window, off what the window shows, lets nothing through: not even the
+// gap between the two.
+TEST_F(WindowTest, AClipBesideTheWindowDrawsNothing) {
+    HWND top = TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 200});
+    HWND child = Child(top, RECT{20, 30, 120, 130});
+    app.PumpUntilIdle();
+    HDC hdc = GetDC(child);
+    EXPECT_EQ(IntersectClipRect(hdc, 105, 0, 110, 100), NULLREGION);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(hdc, pen);
+    MoveToEx(hdc, 0, 50, nullptr);
+    LineTo(hdc, 200, 50);
+    SelectObject(hdc, old);
+    DeleteObject(pen);
+    ReleaseDC(child, hdc);
+    int Red = 0;
+    for (int x = 0; x < 200; ++x) Red += app.Pixel(top, x, 30 + 50) == 0xFF0000u;
+    EXPECT_EQ(Red, 0);
+}
+
 TEST_F(WindowTest, WindowRegionClipsTheWindowDCAndLayeredWindowsKeepAlpha) {
     HWND w = TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, WS_EX_LAYERED);
     app.PumpUntilIdle();

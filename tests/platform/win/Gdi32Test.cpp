@@ -517,6 +517,24 @@ TEST(GdiClipping, SelectClipRgnTakesDeviceCoordinatesAndCopiesTheRegion) {
     DeleteObject(got);
 }
 
+// Each clip call answers what the clip became, and the clip box is the part of it on the surface.
+TEST(GdiClipping, ClipCallsAnswerWhatTheClipBecame) {
+    Canvas c(10, 4);
+    RECT box;
+    EXPECT_EQ(IntersectClipRect(c.dc, 6, 1, 20, 3), SIMPLEREGION);
+    EXPECT_EQ(GetClipBox(c.dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 6);
+    EXPECT_EQ(box.right, 10); // the surface ends there
+    EXPECT_EQ(ExcludeClipRect(c.dc, 7, 1, 8, 2), COMPLEXREGION);
+    EXPECT_EQ(IntersectClipRect(c.dc, 0, 0, 3, 4), NULLREGION); // beside what was left
+    EXPECT_EQ(GetClipBox(c.dc, &box), NULLREGION);
+    EXPECT_EQ(box.right, 0);
+    HRGN outside = CreateRectRgn(20, 0, 30, 4);
+    EXPECT_EQ(SelectClipRgn(c.dc, outside), NULLREGION); // off the surface
+    DeleteObject(outside);
+    EXPECT_EQ(SelectClipRgn(c.dc, nullptr), SIMPLEREGION);
+}
+
 TEST(GdiClipping, ViewportOriginMovesDrawingAndClipBox) {
     Canvas c(6, 1);
     OffsetViewportOrgEx(c.dc, 2, 0, nullptr);

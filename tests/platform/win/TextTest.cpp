@@ -345,19 +345,27 @@ std::vector<uint32_t> Drawn(Canvas& c, const std::u16string& s, RECT r, UINT fla
     return c.Pixels();
 }
 
+// At every width, from too narrow for the dots to wide enough for the text: the longest start that fits
+// beside the dots, also in a text whose letters differ much in width.
 TEST_F(DrawTextTest, EndEllipsisKeepsWhatFitsBeforeThreeDots) {
     SetBkMode(c_.dc, TRANSPARENT);
+    for (const std::u16string s : {u"Conversion finished", u"iiiiiiWWWWWWWiiiiiii.mp3"}) {
+        for (int w = Width(u"...") - 1; w <= Width(s) + 1; ++w) {
+            const RECT r{0, 0, w, 20};
+            std::u16string expected = s;
+            if (Width(s) > w)
+                for (size_t k = s.size() + 1; k-- > 0;)
+                    if (k == 0 || Width(s.substr(0, k) + u"...") <= w) {
+                        expected = s.substr(0, k) + u"...";
+                        break;
+                    }
+            ASSERT_EQ(Drawn(c_, s, r, DT_SINGLELINE | DT_END_ELLIPSIS), Drawn(c_, expected, r, DT_SINGLELINE))
+                << QString::fromStdU16String(s).toStdString() << " in " << w;
+        }
+    }
+    // A text that fits is left alone, and measuring ignores the ellipsis.
     const std::u16string s = u"Conversion finished";
     const RECT r{0, 0, Width(u"Conversion fi") + 2, 20};
-    std::u16string expected;
-    for (size_t k = s.size(); k > 0; --k)
-        if (Width(s.substr(0, k) + u"...") <= r.right) {
-            expected = s.substr(0, k) + u"...";
-            break;
-        }
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(Drawn(c_, s, r, DT_SINGLELINE | DT_END_ELLIPSIS), Drawn(c_, expected, r, DT_SINGLELINE));
-    // A text that fits is left alone, and measuring ignores the ellipsis.
     EXPECT_EQ(Drawn(c_, u"Done", r, DT_SINGLELINE | DT_END_ELLIPSIS), Drawn(c_, u"Done", r, DT_SINGLELINE));
     EXPECT_EQ(Calc(s, DT_SINGLELINE | DT_END_ELLIPSIS, r).right, Width(s));
 }
