@@ -607,9 +607,16 @@ void TTags::DeleteFromFormats(const TDeletedEntries& Entries)
 {
     const String& name = Entries.Name;
     const String upper = rtl::UpperCase(name);
-    // Vorbis comments and APEv2 items: those of the field that hold one of the values.
-    auto holdsValue = [&Entries, &name](const auto& Item) {
-        return SameFieldName(Item.Name, name) && Entries.Values.contains(rtl::UpperCase(Item.GetAsText()));
+    // Vorbis comments and APEv2 items: those of the field that hold one of the values. An APEv2 item
+    // holds every value of its key, and its "Track" the number with the total behind a "/".
+    const bool trackNumber = IsTrackNumberName(name);
+    auto holdsValue = [&Entries, &name, trackNumber](const auto& Item) {
+        if (!SameFieldName(Item.Name, name) && !(trackNumber && IsTrackNumberName(Item.Name))) return false;
+        for (const String& value : Item.GetAsText().split(QChar(0))) {
+            const String number = trackNumber ? value.section(u'/', 0, 0) : value;
+            if (Entries.Values.contains(rtl::UpperCase(value)) || Entries.Values.contains(rtl::UpperCase(number))) return true;
+        }
+        return false;
     };
     DeleteItemsWhere(APEv2Tag->Frames, holdsValue);
     DeleteItemsWhere(FlacTag->Tags, holdsValue);
@@ -659,11 +666,19 @@ void TTags::DeleteFromFormats(const TDeletedEntries& Entries)
                A.mean.GetAsText().compare(u"com.apple.iTunes"_s, Qt::CaseInsensitive) == 0;
     });
 
+    // The atoms read into entries of their own name: the genre (a number or a text) and the pairs of
+    // number and total.
+    if (upper == u"GENRE"_s) MP4Tag->SetGenre({});
+    else if (trackNumber) MP4Tag->SetTrack(0, 0);
+    else if (upper == u"DISCNUMBER"_s || upper == u"DISC"_s) MP4Tag->SetDisc(0, 0);
+
     ClearWAVField(*WAVTag, upper, Entries.Count);
 
+    // WMA: the attribute written for the name and those read as it (the zero-based "WM/Track").
     const String attribute = TagNameToWMAAttribute(upper);
-    if (!attribute.isEmpty())
-        DeleteItemsWhere(WMATag->Frames, [&attribute](const TWMATagFrame& F) { return SameTagName(F.Name, attribute); });
+    DeleteItemsWhere(WMATag->Frames, [&attribute, &upper](const TWMATagFrame& F) {
+        return (!attribute.isEmpty() && SameTagName(F.Name, attribute)) || SameTagName(WMAAttributeToTagName(F.Name), upper);
+    });
 }
 
 bool TTags::Delete(int Index)

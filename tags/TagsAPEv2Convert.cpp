@@ -104,6 +104,13 @@ int TTags::SaveAPEv2Tag(const String& AFileName, rtl::TStream* Stream)
         Stream->SetPosition(0);
         return tag.SaveToStream(*Stream);
     }
+    tag.RemoveEmptyFrames();
+    if (tag.Frames.empty()) {
+        // The writer refuses a tag with no items: the tag is taken out instead, or the last field cleared
+        // would stay in the file. A file without one stays as it is.
+        const int removed = StripAPEv2FromFile(AFileName);
+        return removed == APEV2LIBRARY_ERROR_NO_TAG_FOUND ? APEV2LIBRARY_ERROR_EMPTY_TAG : removed;
+    }
     return tag.SaveToFile(AFileName);
 }
 

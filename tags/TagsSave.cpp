@@ -2,6 +2,7 @@
 // the ID3v2 and ID3v1 writers, and the hand-over to the writers of the other formats.
 #include "tags/Tags.h"
 
+#include "tags/ID3v2ContainerWriters.h"
 #include "tags/TagAPEv2.h"
 #include "tags/TagFlac.h"
 #include "tags/TagID3v1.h"
@@ -338,6 +339,12 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
     if (Stream) {
         Stream->SetPosition(0);
         return tag.SaveToStream(*Stream, Buffered);
+    }
+    if (tag.CalculateTotalFramesSize() == 0) {
+        // A tag holds at least one frame, so the writer refuses one left with nothing: the tag is taken
+        // out instead, or the last field cleared would stay in the file. A file without one stays as it is
+        // (nothing to remove: the code of an empty tag).
+        return StripID3v2FromFile(AFileName);
     }
     return tag.SaveToFile(AFileName, Buffered);
 }

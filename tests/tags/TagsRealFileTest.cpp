@@ -577,6 +577,12 @@ TEST_F(RealFiles, EveryContainerThroughTheEngineSteps)
                                                {u"ALBUM"_s, u"One Album"_s}, {u"TRACKNUMBER"_s, u"4"_s}, {u"TOTALTRACKS"_s, u"9"_s}});
         expect(first, Fields(u"One Title"_s, {u"One Artist"_s}, u"One Album"_s, u"4/9"_s));
         steps.push_back(first);
+        // The engine given every field empty clears them all, down to the last one of each format.
+        TStep cleared = step(first.File, u"cleared"_s);
+        cleared.Result = engine::WriteTagsToFile(cleared.File, engine::TTagRec(), engine::TagKindAutomatic) ? tags::trcSuccess
+                                                                                                            : tags::trcUnknownError;
+        cleared.ResultChecked = !o.RawAC3;
+        steps.push_back(cleared);
         TStep second = step(first.File, u"write2"_s);
         second.Result = WriteTags(second.File, {{u"ARTIST"_s, u"Two Artist, longer"_s}, {u"TITLE"_s, u"Two"_s},
                                                  {u"TRACKNUMBER"_s, u"11"_s}});

@@ -2,6 +2,7 @@
 // and ID3v1 writers, the file date, and stripping.
 #include "tags/Tags.h"
 
+#include "tags/TagAPEv2.h"
 #include "tags/TagID3v1.h"
 #include "tags/ID3v2ContainerWriters.h"
 #include "tags/TagID3v2.h"
@@ -17,6 +18,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -220,6 +223,47 @@ TEST(TagsSaveAutomatic, AWaveGetsRIFFTagsOnlyWhereItHadThem)
                 EXPECT_TRUE(FileFrames(out).contains(u"TIT2=In WAV"_s));
             }
         }
+    }
+}
+
+// Clearing the last field of a file tagged in ID3v2 or APEv2 alone takes the tag out (the writers refuse
+// a tag with nothing in it), and the rest of the file stays byte for byte; with nothing to write and no
+// tag there, the file is left alone.
+TEST(TagsSaveAutomatic, ClearingTheLastFrameTakesTheTagOutAndKeepsTheRest)
+{
+    const Bytes title = Tag(3, 0, TextFrame("TIT2", "Old"));
+    const Bytes fmtData = Cat({ChunkLE("fmt ", Cat({LE16(1), LE16(1), LE32(8000), LE32(16000), LE16(2), LE16(16)})),
+                               ChunkLE("data", Bytes(16, 0))});
+    const Bytes commSsnd = Cat({ChunkBE("COMM", Cat({BE16(1), BE32(4), BE16(16), B({0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0})})),
+                                ChunkBE("SSND", Bytes(16, 0))});
+    testing_support::TempDir dir;
+    // An APEv2 tag as its writer makes it, behind bytes no sniffer knows.
+    const Bytes noise(64, 0x11);
+    const QString ape = WriteFile(dir, u"made.ape"_s, noise);
+    tags::TAPEv2Tag apeTag;
+    apeTag.AddFrame(u"Title"_s)->SetAsText(u"Old"_s);
+    ASSERT_EQ(apeTag.SaveToFile(ape), tags::APEV2LIBRARY_SUCCESS);
+    struct TCase {
+        const char* Name;
+        Bytes Tagged, Untagged;
+    };
+    const TCase cases[] = {
+        {"a.mp3", Cat({title, MpegAudio()}), MpegAudio()},
+        {"a.ape", FileBytes(ape), noise},
+        {"a.wav", Riff("WAVE", Cat({fmtData, ChunkLE("id3 ", title)})), Riff("WAVE", fmtData)},
+        {"a.aiff", Form("AIFF", Cat({commSsnd, ChunkBE("ID3 ", title)})), Form("AIFF", commSsnd)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteFile(dir, QLatin1String(c.Name), c.Tagged);
+        tags::TTags tags;
+        ASSERT_EQ(tags.LoadFromFile(file), tags::trcSuccess);
+        tags.DeleteNamed(u"TITLE"_s);
+        EXPECT_EQ(tags.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
+        EXPECT_EQ(FileBytes(file), c.Untagged);
+        tags::TTags none;
+        EXPECT_EQ(none.SaveToFile(file, std::string_view(c.Name) == "a.ape" ? tags::ttAPEv2 : tags::ttID3v2), tags::trcEmptyTag);
+        EXPECT_EQ(FileBytes(file), c.Untagged);
     }
 }
 

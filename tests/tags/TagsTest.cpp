@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tagtest;
 using namespace Qt::Literals::StringLiterals;
 
@@ -531,6 +533,53 @@ TEST(TagsDelete, DeletingEveryEntryOfANameAtOnceTakesWhatOneByOneWould)
         tags::TTags untouched;
         FillManyOfOneName(untouched);
         if (entries > 0) EXPECT_NE(FormatItems(atOnce), FormatItems(untouched));
+    }
+}
+
+// A field kept in a form of its own (an APEv2 item of several values or with its total, an MP4 pair or
+// genre number, the zero-based WMA track) goes with the entries read from it: else the next save keeps
+// it in the file, and the next load brings the cleared value back.
+TEST(TagsDelete, AFieldKeptInAFormOfItsOwnGoesWithItsEntries)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(tags::TTags&)> Fill;   // the format's items, then its entries read from them
+        std::vector<QString> Cleared;
+    };
+    const TCase cases[] = {
+        {"APEv2", [](tags::TTags& T) {
+             T.APEv2Tag->AddFrame(u"Track"_s)->SetAsText(u"4/9"_s);
+             T.APEv2Tag->AddFrame(u"Artist"_s)->SetAsText(u"A1"_s + QChar(0) + u"A2"_s);
+             T.LoadAPEv2Tags();
+         }, {u"TRACKNUMBER"_s, u"TOTALTRACKS"_s, u"ARTIST"_s}},
+        {"MP4", [](tags::TTags& T) {
+             T.MP4Tag->SetTrack(4, 9);
+             T.MP4Tag->SetDisc(1, 2);
+             T.MP4Tag->SetGenre(u"Jazz"_s);
+             T.LoadMP4Tags();
+         }, {u"TRACKNUMBER"_s, u"TOTALTRACKS"_s, u"DISCNUMBER"_s, u"TOTALDISCS"_s, u"GENRE"_s}},
+        {"MP4 genre text", [](tags::TTags& T) {
+             T.MP4Tag->SetGenre(u"No Such Genre"_s);
+             T.LoadMP4Tags();
+         }, {u"GENRE"_s}},
+        {"WMA", [](tags::TTags& T) {
+             T.WMATag->AddFrame(u"WM/TrackNumber"_s)->SetAsText(u"4"_s);
+             T.WMATag->AddFrame(u"WM/Track"_s)->SetAsText(u"3"_s);
+             T.LoadWMATags();
+         }, {u"TRACKNUMBER"_s}},
+        {"WMA, the zero-based track alone", [](tags::TTags& T) {
+             T.WMATag->AddFrame(u"WM/Track"_s)->SetAsText(u"3"_s);
+             T.LoadWMATags();
+         }, {u"TRACKNUMBER"_s}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tags::TTags tags;
+        c.Fill(tags);
+        const QStringList loaded = FormatItems(tags);
+        for (const QString& name : c.Cleared) EXPECT_GT(tags.DeleteNamed(name), 0) << name.toStdString();
+        EXPECT_EQ(tags.Count(), 0);
+        EXPECT_EQ(FormatItems(tags), QStringList{u"v1 "_s}) << "loaded: " << loaded.join(u", "_s).toStdString();
     }
 }
 
