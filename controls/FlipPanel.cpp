@@ -347,10 +347,15 @@ void TKWRgFlipPanel::CMMouseLeave(vcl::TCMMouseEnterLeave& Message) {
 
 void TKWRgFlipPanel::CMTextChanged(vcl::TMessage&) { Invalidate(); }
 
+bool TKWRgFlipPanel::HeaderLooksHot() const {
+    return MouseInHeader && MouseInControl && (FHeaderHotTrack || (FShowButtons && FToggleTriangle));
+}
+
 void TKWRgFlipPanel::MouseMove(vcl::TShiftState Shift, int X, int Y) {
     TRgCollectionControl::MouseMove(Shift, X, Y);
     MouseInHeader = IsMouseInHeader();
-    if (MouseInHeader != HotPainted) RepaintHeader();
+    // Only a change of the hot look repaints: a header with nothing hot is left alone as the pointer moves.
+    if (HeaderLooksHot() != HotPainted) RepaintHeader();
 }
 
 void TKWRgFlipPanel::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
@@ -483,7 +488,7 @@ void TKWRgFlipPanel::DrawHeader() {
     const TColor c1 = hot ? FHeaderHotColor : FHeaderColor;
     const TColor c2 = hot ? FHeaderHotColorTo : FHeaderColorTo;
     // The triangle lights up under the pointer with or without a hot header: either is painted hot.
-    HotPainted = MouseInHeader && MouseInControl && (FHeaderHotTrack || (FShowButtons && FToggleTriangle));
+    HotPainted = HeaderLooksHot();
     TColor base = FHeaderColor;
     if (FAdaptiveColors) {
         if (dynamic_cast<TKWRgFlipPanel*>(Parent()))

@@ -230,6 +230,8 @@ private:
     bool HotPainted = false;
     bool MouseInHeader = false;
     bool MouseInControl = false;
+    // Whether a header paint now would show something hot: the hot header, or the triangle under the pointer.
+    bool HeaderLooksHot() const;
 };
 
 } // namespace controls

@@ -418,6 +418,29 @@ TEST(FlipPanelPaint, TheTriangleGoesOutWhenThePointerLeavesTheHeader) {
     }
 }
 
+// A header with nothing to light (no hot header, and the classic button or no button at all) is not
+// repainted as the pointer comes in, moves about in it and leaves.
+TEST(FlipPanelPaint, AHeaderWithNothingHotIsNotRepaintedByThePointer) {
+    FormHarness h;
+    TCountingFlipPanel* p = nullptr;
+    ShowForm(h, [&](TPanelForm* f) {
+        p = new TCountingFlipPanel(f);
+        p->SetParent(f);
+        p->SetBounds(10, 10, 200, 100);
+    });
+    for (const bool triangleWithoutButtons : {false, true}) {
+        SCOPED_TRACE(triangleWithoutButtons);
+        p->SetToggleTriangle(triangleWithoutButtons);
+        p->SetShowButtons(!triangleWithoutButtons);
+        h.MoveTo(p, POINT{100, 60});
+        h.Pump();
+        p->headers = 0;
+        for (const POINT at : {POINT{100, 5}, POINT{12, 8}, POINT{130, 7}, POINT{130, 50}, POINT{250, 50}}) h.MoveTo(p, at);
+        h.Pump();
+        EXPECT_EQ(p->headers, 0);
+    }
+}
+
 TEST(FlipPanelPaint, CollapsedCaptionReplacesTheCaptionOnlyWhileCollapsed) {
     FormHarness h;
     TKWRgFlipPanel* p = ShowPanel(h, 300, 100);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 using namespace controls;
 using controls_test::PixelAt;
@@ -99,6 +101,34 @@ TEST(TrackBar, RangeStaysAboveMinByStepAndKeepsThePositionInside) {
     bar->SetMin(10);
     EXPECT_EQ(bar->Position(), 10);
     EXPECT_EQ(changes.n, 2);
+    // A bound equal to the other is no range either.
+    bar->SetMin(50);
+    EXPECT_EQ(bar->Min(), 49);
+    bar->SetMax(49);
+    EXPECT_EQ(bar->Max(), 50);
+}
+
+// With a step of 0 the range rule can leave Max equal to Min: every value stands at the track's left
+// end and the mouse gives Min, never a pixel divided by nothing.
+TEST(TrackBar, RangeOfNothingPutsTheThumbAtTheLeftEnd) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    bar->SetStep(0);
+    bar->SetMax(bar->Min());
+    ASSERT_EQ(bar->Max(), bar->Min());
+    EXPECT_EQ(bar->CalcThumbRect().Left, bar->CalcTrackRect().Left - 4);
+    EXPECT_EQ(bar->GetPositionAtPos(150, 0), 1);
+    h.Pump();
+}
+
+// A bar squeezed until its track has no width gives its Min for any point, never a value divided by
+// nothing (Max for a press right of the track's one column).
+TEST(TrackBar, TrackWithoutWidthGivesMin) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    bar->SetWidth(48);   // boxes of 20 and gaps of 4: the track runs from 24 to 24
+    ASSERT_EQ(bar->CalcTrackRect().Width(), 0);
+    EXPECT_EQ(bar->GetPositionAtPos(26, 0), 1);
 }
 
 TEST(TrackBar, NonFiniteValuesChangeNothingAndFireNothing) {
@@ -194,6 +224,54 @@ TEST(TrackBar, WheelMovesNothingAndAsksItsOwnEvent) {
     EXPECT_EQ(bar->Position(), 100);
 }
 
+// The bar keeps the wheel to itself (the form around it does not scroll) unless its own event lets it go.
+TEST(TrackBar, WheelReachesTheFormOnlyWhenTheBarsEventLetsItGo) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    int formWheels = 0;
+    bar->Parent()->OnMouseWheel =
+        vcl::TMouseWheelEvent([&](rtl::TObject*, vcl::TShiftState, int, vcl::TPoint, bool&) { ++formWheels; });
+    bar->SetFocus();
+    h.App().Wheel(bar->Handle(), POINT{100, 15}, -120);
+    EXPECT_EQ(formWheels, 0);
+    bool allow = true;   // the event's Allow starts true: an event that leaves it keeps the wheel too
+    bar->OnMouseWheelDown = TKWRgWheelEvent([&](rtl::TObject*, vcl::TShiftState, double, vcl::TPoint, bool& Allow) {
+        if (!allow) Allow = false;
+    });
+    h.App().Wheel(bar->Handle(), POINT{100, 15}, -120);
+    EXPECT_EQ(formWheels, 0);
+    allow = false;
+    h.App().Wheel(bar->Handle(), POINT{100, 15}, -120);
+    EXPECT_GT(formWheels, 0);
+}
+
+// The thumb lights under the pointer, its right and bottom edges outside it; disabled, it is grey even so.
+TEST(TrackBarPaint, ThumbLightsUnderThePointerWithinItsRectangle) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    bar->SetThumbColor(0x00C000);
+    bar->SetThumbBorderColor(0x00C000);
+    bar->SetThumbHotColor(0xC000C0);
+    bar->SetThumbHotBorderColor(0xC000C0);
+    const TRect thumb = bar->CalcThumbRect();
+    const int midY = thumb.Top + thumb.Height() / 2;
+    h.App().MoveTo(bar->Handle(), POINT{thumb.Right, midY});
+    EXPECT_FALSE(bar->State().Contains(bsHover));
+    h.App().MoveTo(bar->Handle(), POINT{thumb.Left + 3, thumb.Bottom});
+    EXPECT_FALSE(bar->State().Contains(bsHover));
+    h.App().MoveTo(bar->Handle(), POINT{thumb.Right - 1, thumb.Bottom - 1});
+    EXPECT_TRUE(bar->State().Contains(bsHover));
+    h.Pump();
+    EXPECT_EQ(PixelAt(h, bar, thumb.Left + 3, midY), 0xC000C0);
+    bar->SetEnabled(false);
+    h.Pump();
+    EXPECT_EQ(PixelAt(h, bar, thumb.Left + 3, midY), 0x808080);
+    bar->SetEnabled(true);
+    h.App().MoveTo(bar->Handle(), POINT{thumb.Left - 1, midY});
+    h.Pump();
+    EXPECT_EQ(PixelAt(h, bar, thumb.Left + 3, midY), 0x00C000);
+}
+
 TEST(TrackBar, HiddenPlusBoxLeavesTheTrackFourPixelsFromTheEdge) {
     FormHarness h;
     TKWRgTrackBar6* bar = ShowVolumeBar(h);
@@ -231,10 +309,122 @@ TEST(TrackBarPaint, UserColoursForTrackProgressThumbAndTicks) {
     EXPECT_EQ(PixelAt(h, bar, minus.Left, minus.Top + 3), 0x808080);
     EXPECT_EQ(PixelAt(h, bar, minus.Left + 2, minus.Top + 3), Rgb(vcl::clBtnFace));
     EXPECT_EQ(PixelAt(h, bar, minus.Left + 10, minus.Top + 7), 0x808080);
+    // Only the plus box has the upright bar.
+    EXPECT_EQ(PixelAt(h, bar, minus.Left + 10, minus.Top + 4), Rgb(vcl::clBtnFace));
+    const TRect plus = bar->CalcPlusRect();
+    EXPECT_EQ(PixelAt(h, bar, plus.Left + 10, plus.Top + 4), 0x808080);
 
     bar->SetProgressFillMode(pfmHidden);
     h.Pump();
     EXPECT_EQ(PixelAt(h, bar, track.Left + 5, y), 0x404040);
+}
+
+// Which side of the thumb the progress fills, and how far each fill mode reaches: the default stays
+// two pixels inside the track, Full one, FullWithBorder covers the outline. A hidden location fills
+// the whole track (only the fill mode hides the progress).
+struct ProgressCase {
+    TKWRgTrackProgress location;
+    TKWRgTrackBarProgressFillMode mode;
+    TColor leftBody, rightBody, leftInner, leftOutline;
+};
+
+class TrackBarProgress : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(TrackBarProgress, FillsItsSideAsFarAsItsMode) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    bar->SetTrackColor(0x404040);
+    bar->SetProgressColor(0x0000C0);
+    bar->SetProgressLocation(GetParam().location);
+    bar->SetProgressFillMode(GetParam().mode);
+    h.Pump();
+    const TRect track = bar->CalcTrackRect();  // (24, 12, 204, 18), the thumb's middle at 84
+    EXPECT_EQ(PixelAt(h, bar, 40, track.Top + 3), GetParam().leftBody);
+    EXPECT_EQ(PixelAt(h, bar, 150, track.Top + 3), GetParam().rightBody);
+    EXPECT_EQ(PixelAt(h, bar, 40, track.Top + 1), GetParam().leftInner);
+    EXPECT_EQ(PixelAt(h, bar, 40, track.Top), GetParam().leftOutline);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrackBarProgress,
+                         ::testing::Values(ProgressCase{tpLeftToPosition, pfmDefault, 0x0000C0, 0x404040, 0x404040, 0x808080},
+                                           ProgressCase{tpRightToPosition, pfmDefault, 0x404040, 0x0000C0, 0x404040, 0x808080},
+                                           ProgressCase{tpHidden, pfmDefault, 0x0000C0, 0x0000C0, 0x404040, 0x808080},
+                                           ProgressCase{tpLeftToPosition, pfmFull, 0x0000C0, 0x404040, 0x0000C0, 0x808080},
+                                           ProgressCase{tpLeftToPosition, pfmFullWithBorder, 0x0000C0, 0x404040, 0x0000C0, 0x0000C0}));
+
+// A gradient track runs in the direction set.
+TEST(TrackBarPaint, GradientTrackFollowsItsDirection) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    bar->SetTrackColor(0x000000);
+    bar->SetTrackColorTo(0xFFFFFF);
+    h.Pump();
+    const TRect track = bar->CalcTrackRect();
+    auto at = [&](int x, int y) { return PixelAt(h, bar, x, y); };
+    EXPECT_NE(at(150, track.Top + 1), at(150, track.Bottom - 2));   // vertical: top to bottom
+    EXPECT_EQ(at(110, track.Top + 1), at(190, track.Top + 1));
+    bar->SetTrackGradientDirection(vcl::gdHorizontal);
+    h.Pump();
+    EXPECT_EQ(bar->TrackGradientDirection(), vcl::gdHorizontal);
+    EXPECT_EQ(at(150, track.Top + 1), at(150, track.Bottom - 2));
+    EXPECT_NE(at(110, track.Top + 1), at(190, track.Top + 1));
+}
+
+// Changes that show nothing new ask for no repaint; a new progress colour repaints the progress alone.
+TEST(TrackBarPaint, ChangesThatShowNothingAskNoRepaint) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    const HWND wnd = bar->Handle();
+    const std::pair<const char*, std::function<void()>> quiet[] = {
+        {"same progress colour", [&] { bar->SetProgressColor(bar->ProgressColor()); }},
+        {"track direction without a second colour", [&] { bar->SetTrackGradientDirection(vcl::gdHorizontal); }},
+        {"progress direction without a second colour", [&] { bar->SetProgressGradientDirection(vcl::gdHorizontal); }},
+        {"same image list", [&] { bar->SetImages(nullptr); }},
+    };
+    for (const auto& [what, change] : quiet) {
+        h.Pump();
+        change();
+        EXPECT_FALSE(GetUpdateRect(wnd, nullptr, FALSE)) << what;
+    }
+    h.Pump();
+    bar->SetProgressColor(0x0000C0);
+    RECT dirty{};
+    ASSERT_TRUE(GetUpdateRect(wnd, &dirty, FALSE));
+    const TRect progress = bar->CalcProgressRect();
+    EXPECT_EQ(TRect(dirty.left, dirty.top, dirty.right, dirty.bottom), progress);
+}
+
+// Images stand under the values from Min to Max (the last at Max itself); a list freed under the bar is
+// forgotten, and the bar paints on without it.
+TEST(TrackBarPaint, ImagesReachMaxAndAFreedListIsForgotten) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    bar->SetPosition(1);
+    bar->SetMax(3);
+    // Owned apart from the bar (as a shared list would be): only the bar's own notice tells it of the end.
+    auto* images = new vcl::TImageList(nullptr);
+    images->SetSize(8, 8);
+    const TColor colours[] = {0x0000C0, 0x00C000, 0xC00000, 0x00C0C0};
+    for (TColor c : colours) {
+        vcl::TBitmap bmp;
+        bmp.SetSize(8, 8);
+        bmp.Canvas()->Brush()->SetColor(c);
+        bmp.Canvas()->FillRect(TRect(0, 0, 8, 8));
+        images->Add(&bmp, nullptr);
+    }
+    bar->SetImages(images);
+    bar->SetTickMarks(false);
+    h.Pump();
+    const TRect track = bar->CalcTrackRect();
+    const int y = track.Bottom + bar->ImagesDistance() + 4;
+    EXPECT_EQ(PixelAt(h, bar, track.Left, y), colours[0]);
+    EXPECT_EQ(PixelAt(h, bar, track.Left + track.Width() / 2, y), colours[1]);
+    EXPECT_EQ(PixelAt(h, bar, track.Right - 1, y), colours[2]);
+    delete images;
+    EXPECT_EQ(bar->Images(), nullptr);
+    bar->Invalidate();
+    h.Pump();
+    EXPECT_EQ(bar->CalcContentRect(), bar->ClientRect());
 }
 
 // The full fill modes draw the progress over the track's outline; moving by keys must leave nothing of

@@ -180,6 +180,16 @@ TEST_F(Editors, BorderlessEditUnderASkinShowsItsRingInItsOwnColour) {
     EXPECT_EQ(TRecordingSkin::Last(skncEditFrame).State, sknsNormal);
 }
 
+TEST_F(Editors, ClickingAnEditButtonFocusesItsEdit) {
+    auto* button = form->Edit->AddEditButton(true, 16);
+    int clicks = 0;
+    button->OnClick = rtl::TNotifyEvent([&](rtl::TObject*) { ++clicks; });
+    ASSERT_FALSE(form->Edit->Focused());
+    h.Click(button);
+    EXPECT_TRUE(form->Edit->Focused());
+    EXPECT_EQ(clicks, 1);
+}
+
 // ---- the combo box ----
 
 struct DrawEvent {
@@ -249,6 +259,23 @@ TEST_F(Combo, EachDrawEventFiresTwiceAndAPreHandlerSuppressesOnlyTheText) {
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(Combo, DisabledItemsAreDrawnInGreyText) {
+    auto darkest = [](vcl::TBitmap* b) {
+        int best = 0x300, colour = 0;
+        for (int y = 0; y < b->Height(); ++y)
+            for (int x = 0; x < b->Width(); ++x) {
+                const int c = vcl::ColorToRGB(b->Canvas()->Pixels(x, y));
+                const int sum = (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF);
+                if (sum < best) best = sum, colour = c;
+            }
+        return colour;
+    };
+    auto enabled = Draw(0, 0);
+    auto disabled = Draw(0, ODS_DISABLED);
+    EXPECT_EQ(darkest(enabled.get()), vcl::ColorToRGB(form->Combo->Font()->Color()));
+    EXPECT_EQ(darkest(disabled.get()), vcl::ColorToRGB(vcl::clGrayText));
+}
+
 TEST_F(Combo, DrawStateCarriesEveryOwnerDrawBit) {
     vcl::TOwnerDrawState seen;
     form->Combo->OnDrawItem = TSkDrawListItemEvent(
@@ -303,6 +330,11 @@ TEST_F(Combo, DropDownButtonIsInsetTwoUnderASkinAndOneOtherwise) {
 
 TEST_F(Combo, AutoDropDownWidthFitsTheWidestItemAndNeverNarrows) {
     auto dropped = [&] { return int(SendMessageW(form->Combo->Handle(), CB_GETDROPPEDWIDTH, 0, 0)); };
+    // A combo without a window yet is left alone (it is sized when its window comes).
+    auto* unshown = new TSkComboBox(form);
+    SetComboDropDownWidth(unshown, 8);
+    EXPECT_FALSE(unshown->HandleAllocated());
+    SetComboDropDownWidth(nullptr, 8);
     SetComboDropDownWidth(form->Combo, 8);
     EXPECT_EQ(dropped(), form->Combo->Width());   // short items: as wide as the combo
     const QString wide = QStringLiteral("A profile name far wider than the combo box itself");

@@ -155,6 +155,27 @@ TEST(SpinValue, FormatSettersReformatWithoutEventsAndClampDecimal) {
     EXPECT_EQ(m.o.Increment(), 3);
 }
 
+// One field's settings given to another (as a streamed or copied field takes them) arrive whole and
+// show in the other's text.
+TEST(SpinValue, AssignTakesTheWholeSetUp) {
+    Model from, to;
+    from.o.SetValueType(spnFloat);
+    from.o.SetDecimal(1);
+    from.Range(-50, 50, 0.5, 12.5);
+    from.o.SetPrefix(QStringLiteral("x"));
+    from.o.SetPostfix(QStringLiteral(" dB"));
+    from.o.SetValueSnap(false);
+    to.o.Assign(&from.o);
+    EXPECT_EQ(to.o.ValueType(), spnFloat);
+    EXPECT_EQ(to.o.Decimal(), 1);
+    EXPECT_EQ(to.o.Increment(), 0.5);
+    EXPECT_EQ(to.o.MinValue(), -50);
+    EXPECT_EQ(to.o.MaxValue(), 50);
+    EXPECT_EQ(to.o.Value(), 12.5);
+    EXPECT_FALSE(to.o.ValueSnap());
+    EXPECT_EQ(to.text, QStringLiteral("x12.5 dB"));
+}
+
 struct ParseCase {
     TSkSpinType type;
     const char16_t* prefix;
@@ -456,6 +477,27 @@ TEST_F(SpinWindow, LeavingPausesComingBackResumesAndTheOtherHalfReverses) {
     h.App().MoveTo(down.hwnd, down.point);
     h.Advance(100ms);
     EXPECT_EQ(form->Changes, (std::vector<double>{16010, 16020, 16010}));
+    Release(DownHalf());
+}
+
+// Only the half under the press is drawn pushed; the other looks as it did with the pointer beside it.
+TEST_F(SpinWindow, OnlyThePressedHalfLooksPushed) {
+    TSkSpinButton* button = form->Filter->SpinButton();
+    const auto t = FormHarness::TargetOf(button, POINT{0, 0});
+    const int half = button->Height() / 2;
+    auto pixels = [&](int top, int bottom) {
+        h.Pump();
+        std::vector<QRgb> p;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < button->Width(); ++x) p.push_back(h.App().Pixel(t.hwnd, t.point.x + x, t.point.y + y));
+        return p;
+    };
+    auto down = FormHarness::TargetOf(button, DownHalf());
+    h.App().MoveTo(down.hwnd, down.point);
+    const auto upIdle = pixels(0, half - 1), downIdle = pixels(half + 1, button->Height());
+    Press(DownHalf());
+    EXPECT_NE(pixels(half + 1, button->Height()), downIdle) << "the pressed half shows it";
+    EXPECT_EQ(pixels(0, half - 1), upIdle);
     Release(DownHalf());
 }
 

@@ -84,6 +84,38 @@ TEST(Layout, ItemsShrinkBehindTheChevronByPriority) {
     EXPECT_FALSE(lone->Enabled());
 }
 
+// An item hidden between two separators leaves them side by side: the second goes as well.
+TEST(Layout, AnItemHiddenBetweenSeparatorsTakesOneOfThemAlong) {
+    Bar b;
+    auto* a = b.Item();
+    auto* s1 = b.Separator();
+    auto* s2 = b.Separator();
+    auto* c = b.Item();
+    auto* v = b.ChevronToolbar();
+    auto* x = b.Item();   // the newest: the lowest priority
+    b.root->Move(b.root->IndexOf(x), b.root->IndexOf(s2));
+    LayOut(v, tbvoHorizontal, 0, 100, 12);   // 102 pixels of items in 88
+    EXPECT_TRUE(ViewerOf(v, x)->OffEdge());
+    EXPECT_TRUE(ViewerOf(v, a)->Show());
+    EXPECT_TRUE(ViewerOf(v, s1)->Show());
+    EXPECT_FALSE(ViewerOf(v, s2)->Show());
+    EXPECT_TRUE(ViewerOf(v, c)->Show());
+}
+
+// Without a priority list the chevron takes the items from the end of the bar.
+TEST(Layout, WithoutAPriorityListItemsShrinkFromTheEnd) {
+    Bar b;
+    auto* one = b.Item();
+    auto* two = b.Item();
+    auto* three = b.Item();
+    auto* v = b.ChevronToolbar();
+    v->SetUsePriorityList(false);
+    LayOut(v, tbvoHorizontal, 0, 70, 12);
+    EXPECT_TRUE(ViewerOf(v, one)->Show());
+    EXPECT_TRUE(ViewerOf(v, two)->OffEdge());
+    EXPECT_TRUE(ViewerOf(v, three)->OffEdge());
+}
+
 TEST(Layout, ExecutingFromTheChevronBringsTheItemBack) {
     Bar b;
     b.Item();
@@ -126,6 +158,21 @@ TEST(Layout, TheChevronPopupShowsWhatTheBarCouldNotAndGivesPriorityBack) {
     EXPECT_EQ(bar->DoneActionData().DoneAction, tbdaClickItem);
     EXPECT_TRUE(ViewerOf(bar, three)->Show());
     EXPECT_TRUE(ViewerOf(bar, one)->OffEdge());
+}
+
+// Items are centred across their own line only: the one that wraps takes nothing from the taller line
+// it left.
+TEST(Layout, AWrappedItemIsCentredInItsOwnLineOnly) {
+    Bar b;
+    auto* tall = b.Item(30, 30);
+    auto* a = b.Item();
+    auto* c = b.Item();
+    auto* v = b.Toolbar();
+    const Layout l = LayOut(v, tbvoHorizontal, 65);
+    EXPECT_EQ(l.lines, 2);
+    EXPECT_EQ(ViewerOf(v, tall)->BoundsRect(), TRect(0, 0, 30, 30));
+    EXPECT_EQ(ViewerOf(v, a)->BoundsRect(), TRect(30, 5, 60, 25));
+    EXPECT_EQ(ViewerOf(v, c)->BoundsRect(), TRect(0, 30, 30, 50));
 }
 
 TEST(Layout, ASeparatorWhoseGroupDoesNotFitBreaksTheLine) {
@@ -251,6 +298,14 @@ TEST(Layout, ATallPopupScrollsWithinItsBand) {
     EXPECT_EQ(v->ScrollOffset(), 81);  // item 5 now starts at 19, below the up arrow
     v->Scroll(true);
     EXPECT_EQ(v->ScrollOffset(), 99);  // item 8 ends at 81, above the down arrow
+    // Room for every item again: no arrows, no offset, nothing clipped.
+    v->SetMaxHeight(300);
+    LayOut(v);
+    EXPECT_FALSE(v->ShowUpArrow());
+    EXPECT_FALSE(v->ShowDownArrow());
+    EXPECT_EQ(v->ScrollOffset(), 0);
+    EXPECT_TRUE(ViewerOf(v, items[0])->Show());
+    EXPECT_EQ(ViewerOf(v, items[9])->BoundsRect(), TRect(0, 180, 50, 200));
 }
 
 TEST(Layout, MeasuringWritesNothingIntoTheViewers) {

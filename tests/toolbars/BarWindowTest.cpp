@@ -253,6 +253,28 @@ TEST(ControlItems, TheControlStandsInTheItemsPlaceOrOutOfSight) {
     EXPECT_EQ(host->ControlCount(), 0);
 }
 
+// A control whose item is scrolled out of a tall popup's band leaves the window's visible area.
+TEST(ControlItems, AControlScrolledOutOfThePopupsBandIsMovedOutOfSight) {
+    testing_support::FormHarness h;
+    Bar b;
+    auto* form = h.Create<vcl::TForm>();
+    form->SetBounds(10, 10, 300, 200);
+    auto* host = new THost(form);
+    host->SetParent(form);
+    host->SetBounds(0, 0, 200, 100);
+    for (int i = 0; i < 5; ++i) b.Item(50, 20);
+    auto* control = new THost(form);
+    control->SetParent(host);
+    control->SetBounds(0, 0, 50, 14);
+    b.Plain<TBarControlItem>(u"")->SetControl(control);
+    auto* view = b.Keep(new TBarView(nullptr, nullptr, b.root, host, false, false, false));
+    view->SetMaxHeight(60);
+    view->UpdatePositions();
+    ASSERT_TRUE(view->GetViewer(5)->Clipped());
+    EXPECT_EQ(control->Left(), host->ClientWidth());
+    EXPECT_EQ(control->Top(), host->ClientHeight());
+}
+
 TEST(ControlItems, ADontFreeControlOutlivesItsItem) {
     testing_support::FormHarness h;
     Bar b;
