@@ -131,6 +131,7 @@ TEST(FormatLangStrTest, LineBreaksTabsAndArguments) {
     EXPECT_EQ(FormatLangStr("%s then %s", "x%sy", "2"), "x2y then %s"); // the second goes into the first
     EXPECT_EQ(FormatLangStr("100% \\N \\T %d"), "100% \\N \\T %d");
     EXPECT_EQ(FormatLangStr("only %s"), "only ");
+    EXPECT_EQ(FormatLangStr("%s%s", "", "2"), "2"); // the second found where the first was, at the start
     EXPECT_EQ(FormatLangStr(TAppStrings().Main.FFmpegNotExists, "Tunewright_PORTABLE.zip", "Tunewright")
                   .count(QStringLiteral("%s")),
               0);
