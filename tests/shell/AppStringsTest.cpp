@@ -105,8 +105,8 @@ TEST(LanguageFileLoading, LaterFilesOverlayAndMissingFilesChangeNothing) {
     TempDir dir;
     TAppStrings s;
     s.LoadFromFile(dir.Write("a.ini", "[INFO]\nLangName_InEnglish=A\n[MAIN]\nReady=A-ready\nDone=A-done\n"));
-    s.LoadFromFile(dir.Write("b.ini", "[MAIN]\nDone=B-done\n"));
-    EXPECT_EQ(s.Main.Ready, "A-ready");
+    s.LoadFromFile(dir.Write("b.ini", "[MAIN]\nDone=B-done\n[]\nReady=nameless section\n"));
+    EXPECT_EQ(s.Main.Ready, "A-ready"); // a section without a name is no section of the texts
     EXPECT_EQ(s.Main.Done, "B-done");
     EXPECT_EQ(s.LanguageName, ""); // B has no INFO name
     s.LoadFromFile(dir.QFile("missing.ini"));

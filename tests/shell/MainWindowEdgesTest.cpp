@@ -10,10 +10,12 @@
 #include "app/shell/AppStrings.h"
 #include "app/shell/FormMain.h"
 #include "app/shell/FormMainLang.h"
+#include "app/shell/Links.h"
 #include "tests/shell/ShellWindows.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/windows/MenuScript.h"
 #include "tests/support/windows/TrayRecorder.h"
+#include "win/shell32/shellapi.h"
 #include "win/shell32/trayapi.h"
 
 namespace {
@@ -151,6 +153,46 @@ TEST_F(MainWindowEdges, TheTrayIconAndItsMenuBringTheWindowBack) {
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(w->Visible());
     EXPECT_TRUE(tray.shown.empty());
+}
+
+// Back from the tray a window minimised before comes back normal and a maximised one stays maximised;
+// the progress window comes back with it only while a conversion runs.
+TEST_F(MainWindowEdges, BackFromTheTrayTheWindowIsRestoredAndTheProgressShowsOnlyWhileConverting) {
+    TFormMain* w = Main;
+    w->TrayAvailable = [] { return true; };
+    auto* progress = H->Create<engine::TFormProgress>();
+    FormProgress = progress;
+    for (const bool converting : {false, true})
+        for (const vcl::TWindowState state : {vcl::wsMinimized, vcl::wsMaximized}) {
+            SCOPED_TRACE(testing::Message() << "converting " << converting << ", state " << int(state));
+            w->Show();
+            w->SetWindowState(vcl::wsNormal);
+            w->SetWindowState(state);
+            bConverting = converting;
+            w->actMinimizeToTray->Execute();
+            EXPECT_FALSE(w->Visible());
+            w->tiClick(w->ti);
+            EXPECT_EQ(w->WindowState(), state == vcl::wsMinimized ? vcl::wsNormal : vcl::wsMaximized);
+            EXPECT_EQ(progress->Visible(), converting);
+            progress->Hide();
+        }
+    bConverting = false;
+    FormProgress = nullptr;
+}
+
+int Launched = 0;
+BOOL CALLBACK CountLaunch(const LPCWSTR*, int, LPCWSTR, BOOL) {
+    ++Launched;
+    return TRUE;
+}
+
+// A number outside the links table opens nothing; one inside opens its page.
+TEST_F(MainWindowEdges, ALinkNumberOutsideTheTableOpensNothing) {
+    TwSetShellLauncher(CountLaunch);
+    Launched = 0;
+    for (const int index : {-1, int(lnkCount), int(lnkHomePage)}) Main->OpenLink(index);
+    TwSetShellLauncher(nullptr);
+    EXPECT_EQ(Launched, 1);
 }
 
 } // namespace
