@@ -195,4 +195,10 @@ TEST_F(MainWindowEdges, ALinkNumberOutsideTheTableOpensNothing) {
     EXPECT_EQ(Launched, 1);
 }
 
+TEST_F(MainWindowEdges, TheOptionsActionShowsTheOptionsWindow) {
+    ASSERT_FALSE(Options->Visible());
+    Main->actShowOptions->Execute();
+    EXPECT_TRUE(Options->Visible());
+}
+
 } // namespace
