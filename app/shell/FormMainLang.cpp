@@ -95,6 +95,7 @@ void TFormMain::SetLangPanels(const String& TypedBitrate, const String& TypedSam
     engine::TEncoderPanel& e = EncoderPanel;
     e.cbBitrateMode.Items = QStringList{m.BitrateMode_CBR, m.BitrateMode_ABR, m.BitrateMode_VBR};
     e.cbBitrateMode.SetItemIndex(e.cbBitrateMode.ItemIndex());
+    const String oldExtract = e.cbOutputFormat.Items[2]; // the words of the language before this one
     e.cbOutputFormat.Items[2] = m.ExtractAudioStream;
     e.cbOutputFormat.SetItemIndex(e.cbOutputFormat.ItemIndex());
     for (components::TPlusComboBox* c : {cbAudioBitrate, cbAudioSampling}) {
@@ -118,10 +119,14 @@ void TFormMain::SetLangPanels(const String& TypedBitrate, const String& TypedSam
                  {m.cbAfterConversion_DoNothing, m.cbAfterConversion_CloseApplication, m.cbAfterConversion_CloseWindows});
     ReplaceItems(cbTagSettings, {m.Tag_Copy, m.Tag_Add, m.Tag_None});
     if (cbProfileNew->Items()->Count() >= 3) {
-        const String extract = QStringLiteral("Try extract original audio stream");
-        String item = cbProfileNew->Items()->Strings(2);
-        const int at = item.indexOf(extract);
-        if (at >= 0) cbProfileNew->Items()->SetStrings(2, item.replace(at, extract.size(), m.ExtractAudioStream));
+        // The profile's own English words, or the words the last language put in their place.
+        for (const String& extract : {QStringLiteral("Try extract original audio stream"), oldExtract}) {
+            String item = cbProfileNew->Items()->Strings(2);
+            const int at = item.indexOf(extract);
+            if (at < 0) continue;
+            cbProfileNew->Items()->SetStrings(2, item.replace(at, extract.size(), m.ExtractAudioStream));
+            break;
+        }
     }
     if (cbProfileNew->Items()->Count() >= 2) {
         const int index = cbProfileNew->ItemIndex();

@@ -105,8 +105,8 @@ TEST(LanguageFileLoading, LaterFilesOverlayAndMissingFilesChangeNothing) {
     TempDir dir;
     TAppStrings s;
     s.LoadFromFile(dir.Write("a.ini", "[INFO]\nLangName_InEnglish=A\n[MAIN]\nReady=A-ready\nDone=A-done\n"));
-    s.LoadFromFile(dir.Write("b.ini", "[MAIN]\nDone=B-done\n"));
-    EXPECT_EQ(s.Main.Ready, "A-ready");
+    s.LoadFromFile(dir.Write("b.ini", "[MAIN]\nDone=B-done\n[]\nReady=nameless section\n"));
+    EXPECT_EQ(s.Main.Ready, "A-ready"); // a section without a name is no section of the texts
     EXPECT_EQ(s.Main.Done, "B-done");
     EXPECT_EQ(s.LanguageName, ""); // B has no INFO name
     s.LoadFromFile(dir.QFile("missing.ini"));
@@ -131,6 +131,7 @@ TEST(FormatLangStrTest, LineBreaksTabsAndArguments) {
     EXPECT_EQ(FormatLangStr("%s then %s", "x%sy", "2"), "x2y then %s"); // the second goes into the first
     EXPECT_EQ(FormatLangStr("100% \\N \\T %d"), "100% \\N \\T %d");
     EXPECT_EQ(FormatLangStr("only %s"), "only ");
+    EXPECT_EQ(FormatLangStr("%s%s", "", "2"), "2"); // the second found where the first was, at the start
     EXPECT_EQ(FormatLangStr(TAppStrings().Main.FFmpegNotExists, "Tunewright_PORTABLE.zip", "Tunewright")
                   .count(QStringLiteral("%s")),
               0);

@@ -112,6 +112,14 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
     SetFocus(GetDlgItem(dlg, 101));
     DialogKey(dlg, VK_RETURN);
     EXPECT_EQ(log.commands, (std::vector<std::pair<int, int>>{{BN_CLICKED, IDCANCEL}}));
+    // A focused default button disabled through its style keeps the focus, and still is not pressed.
+    log.commands.clear();
+    HWND cancel = GetDlgItem(dlg, IDCANCEL);
+    SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(cancel), TRUE);
+    SetWindowLongW(cancel, GWL_STYLE, GetWindowLongW(cancel, GWL_STYLE) | WS_DISABLED);
+    ASSERT_EQ(GetFocus(), cancel);
+    DialogKey(dlg, VK_RETURN);
+    EXPECT_EQ(log.commands, (std::vector<std::pair<int, int>>{}));
 }
 
 // A dialog opened by a click on another window's push button starts while that button has the focus;
