@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
 #include "app/shell/FormMain.h"
+#include "components/PngImageList.h"
+#include "vcl/PngImage.h"
 #include "base/WinFileSystem.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
@@ -164,6 +167,32 @@ TEST_F(MainPanels, AnOpenProfileListDrawsALineUnderEachWholeItem) {
             SCOPED_TRACE(x);
             EXPECT_EQ(bmp.Canvas()->Pixels(x, 23) == look.LineColor, open);
         }
+    }
+}
+
+// The bars' pictures: one per file name, in order; a missing or unreadable file keeps its place as a blank
+// picture of the list's size, so the indexes of the pictures after it never move.
+TEST(BarPictures, OnePicturePerNameAndABlankOfTheListsSizeForAMissingOrBadFile) {
+    TempDir program;
+    engine::SetProgramDirOverride(program.QPath());
+    const QString built = QStringLiteral(TW_TUNEWRIGHT_EXE).section(u'/', 0, -2) + QStringLiteral("/data/icons/");
+    QDir(program.QPath()).mkpath("data/icons");
+    if (!QFile::exists(built + QStringLiteral("folder.png"))) GTEST_SKIP() << "built without the icon theme";
+    ASSERT_TRUE(QFile::copy(built + QStringLiteral("folder.png"), program.QFile("data/icons/folder.png")));
+    program.Write("data/icons/broken.png", QByteArray("not a picture"));
+    components::TPngImageList list(nullptr);
+    list.SetWidth(16);
+    list.SetHeight(16);
+    const char16_t* const names[] = {u"missing", u"folder", u"broken"};
+    LoadBarPictures(&list, names, 3);
+    engine::SetProgramDirOverride({});
+    ASSERT_EQ(list.PngImages()->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        vcl::TPngImage* png = list.PngImages()->GetItem(i)->PngImage();
+        ASSERT_NE(png, nullptr);
+        EXPECT_EQ(png->Width(), 16);
+        EXPECT_EQ(png->Height(), 16);
     }
 }
 
