@@ -242,6 +242,14 @@ TEST_F(TFileInfoTest, WithoutTheProberTheTreeHasOnlyItsRootsAndAZeroBitRateShows
     // only the first run of five blanks of each line goes
     EXPECT_EQ(form->meMediaInfo->Lines()->Count(), 2);
     EXPECT_EQ(form->meMediaInfo->Lines()->Strings(1), QStringLiteral("Format : WebM     x"));
+    // the same with line feeds only
+    vfi.MediaInfoFull = QStringLiteral("  General\nFormat      : WebM     x\nSize      : 9\n\n");
+    form->UpdateList(vfi, 1);
+    ASSERT_EQ(form->meMediaInfo->Lines()->Count(), 3);
+    EXPECT_EQ(form->meMediaInfo->Lines()->Strings(1), QStringLiteral("Format : WebM     x"));
+    EXPECT_EQ(form->meMediaInfo->Lines()->Strings(2), QStringLiteral("Size : 9"));
+    vfi.MediaInfoFull = QStringLiteral("  General\r\nFormat      : WebM     x\r\n\r\n");
+    form->UpdateList(vfi, 1);
     EXPECT_EQ(TreeTexts(0), (QStringList{QStringLiteral("FORMAT"), QStringLiteral("STREAMS (0)")}));
     EXPECT_TRUE(form->GetInfoAsText().contains(QStringLiteral("\r\nFFprobe\r\n\r\nFORMAT\r\n")));
     EXPECT_EQ(form->lblAudioBitrate->Caption(), String());
