@@ -11,6 +11,7 @@
 #include "app/engine/Analysis.h"
 #include "app/engine/MediaInfoDll.h"
 #include "app/engine/Procs.h"
+#include "app/engine/StyleColors.h"
 #include "app/shell/AppStrings.h"
 #include "base/Colors.h"
 #include "base/HashCRC32.h"
@@ -233,6 +234,7 @@ TEST_F(TFileInfoTest, WithoutTheProberTheTreeHasOnlyItsRootsAndAZeroBitRateShows
     vfi.NumberOfAudioStreams = 1;
     vfi.AudioStreams[0].Bitrate = 0;
     vfi.AudioStreams[0].SamplingRate = 48000;
+    vfi.AudioStreams[0].BitsPerSample = 24;
     vfi.AudioStreams[0].StreamSizeStr = QStringLiteral("0");
     vfi.AudioStreams[0].Frames = 1234567;
     vfi.MediaInfoFull = QStringLiteral("  General\r\nFormat      : WebM     x\r\n\r\n");
@@ -240,10 +242,19 @@ TEST_F(TFileInfoTest, WithoutTheProberTheTreeHasOnlyItsRootsAndAZeroBitRateShows
     // only the first run of five blanks of each line goes
     EXPECT_EQ(form->meMediaInfo->Lines()->Count(), 2);
     EXPECT_EQ(form->meMediaInfo->Lines()->Strings(1), QStringLiteral("Format : WebM     x"));
+    // the same with line feeds only
+    vfi.MediaInfoFull = QStringLiteral("  General\nFormat      : WebM     x\nSize      : 9\n\n");
+    form->UpdateList(vfi, 1);
+    ASSERT_EQ(form->meMediaInfo->Lines()->Count(), 3);
+    EXPECT_EQ(form->meMediaInfo->Lines()->Strings(1), QStringLiteral("Format : WebM     x"));
+    EXPECT_EQ(form->meMediaInfo->Lines()->Strings(2), QStringLiteral("Size : 9"));
+    vfi.MediaInfoFull = QStringLiteral("  General\r\nFormat      : WebM     x\r\n\r\n");
+    form->UpdateList(vfi, 1);
     EXPECT_EQ(TreeTexts(0), (QStringList{QStringLiteral("FORMAT"), QStringLiteral("STREAMS (0)")}));
     EXPECT_TRUE(form->GetInfoAsText().contains(QStringLiteral("\r\nFFprobe\r\n\r\nFORMAT\r\n")));
     EXPECT_EQ(form->lblAudioBitrate->Caption(), String());
     EXPECT_EQ(form->lblSamplingRate->Caption(), QStringLiteral("48 000 Hz"));
+    EXPECT_EQ(form->lblBitsPerSample->Caption(), QStringLiteral("24"));
     EXPECT_EQ(form->lblAudioStreamSize->Caption(), String());
     EXPECT_EQ(form->lblAudioFrames->Caption(), QStringLiteral("~ 1 234 567"));
     EXPECT_FALSE(form->cbAudioStreamNo->Enabled());
@@ -324,6 +335,18 @@ TEST_F(TFileInfoTest, StylesSetTheLabelColoursPageStyleAndStrip) {
     shell::TAppStrings english;
     form->SetLang(english);
     EXPECT_EQ(form->lblDataStreams->Caption(), QStringLiteral("  Data streams   (FFmpeg)"));
+    // The data streams' title strip wears the header colour of the style, right across the page.
+    form->SetStyleColors(QStringLiteral("Carbon"));
+    form->Show();
+    h.Pump();
+    vcl::TBitmap bmp;
+    bmp.SetPixelFormat(vcl::pf24bit);
+    bmp.SetSize(form->pnDataStreams->Width(), form->pnDataStreams->Height());
+    form->pnDataStreams->PaintTo(bmp.Canvas()->Handle(), 0, 0);
+    const vcl::TRect strip = form->lblDataStreams->BoundsRect();
+    ASSERT_GT(strip.Height(), 2);
+    EXPECT_EQ(bmp.Canvas()->Pixels(strip.Right - 3, strip.Top + 1),
+              vcl::ColorToRGB(engine::GetStyleColors(QStringLiteral("Carbon")).HeaderPanelHeaderColor));
     EXPECT_EQ(form->tsBasic->Caption(), QStringLiteral("Basic info"));
     EXPECT_EQ(form->tsFFprobe->Caption(), QStringLiteral("FFprobe"));
 }
