@@ -74,6 +74,7 @@ protected:
 
     TFormMain* Create(const QStringList& Args = {}) {
         StartArgs = Args;
+        H.reset(); // first: a harness made while the last one lives would lose the box handler with it
         H = std::make_unique<FormHarness>();
         TFormMain* w = H->Create<TFormMain>();
         if (RealAnalysis) return w;
@@ -1515,6 +1516,89 @@ TEST_F(MainWindow, AQuietStartHidesTheProgressOnlyOfItsUnattendedRun) {
         w->actConvert->Execute();
         EXPECT_EQ(w->LastRun.Converted, 1);
         EXPECT_EQ(progress->Visible(), c.shown);
+        FormProgress = nullptr;
+    }
+}
+
+// A progress window left up after the run goes out of sight with a minimised main window, which stays
+// minimised; beside a main window in view it stays up (AQuietStartHidesTheProgressOnlyOfItsUnattendedRun).
+TEST_F(MainWindow, TheProgressWindowGoesWithAMinimisedMainWindow) {
+    TFormMain* w = Create();
+    w->Show();
+    auto* progress = H->Create<engine::TFormProgress>();
+    FormProgress = progress;
+    progress->chCloseAfterConversion->SetChecked(false);
+    w->AfterConversion = 0;
+    engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER);
+    w->AddToList(Media("a.webm"), true);
+    w->SetWindowState(vcl::wsMinimized);
+    bool shownDuringTheRun = false;
+    w->RunAnalyse = [&](const String& FileName, const String&) {
+        shownDuringTheRun = progress->Visible();
+        return shell_test::OneSecondOfOpus(FileName);
+    };
+    w->actConvert->Execute();
+    EXPECT_EQ(w->LastRun.Converted, 1);
+    EXPECT_TRUE(shownDuringTheRun);
+    EXPECT_FALSE(progress->Visible());
+    EXPECT_EQ(w->WindowState(), vcl::wsMinimized);
+    EXPECT_TRUE(w->Visible());
+}
+
+// The error log of a run nobody can see goes to standard error instead of a window: without a display,
+// and with a display when the error-log window does not exist.
+TEST_F(MainWindow, TheErrorLogWithoutADisplayOrWindowIsWrittenOnStandardError) {
+    for (const bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "no display" : "no error-log window");
+        TFormMain* w = Create();
+        w->Headless = headless;
+        TFormErrors* errors = headless ? H->Create<TFormErrors>() : nullptr;
+        FormErrors = errors;
+        engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER);
+        w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
+        w->AddToList(Media("fail.webm", "FAIL"), true);
+        testing::internal::CaptureStderr();
+        w->actConvert->Execute();
+        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(w->LastRun.Failed, 1);
+        EXPECT_TRUE(err.contains("Errors (1)\n")) << err.toStdString();
+        EXPECT_TRUE(err.contains("Error # 1")) << err.toStdString();
+        EXPECT_TRUE(err.contains("Error while decoding stream #0:1: Invalid argument")) << err.toStdString();
+        if (errors) EXPECT_FALSE(errors->Visible());
+        FormErrors = nullptr;
+    }
+}
+
+// A progress window whose Abort is pressed as soon as it shows the encoder's progress.
+class AbortingProgress : public engine::TFormProgress {
+public:
+    using TFormProgress::TFormProgress;
+    void ShowEncoderValues(const engine::TEncoderProgress& Values, const String& TimeText) override {
+        TFormProgress::ShowEncoderValues(Values, TimeText);
+        actAbort->Execute();
+    }
+};
+
+// Abort in the window: the question about the unfinished file is a box over the window, and its answer
+// decides whether the file goes.
+TEST_F(MainWindow, AbortAsksInABoxWhetherTheUnfinishedFileGoes) {
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        TFormMain* w = Create();
+        w->Show();
+        FormProgress = H->Create<AbortingProgress>();
+        engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER); // it waits for its quit key
+        w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
+        w->AddToList(Media("abort.webm"), true);
+        const QString output = Dir.QFile("abort.mp3");
+        QFile::remove(output);
+        H->Script({FormHarness::Answer(answer)});
+        w->actConvert->Execute();
+        EXPECT_TRUE(w->LastRun.Aborted);
+        ASSERT_EQ(H->Dialogs().size(), 1u);
+        EXPECT_TRUE(H->Dialogs()[0].text.contains(output)) << H->Dialogs()[0].text.toStdString();
+        EXPECT_EQ(H->Dialogs()[0].type & MB_YESNO, UINT(MB_YESNO));
+        EXPECT_EQ(QFile::exists(output), answer == IDNO);
         FormProgress = nullptr;
     }
 }
