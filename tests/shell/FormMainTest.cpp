@@ -25,6 +25,7 @@
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
 #include "app/shell/AppStrings.h"
+#include "app/shell/FormAbout.h"
 #include "app/shell/FormCmdLine.h"
 #include "app/shell/FormErrors.h"
 #include "app/shell/FormFileInfo.h"
@@ -1601,6 +1602,39 @@ TEST_F(MainWindow, AbortAsksInABoxWhetherTheUnfinishedFileGoes) {
         EXPECT_EQ(QFile::exists(output), answer == IDNO);
         FormProgress = nullptr;
     }
+}
+
+// The Encoder and Help menus' windows and the profile's save: each opens what it names, a cancelled save
+// writes nothing; "Uncheck selected" waits for a checked row to be chosen.
+TEST_F(MainWindow, TheMenusOpenTheirWindowsAndSaveTheProfileWhereTheUserSays) {
+    TFormMain* w = Create();
+    w->Show();
+    w->AddToList(Media("a.webm"), true);
+    w->AddToList(Media("b.webm"), true);
+    w->InitControls();
+    EXPECT_FALSE(w->actUncheckSelected->Enabled()) << "no row chosen";
+    w->ng->SetSelectedRow(1);
+    w->InitControls();
+    EXPECT_TRUE(w->actUncheckSelected->Enabled());
+
+    auto* progress = H->Create<engine::TFormProgress>();
+    FormProgress = progress;
+    auto* about = H->Create<TFormAbout>();
+    FormAbout = about;
+    w->actShowProgressWindow->Execute();
+    EXPECT_TRUE(progress->Visible());
+    w->actAbout->Execute();
+    EXPECT_TRUE(about->Visible());
+    FormAbout = nullptr;
+
+    const QString profile = Dir.QFile("mine.ini");
+    H->Script({FormHarness::Answer(IDCANCEL), FormHarness::Answer(IDOK, [&](const FormHarness::Dialog& d) {
+                   SetDlgItemTextW(d.window, edt1, reinterpret_cast<LPCWSTR>(profile.utf16()));
+               })});
+    w->actSaveProfile->Execute();
+    EXPECT_FALSE(QFile::exists(profile));
+    w->actSaveProfile->Execute();
+    EXPECT_TRUE(QFile::exists(profile));
 }
 
 TEST_F(MainWindow, PlayWithNoRowChosenChoosesTheFirstAsItPlaysIt) {
