@@ -403,8 +403,11 @@ TEST_F(MainWindow, WhileAddingTheCaptionCountsAConvertWaitsAndEscapeStops) {
     EXPECT_FALSE(w->actEsc->Enabled());
     // The stop ended with that add: a list loaded again adds the rest.
     OnAnalyse = nullptr;
+    w->HasRun = false;
     w->LoadFileList(list);
     EXPECT_EQ(w->ng->RowCount(), 12);
+    H->Advance(std::chrono::milliseconds(10));
+    EXPECT_FALSE(w->HasRun) << "adds without a Convert pressed convert nothing";
 }
 
 // A folder's walk: sub-folders, links followed (a dangling one skipped), hidden files, a folder named
@@ -1447,7 +1450,16 @@ TEST_F(MainWindow, ConvertThroughTheWindowLogsTheFailureAndShowsTheLogWithoutThe
     w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
     w->AddToList(Media("fail.webm", "FAIL"), true);
     w->AddToList(Media("good.webm"), true);
+    // The window's commands are as they were before the run.
+    const auto commands = [w] {
+        QStringList enabled;
+        for (int i = 0; i < w->Actions->ActionCount(); ++i)
+            if (auto* a = dynamic_cast<vcl::TAction*>(w->Actions->Actions(i)); a && a->Enabled()) enabled << a->Name();
+        return enabled;
+    };
+    const QStringList before = commands();
     w->actConvert->Execute();
+    EXPECT_EQ(commands(), before);
     EXPECT_EQ(w->LastRun.Failed, 1);
     EXPECT_TRUE(Cell(w, colStatus, 0).startsWith("Error"));
     EXPECT_EQ(Cell(w, colStatus, 1), "Done");
