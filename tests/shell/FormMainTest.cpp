@@ -1722,6 +1722,9 @@ TEST_F(MainWindow, TheBatchModeIsClearedAfterAFailedRun) {
     EXPECT_FALSE(w->bSaveAsBatch);
     EXPECT_FALSE(bConverting);
     EXPECT_TRUE(w->ng->Enabled());
+    // A Convert that fails the same way does not leave the next one writing a script.
+    EXPECT_THROW(w->actConvert->Execute(), rtl::Exception);
+    EXPECT_FALSE(w->bSaveAsBatch);
 }
 
 } // namespace
