@@ -210,15 +210,19 @@ TEST_F(ConversionRun, AFailingRowIsLoggedNumberedAndTheRunGoesOn) {
 
 TEST_F(ConversionRun, TheSkipRuleCountsTheRowButRunsNothing) {
     const QString a = AddRow(QStringLiteral("a.webm"));
-    testing_support::WriteFileBytes(Mp3(a), "mine");
+    const QString b = AddRow(QStringLiteral("b.webm"));
+    testing_support::WriteFileBytes(Mp3(b), "mine");
     Panel.cbOutputExists.SetItemIndex(2);
     const engine::TRunResult r = Execute();
     EXPECT_EQ(r.ExitStatus(), 0);
     EXPECT_EQ(r.Skipped, 1);
-    EXPECT_EQ(r.Converted, 0);
-    EXPECT_EQ(Run->CurrentFileNo, 1);
-    EXPECT_EQ(Rows.Rows[0].Status, "Skipped");
-    EXPECT_EQ(testing_support::ReadFileBytes(Mp3(a)), "mine");
+    EXPECT_EQ(r.Converted, 1);
+    EXPECT_EQ(Run->CurrentFileNo, 2);
+    EXPECT_EQ(Rows.Rows[0].Status, "Done");
+    EXPECT_EQ(Rows.Rows[1].Status, "Skipped");
+    EXPECT_EQ(testing_support::ReadFileBytes(Mp3(b)), "mine");
+    // The skip was the last thing shown; the run's own end follows it.
+    EXPECT_EQ(View.Statuses.last(), "Done") << View.Statuses.join('|').toStdString();
 }
 
 TEST_F(ConversionRun, AnEmptyOutputIsDeletedAndCountsAsFailed) {

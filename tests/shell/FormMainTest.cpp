@@ -25,6 +25,7 @@
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
 #include "app/shell/AppStrings.h"
+#include "app/shell/FormAbout.h"
 #include "app/shell/FormCmdLine.h"
 #include "app/shell/FormErrors.h"
 #include "app/shell/FormFileInfo.h"
@@ -75,6 +76,7 @@ protected:
 
     TFormMain* Create(const QStringList& Args = {}) {
         StartArgs = Args;
+        H.reset(); // first: a harness made while the last one lives would lose the box handler with it
         H = std::make_unique<FormHarness>();
         TFormMain* w = H->Create<TFormMain>();
         if (RealAnalysis) return w;
@@ -402,8 +404,11 @@ TEST_F(MainWindow, WhileAddingTheCaptionCountsAConvertWaitsAndEscapeStops) {
     EXPECT_FALSE(w->actEsc->Enabled());
     // The stop ended with that add: a list loaded again adds the rest.
     OnAnalyse = nullptr;
+    w->HasRun = false;
     w->LoadFileList(list);
     EXPECT_EQ(w->ng->RowCount(), 12);
+    H->Advance(std::chrono::milliseconds(10));
+    EXPECT_FALSE(w->HasRun) << "adds without a Convert pressed convert nothing";
 }
 
 // A folder's walk: sub-folders, links followed (a dangling one skipped), hidden files, a folder named
@@ -1451,7 +1456,16 @@ TEST_F(MainWindow, ConvertThroughTheWindowLogsTheFailureAndShowsTheLogWithoutThe
     w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
     w->AddToList(Media("fail.webm", "FAIL"), true);
     w->AddToList(Media("good.webm"), true);
+    // The window's commands are as they were before the run.
+    const auto commands = [w] {
+        QStringList enabled;
+        for (int i = 0; i < w->Actions->ActionCount(); ++i)
+            if (auto* a = dynamic_cast<vcl::TAction*>(w->Actions->Actions(i)); a && a->Enabled()) enabled << a->Name();
+        return enabled;
+    };
+    const QStringList before = commands();
     w->actConvert->Execute();
+    EXPECT_EQ(commands(), before);
     EXPECT_EQ(w->LastRun.Failed, 1);
     EXPECT_TRUE(Cell(w, colStatus, 0).startsWith("Error"));
     EXPECT_EQ(Cell(w, colStatus, 1), "Done");
@@ -1523,6 +1537,122 @@ TEST_F(MainWindow, AQuietStartHidesTheProgressOnlyOfItsUnattendedRun) {
         EXPECT_EQ(progress->Visible(), c.shown);
         FormProgress = nullptr;
     }
+}
+
+// A progress window left up after the run goes out of sight with a minimised main window, which stays
+// minimised; beside a main window in view it stays up (AQuietStartHidesTheProgressOnlyOfItsUnattendedRun).
+TEST_F(MainWindow, TheProgressWindowGoesWithAMinimisedMainWindow) {
+    TFormMain* w = Create();
+    w->Show();
+    auto* progress = H->Create<engine::TFormProgress>();
+    FormProgress = progress;
+    progress->chCloseAfterConversion->SetChecked(false);
+    w->AfterConversion = 0;
+    engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER);
+    w->AddToList(Media("a.webm"), true);
+    w->SetWindowState(vcl::wsMinimized);
+    bool shownDuringTheRun = false;
+    w->RunAnalyse = [&](const String& FileName, const String&) {
+        shownDuringTheRun = progress->Visible();
+        return shell_test::OneSecondOfOpus(FileName);
+    };
+    w->actConvert->Execute();
+    EXPECT_EQ(w->LastRun.Converted, 1);
+    EXPECT_TRUE(shownDuringTheRun);
+    EXPECT_FALSE(progress->Visible());
+    EXPECT_EQ(w->WindowState(), vcl::wsMinimized);
+    EXPECT_TRUE(w->Visible());
+}
+
+// The error log of a run nobody can see goes to standard error instead of a window: without a display,
+// and with a display when the error-log window does not exist.
+TEST_F(MainWindow, TheErrorLogWithoutADisplayOrWindowIsWrittenOnStandardError) {
+    for (const bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "no display" : "no error-log window");
+        TFormMain* w = Create();
+        w->Headless = headless;
+        TFormErrors* errors = headless ? H->Create<TFormErrors>() : nullptr;
+        FormErrors = errors;
+        engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER);
+        w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
+        w->AddToList(Media("fail.webm", "FAIL"), true);
+        testing::internal::CaptureStderr();
+        w->actConvert->Execute();
+        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(w->LastRun.Failed, 1);
+        EXPECT_TRUE(err.contains("Errors (1)\n")) << err.toStdString();
+        EXPECT_TRUE(err.contains("Error # 1")) << err.toStdString();
+        EXPECT_TRUE(err.contains("Error while decoding stream #0:1: Invalid argument")) << err.toStdString();
+        if (errors) EXPECT_FALSE(errors->Visible());
+        FormErrors = nullptr;
+    }
+}
+
+// A progress window whose Abort is pressed as soon as it shows the encoder's progress.
+class AbortingProgress : public engine::TFormProgress {
+public:
+    using TFormProgress::TFormProgress;
+    void ShowEncoderValues(const engine::TEncoderProgress& Values, const String& TimeText) override {
+        TFormProgress::ShowEncoderValues(Values, TimeText);
+        actAbort->Execute();
+    }
+};
+
+// Abort in the window: the question about the unfinished file is a box over the window, and its answer
+// decides whether the file goes.
+TEST_F(MainWindow, AbortAsksInABoxWhetherTheUnfinishedFileGoes) {
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        TFormMain* w = Create();
+        w->Show();
+        FormProgress = H->Create<AbortingProgress>();
+        engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER); // it waits for its quit key
+        w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
+        w->AddToList(Media("abort.webm"), true);
+        const QString output = Dir.QFile("abort.mp3");
+        QFile::remove(output);
+        H->Script({FormHarness::Answer(answer)});
+        w->actConvert->Execute();
+        EXPECT_TRUE(w->LastRun.Aborted);
+        ASSERT_EQ(H->Dialogs().size(), 1u);
+        EXPECT_TRUE(H->Dialogs()[0].text.contains(output)) << H->Dialogs()[0].text.toStdString();
+        EXPECT_EQ(H->Dialogs()[0].type & MB_YESNO, UINT(MB_YESNO));
+        EXPECT_EQ(QFile::exists(output), answer == IDNO);
+        FormProgress = nullptr;
+    }
+}
+
+// The Encoder and Help menus' windows and the profile's save: each opens what it names, a cancelled save
+// writes nothing; "Uncheck selected" waits for a checked row to be chosen.
+TEST_F(MainWindow, TheMenusOpenTheirWindowsAndSaveTheProfileWhereTheUserSays) {
+    TFormMain* w = Create();
+    w->Show();
+    w->AddToList(Media("a.webm"), true);
+    w->AddToList(Media("b.webm"), true);
+    w->InitControls();
+    EXPECT_FALSE(w->actUncheckSelected->Enabled()) << "no row chosen";
+    w->ng->SetSelectedRow(1);
+    w->InitControls();
+    EXPECT_TRUE(w->actUncheckSelected->Enabled());
+
+    auto* progress = H->Create<engine::TFormProgress>();
+    FormProgress = progress;
+    auto* about = H->Create<TFormAbout>();
+    FormAbout = about;
+    w->actShowProgressWindow->Execute();
+    EXPECT_TRUE(progress->Visible());
+    w->actAbout->Execute();
+    EXPECT_TRUE(about->Visible());
+    FormAbout = nullptr;
+
+    const QString profile = Dir.QFile("mine.ini");
+    H->Script({FormHarness::Answer(IDCANCEL), FormHarness::Answer(IDOK, [&](const FormHarness::Dialog& d) {
+                   SetDlgItemTextW(d.window, edt1, reinterpret_cast<LPCWSTR>(profile.utf16()));
+               })});
+    w->actSaveProfile->Execute();
+    EXPECT_FALSE(QFile::exists(profile));
+    w->actSaveProfile->Execute();
+    EXPECT_TRUE(QFile::exists(profile));
 }
 
 TEST_F(MainWindow, PlayWithNoRowChosenChoosesTheFirstAsItPlaysIt) {
@@ -1598,6 +1728,9 @@ TEST_F(MainWindow, TheBatchModeIsClearedAfterAFailedRun) {
     EXPECT_FALSE(w->bSaveAsBatch);
     EXPECT_FALSE(bConverting);
     EXPECT_TRUE(w->ng->Enabled());
+    // A Convert that fails the same way does not leave the next one writing a script.
+    EXPECT_THROW(w->actConvert->Execute(), rtl::Exception);
+    EXPECT_FALSE(w->bSaveAsBatch);
 }
 
 } // namespace
