@@ -365,6 +365,28 @@ TEST_F(Combo, HotLookGoesWithinOnePollAndAPollRunsAgainOnReturn) {
     EXPECT_FALSE(form->Combo->MouseInControl());
 }
 
+// The pointer coming in repaints a hot-tracking frame at once; the focus counts as the pointer being in,
+// so a pointer entering a focused combo starts no poll.
+TEST_F(Combo, ThePointerComingInLightsTheFrameAtOnceAndTheFocusCountsAsIn) {
+    Use(sknSkin);
+    form->Combo->SetHotTrack(true);
+    h.Pump();
+    TRecordingSkin::Log().clear();
+    h.MoveTo(form->Combo, POINT{10, 10});
+    h.Pump();
+    ASSERT_GE(TRecordingSkin::Count(skncEditFrame), 1);
+    EXPECT_EQ(TRecordingSkin::Last(skncEditFrame).State, sknsHotTrack);
+    Away();
+    h.Advance(125ms);
+    ASSERT_FALSE(form->Combo->MouseInControl());
+    ASSERT_EQ(form->Combo->MouseTimer(), nullptr);
+    form->Combo->SetFocus();
+    h.Pump();
+    EXPECT_TRUE(form->Combo->MouseInControl());
+    h.MoveTo(form->Combo, POINT{10, 10});
+    EXPECT_EQ(form->Combo->MouseTimer(), nullptr);
+}
+
 TEST_F(Combo, DropDownListIsOwnerDrawnWithAnEditPartOfTheFontHeightPlusTwo) {
     form->Combo->SetStyle(vcl::csDropDownList);
     h.Pump();
