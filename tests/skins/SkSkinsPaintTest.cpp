@@ -1,5 +1,6 @@
 // The skin painting primitives and colour helpers, read back from the pixels of a bitmap.
 #include "skins/SkSkinsPaint.h"
+#include "skins/SkSkins.h"
 
 #include "tests/components/Paper.h"
 #include "tests/support/windows/FormHarness.h"
@@ -47,6 +48,23 @@ protected:
 };
 
 } // namespace
+
+// ---- the desktop's theme ----
+
+// Only the Luna theme has a Luna scheme: the platform's own theme gives none, whatever its colour scheme
+// is called.
+TEST_F(SkinPaint, OnlyTheLunaThemeHasALunaScheme) {
+    EXPECT_EQ(DetectLunaScheme(), lusUnknown); // themes off
+    struct ThemesOn {
+        ThemesOn() { TwSetThemeActive(TRUE); }
+        ~ThemesOn() { TwSetThemeActive(FALSE); }
+    } on;
+    WCHAR file[64] = {}, color[64] = {};
+    ASSERT_TRUE(GetSkinManager()->IsXPThemesEnabled());
+    ASSERT_EQ(GetCurrentThemeName(file, 64, color, 64, nullptr, 0), S_OK);
+    ASSERT_NE(QString::fromUtf16(reinterpret_cast<const char16_t*>(file)).toUpper(), QStringLiteral("LUNA.MSSTYLES"));
+    EXPECT_EQ(DetectLunaScheme(), lusUnknown);
+}
 
 // ---- colours ----
 
