@@ -423,6 +423,62 @@ TEST(ParentBackground, ComesFromTheParentsEraseShiftedByTheControlsPlace) {
     EXPECT_EQ(orphan->Canvas()->Pixels(1, 1), vcl::ColorToRGB(vcl::clBtnFace));
 }
 
+// A panel that erases nothing and may paint its own body.
+class TSelfPaintedPanel : public vcl::TCustomControl {
+public:
+    using vcl::TCustomControl::TCustomControl;
+    bool PaintsBody = true;
+    static constexpr TColor Body = 0x00A000;
+
+protected:
+    void Paint() override {
+        if (!PaintsBody) return;
+        Canvas()->Brush()->SetColor(Body);
+        Canvas()->FillRect(ClientRect());
+    }
+    void Dispatch(vcl::TMessage& Message) override {
+        if (Message.Msg == WM_ERASEBKGND) {
+            Message.Result = 1;
+            return;
+        }
+        vcl::TCustomControl::Dispatch(Message);
+    }
+};
+
+// What a skinned frame's ring shows of a parent that erases nothing: its own painting, or its colour
+// where it paints none; never the pixels that were there before.
+TEST(ParentPicture, IsTheParentsColourAndOwnPaintingNeverTheOldPixels) {
+    testing_support::FormHarness forms;
+    auto* form = forms.Show<vcl::TForm>();
+    for (bool paints : {true, false}) {
+        SCOPED_TRACE(paints ? "the panel paints its body" : "the panel paints nothing");
+        auto* panel = new TSelfPaintedPanel(form);
+        panel->PaintsBody = paints;
+        panel->SetColor(0x0000A0);
+        panel->SetParent(form);
+        panel->SetBounds(10, 10, 200, 100);
+        auto* child = new vcl::TPanel(form);
+        child->SetParent(panel);
+        child->SetBounds(20, 30, 60, 20);
+        forms.Pump();
+        auto bmp = Paper(60, 20);
+        vcl::TCanvas* c = bmp->Canvas();
+        c->Brush()->SetColor(0xFF00FF);
+        c->FillRect(TRect(0, 0, 60, 20));
+        FillParentPicture(child, c->Handle(), TRect(0, 0, 60, 20));
+        int stale = 0, other = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const TColor p = c->Pixels(x, y);
+                stale += p == 0xFF00FF;
+                other += p != (paints ? TSelfPaintedPanel::Body : TColor(0x0000A0));
+            }
+        EXPECT_EQ(stale, 0);
+        EXPECT_EQ(other, 0);
+        delete panel;
+    }
+}
+
 TEST_F(SkinPaint, FocusRectangleInvertsADottedFrameWhateverTheCanvasColours) {
     auto bmp = Paper(8, 8);
     vcl::TCanvas* c = bmp->Canvas();
