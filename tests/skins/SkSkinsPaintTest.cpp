@@ -149,19 +149,22 @@ TEST_F(SkinPaint, OneRowHalvesStayInsideTheRectangle) {
 }
 
 TEST_F(SkinPaint, GradientRunsDownAndVerticalBarsTurnItRound) {
-    for (bool vertical : {false, true}) {
-        SCOPED_TRACE(vertical ? "vertical bar" : "horizontal bar");
-        auto bmp = Paper(12, 12);
-        TSkSkinOptionCategory cat;
-        cat.Body()->Fill(1, kBlack, 0x0000F0, clNone, clNone);
-        PaintSkinBody(bmp->Canvas(), TRect(1, 1, 11, 11), &cat, vertical);
-        vcl::TCanvas* c = bmp->Canvas();
-        EXPECT_EQ(c->Pixels(1, 1), kBlack);
-        const TColor along = vertical ? c->Pixels(10, 1) : c->Pixels(1, 10);   // the far end of the gradient
-        const TColor across = vertical ? c->Pixels(1, 10) : c->Pixels(10, 1);  // the same step
-        EXPECT_GT(R(along), 0xC0);
-        EXPECT_EQ(across, kBlack);
-    }
+    // Kind 1 runs down, kind 2 across; a vertical bar turns each round.
+    for (int kind : {1, 2})
+        for (bool vertical : {false, true}) {
+            SCOPED_TRACE(std::string(vertical ? "vertical bar, kind " : "horizontal bar, kind ") + std::to_string(kind));
+            auto bmp = Paper(12, 12);
+            TSkSkinOptionCategory cat;
+            cat.Body()->Fill(kind, kBlack, 0x0000F0, clNone, clNone);
+            PaintSkinBody(bmp->Canvas(), TRect(1, 1, 11, 11), &cat, vertical);
+            vcl::TCanvas* c = bmp->Canvas();
+            EXPECT_EQ(c->Pixels(1, 1), kBlack);
+            const bool down = (kind == 1) != vertical;
+            const TColor along = down ? c->Pixels(1, 10) : c->Pixels(10, 1);   // the far end of the gradient
+            const TColor across = down ? c->Pixels(10, 1) : c->Pixels(1, 10);  // the same step
+            EXPECT_GT(R(along), 0xC0);
+            EXPECT_EQ(across, kBlack);
+        }
 }
 
 TEST_F(SkinPaint, UnsetSolidAndUnknownKindsPaintNothing) {
