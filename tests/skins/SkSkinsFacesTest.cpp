@@ -143,6 +143,13 @@ TEST_F(Faces, ComponentsMapToTheirThemeElementsFirstMatchingConditionFirst) {
     EXPECT_EQ(d, El(vcl::ttbButtonCheckedHot));
 }
 
+TEST_F(Faces, AnEditFrameNeedsAnEditWithItsWindow) {
+    PaintEditFrameNC(nullptr, true, false);
+    vcl::TPanel loose(nullptr);
+    PaintEditFrameNC(&loose, true, false);
+    EXPECT_FALSE(loose.HandleAllocated()); // painting makes no window
+}
+
 TEST_F(Faces, UnderAStyleTheDockAndTitleBarTakeTheStylesElements) {
     Use(sknDelphiStyle);
     TThemedElementDetails d;
