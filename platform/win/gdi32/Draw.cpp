@@ -19,18 +19,15 @@ RECT Limit{-32768, -32768, 32768, 32768};
 
 // The DC's clip as a region, built straight from its rectangle when it is one (a list's cell).
 Region ClipRegionOf(const DC& dc) {
-    if (const auto r = dc.EffectiveClipRect()) return Region::FromRect(r->left < r->right && r->top < r->bottom ? *r : RECT{});
+    if (const auto r = dc.EffectiveClipRect()) return Region::FromRect(*r);
     return dc.EffectiveClip();
 }
 
 class RasterLimit {
 public:
     explicit RasterLimit(const DC& dc) : saved_(Limit) {
-        RECT b{};
-        if (const auto r = dc.EffectiveClipRect())
-            b = r->left < r->right && r->top < r->bottom ? *r : RECT{};
-        else
-            b = dc.EffectiveClip().Bounds();
+        const auto r = dc.EffectiveClipRect();
+        const RECT b = r ? *r : dc.EffectiveClip().Bounds();
         Limit = RECT{b.left - 4, b.top - 4, b.right + 4, b.bottom + 4};
     }
     ~RasterLimit() { Limit = saved_; }

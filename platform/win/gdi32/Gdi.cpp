@@ -366,11 +366,6 @@ RECT TargetRect(const DC& dc) {
     return RECT{-dc.deviceOrigin.x, -dc.deviceOrigin.y, width - dc.deviceOrigin.x, height - dc.deviceOrigin.y};
 }
 
-RECT Meet(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-
 } // namespace
 
 std::optional<RECT> DC::EffectiveClipRect() const {
@@ -387,7 +382,8 @@ std::optional<RECT> DC::EffectiveClipRect() const {
             return std::nullopt;
         }
     }
-    return r;
+    // Parts that do not meet give an empty rectangle, never an inverted one.
+    return r.left < r.right && r.top < r.bottom ? r : RECT{0, 0, 0, 0};
 }
 
 Region DC::ClipTo(const RECT& r) const {

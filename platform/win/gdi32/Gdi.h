@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -163,7 +164,7 @@ struct DC : GdiObject {
     }
     // Everything a drawing call may touch, in device coordinates: target ∩ visible ∩ clip.
     Region EffectiveClip() const;
-    // The same when it is a rectangle (or empty), without building regions; nullopt otherwise.
+    // The same when it is a rectangle (or empty: {0, 0, 0, 0}), without building regions; nullopt otherwise.
     std::optional<RECT> EffectiveClipRect() const;
     // EffectiveClip() ∩ r, quickly when the clip is a rectangle.
     Region ClipTo(const RECT& r) const;
@@ -231,6 +232,12 @@ BrushSource MakeBrushSource(const DC& dc, HBRUSH h, const PixelTarget& t);
 using RopSpan = void (*)(uint32_t* d, const uint32_t* p, const uint32_t* s, int n);
 RopSpan Rop3Span(DWORD rop);
 // d[0, n) = v: long runs with the C library's widest stores, short ones (a control's rows) inline.
+// The rectangle two rectangles share (inverted when they do not meet).
+inline RECT Meet(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
 inline void Fill32(uint32_t* d, int n, uint32_t v) {
     static_assert(sizeof(wchar_t) == sizeof(uint32_t));
     if (n <= 64) {

@@ -405,12 +405,7 @@ BOOL TextLine(DC& dc, int x, int y, UINT options, const RECT* rect, const QStrin
         RECT vb{};
         if (const auto clip = dc.EffectiveClipRect(); clip && (!extra || extra->Complexity() != COMPLEXREGION)) {
             // A rectangle (a cell's clip): its bounds without building regions.
-            vb = *clip;
-            if (extra) {
-                const RECT e = extra->IsEmpty() ? RECT{} : extra->Bounds();
-                vb = RECT{std::max(vb.left, e.left), std::max(vb.top, e.top), std::min(vb.right, e.right),
-                          std::min(vb.bottom, e.bottom)};
-            }
+            vb = extra ? Meet(*clip, extra->IsEmpty() ? RECT{} : extra->Bounds()) : *clip;
         } else {
             Region visible = dc.EffectiveClip();
             if (extra) visible = visible.Intersect(*extra);
