@@ -49,9 +49,10 @@ void TKwVersionInfo::ReadVersionInfo() {
     if (VerQueryValueW(fPInfoBuffer.data(), u"\\", &P, &Len))
         std::memcpy(&fFixedFileInfo, P, Len < sizeof fFixedFileInfo ? Len : sizeof fFixedFileInfo);
     if (VerQueryValueW(fPInfoBuffer.data(), u"\\VarFileInfo\\Translation", &P, &Len)) {
+        // A translation value shorter than one pair holds no translation.
         fNumTranslations = int(Len / 4);
         fPTransBuffer.resize(size_t(fNumTranslations) * 2);
-        std::memcpy(fPTransBuffer.data(), P, size_t(fNumTranslations) * 4);
+        if (fNumTranslations > 0) std::memcpy(fPTransBuffer.data(), P, size_t(fNumTranslations) * 4);
     }
     SetCurrentTranslation(0);
 }

@@ -419,6 +419,29 @@ const TTranslationCase TranslationCases[] = {
     {"00003039", 0x000, 12345, "Language Neutral", "12345 (Unknown Code Page)"},
 };
 
+// A resource-only library with one translation, linked by the cross binutils; empty when they fail.
+QString BuildTranslationDll(const TempDir& Dir, const QString& Block, int Lang, int CodePage) {
+    const QString Rc = Dir.Write(QStringLiteral("%1.rc").arg(Block),
+                                 QStringLiteral("1 VERSIONINFO\nFILEVERSION 1,2,3,4\nPRODUCTVERSION 5,6,7,8\nBEGIN\n"
+                                                "  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"%1\"\n    BEGIN\n"
+                                                "      VALUE \"ProductName\", \"Probe\"\n    END\n  END\n"
+                                                "  BLOCK \"VarFileInfo\"\n  BEGIN\n"
+                                                "    VALUE \"Translation\", %2, %3\n  END\nEND\n")
+                                     .arg(Block)
+                                     .arg(Lang)
+                                     .arg(CodePage)
+                                     .toUtf8());
+    const QString Obj = Dir.QFile(QStringLiteral("%1.o").arg(Block));
+    const QString Dll = Dir.QFile(QStringLiteral("%1.dll").arg(Block));
+    auto Res = RunProgram("x86_64-w64-mingw32-windres", {"--preprocessor=cat", Rc, "-O", "coff", "-o", Obj});
+    auto Link = Res.Ok() ? RunProgram("x86_64-w64-mingw32-ld", {"--dll", "-e", "0", "-o", Dll, Obj}) : Res;
+    if (!Res.Ok() || !Link.Ok()) {
+        ADD_FAILURE() << Res.Describe() << Link.Describe();
+        return {};
+    }
+    return Dll;
+}
+
 TEST(VersionInfo, LanguageAndCharSetOfEachTranslationMatchTheSystemsNames) {
     TW_REQUIRE_TOOL("x86_64-w64-mingw32-windres");
     TW_REQUIRE_TOOL("x86_64-w64-mingw32-ld");
@@ -426,22 +449,8 @@ TEST(VersionInfo, LanguageAndCharSetOfEachTranslationMatchTheSystemsNames) {
     TempDir Dir;
     for (const TTranslationCase& C : TranslationCases) {
         SCOPED_TRACE(C.Block);
-        const QString Rc = Dir.Write(QStringLiteral("%1.rc").arg(C.Block),
-                                     QStringLiteral("1 VERSIONINFO\nFILEVERSION 1,2,3,4\nPRODUCTVERSION 5,6,7,8\nBEGIN\n"
-                                                    "  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"%1\"\n    BEGIN\n"
-                                                    "      VALUE \"ProductName\", \"Probe\"\n    END\n  END\n"
-                                                    "  BLOCK \"VarFileInfo\"\n  BEGIN\n"
-                                                    "    VALUE \"Translation\", %2, %3\n  END\nEND\n")
-                                         .arg(C.Block)
-                                         .arg(C.Lang)
-                                         .arg(C.CodePage)
-                                         .toUtf8());
-        const QString Obj = Dir.QFile(QStringLiteral("%1.o").arg(C.Block));
-        const QString Dll = Dir.QFile(QStringLiteral("%1.dll").arg(C.Block));
-        auto Res = RunProgram("x86_64-w64-mingw32-windres", {"--preprocessor=cat", Rc, "-O", "coff", "-o", Obj});
-        ASSERT_TRUE(Res.Ok()) << Res.Describe();
-        auto Link = RunProgram("x86_64-w64-mingw32-ld", {"--dll", "-e", "0", "-o", Dll, Obj});
-        ASSERT_TRUE(Link.Ok()) << Link.Describe();
+        const QString Dll = BuildTranslationDll(Dir, C.Block, C.Lang, C.CodePage);
+        ASSERT_FALSE(Dll.isEmpty());
         // The library holds the translation we meant, as pefile reads it.
         auto Peer = RunProgram("/usr/bin/python3",
                                {"-c",
@@ -470,6 +479,31 @@ TEST(VersionInfo, LanguageAndCharSetOfEachTranslationMatchTheSystemsNames) {
         EXPECT_EQ(V.ProductName(), "");
         V.SetCurrentTranslation(0);
         EXPECT_EQ(V.CharSetCode(), C.CodePage);
+    }
+}
+
+// The same library with its translation value cut to 0 and 2 bytes (found by fuzzing): no translation,
+// and nothing copied from the empty value.
+TEST(VersionInfo, ATranslationShorterThanOnePairIsNone) {
+    TW_REQUIRE_TOOL("x86_64-w64-mingw32-windres");
+    TW_REQUIRE_TOOL("x86_64-w64-mingw32-ld");
+    TempDir Dir;
+    const QString Built = BuildTranslationDll(Dir, "040904b0", 0x409, 1200);
+    ASSERT_FALSE(Built.isEmpty());
+    QFile In(Built);
+    ASSERT_TRUE(In.open(QIODevice::ReadOnly));
+    const QByteArray Dll = In.readAll();
+    const int At = int(Dll.indexOf(QByteArray(reinterpret_cast<const char*>(u"Translation"), 22)));
+    ASSERT_GT(At, 6);
+    for (uint16_t Length : {0, 2, 4}) {
+        SCOPED_TRACE(Length);
+        QByteArray Cut = Dll;
+        Put16(Cut, At - 4, Length);
+        base::TKwVersionInfo V;
+        V.SetFileName(Dir.Write(QStringLiteral("cut%1.dll").arg(Length), Cut));
+        ASSERT_TRUE(V.HaveInfo());
+        EXPECT_EQ(V.NumTranslations(), Length / 4);
+        EXPECT_EQ(V.CharSetCode(), Length < 4 ? 0 : 1200);
     }
 }
 
