@@ -3,6 +3,7 @@
 // vertical mirroring and the scrolled band of a tall popup.
 #include "toolbars/BarItem.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace bars {
@@ -213,9 +214,14 @@ bool TBarView::LayoutViewers(bool Apply, TBarViewOrientation AOrientation, int A
             if (IsSeparator(itemOf(lastShown)))
                 hide(lastShown);
             else {
-                while (next < order.size() && (!pos[order[next]].Show || IsSeparator(itemOf(order[next])))) ++next;
-                if (next == order.size()) break;
-                const int victim = order[next];
+                // Viewers with no priority (a child window's buttons) are never candidates, so the
+                // candidates may run out while more than one item shows.
+                const auto candidate =
+                    std::find_if(order.begin() + std::ptrdiff_t(next), order.end(),
+                                 [&](int j) { return pos[j].Show && !IsSeparator(itemOf(j)); });
+                if (candidate == order.end()) break;
+                next = size_t(candidate - order.begin());
+                const int victim = *candidate;
                 hide(victim);
                 --items;
                 pos[victim].OffEdge = true;

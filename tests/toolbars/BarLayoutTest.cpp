@@ -102,6 +102,21 @@ TEST(Layout, AnItemHiddenBetweenSeparatorsTakesOneOfThemAlong) {
     EXPECT_TRUE(ViewerOf(v, c)->Show());
 }
 
+// An item hidden from the front of the bar leaves the separator after it first: that goes as well.
+TEST(Layout, ASeparatorLeftFirstByTheChevronGoesToo) {
+    Bar b;
+    auto* sep = b.Separator();
+    auto* c = b.Item();
+    b.Item();
+    auto* v = b.ChevronToolbar();
+    auto* first = b.Item();  // the newest: the lowest priority
+    b.root->Move(b.root->IndexOf(first), 0);
+    LayOut(v, tbvoHorizontal, 0, 80, 12);  // 96 pixels of items in 68
+    EXPECT_TRUE(ViewerOf(v, first)->OffEdge());
+    EXPECT_FALSE(ViewerOf(v, sep)->Show());
+    EXPECT_EQ(ViewerOf(v, c)->BoundsRect(), TRect(0, 0, 30, 20));
+}
+
 // Without a priority list the chevron takes the items from the end of the bar.
 TEST(Layout, WithoutAPriorityListItemsShrinkFromTheEnd) {
     Bar b;
@@ -114,6 +129,53 @@ TEST(Layout, WithoutAPriorityListItemsShrinkFromTheEnd) {
     EXPECT_TRUE(ViewerOf(v, one)->Show());
     EXPECT_TRUE(ViewerOf(v, two)->OffEdge());
     EXPECT_TRUE(ViewerOf(v, three)->OffEdge());
+}
+
+// A bar of a form with child windows: the window menu's button stands in front and the window buttons
+// at the end. They are laid out with the items but are not the bar's commands: they have no priority
+// and never go behind the chevron.
+class TChildWindowBarView : public TBarView {
+public:
+    TChildWindowBarView(TBarCustomItem* Root, TBarCustomItem* SystemMenu, TBarCustomItem* Buttons,
+                        TBarCustomItem* Chevron)
+        : TBarView(nullptr, nullptr, Root, nullptr, true, false, true), FSystemMenu(SystemMenu),
+          FButtons(Buttons), FChevron(Chevron) {
+        RecreateAllViewers();
+    }
+    TBarCustomItem* ChevronItem() override { return FChevron; }
+    TBarCustomItem* MDIButtonsItem() override { return FButtons; }
+    TBarCustomItem* MDISystemMenuItem() override { return FSystemMenu; }
+
+private:
+    TBarCustomItem *FSystemMenu, *FButtons, *FChevron;
+};
+
+TEST(Layout, TheChildWindowButtonsStayWhenTheCommandsHaveGoneBehindTheChevron) {
+    Bar b;
+    auto* command = b.Item();
+    auto* systemMenu = new TFixedItem(b.owner.get());
+    auto* buttons = new TFixedItem(b.owner.get());
+    auto* minimise = b.Item(30, 20, buttons);
+    auto* close = b.Item(30, 20, buttons);
+    auto* chevron = new TFixedItem(b.owner.get());
+    chevron->SetEnabled(false);
+    auto* v = b.Keep(new TChildWindowBarView(b.root, systemMenu, buttons, chevron));
+    ASSERT_EQ(v->ViewerCount(), 5);
+    ASSERT_EQ(v->InternalViewersAtFront(), 1);
+    // 120 pixels in 58: the one command goes, and the three buttons still do not fit.
+    const Layout l = LayOut(v, tbvoHorizontal, 0, 70, 12);
+    EXPECT_TRUE(ViewerOf(v, command)->OffEdge());
+    EXPECT_FALSE(ViewerOf(v, command)->Show());
+    EXPECT_EQ(ViewerOf(v, systemMenu)->BoundsRect(), TRect(0, 0, 30, 20));
+    EXPECT_EQ(ViewerOf(v, minimise)->BoundsRect(), TRect(30, 0, 60, 20));
+    EXPECT_EQ(ViewerOf(v, close)->BoundsRect(), TRect(60, 0, 90, 20));
+    for (auto* kept : {systemMenu, minimise, close}) {
+        EXPECT_TRUE(ViewerOf(v, kept)->Show());
+        EXPECT_FALSE(ViewerOf(v, kept)->OffEdge());
+    }
+    EXPECT_EQ(ViewerOf(v, chevron)->BoundsRect(), TRect(90, 0, 102, 20));  // after the content
+    EXPECT_TRUE(chevron->Enabled());
+    EXPECT_EQ(l.base.X, 120);
 }
 
 TEST(Layout, ExecutingFromTheChevronBringsTheItemBack) {
@@ -366,4 +428,21 @@ TEST(Layout, AKeptSizeFollowsWhatItWasMeasuredFrom) {
         v->GetFont()->SetHeight(fontHeight);
         EXPECT_NE(TPoint(after.Width(), after.Height()), TPoint(before.Width(), before.Height()));
     }
+}
+
+// The default item is measured in bold; the items after it are measured in the bar's own font.
+TEST(Layout, OnlyTheDefaultItemIsMeasuredBold) {
+    auto widthOfSave = [](bool openIsDefault, bool saveIsDefault) {
+        Bar b;
+        auto* open = b.Plain(u"Open");
+        auto* save = b.Plain(u"Save a copy");
+        if (openIsDefault) open->SetOptions({tboDefault});
+        if (saveIsDefault) save->SetOptions({tboDefault});
+        auto* v = b.Toolbar();
+        LayOut(v);
+        return ViewerOf(v, save)->BoundsRect().Width();
+    };
+    const int plain = widthOfSave(false, false);
+    ASSERT_NE(widthOfSave(false, true), plain);  // bold text measures wider here
+    EXPECT_EQ(widthOfSave(true, false), plain);
 }
