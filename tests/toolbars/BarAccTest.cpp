@@ -90,7 +90,7 @@ TEST(Accessibility, TheViewGivesItselfAsChildZeroAndItsItemsByNumber) {
     EXPECT_EQ(Shortcut(bar), GetAltKeyName().toStdString());
     LONG count = 0;
     EXPECT_EQ(bar->get_accChildCount(&count), S_OK);
-    EXPECT_EQ(count, 4);
+    ASSERT_EQ(count, 4);  // the children below are looked up by number
     Ref self = ChildOf(bar, 0);
     EXPECT_EQ(self.p, bar.p);
     EXPECT_EQ(Name(ChildOf(bar, 4)), "Themes");
