@@ -2,6 +2,7 @@
 #include "skins/SkSkinsPaint.h"
 #include "skins/SkSkins.h"
 
+#include "styling/hooking/CodeHooks.h"
 #include "tests/components/Paper.h"
 #include "tests/support/windows/FormHarness.h"
 #include "tests/support/windows/HeadlessApp.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,31 @@ protected:
     testing_support::HeadlessApp app;
 };
 
+// The desktop's themes switched on or off for one test.
+struct DesktopThemes {
+    explicit DesktopThemes(bool On) { TwSetThemeActive(On); }
+    ~DesktopThemes() { TwSetThemeActive(FALSE); }
+};
+
+// A desktop that names whatever theme a test sets, whether themes are on or not.
+struct NamedTheme {
+    const char16_t* File = u"";
+    const char16_t* Color = u"";
+    HRESULT Result = S_OK;
+};
+NamedTheme Desktop;
+
+HRESULT WINAPI NameTheTheme(LPWSTR File, int FileChars, LPWSTR Color, int ColorChars, LPWSTR, int) {
+    auto put = [](LPWSTR Dst, int Cap, const char16_t* S) {
+        int n = 0;
+        for (; S[n] && n < Cap - 1; ++n) Dst[n] = WCHAR(S[n]);
+        Dst[n] = 0;
+    };
+    put(File, FileChars, Desktop.File);
+    put(Color, ColorChars, Desktop.Color);
+    return Desktop.Result;
+}
+
 } // namespace
 
 // ---- the desktop's theme ----
@@ -64,6 +91,52 @@ TEST_F(SkinPaint, OnlyTheLunaThemeHasALunaScheme) {
     ASSERT_EQ(GetCurrentThemeName(file, 64, color, 64, nullptr, 0), S_OK);
     ASSERT_NE(QString::fromUtf16(reinterpret_cast<const char16_t*>(file)).toUpper(), QStringLiteral("LUNA.MSSTYLES"));
     EXPECT_EQ(DetectLunaScheme(), lusUnknown);
+}
+
+// On a desktop that runs the Luna theme, its colour name picks the scheme, whatever folder the theme
+// file lies in and however the names are written.
+TEST_F(SkinPaint, LunaSchemeIsTheColourNameOfTheLunaThemeFile) {
+    void* next = styling::HookModuleFunction(QStringLiteral("uxtheme.dll"), "GetCurrentThemeName",
+                                             reinterpret_cast<void*>(&NameTheTheme));
+    ASSERT_NE(next, nullptr);
+    struct Case {
+        bool themes;
+        NamedTheme desktop;
+        TSkLunaScheme expected;
+    };
+    const Case cases[] = {
+        {true, {u"C:\\WINDOWS\\Resources\\Themes\\Luna\\Luna.msstyles", u"NormalColor"}, lusBlue},
+        {true, {u"/themes/luna.MSStyles", u"metallic"}, lusMetallic},
+        {true, {u"Luna.msstyles", u"HomeStead"}, lusGreen},
+        {true, {u"Luna.msstyles", u"Royale"}, lusUnknown},
+        {true, {u"C:\\Themes\\Royale.msstyles", u"NormalColor"}, lusUnknown},
+        {true, {u"C:\\Luna.msstyles\\Aero.msstyles", u"NormalColor"}, lusUnknown},
+        {true, {u"Luna.msstyles", u"NormalColor", E_FAIL}, lusUnknown},   // the name could not be read
+        {false, {u"Luna.msstyles", u"NormalColor"}, lusUnknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((QString::fromUtf16(c.desktop.File) + u' ' + QString::fromUtf16(c.desktop.Color) +
+                      (c.themes ? "" : ", themes off")).toStdString());
+        DesktopThemes themes(c.themes);
+        Desktop = c.desktop;
+        EXPECT_EQ(DetectLunaScheme(), c.expected);
+    }
+    Desktop = {};
+    styling::UnhookFunction(next);
+}
+
+TEST_F(SkinPaint, VistaOrLaterIsFromVersionSixOn) {
+    struct Version {
+        ~Version() { TwSetVersion(0, 0, 0); }
+    } restore;
+    const struct {
+        DWORD major, minor;
+        bool expected;
+    } cases[] = {{5, 1, false}, {5, 2, false}, {6, 0, true}, {10, 0, true}};
+    for (const auto& c : cases) {
+        TwSetVersion(c.major, c.minor, 2600);
+        EXPECT_EQ(IsWindowsVistaOrLater(), c.expected) << c.major << '.' << c.minor;
+    }
 }
 
 // ---- colours ----
@@ -149,20 +222,21 @@ TEST_F(SkinPaint, OneRowHalvesStayInsideTheRectangle) {
 }
 
 TEST_F(SkinPaint, GradientRunsDownAndVerticalBarsTurnItRound) {
-    // Kind 1 runs down, kind 2 across; a vertical bar turns each round.
-    for (int kind : {1, 2})
+    // Odd kinds run down, even kinds across; a vertical bar turns each round. Each kind's first and
+    // last colours are black and red, so its far end is red whatever lies between.
+    for (int kind = 1; kind <= 10; ++kind)
         for (bool vertical : {false, true}) {
             SCOPED_TRACE(std::string(vertical ? "vertical bar, kind " : "horizontal bar, kind ") + std::to_string(kind));
             auto bmp = Paper(12, 12);
             TSkSkinOptionCategory cat;
-            cat.Body()->Fill(kind, kBlack, 0x0000F0, clNone, clNone);
+            cat.Body()->Fill(kind, kBlack, 0x0000F0, kBlack, 0x0000F0);
             PaintSkinBody(bmp->Canvas(), TRect(1, 1, 11, 11), &cat, vertical);
             vcl::TCanvas* c = bmp->Canvas();
             EXPECT_EQ(c->Pixels(1, 1), kBlack);
-            const bool down = (kind == 1) != vertical;
+            const bool down = (kind % 2 == 1) != vertical;
             const TColor along = down ? c->Pixels(1, 10) : c->Pixels(10, 1);   // the far end of the gradient
             const TColor across = down ? c->Pixels(10, 1) : c->Pixels(1, 10);  // the same step
-            EXPECT_GT(R(along), 0xC0);
+            EXPECT_GT(R(along), 0x80);
             EXPECT_EQ(across, kBlack);
         }
 }
@@ -174,8 +248,10 @@ TEST_F(SkinPaint, UnsetSolidAndUnknownKindsPaintNothing) {
     PaintSkinBody(bmp->Canvas(), TRect(0, 0, 4, 4), &cat, false);
     cat.Body()->Fill(11, kRed, kRed, kRed, kRed);
     PaintSkinBody(bmp->Canvas(), TRect(0, 0, 4, 4), &cat, false);
-    cat.Borders()->Fill(3, kRed, kRed, kRed, kRed);
-    PaintSkinBorders(bmp->Canvas(), TRect(0, 0, 4, 4), &cat);
+    for (int kind : {-1, 3}) {
+        cat.Borders()->Fill(kind, kRed, kRed, kRed, kRed);
+        PaintSkinBorders(bmp->Canvas(), TRect(0, 0, 4, 4), &cat);
+    }
     for (const auto& row : Map(bmp->Canvas(), TRect(0, 0, 4, 4), {})) EXPECT_EQ(row, "....");
 }
 
@@ -264,17 +340,23 @@ TEST_F(SkinPaint, TitleGlyphsPaintTheirBitPatterns) {
         EXPECT_EQ(Map(bmp->Canvas(), TRect(0, 0, 8, h), {{'X', kBlue}}), map);
     }
     auto bmp = Paper(8, 8);
+    bmp->Canvas()->Handle();
+    const int objects = TwGdiObjectCount();
     DrawTitleButtonGlyph(bmp->Canvas(), TRect(0, 0, 8, 8), 4, kBlue);
+    DrawTitleButtonGlyph(bmp->Canvas(), TRect(0, 0, 8, 8), 2, kBlue);
+    EXPECT_EQ(TwGdiObjectCount(), objects);   // the brush made for the colour is gone again
     DrawTitleButtonGlyph(bmp->Canvas(), TRect(0, 0, 8, 8), 2, vcl::clBtnText);   // a system colour's brush
     EXPECT_EQ(bmp->Canvas()->Pixels(1, 5), vcl::ColorToRGB(vcl::clBtnText));
     EXPECT_EQ(bmp->Canvas()->Pixels(0, 5), kPaper);
 }
 
 TEST_F(SkinPaint, GripDotsAreShadowedSquaresEveryFourPixels) {
-    auto bmp = Paper(9, 5);
+    // Two whole dots fit across and one down; none is started in the pixels left over.
+    auto bmp = Paper(11, 9);
     DrawGripDots(bmp->Canvas(), TRect(0, 0, 9, 5), kRed, kBlue);
-    EXPECT_EQ(Map(bmp->Canvas(), TRect(0, 0, 9, 4), {{'R', kRed}, {'B', kBlue}}),
-              (std::vector<std::string>{"RR..RR...", "RRB.RRB..", ".BB..BB..", "........."}));
+    EXPECT_EQ(Map(bmp->Canvas(), TRect(0, 0, 11, 9), {{'R', kRed}, {'B', kBlue}}),
+              (std::vector<std::string>{"RR..RR.....", "RRB.RRB....", ".BB..BB....", "...........", "...........",
+                                        "...........", "...........", "...........", "..........."}));
 }
 
 TEST_F(SkinPaint, ArrowsPointTheirWay) {
@@ -356,9 +438,21 @@ TEST_F(SkinPaint, ImageShadowDarkensTheBackgroundUnderTheImageShape) {
     DrawImageListImage(none->Canvas(), TRect(1, 1, 5, 5), &list, 1, true, false);
     DrawImageListImage(none->Canvas(), TRect(1, 1, 5, 5), nullptr, 0, true, false);
     EXPECT_EQ(Map(none->Canvas(), TRect(0, 1, 6, 2), {})[0], "......");
+    // A rectangle without room: no shadow, and nothing read past the copies.
+    DrawImageListImage(none->Canvas(), TRect(1, 1, 1, 5), &list, 0, false, true);
+    DrawImageListImage(none->Canvas(), TRect(1, 1, 5, 1), &list, 0, false, true);
+    EXPECT_EQ(Map(none->Canvas(), TRect(0, 1, 6, 2), {})[0], "......");
     // Enabled: the image itself.
     DrawImageListImage(none->Canvas(), TRect(1, 1, 5, 5), &list, 0, true, true);
     EXPECT_EQ(Map(none->Canvas(), TRect(0, 1, 6, 2), {{'K', kBlack}})[0], ".KK...");
+
+    // Colours only: a 32-bit canvas keeps its alpha under the shadow.
+    vcl::TBitmap layer;
+    layer.SetPixelFormat(vcl::pf32bit);
+    layer.SetSize(4, 4);
+    for (int y = 0; y < 4; ++y) std::fill_n(static_cast<uint32_t*>(layer.ScanLine(y)), 4, 0xC0808080u);
+    DrawImageListImage(layer.Canvas(), TRect(0, 0, 4, 4), &list, 0, false, true);
+    EXPECT_EQ(static_cast<uint32_t*>(layer.ScanLine(1))[0], 0xC0000000u | 0x80u * 170 / 256 * 0x010101u);
 }
 
 // ---- sizes by skin type ----
@@ -398,14 +492,22 @@ TEST_F(SkinPaint, ArrowSizesAndMenuMarginsFollowTheSkinType) {
 
 // ---- the parent's background ----
 
-TEST(ParentBackground, ComesFromTheParentsEraseShiftedByTheControlsPlace) {
-    testing_support::FormHarness forms;
-    auto* form = forms.Show<vcl::TForm>();
+namespace {
+// A panel at (5, 7), 20 x 10, on a shown green form.
+vcl::TPanel* PanelOnAGreenForm(testing_support::FormHarness& Forms) {
+    auto* form = Forms.Show<vcl::TForm>();
     form->SetColor(0x00FF00);
     auto* panel = new vcl::TPanel(form);
     panel->SetParent(form);
     panel->SetBounds(5, 7, 20, 10);
-    forms.Pump();
+    Forms.Pump();
+    return panel;
+}
+} // namespace
+
+TEST(ParentBackground, ComesFromTheParentsEraseShiftedByTheControlsPlace) {
+    testing_support::FormHarness forms;
+    auto* panel = PanelOnAGreenForm(forms);
 
     // The parent paints from its own origin, so the bitmap shows the form's face where the panel sits.
     auto bmp = Paper(20, 10);
@@ -424,6 +526,93 @@ TEST(ParentBackground, ComesFromTheParentsEraseShiftedByTheControlsPlace) {
     vcl::TPanel loose(nullptr);
     FillParentBackground(&loose, orphan->Canvas()->Handle(), TRect(0, 0, 4, 4));
     EXPECT_EQ(orphan->Canvas()->Pixels(1, 1), vcl::ColorToRGB(vcl::clBtnFace));
+}
+
+// A rectangle too wide for an off-screen bitmap still shows the parent's background, and leaves no
+// object behind.
+TEST(ParentPicture, TooWideForABitmapFallsBackToTheBackground) {
+    testing_support::FormHarness forms;
+    auto* child = PanelOnAGreenForm(forms);
+    auto bmp = Paper(8, 1);
+    HDC dc = bmp->Canvas()->Handle();
+    const int objects = TwGdiObjectCount();
+    FillParentPicture(child, dc, TRect(0, 0, 70000, 1));
+    EXPECT_EQ(TwGdiObjectCount(), objects);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(bmp->Canvas()->Pixels(x, 0), 0x00FF00) << x;
+}
+
+// A parent that erases itself in one colour and prints its client in another.
+class TPrintingPanel : public vcl::TCustomControl {
+public:
+    using vcl::TCustomControl::TCustomControl;
+    static constexpr TColor Erased = 0x0000A0, Printed = 0x00A000;
+
+protected:
+    void Dispatch(vcl::TMessage& Message) override {
+        if (Message.Msg != WM_ERASEBKGND && Message.Msg != WM_PRINTCLIENT) {
+            vcl::TCustomControl::Dispatch(Message);
+            return;
+        }
+        const RECT r{0, 0, Width(), Height()};
+        HBRUSH brush = CreateSolidBrush(Message.Msg == WM_ERASEBKGND ? Erased : Printed);
+        FillRect(HDC(Message.WParam), &r, brush);
+        DeleteObject(brush);
+        Message.Result = 1;
+    }
+};
+
+// Under the desktop's themes the parent is asked for its whole picture, unless it paints through a
+// buffer of its own; otherwise only for its background.
+TEST(ParentBackground, UnderThemesAParentWithoutABufferShowsItsPicture) {
+    testing_support::FormHarness forms;
+    auto* form = forms.Show<vcl::TForm>();
+    auto* panel = new TPrintingPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 100, 50);
+    auto* child = new vcl::TPanel(form);
+    child->SetParent(panel);
+    child->SetBounds(10, 10, 20, 10);
+    forms.Pump();
+    struct Case {
+        bool themes, buffered;
+        TColor expected;
+    };
+    for (const Case c : {Case{false, false, TPrintingPanel::Erased}, Case{true, false, TPrintingPanel::Printed},
+                         Case{true, true, TPrintingPanel::Erased}}) {
+        SCOPED_TRACE(std::string(c.themes ? "themes on" : "themes off") + (c.buffered ? ", buffered" : ""));
+        DesktopThemes themes(c.themes);
+        panel->SetDoubleBuffered(c.buffered);
+        auto bmp = Paper(20, 10);
+        FillParentBackground(child, bmp->Canvas()->Handle(), TRect(0, 0, 20, 10));
+        EXPECT_EQ(bmp->Canvas()->Pixels(5, 5), c.expected);
+    }
+}
+
+// A control flagged for glass is painted on glass unless an ancestor buffers its painting; a form's
+// own buffer does not count.
+TEST(GlassPainting, NeedsTheFlagAndNoBufferingAncestorButAForm) {
+    testing_support::FormHarness forms;
+    auto* form = forms.Show<vcl::TForm>();
+    auto* panel = new vcl::TPanel(form);
+    panel->SetParent(form);
+    auto* onForm = new vcl::TPanel(form);
+    onForm->SetParent(form);
+    auto* onPanel = new vcl::TPanel(form);
+    onPanel->SetParent(panel);
+    EXPECT_FALSE(IsGlassPainting(nullptr));
+    EXPECT_FALSE(IsGlassPainting(onForm));
+    for (vcl::TControl* c : {static_cast<vcl::TControl*>(onForm), static_cast<vcl::TControl*>(onPanel)}) {
+        vcl::TControlState state = c->ControlState();
+        state.Include(vcl::csGlassPaint);
+        c->SetControlState(state);
+    }
+    EXPECT_TRUE(IsGlassPainting(onForm));
+    EXPECT_TRUE(IsGlassPainting(onPanel));
+    panel->SetDoubleBuffered(true);
+    EXPECT_FALSE(IsGlassPainting(onPanel));
+    form->SetDoubleBuffered(true);
+    EXPECT_TRUE(IsGlassPainting(onForm));
+    EXPECT_FALSE(IsGlassPainting(onPanel));   // the panel is still the nearest
 }
 
 // A panel that erases nothing and may paint its own body.
