@@ -46,6 +46,8 @@ public:
         Options(skncListItem, sknsChecked)->Body()->Fill(0, kRed, clNone, clNone, clNone);
         Options(skncListItem, sknsChecked)->Borders()->Fill(1, kGreen, kGreen, clNone, clNone);
         Options(skncListItem, sknsChecked)->SetTextColor(kBlue);
+        // Kind 1: from the top down.
+        Options(skncListItem, sknsCheckedAndHotTrack)->Body()->Fill(1, kRed, kBlue, clNone, clNone);
     }
 };
 
@@ -391,6 +393,19 @@ TEST_F(Faces, SkinnedListItemFillsThenPaintsTheSelectionAndSetsTheTextColour) {
     plain->Canvas()->Brush()->SetColor(vcl::clWhite);
     DrawListItemBackground(plain->Canvas(), TRect(0, 0, 20, 12), false, false, false, false, true);
     EXPECT_EQ(plain->Canvas()->Pixels(5, 5), TColor(0xFFFFFF));
+}
+
+TEST_F(Faces, AListItemsGradientRunsDownTheRowAsTheSkinDrawsIt) {
+    // A list row is never a vertical bar: the skin's top-to-bottom gradient is not turned round.
+    Use(sknSkin);
+    auto bmp = Paper(40, 12);
+    DrawListItemBackground(bmp->Canvas(), TRect(0, 0, 40, 12), true, true, false, false, false);
+    auto* c = bmp->Canvas();
+    EXPECT_EQ(c->Pixels(0, 0), kRed);
+    EXPECT_EQ(c->Pixels(39, 0), kRed);
+    EXPECT_EQ(c->Pixels(0, 11), c->Pixels(39, 11));
+    EXPECT_NE(c->Pixels(0, 11), kRed);
+    EXPECT_GT(c->Pixels(20, 11) & 0xFF0000, c->Pixels(20, 5) & 0xFF0000);   // bluer further down
 }
 
 TEST_F(Faces, ClassicListItemSelectedInHighlight) {
