@@ -36,6 +36,8 @@ public:
         Options(skncToolbarItem, sknsNormal)->SetTextColor(kYellow);
         Options(skncCheckBox, sknsNormal)->Body()->Fill(0, kRed, clNone, clNone, clNone);
         Options(skncCheckBox, sknsNormal)->SetTextColor(kBlue);
+        // Kind 1: from the top down.
+        Options(skncCheckBox, sknsHotTrack)->Body()->Fill(1, kRed, kBlue, clNone, clNone);
         Options(skncRadioButton, sknsNormal)->Body()->Fill(0, kRed, clNone, clNone, clNone);
         Options(skncRadioButton, sknsNormal)->Borders()->Fill(0, kGreen, clNone, clNone, clNone);
         Options(skncRadioButton, sknsNormal)->SetTextColor(kBlue);
@@ -110,6 +112,11 @@ TEST_F(Faces, ComponentsMapToTheirThemeElementsFirstMatchingConditionFirst) {
     const Case cases[] = {
         {skncDock, 1, 0, 0, 0, 0, 0, 0, El(vcl::trRebarDontCare)},
         {skncDockablePanel, 1, 0, 0, 0, 0, 0, 0, El(vcl::tcpBackground)},
+        {skncDockablePanelTitleBar, 1, 0, 0, 0, 0, 0, 0, El(vcl::tcpThemedHeader)},
+        {skncGutter, 1, 0, 0, 0, 0, 0, 0, El(vcl::tmPopupGutter)},
+        {skncStatusBar, 1, 0, 0, 0, 0, 0, 0, El(vcl::tsStatusRoot)},
+        {skncStatusBarGrip, 1, 0, 0, 0, 0, 0, 0, El(vcl::tsGripper)},
+        {skncToolbar, 1, 0, 0, 0, 0, 0, 0, El(vcl::trBand)},
         {skncPanel, 0, 0, 0, 0, 0, 0, 0, El(vcl::tbGroupBoxDisabled)},
         {skncSeparator, 1, 0, 0, 0, 0, 0, 0, El(vcl::ttbSeparatorNormal)},
         {skncSeparator, 0, 0, 0, 0, 0, 0, 0, El(vcl::ttbSeparatorVertNormal)},
@@ -297,6 +304,8 @@ TEST_F(Faces, RadioBoxBodyIsClippedToItsRoundOutline) {
         EXPECT_EQ(bmp->Canvas()->Pixels(2, 8), kGreen);      // the outline's left side
         EXPECT_EQ(bmp->Canvas()->Pixels(8, 2), kGreen);
         EXPECT_EQ(bmp->Canvas()->Pixels(8, 8), checked ? kBlue : kRed);
+        EXPECT_EQ(bmp->Canvas()->Pixels(8, 10), checked ? kBlue : kRed);   // the dot sits a pixel low
+        EXPECT_EQ(bmp->Canvas()->Pixels(8, 5), kRed);
 
         // Painted through a moved origin the clip moves with the mark.
         auto moved = Paper(20, 20);
@@ -436,17 +445,36 @@ TEST_F(Faces, SkinnedListItemFillsThenPaintsTheSelectionAndSetsTheTextColour) {
     EXPECT_EQ(plain->Canvas()->Pixels(5, 5), TColor(0xFFFFFF));
 }
 
-TEST_F(Faces, AListItemsGradientRunsDownTheRowAsTheSkinDrawsIt) {
-    // A list row is never a vertical bar: the skin's top-to-bottom gradient is not turned round.
+TEST_F(Faces, GradientBodiesRunDownAsTheSkinDrawsThem) {
+    // Neither a list row nor a check box is a vertical bar: the top-down gradient is not turned round.
     Use(sknSkin);
-    auto bmp = Paper(40, 12);
-    DrawListItemBackground(bmp->Canvas(), TRect(0, 0, 40, 12), true, true, false, false, false);
-    auto* c = bmp->Canvas();
-    EXPECT_EQ(c->Pixels(0, 0), kRed);
-    EXPECT_EQ(c->Pixels(39, 0), kRed);
-    EXPECT_EQ(c->Pixels(0, 11), c->Pixels(39, 11));
-    EXPECT_NE(c->Pixels(0, 11), kRed);
-    EXPECT_GT(c->Pixels(20, 11) & 0xFF0000, c->Pixels(20, 5) & 0xFF0000);   // bluer further down
+    struct Case {
+        const char* what;
+        int width, height;
+        void (*paint)(TSkSkinOptions*, vcl::TCanvas*, const TRect&);
+    };
+    const Case cases[] = {
+        {"selected hot list item", 40, 12,
+         [](TSkSkinOptions*, vcl::TCanvas* C, const TRect& R) {
+             DrawListItemBackground(C, R, true, true, false, false, false);
+         }},
+        {"hot check box", 16, 16,
+         [](TSkSkinOptions* S, vcl::TCanvas* C, const TRect& R) {
+             S->PaintMenuCheckMark(C, R, false, false, false, sknsHotTrack);
+         }},
+    };
+    for (const Case& k : cases) {
+        auto bmp = Paper(k.width, k.height);
+        k.paint(Skin(), bmp->Canvas(), TRect(0, 0, k.width, k.height));
+        auto* c = bmp->Canvas();
+        const int right = k.width - 1, bottom = k.height - 1;
+        EXPECT_EQ(c->Pixels(0, 0), kRed) << k.what;
+        EXPECT_EQ(c->Pixels(right, 0), kRed) << k.what;
+        EXPECT_EQ(c->Pixels(0, bottom), c->Pixels(right, bottom)) << k.what;
+        EXPECT_NE(c->Pixels(0, bottom), kRed) << k.what;
+        const TColor low = c->Pixels(right / 2, bottom), middle = c->Pixels(right / 2, bottom / 2);
+        EXPECT_GT(low & 0xFF0000, middle & 0xFF0000) << k.what;   // bluer further down
+    }
 }
 
 TEST_F(Faces, ClassicListItemSelectedInHighlight) {
@@ -516,6 +544,9 @@ TEST_F(Faces, ThemedFacesAreTheThemesOwnParts) {
     vcl::StyleServices()->DrawElement(element->Canvas()->Handle(), El(vcl::tbPushButtonHot), r);
     EXPECT_TRUE(Same(face.get(), element.get()));
     EXPECT_NE(face->Canvas()->Pixels(0, 0), kPaper);
+    auto byState = Paper(30, 14);
+    TSkSkinOptions::PaintThemedElementBackground(byState->Canvas(), r, skncButton, sknsHotTrack);
+    EXPECT_TRUE(Same(byState.get(), element.get()));
 
     auto frame = Paper(30, 14), border = Paper(30, 14);
     DrawEditFrame(frame->Canvas(), r, false, true);
