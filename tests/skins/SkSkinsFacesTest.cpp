@@ -36,6 +36,8 @@ public:
         Options(skncToolbarItem, sknsNormal)->SetTextColor(kYellow);
         Options(skncCheckBox, sknsNormal)->Body()->Fill(0, kRed, clNone, clNone, clNone);
         Options(skncCheckBox, sknsNormal)->SetTextColor(kBlue);
+        // Kind 1: from the top down.
+        Options(skncCheckBox, sknsHotTrack)->Body()->Fill(1, kRed, kBlue, clNone, clNone);
         Options(skncRadioButton, sknsNormal)->Body()->Fill(0, kRed, clNone, clNone, clNone);
         Options(skncRadioButton, sknsNormal)->Borders()->Fill(0, kGreen, clNone, clNone, clNone);
         Options(skncRadioButton, sknsNormal)->SetTextColor(kBlue);
@@ -46,6 +48,8 @@ public:
         Options(skncListItem, sknsChecked)->Body()->Fill(0, kRed, clNone, clNone, clNone);
         Options(skncListItem, sknsChecked)->Borders()->Fill(1, kGreen, kGreen, clNone, clNone);
         Options(skncListItem, sknsChecked)->SetTextColor(kBlue);
+        // Kind 1: from the top down.
+        Options(skncListItem, sknsCheckedAndHotTrack)->Body()->Fill(1, kRed, kBlue, clNone, clNone);
     }
 };
 
@@ -77,6 +81,12 @@ protected:
     TSkSkinOptions* Skin() { return GetCurrentSkin(); }
     static TColor Rgb(TColor C) { return vcl::ColorToRGB(C); }
     template <class E> static TThemedElementDetails El(E Detail) { return vcl::StyleServices()->GetElementDetails(Detail); }
+    static bool Same(vcl::TBitmap* A, vcl::TBitmap* B) {
+        for (int y = 0; y < A->Height(); ++y)
+            for (int x = 0; x < A->Width(); ++x)
+                if (A->Canvas()->Pixels(x, y) != B->Canvas()->Pixels(x, y)) return false;
+        return true;
+    }
     // The element's text colour, or the given start colour when the style has none.
     template <class E> static TColor ElementText(E Detail, TColor Start) {
         TColor c = Start;
@@ -101,6 +111,12 @@ TEST_F(Faces, ComponentsMapToTheirThemeElementsFirstMatchingConditionFirst) {
     };
     const Case cases[] = {
         {skncDock, 1, 0, 0, 0, 0, 0, 0, El(vcl::trRebarDontCare)},
+        {skncDockablePanel, 1, 0, 0, 0, 0, 0, 0, El(vcl::tcpBackground)},
+        {skncDockablePanelTitleBar, 1, 0, 0, 0, 0, 0, 0, El(vcl::tcpThemedHeader)},
+        {skncGutter, 1, 0, 0, 0, 0, 0, 0, El(vcl::tmPopupGutter)},
+        {skncStatusBar, 1, 0, 0, 0, 0, 0, 0, El(vcl::tsStatusRoot)},
+        {skncStatusBarGrip, 1, 0, 0, 0, 0, 0, 0, El(vcl::tsGripper)},
+        {skncToolbar, 1, 0, 0, 0, 0, 0, 0, El(vcl::trBand)},
         {skncPanel, 0, 0, 0, 0, 0, 0, 0, El(vcl::tbGroupBoxDisabled)},
         {skncSeparator, 1, 0, 0, 0, 0, 0, 0, El(vcl::ttbSeparatorNormal)},
         {skncSeparator, 0, 0, 0, 0, 0, 0, 0, El(vcl::ttbSeparatorVertNormal)},
@@ -232,6 +248,8 @@ TEST_F(Faces, TextColoursUnderAStyleUseItsFontColours) {
     EXPECT_EQ(Skin()->GetTextColor(skncListItem, sknsChecked), style->GetStyleFontColor(vcl::sfListItemTextSelected));
     EXPECT_EQ(Skin()->GetTextColor(skncListItem, sknsNormal), style->GetStyleFontColor(vcl::sfListItemTextNormal));
     EXPECT_EQ(Skin()->GetTextColor(skncToolbarItem, sknsHotTrack), ElementText(vcl::ttbButtonHot, vcl::clBtnText));
+    EXPECT_EQ(Skin()->GetTextColor(skncMenuItem, sknsHotTrack), ElementText(vcl::tmPopupItemHot, vcl::clBtnText));
+    EXPECT_EQ(Skin()->GetTextColor(skncMenuBarItem, sknsNormal), ElementText(vcl::tmMenuBarItemNormal, vcl::clBtnText));
 }
 
 // ---- marks ----
@@ -266,6 +284,8 @@ TEST_F(Faces, MenuCheckMarkIsTheSmallTickInMenuText) {
     // Tick points (4,7) (6,9) (10,5) (10,6) (6,10) (4,8) around the centre (7, 9).
     EXPECT_EQ(bmp->Canvas()->Pixels(6, 9), Rgb(vcl::clMenuText));
     EXPECT_EQ(bmp->Canvas()->Pixels(8, 8), Rgb(vcl::clMenuText));
+    EXPECT_EQ(bmp->Canvas()->Pixels(4, 8), Rgb(vcl::clMenuText));   // its left end, and nothing past its right end
+    EXPECT_EQ(bmp->Canvas()->Pixels(11, 5), kPaper);
     EXPECT_EQ(bmp->Canvas()->Pixels(1, 1), kPaper);
     EXPECT_EQ(bmp->Canvas()->Pixels(7, 5), kPaper);
 }
@@ -284,6 +304,8 @@ TEST_F(Faces, RadioBoxBodyIsClippedToItsRoundOutline) {
         EXPECT_EQ(bmp->Canvas()->Pixels(2, 8), kGreen);      // the outline's left side
         EXPECT_EQ(bmp->Canvas()->Pixels(8, 2), kGreen);
         EXPECT_EQ(bmp->Canvas()->Pixels(8, 8), checked ? kBlue : kRed);
+        EXPECT_EQ(bmp->Canvas()->Pixels(8, 10), checked ? kBlue : kRed);   // the dot sits a pixel low
+        EXPECT_EQ(bmp->Canvas()->Pixels(8, 5), kRed);
 
         // Painted through a moved origin the clip moves with the mark.
         auto moved = Paper(20, 20);
@@ -329,6 +351,36 @@ TEST_F(Faces, ThemedMenuMarksDrawTheElementCentred) {
         }
     EXPECT_GT(drawn, 0);
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(Faces, UnderAStyleMarksAreTheElementOfTheirState) {
+    Use(sknDelphiStyle);
+    const TRect r(0, 0, 24, 24);
+    auto element = [&](vcl::TThemedMenu Part) {
+        auto bmp = Paper(24, 24);
+        const TThemedElementDetails d = El(Part);
+        const vcl::TSize size = TSkSkinOptions::GetThemedElementSize(bmp->Canvas(), d);
+        vcl::StyleServices()->DrawElement(bmp->Canvas()->Handle(), d, CenteredRect(r, size.cx, size.cy));
+        return bmp;
+    };
+    struct Case {
+        bool radio;
+        vcl::TThemedMenu normal, disabled;
+    };
+    for (const Case& c : {Case{false, vcl::tmPopupCheckNormal, vcl::tmPopupCheckDisabled},
+                          Case{true, vcl::tmPopupBulletNormal, vcl::tmPopupBulletDisabled}}) {
+        auto normal = element(c.normal), disabled = element(c.disabled);
+        ASSERT_FALSE(Same(normal.get(), disabled.get())) << "the style draws both states alike: " << c.radio;
+        for (auto state : {sknsNormal, sknsDisabled}) {
+            auto mark = Paper(24, 24);
+            if (c.radio)
+                Skin()->PaintMenuRadioMark(mark->Canvas(), r, true, false, state);
+            else
+                Skin()->PaintMenuCheckMark(mark->Canvas(), r, true, false, false, state);
+            EXPECT_TRUE(Same(mark.get(), state == sknsDisabled ? disabled.get() : normal.get()))
+                << "radio " << c.radio << " state " << state;
+        }
+    }
 }
 
 // ---- faces ----
@@ -393,6 +445,38 @@ TEST_F(Faces, SkinnedListItemFillsThenPaintsTheSelectionAndSetsTheTextColour) {
     EXPECT_EQ(plain->Canvas()->Pixels(5, 5), TColor(0xFFFFFF));
 }
 
+TEST_F(Faces, GradientBodiesRunDownAsTheSkinDrawsThem) {
+    // Neither a list row nor a check box is a vertical bar: the top-down gradient is not turned round.
+    Use(sknSkin);
+    struct Case {
+        const char* what;
+        int width, height;
+        void (*paint)(TSkSkinOptions*, vcl::TCanvas*, const TRect&);
+    };
+    const Case cases[] = {
+        {"selected hot list item", 40, 12,
+         [](TSkSkinOptions*, vcl::TCanvas* C, const TRect& R) {
+             DrawListItemBackground(C, R, true, true, false, false, false);
+         }},
+        {"hot check box", 16, 16,
+         [](TSkSkinOptions* S, vcl::TCanvas* C, const TRect& R) {
+             S->PaintMenuCheckMark(C, R, false, false, false, sknsHotTrack);
+         }},
+    };
+    for (const Case& k : cases) {
+        auto bmp = Paper(k.width, k.height);
+        k.paint(Skin(), bmp->Canvas(), TRect(0, 0, k.width, k.height));
+        auto* c = bmp->Canvas();
+        const int right = k.width - 1, bottom = k.height - 1;
+        EXPECT_EQ(c->Pixels(0, 0), kRed) << k.what;
+        EXPECT_EQ(c->Pixels(right, 0), kRed) << k.what;
+        EXPECT_EQ(c->Pixels(0, bottom), c->Pixels(right, bottom)) << k.what;
+        EXPECT_NE(c->Pixels(0, bottom), kRed) << k.what;
+        const TColor low = c->Pixels(right / 2, bottom), middle = c->Pixels(right / 2, bottom / 2);
+        EXPECT_GT(low & 0xFF0000, middle & 0xFF0000) << k.what;   // bluer further down
+    }
+}
+
 TEST_F(Faces, ClassicListItemSelectedInHighlight) {
     Use(sknNone);
     auto bmp = Paper(20, 12);
@@ -400,6 +484,19 @@ TEST_F(Faces, ClassicListItemSelectedInHighlight) {
     EXPECT_EQ(bmp->Canvas()->Font()->Color(), vcl::clHighlightText);
     EXPECT_EQ(bmp->Canvas()->Pixels(5, 5), Rgb(vcl::clHighlight));
     EXPECT_NE(bmp->Canvas()->Pixels(0, 0), Rgb(vcl::clHighlight));   // the focus rectangle
+}
+
+TEST_F(Faces, AStylesListItemTakesItsHighlightOrItsListColour) {
+    Use(sknDelphiStyle);
+    const TColor highlight = Rgb(TSkSkinOptions::GetThemedSystemColor(vcl::clHighlight));
+    const TColor list = Rgb(vcl::StyleServices()->GetStyleColor(vcl::scListBox));
+    ASSERT_NE(list, TColor(0xFFFFFF)) << "the style's list is as white as the brush: nothing to tell apart";
+    for (bool selected : {true, false}) {
+        auto bmp = Paper(20, 12);
+        bmp->Canvas()->Brush()->SetColor(vcl::clWhite);
+        DrawListItemBackground(bmp->Canvas(), TRect(0, 0, 20, 12), selected, false, false, false, true);
+        EXPECT_EQ(bmp->Canvas()->Pixels(5, 5), selected ? highlight : list) << selected;
+    }
 }
 
 TEST(EditFrameNC, TheRingAroundTheEditOnItsWindowDeviceContext) {
@@ -441,18 +538,15 @@ TEST(EditFrameNC, TheRingAroundTheEditOnItsWindowDeviceContext) {
 
 TEST_F(Faces, ThemedFacesAreTheThemesOwnParts) {
     Use(sknWindows);
-    auto same = [](vcl::TBitmap* A, vcl::TBitmap* B) {
-        for (int y = 0; y < A->Height(); ++y)
-            for (int x = 0; x < A->Width(); ++x)
-                if (A->Canvas()->Pixels(x, y) != B->Canvas()->Pixels(x, y)) return false;
-        return true;
-    };
     const TRect r(0, 0, 30, 14);
     auto face = Paper(30, 14), element = Paper(30, 14);
     DrawButtonFace(face->Canvas(), r, true, false, true, false, false, false);
     vcl::StyleServices()->DrawElement(element->Canvas()->Handle(), El(vcl::tbPushButtonHot), r);
-    EXPECT_TRUE(same(face.get(), element.get()));
+    EXPECT_TRUE(Same(face.get(), element.get()));
     EXPECT_NE(face->Canvas()->Pixels(0, 0), kPaper);
+    auto byState = Paper(30, 14);
+    TSkSkinOptions::PaintThemedElementBackground(byState->Canvas(), r, skncButton, sknsHotTrack);
+    EXPECT_TRUE(Same(byState.get(), element.get()));
 
     auto frame = Paper(30, 14), border = Paper(30, 14);
     DrawEditFrame(frame->Canvas(), r, false, true);
@@ -461,7 +555,7 @@ TEST_F(Faces, ThemedFacesAreTheThemesOwnParts) {
     RECT rc = r;
     DrawThemeBackground(combo, border->Canvas()->Handle(), 4 /* border */, 4 /* disabled */, &rc, nullptr);
     CloseThemeData(combo);
-    EXPECT_TRUE(same(frame.get(), border.get()));
+    EXPECT_TRUE(Same(frame.get(), border.get()));
     EXPECT_NE(frame->Canvas()->Pixels(0, 0), kPaper);
 }
 
