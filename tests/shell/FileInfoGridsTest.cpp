@@ -17,6 +17,7 @@
 #include "tests/support/windows/ScreenPicture.h"
 #include "tests/support/TempDir.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -234,6 +235,17 @@ TEST(FileInfoPicture, TheStreamLinesInTheirClassColours) {
     t.Form->ngFFmpeg->SetSelectedRow(-1);
     t.Harness.Pump();
     testing_support::ComparePicture(t.Harness, t.Form, "tests/shell/expected", "fileinfo-stream-lines");
+}
+
+// The report holds the prober's text without the empty line it ends in: one empty line, then the next
+// block.
+TEST(FileInfoGrids, TheReportKeepsOneEmptyLineAfterTheProbersText) {
+    if (qEnvironmentVariable("TW_SOURCE_DIR").isEmpty()) GTEST_SKIP() << "TW_SOURCE_DIR (set by CTest) is not known";
+    TFileInfoGrids t;
+    ASSERT_TRUE(t.Form->meDetails->Lines()->Text().endsWith(QStringLiteral("\r\n")));
+    const QString report = t.Form->GetInfoAsText();
+    EXPECT_TRUE(report.contains(QRegularExpression(QStringLiteral("[^\r\n]\r\n\r\n-{71}\r\nTOOLS INFO\r\n"))))
+        << report.toStdString();
 }
 
 // The two captioned frames of the window ("General info", "Audio stream") have flat header strips in

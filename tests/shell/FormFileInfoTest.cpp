@@ -251,7 +251,10 @@ TEST_F(TFileInfoTest, WithoutTheProberTheTreeHasOnlyItsRootsAndAZeroBitRateShows
     vfi.MediaInfoFull = QStringLiteral("  General\r\nFormat      : WebM     x\r\n\r\n");
     form->UpdateList(vfi, 1);
     EXPECT_EQ(TreeTexts(0), (QStringList{QStringLiteral("FORMAT"), QStringLiteral("STREAMS (0)")}));
-    EXPECT_TRUE(form->GetInfoAsText().contains(QStringLiteral("\r\nFFprobe\r\n\r\nFORMAT\r\n")));
+    // the MediaInfo text without its own trailing line break, then one empty line before the next block
+    EXPECT_TRUE(form->GetInfoAsText().contains(QStringLiteral("Format : WebM     x\r\n\r\n") + String(71, u'-') +
+                                               QStringLiteral("\r\nFFprobe\r\n\r\nFORMAT\r\n")))
+        << form->GetInfoAsText().toStdString();
     EXPECT_EQ(form->lblAudioBitrate->Caption(), String());
     EXPECT_EQ(form->lblSamplingRate->Caption(), QStringLiteral("48 000 Hz"));
     EXPECT_EQ(form->lblBitsPerSample->Caption(), QStringLiteral("24"));
@@ -349,6 +352,19 @@ TEST_F(TFileInfoTest, StylesSetTheLabelColoursPageStyleAndStrip) {
               vcl::ColorToRGB(engine::GetStyleColors(QStringLiteral("Carbon")).HeaderPanelHeaderColor));
     EXPECT_EQ(form->tsBasic->Caption(), QStringLiteral("Basic info"));
     EXPECT_EQ(form->tsFFprobe->Caption(), QStringLiteral("FFprobe"));
+    // the three actions take their caption and their hint from the language; the Copy button its own text
+    english.FileInfo.actClose = QStringLiteral("Schließen");
+    english.FileInfo.actSave = QStringLiteral("Speichern...");
+    english.FileInfo.actCopy = QStringLiteral("In die Zwischenablage kopieren");
+    english.FileInfo.btnCopy = QStringLiteral("Kopieren");
+    form->SetLang(english);
+    for (const auto& [action, text] : {std::pair{form->actClose, english.FileInfo.actClose},
+                                       std::pair{form->actSave, english.FileInfo.actSave},
+                                       std::pair{form->actCopyToClipboard, english.FileInfo.actCopy}}) {
+        EXPECT_EQ(action->Caption(), text);
+        EXPECT_EQ(action->Hint(), text);
+    }
+    EXPECT_EQ(form->btnCopy->Caption(), QStringLiteral("Kopieren"));
 }
 
 // A file shown in the plain style, then a dark style chosen: each grid's rows take their class colours
@@ -403,6 +419,11 @@ TEST_F(TFileInfoTest, UnderADarkStyleEveryRowWearsItsClassColourAndTheRoomBelowI
             EXPECT_EQ(bmp.Canvas()->Pixels(cell.Right - 4, cell.Top + 2), vcl::ColorToRGB(c.Rows[r])) << "row " << r;
             EXPECT_EQ(bmp.Canvas()->Pixels(cell.Right - 1, cell.Top + 2), vcl::ColorToRGB(c.RowLines[r])) << "row " << r;
         }
+        // Tab goes on from the grid to the Copy button: the prober's text, kept behind the tree, takes no focus
+        g->SetFocus();
+        h.Pump();
+        h.Keys(VK_TAB);
+        EXPECT_EQ(GetFocus(), form->btnCopy->Handle());
         const vcl::TRect last = g->GetCellRect(col, 1);
         ASSERT_LT(last.Bottom + 8, g->ClientHeight());
         EXPECT_EQ(bmp.Canvas()->Pixels(last.Right - 4, last.Bottom + 6), vcl::ColorToRGB(g->Color()));
