@@ -49,6 +49,17 @@ vcl::TPanel* NewPanel(vcl::TForm* Form, vcl::TWinControl* Parent, vcl::TAlign Al
     return p;
 }
 
+// A captioned frame: a flat header strip whose colours, the caption's too, follow the style
+// (SetStyleColors), and no collapse button.
+controls::TRgHeaderPanel* NewHeaderPanel(vcl::TForm* Form, vcl::TWinControl* Parent) {
+    auto* p = new controls::TRgHeaderPanel(Form);
+    p->SetParent(Parent);
+    p->SetAlign(vcl::alClient);
+    p->SetHeaderStyle(controls::psFlat);
+    p->SetOptions({});
+    return p;
+}
+
 vcl::TAction* NewAction(TFormFileInfo* Form, vcl::TActionList* List, const char16_t* Caption,
                         void (TFormFileInfo::*Handler)(rtl::TObject*)) {
     auto* a = new vcl::TAction(Form);
@@ -142,9 +153,7 @@ TFormFileInfo::TFormFileInfo(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     // general values
     pnGeneralInfoBg = NewPanel(this, this, vcl::alTop, 170);
     pnGeneralInfoBg->SetTop(top->Top() + top->Height()); // below the top strip
-    pnGeneralInfo = new controls::TRgHeaderPanel(this);
-    pnGeneralInfo->SetParent(pnGeneralInfoBg);
-    pnGeneralInfo->SetAlign(vcl::alClient);
+    pnGeneralInfo = NewHeaderPanel(this, pnGeneralInfoBg);
     vcl::TLabel** general[][2] = {{&lblFileSizeDesc, &lblFileSize},
                                   {&lblDurationDesc, &lblDuration},
                                   {&lblOverallBitrateDesc, &lblOverallBitrate},
@@ -197,9 +206,7 @@ TFormFileInfo::TFormFileInfo(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     tsFFprobe = newSheet(u"FFprobe");
 
     pnStreamsInfo = NewPanel(this, tsBasic, vcl::alTop, 280);
-    pnAudioStream = new controls::TRgHeaderPanel(this);
-    pnAudioStream->SetParent(pnStreamsInfo);
-    pnAudioStream->SetAlign(vcl::alClient);
+    pnAudioStream = NewHeaderPanel(this, pnStreamsInfo);
     cbAudioStreamNo = new vcl::TComboBox(this);
     cbAudioStreamNo->SetParent(pnAudioStream);
     cbAudioStreamNo->SetStyle(vcl::csDropDownList);
@@ -261,6 +268,10 @@ TFormFileInfo::TFormFileInfo(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     colTypeInt->SetVisible(false);
     ngDetails->Columns()->AddColumn(colTree);
     ngDetails->Columns()->AddColumn(colTypeInt);
+    // The cells wear their column's colour as it is now, so a style chosen while a file is shown
+    // recolours the rows the class colours leave alone.
+    for (grid::TReportGrid* g : {ngFFmpeg, ngDetails})
+        for (int i = 0; i < g->Columns()->Count(); ++i) g->Columns()->Item(i)->SetParentCellColor(true);
     meDetails = new vcl::TMemo(this);
     meDetails->SetParent(tsFFprobe);
     meDetails->SetVisible(false);

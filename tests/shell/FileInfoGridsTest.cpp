@@ -8,6 +8,8 @@
 #include "app/shell/AppStrings.h"
 #include "app/shell/FormMain.h"
 #include "app/shell/FormOptions.h"
+#include "app/shell/MainStyle.h"
+#include "app/shell/VisualStyles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "tests/support/windows/ScreenPicture.h"
 #include "tests/support/TempDir.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -29,10 +32,14 @@ struct TFileInfoGrids {
     engine::TAppParams Params;
     shell::TFormFileInfo* Form = nullptr;
 
-    TFileInfoGrids() {
+    // Style: the visual style the window is shown in; any but the plain one is chosen as the program
+    // does, with its skin (the shipped styles).
+    explicit TFileInfoGrids(const char* Style = "Windows") : StyleName(QString::fromLatin1(Style)) {
         // The windows the program creates before this one: the main window and the options window
         // keep the plain style's grid and panel colours from their design.
         engine::SetProgramDirOverride(Program.QPath());
+        if (StyleName != QStringLiteral("Windows"))
+            Program.Write("TunewrightApp.ini", QByteArray("[MAIN]\r\nStylesDir=" TW_STYLES_DIR "\r\n"));
         shell::StartArgs = QStringList();
         Harness.Create<shell::TFormMain>();
         Harness.Create<shell::TFormOptions>();
@@ -56,15 +63,24 @@ struct TFileInfoGrids {
         static const shell::TAppStrings English;
         Form->SetLang(English);
         engine::InitStyleColorSchemes(engine::StyleColorSchemes);
-        Form->SetStyleColors(QStringLiteral("Windows"));
+        if (StyleName != QStringLiteral("Windows")) {
+            shell::ChangeVisualStyle(StyleName);
+            Params.DarkStyle = engine::AppParams.DarkStyle;
+        }
+        Form->SetStyleColors(StyleName);
         Form->lblDirectory->SetCaption(QStringLiteral("/media/clips"));
         Form->Show();
         Harness.Pump();
     }
     ~TFileInfoGrids() {
+        if (StyleName != QStringLiteral("Windows")) {
+            shell::ChangeVisualStyle(QStringLiteral("Windows"));
+            shell::VisualStyles.reset();
+        }
         engine::SetProgramDirOverride({});
         shell::StartArgs.reset();
     }
+    const QString StyleName;
     // The prober tree, its page shown.
     grid::TReportGrid* ProberTree() {
         Form->pc->SetActivePage(Form->tsFFprobe);
@@ -219,4 +235,56 @@ TEST(FileInfoPicture, TheStreamLinesInTheirClassColours) {
     t.Form->ngFFmpeg->SetSelectedRow(-1);
     t.Harness.Pump();
     testing_support::ComparePicture(t.Harness, t.Form, "tests/shell/expected", "fileinfo-stream-lines");
+}
+
+// The report holds the prober's text without the empty line it ends in: one empty line, then the next
+// block.
+TEST(FileInfoGrids, TheReportKeepsOneEmptyLineAfterTheProbersText) {
+    if (qEnvironmentVariable("TW_SOURCE_DIR").isEmpty()) GTEST_SKIP() << "TW_SOURCE_DIR (set by CTest) is not known";
+    TFileInfoGrids t;
+    ASSERT_TRUE(t.Form->meDetails->Lines()->Text().endsWith(QStringLiteral("\r\n")));
+    const QString report = t.Form->GetInfoAsText();
+    EXPECT_TRUE(report.contains(QRegularExpression(QStringLiteral("[^\r\n]\r\n\r\n-{71}\r\nTOOLS INFO\r\n"))))
+        << report.toStdString();
+}
+
+// The two captioned frames of the window ("General info", "Audio stream") have flat header strips in
+// the style's header colour with its line below, in the plain style as in a dark one: never the light
+// gradient of the panels' own default look, which under Carbon was a white box over dark values.
+TEST(FileInfoGrids, ThePanelHeadersAreFlatStripsInTheStylesColours) {
+    if (qEnvironmentVariable("TW_SOURCE_DIR").isEmpty()) GTEST_SKIP() << "TW_SOURCE_DIR (set by CTest) is not known";
+    TFileInfoGrids t;
+    for (const char* Style : {"Windows", "Carbon"}) {
+        SCOPED_TRACE(Style);
+        t.Form->SetStyleColors(QString::fromLatin1(Style));
+        t.Harness.Pump();
+        const engine::TStyleColorScheme Scheme = engine::GetStyleColors(QString::fromLatin1(Style));
+        for (controls::TRgHeaderPanel* Panel : {t.Form->pnGeneralInfo, t.Form->pnAudioStream}) {
+            SCOPED_TRACE(Panel->Caption().toStdString());
+            vcl::TBitmap Bmp;
+            Bmp.SetPixelFormat(vcl::pf24bit);
+            Bmp.SetSize(Panel->Width(), Panel->Height());
+            Panel->PaintTo(Bmp.Canvas()->Handle(), 0, 0);
+            const int X = Panel->Width() - 20, Header = Panel->HeaderSize();
+            for (int Y : {2, Header / 2, Header - 2})
+                EXPECT_EQ(Bmp.Canvas()->Pixels(X, Y), vcl::ColorToRGB(Scheme.HeaderPanelHeaderColor)) << "y " << Y;
+            EXPECT_EQ(Bmp.Canvas()->Pixels(X, Header), vcl::ColorToRGB(Scheme.HeaderPanelBorderColor)); // the line below
+            // the caption in the panel's own font colour, which the style sets
+            bool CaptionInFontColour = false;
+            for (int Y = 3; Y < Header - 3 && !CaptionInFontColour; ++Y)
+                for (int Cx = Panel->Indent(); Cx < Panel->Indent() + 60; ++Cx)
+                    CaptionInFontColour |= Bmp.Canvas()->Pixels(Cx, Y) == vcl::ColorToRGB(Panel->HeaderFont()->Color());
+            EXPECT_TRUE(CaptionInFontColour);
+        }
+    }
+    t.Form->SetStyleColors(QStringLiteral("Windows"));
+}
+
+// Under Carbon, chosen as the program does: the window is dark from the panels' headers down.
+TEST(FileInfoPicture, UnderCarbonTheHeadersAreDarkStrips) {
+    if (!testing_support::OnXServer()) GTEST_SKIP() << "needs a real X server; ctest runs it as shell_xvfb_fileinfo";
+    TFileInfoGrids t("Carbon");
+    t.Form->ngFFmpeg->SetSelectedRow(-1);
+    t.Harness.Pump();
+    testing_support::ComparePicture(t.Harness, t.Form, "tests/shell/expected", "fileinfo-carbon");
 }

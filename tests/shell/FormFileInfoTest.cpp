@@ -251,7 +251,10 @@ TEST_F(TFileInfoTest, WithoutTheProberTheTreeHasOnlyItsRootsAndAZeroBitRateShows
     vfi.MediaInfoFull = QStringLiteral("  General\r\nFormat      : WebM     x\r\n\r\n");
     form->UpdateList(vfi, 1);
     EXPECT_EQ(TreeTexts(0), (QStringList{QStringLiteral("FORMAT"), QStringLiteral("STREAMS (0)")}));
-    EXPECT_TRUE(form->GetInfoAsText().contains(QStringLiteral("\r\nFFprobe\r\n\r\nFORMAT\r\n")));
+    // the MediaInfo text without its own trailing line break, then one empty line before the next block
+    EXPECT_TRUE(form->GetInfoAsText().contains(QStringLiteral("Format : WebM     x\r\n\r\n") + String(71, u'-') +
+                                               QStringLiteral("\r\nFFprobe\r\n\r\nFORMAT\r\n")))
+        << form->GetInfoAsText().toStdString();
     EXPECT_EQ(form->lblAudioBitrate->Caption(), String());
     EXPECT_EQ(form->lblSamplingRate->Caption(), QStringLiteral("48 000 Hz"));
     EXPECT_EQ(form->lblBitsPerSample->Caption(), QStringLiteral("24"));
@@ -349,6 +352,82 @@ TEST_F(TFileInfoTest, StylesSetTheLabelColoursPageStyleAndStrip) {
               vcl::ColorToRGB(engine::GetStyleColors(QStringLiteral("Carbon")).HeaderPanelHeaderColor));
     EXPECT_EQ(form->tsBasic->Caption(), QStringLiteral("Basic info"));
     EXPECT_EQ(form->tsFFprobe->Caption(), QStringLiteral("FFprobe"));
+    // the three actions take their caption and their hint from the language; the Copy button its own text
+    english.FileInfo.actClose = QStringLiteral("Schließen");
+    english.FileInfo.actSave = QStringLiteral("Speichern...");
+    english.FileInfo.actCopy = QStringLiteral("In die Zwischenablage kopieren");
+    english.FileInfo.btnCopy = QStringLiteral("Kopieren");
+    form->SetLang(english);
+    for (const auto& [action, text] : {std::pair{form->actClose, english.FileInfo.actClose},
+                                       std::pair{form->actSave, english.FileInfo.actSave},
+                                       std::pair{form->actCopyToClipboard, english.FileInfo.actCopy}}) {
+        EXPECT_EQ(action->Caption(), text);
+        EXPECT_EQ(action->Hint(), text);
+    }
+    EXPECT_EQ(form->btnCopy->Caption(), QStringLiteral("Kopieren"));
+}
+
+// A file shown in the plain style, then a dark style chosen: each grid's rows take their class colours
+// from the very first row, a row of no class the dark style's gray with darker lines (not the white it
+// was made with), and the room below the last row is painted as the grid's background (the grid asks
+// for the colours of rows that do not exist there).
+TEST_F(TFileInfoTest, UnderADarkStyleEveryRowWearsItsClassColourAndTheRoomBelowIsPainted) {
+    engine::InitStyleColorSchemes(engine::StyleColorSchemes);
+    Make();
+    form->SetStyleColors(QStringLiteral("Windows"));
+    params.ffprobe = QStringLiteral("/nonexistent/ffprobe"); // the tree: FORMAT (format), STREAMS (0)
+    const QString file = dir.Write(QStringLiteral("clip.webm"), QByteArray("not media"));
+    engine::TVideoFileInfo vfi;
+    vfi.SetFileName(file);
+    vfi.FileSize = 9;
+    vfi.StreamsStr[0] = {true, QStringLiteral("Stream #0:0: Video: vp9, yuv420p")};
+    vfi.StreamsStr[1] = {true, QStringLiteral("Stream #0:1: Audio: opus, 48000 Hz")};
+    form->UpdateList(vfi, 1);
+    params.DarkStyle = true;
+    form->SetStyleColors(QStringLiteral("Carbon"));
+    form->Show();
+    h.Pump();
+
+    const vcl::TColor gray = RGB(120, 120, 120);
+    const auto classColor = [](int Class) { return shell::FileInfoClassColor(Class, true); };
+    struct {
+        const char* Name;
+        controls::TRgPageSheet6* Page;
+        grid::TReportGrid* Grid;
+        vcl::TColor Rows[2], RowLines[2];
+    } cases[] = {
+        {"prober tree", form->tsFFprobe, form->ngDetails, {classColor(1), gray},
+         {base::ChangeColorByPercent(classColor(1), 22, false), base::ChangeColorByPercent(gray, 12, false)}},
+        {"stream lines", form->tsBasic, form->ngFFmpeg, {classColor(3), classColor(2)},
+         {base::ChangeColorByPercent(classColor(3), 22, false), base::ChangeColorByPercent(classColor(2), 22, false)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        form->pc->SetActivePage(c.Page);
+        h.Pump();
+        grid::TReportGrid* g = c.Grid;
+        ASSERT_EQ(g->RowCount(), 2);
+        vcl::TBitmap bmp;
+        bmp.SetPixelFormat(vcl::pf24bit);
+        bmp.SetSize(g->Width(), g->Height());
+        bmp.Canvas()->Brush()->SetColor(RGB(255, 0, 255)); // what a paint that stops short leaves
+        bmp.Canvas()->FillRect(vcl::TRect(0, 0, g->Width(), g->Height()));
+        g->PaintTo(bmp.Canvas()->Handle(), 0, 0);
+        const int col = g == form->ngDetails ? 0 : 1;
+        for (int r = 0; r < 2; ++r) {
+            const vcl::TRect cell = g->GetCellRect(col, r);
+            EXPECT_EQ(bmp.Canvas()->Pixels(cell.Right - 4, cell.Top + 2), vcl::ColorToRGB(c.Rows[r])) << "row " << r;
+            EXPECT_EQ(bmp.Canvas()->Pixels(cell.Right - 1, cell.Top + 2), vcl::ColorToRGB(c.RowLines[r])) << "row " << r;
+        }
+        // Tab goes on from the grid to the Copy button: the prober's text, kept behind the tree, takes no focus
+        g->SetFocus();
+        h.Pump();
+        h.Keys(VK_TAB);
+        EXPECT_EQ(GetFocus(), form->btnCopy->Handle());
+        const vcl::TRect last = g->GetCellRect(col, 1);
+        ASSERT_LT(last.Bottom + 8, g->ClientHeight());
+        EXPECT_EQ(bmp.Canvas()->Pixels(last.Right - 4, last.Bottom + 6), vcl::ColorToRGB(g->Color()));
+    }
 }
 
 } // namespace
