@@ -377,6 +377,70 @@ TEST_F(MainBars, ASwitchThatNarrowsTheToolbarLeavesOnlyTheDockBesideIt) {
     EXPECT_GT(narrowed, 0) << "no switch narrowed the toolbar";
 }
 
+// The main menu is a menu bar across the top: as wide as its dock at any width of the window, its Links
+// menu at the far right with the gap before it, and Alt selects its first menu as a menu bar does.
+TEST_F(MainBars, TheMainMenuIsAMenuBarAcrossTheWindowWithTheLinksAtItsRightEnd) {
+    TFormMain* w = Create();
+    w->SetBorderStyle(vcl::bsNone);
+    w->Show();
+    bars::TBarView* view = w->tbMenu->View();
+    for (const int width : {900, 700}) {
+        SCOPED_TRACE(width);
+        w->SetBounds(20, 20, width, 420);
+        H->Pump();
+        EXPECT_EQ(w->tbMenu->Width(), w->dockMainMenu->ClientWidth());
+        view->ValidatePositions();
+        const vcl::TRect help = view->Find(w->mnuHelp)->BoundsRect();
+        const vcl::TRect links = view->Find(w->mnuLinks)->BoundsRect();
+        EXPECT_GT(links.Left - help.Right, width / 2);
+        EXPECT_GE(links.Right, w->tbMenu->ClientWidth() - 8);
+        EXPECT_LE(links.Right, w->tbMenu->ClientWidth());
+    }
+    bool modal = false;
+    bars::TBarCustomItem* selected = nullptr;
+    H->WhenIdle([&] {
+        modal = view->State.Contains(bars::vsModal);
+        selected = view->Selected() ? view->Selected()->Item() : nullptr;
+        bars_test::Key(VK_ESCAPE);
+    });
+    bars_test::Key(VK_MENU);
+    H->Pump();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(selected, w->mnuFile);
+    EXPECT_FALSE(view->State.Contains(bars::vsModal));
+}
+
+// The navigation bar spans the settings column under every style, also after Carbon's menu-bar mode,
+// and the pointer resting on one of its buttons shows that button's hint.
+TEST_F(MainBars, TheNavigationBarSpansTheColumnAndHintsItsButtons) {
+    TFormMain* w = Create();
+    w->SetBorderStyle(vcl::bsNone);
+    w->SetBounds(20, 20, 1000, 420);
+    w->Show();
+    H->Pump();
+    w->pnNav->SetWidth(900);
+    H->Pump();
+    for (const char* style : {"Windows", "Carbon", "Windows"}) {
+        SCOPED_TRACE(style);
+        engine::AppParams.StyleName = QString::fromLatin1(style);
+        w->SetStyleColors(engine::AppParams.StyleName);
+        H->Pump();
+        EXPECT_EQ(w->tbNav->Left(), 0);
+        EXPECT_EQ(w->tbNav->Width(), w->dockNav->ClientWidth());
+    }
+    bars::TBarView* view = w->tbNav->View();
+    view->ValidatePositions();
+    const vcl::TRect r = view->Find(w->btnNavAudio)->BoundsRect();
+    ASSERT_FALSE(w->btnNavAudio->Hint().isEmpty());
+    H->MoveTo(w->tbNav, POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    H->Advance(std::chrono::milliseconds(600));
+    vcl::THintWindow* hint = vcl::Application->HintWindow();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(hint->Handle()));
+    EXPECT_TRUE(hint->Caption().startsWith(w->btnNavAudio->Hint())) << hint->Caption().toStdString();
+}
+
 TEST_F(MainBars, TheCloseDetachesAndEmptiesTheImageLists) {
     TFormMain* w = Create();
     ASSERT_GT(w->pilMain_Light->Count(), 0);
@@ -390,6 +454,37 @@ TEST_F(MainBars, TheCloseDetachesAndEmptiesTheImageLists) {
     // The bars still paint after it.
     w->tbMain->Repaint();
     H->Pump();
+}
+
+// The form frees the bars after the window's own part is gone; from then on nothing they hold may lead
+// back into it. A component made last is freed first, with every bar still there to look at.
+TEST_F(MainBars, OnceTheWindowsOwnPartIsGoneNoBarLeadsBackIntoIt) {
+    TFormMain* w = Create();
+    struct TProbe : rtl::TComponent {
+        using rtl::TComponent::TComponent;
+        std::function<void()> Look;
+        ~TProbe() override { Look(); }
+    };
+    QStringList left;
+    auto* probe = new TProbe(w);
+    probe->Look = [&left, ng = w->ng, popNg = w->popNg, popColumns = w->popColumns, columns = w->mnuColumnsMenu,
+                   popColumnsSubmenu = w->popColumnsSubmenu, help = w->mnuHelp, links = w->mnuLinks,
+                   show = w->btnShowSettingsPanel, expander = w->spbtnExpander] {
+        if (ng->OnMouseDown) left << "ng mouse";
+        if (ng->OnContextPopup) left << "ng context";
+        if (ng->PopupMenu()) left << "ng popup menu";
+        if (popNg->OnPopup) left << "popNg";
+        if (popColumns->OnPopup) left << "popColumns";
+        if (columns->OnPopup) left << "mnuColumnsMenu";
+        if (popColumnsSubmenu->OnPopup) left << "popColumnsSubmenu";
+        for (bars::TBarCustomItem* root : {static_cast<bars::TBarCustomItem*>(help), static_cast<bars::TBarCustomItem*>(links)})
+            for (int i = 0; i < root->Count(); ++i)
+                if (root->GetItem(i)->OnClick) left << root->Name() + u' ' + QString::number(i);
+        if (show->OnClick) left << "btnShowSettingsPanel";
+        if (expander->OnClick) left << "spbtnExpander";
+    };
+    delete w;
+    EXPECT_EQ(left.join(u',').toStdString(), "");
 }
 
 } // namespace
