@@ -298,6 +298,11 @@ TEST_F(MainBars, FoldingShowsOnlyTheUnfoldButtonAndTheExpanderUnfolds) {
     EXPECT_TRUE(bRightPanelCollapsed);
     w->btnShowSettingsPanel->Click();
     EXPECT_FALSE(bRightPanelCollapsed);
+    // A language switch while folded: unfolded again, the expander's hint says it folds.
+    w->spbtnExpander->Click();
+    ASSERT_TRUE(SwitchLanguage(QStringLiteral("Deutsch")));
+    w->btnShowSettingsPanel->Click();
+    EXPECT_EQ(w->spbtnExpander->Hint(), "Einklappen");
 }
 
 // The navigation bar keeps within the settings column at any width and under any style: what does not
