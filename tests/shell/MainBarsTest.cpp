@@ -401,6 +401,10 @@ TEST_F(MainBars, TheMainMenuIsAMenuBarAcrossTheWindowWithTheLinksAtItsRightEnd) 
         EXPECT_GE(links.Right, w->tbMenu->ClientWidth() - 8);
         EXPECT_LE(links.Right, w->tbMenu->ClientWidth());
     }
+    // No bar has a grip to drag it out of its place: the frame is as thick across as it is high.
+    for (skins::TSkToolbar* bar : {w->tbMenu, w->tbMain, w->tbNav}) {
+        EXPECT_EQ(bar->Width() - bar->ClientWidth(), bar->Height() - bar->ClientHeight()) << bar->Name().toStdString();
+    }
     bool modal = false;
     bars::TBarCustomItem* selected = nullptr;
     H->WhenIdle([&] {
@@ -415,9 +419,9 @@ TEST_F(MainBars, TheMainMenuIsAMenuBarAcrossTheWindowWithTheLinksAtItsRightEnd) 
     EXPECT_FALSE(view->State.Contains(bars::vsModal));
 }
 
-// The navigation bar spans the settings column under every style, also after Carbon's menu-bar mode,
-// and the pointer resting on one of its buttons shows that button's hint.
-TEST_F(MainBars, TheNavigationBarSpansTheColumnAndHintsItsButtons) {
+// The navigation bar spans the settings column under every style, also after Carbon's menu-bar mode, and
+// the navigation bar and the main toolbar show their buttons' hints.
+TEST_F(MainBars, TheNavigationBarSpansTheColumnAndBothButtonBarsShowHints) {
     TFormMain* w = Create();
     w->SetBorderStyle(vcl::bsNone);
     w->SetBounds(20, 20, 1000, 420);
@@ -433,17 +437,24 @@ TEST_F(MainBars, TheNavigationBarSpansTheColumnAndHintsItsButtons) {
         EXPECT_EQ(w->tbNav->Left(), 0);
         EXPECT_EQ(w->tbNav->Width(), w->dockNav->ClientWidth());
     }
-    bars::TBarView* view = w->tbNav->View();
-    view->ValidatePositions();
-    const vcl::TRect r = view->Find(w->btnNavAudio)->BoundsRect();
-    ASSERT_FALSE(w->btnNavAudio->Hint().isEmpty());
-    H->MoveTo(w->tbNav, POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
-    H->Advance(std::chrono::milliseconds(600));
-    vcl::THintWindow* hint = vcl::Application->HintWindow();
-    ASSERT_NE(hint, nullptr);
-    ASSERT_TRUE(hint->HandleAllocated());
-    EXPECT_TRUE(IsWindowVisible(hint->Handle()));
-    EXPECT_TRUE(hint->Caption().startsWith(w->btnNavAudio->Hint())) << hint->Caption().toStdString();
+    // The pointer resting on a button of either bar shows its hint.
+    const std::pair<skins::TSkToolbar*, bars::TBarCustomItem*> buttons[] = {{w->tbNav, w->btnNavAudio},
+                                                                          {w->tbMain, w->btnAdd}};
+    for (const auto& [bar, button] : buttons) {
+        SCOPED_TRACE(button->Name().toStdString());
+        ASSERT_FALSE(button->Hint().isEmpty());
+        bar->View()->ValidatePositions();
+        const vcl::TRect r = bar->View()->Find(button)->BoundsRect();
+        H->MoveTo(bar, POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        H->Advance(std::chrono::milliseconds(600));
+        vcl::THintWindow* hint = vcl::Application->HintWindow();
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(hint->HandleAllocated());
+        EXPECT_TRUE(IsWindowVisible(hint->Handle()));
+        EXPECT_TRUE(hint->Caption().startsWith(button->Hint())) << hint->Caption().toStdString();
+        H->MouseOut();
+        H->Advance(std::chrono::milliseconds(600));
+    }
 }
 
 TEST_F(MainBars, TheCloseDetachesAndEmptiesTheImageLists) {
