@@ -217,7 +217,6 @@ void TFormMain::BuildBars() {
     dockNav = dock(pnNav, bars::dpTop);
     dockNav->SetName(QStringLiteral("dockNav"));
     tbNav = toolbar(dockNav, u"tbNav");
-    tbNav->SetFullSize(true); // keeps the toolbar's chevron mode; Carbon's menu-bar mode wraps instead
     tbNav->SetShowHint(true);
     bar = tbNav->Items();
     btnShowSettingsPanel = item(bar, nullptr, u"btnShowSettingsPanel");
@@ -308,6 +307,9 @@ void TFormMain::SetBarImages(bool Dark, bool Carbon) {
     tbMenu->SetImages(pictures);
     tbNav->SetImages(Dark ? pilNav_LightIcons : pilNav_DarkIcons);
     tbNav->SetMenuBar(Carbon);
+    // Spanning the column keeps the toolbar's chevron mode (Carbon's menu-bar mode wraps instead); leaving
+    // the menu-bar mode narrows the bar to its buttons, so it is set again under every style.
+    tbNav->SetFullSize(true);
 }
 
 void TFormMain::UpdateNavButtons() {

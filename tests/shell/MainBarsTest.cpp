@@ -298,6 +298,11 @@ TEST_F(MainBars, FoldingShowsOnlyTheUnfoldButtonAndTheExpanderUnfolds) {
     EXPECT_TRUE(bRightPanelCollapsed);
     w->btnShowSettingsPanel->Click();
     EXPECT_FALSE(bRightPanelCollapsed);
+    // A language switch while folded: unfolded again, the expander's hint says it folds.
+    w->spbtnExpander->Click();
+    ASSERT_TRUE(SwitchLanguage(QStringLiteral("Deutsch")));
+    w->btnShowSettingsPanel->Click();
+    EXPECT_EQ(w->spbtnExpander->Hint(), "Einklappen");
 }
 
 // The navigation bar keeps within the settings column at any width and under any style: what does not
@@ -377,6 +382,81 @@ TEST_F(MainBars, ASwitchThatNarrowsTheToolbarLeavesOnlyTheDockBesideIt) {
     EXPECT_GT(narrowed, 0) << "no switch narrowed the toolbar";
 }
 
+// The main menu is a menu bar across the top: as wide as its dock at any width of the window, its Links
+// menu at the far right with the gap before it, and Alt selects its first menu as a menu bar does.
+TEST_F(MainBars, TheMainMenuIsAMenuBarAcrossTheWindowWithTheLinksAtItsRightEnd) {
+    TFormMain* w = Create();
+    w->SetBorderStyle(vcl::bsNone);
+    w->Show();
+    bars::TBarView* view = w->tbMenu->View();
+    for (const int width : {900, 700}) {
+        SCOPED_TRACE(width);
+        w->SetBounds(20, 20, width, 420);
+        H->Pump();
+        EXPECT_EQ(w->tbMenu->Width(), w->dockMainMenu->ClientWidth());
+        view->ValidatePositions();
+        const vcl::TRect help = view->Find(w->mnuHelp)->BoundsRect();
+        const vcl::TRect links = view->Find(w->mnuLinks)->BoundsRect();
+        EXPECT_GT(links.Left - help.Right, width / 2);
+        EXPECT_GE(links.Right, w->tbMenu->ClientWidth() - 8);
+        EXPECT_LE(links.Right, w->tbMenu->ClientWidth());
+    }
+    // No bar has a grip to drag it out of its place: the frame is as thick across as it is high.
+    for (skins::TSkToolbar* bar : {w->tbMenu, w->tbMain, w->tbNav}) {
+        EXPECT_EQ(bar->Width() - bar->ClientWidth(), bar->Height() - bar->ClientHeight()) << bar->Name().toStdString();
+    }
+    bool modal = false;
+    bars::TBarCustomItem* selected = nullptr;
+    H->WhenIdle([&] {
+        modal = view->State.Contains(bars::vsModal);
+        selected = view->Selected() ? view->Selected()->Item() : nullptr;
+        bars_test::Key(VK_ESCAPE);
+    });
+    bars_test::Key(VK_MENU);
+    H->Pump();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(selected, w->mnuFile);
+    EXPECT_FALSE(view->State.Contains(bars::vsModal));
+}
+
+// The navigation bar spans the settings column under every style, also after Carbon's menu-bar mode, and
+// the navigation bar and the main toolbar show their buttons' hints.
+TEST_F(MainBars, TheNavigationBarSpansTheColumnAndBothButtonBarsShowHints) {
+    TFormMain* w = Create();
+    w->SetBorderStyle(vcl::bsNone);
+    w->SetBounds(20, 20, 1000, 420);
+    w->Show();
+    H->Pump();
+    w->pnNav->SetWidth(900);
+    H->Pump();
+    for (const char* style : {"Windows", "Carbon", "Windows"}) {
+        SCOPED_TRACE(style);
+        engine::AppParams.StyleName = QString::fromLatin1(style);
+        w->SetStyleColors(engine::AppParams.StyleName);
+        H->Pump();
+        EXPECT_EQ(w->tbNav->Left(), 0);
+        EXPECT_EQ(w->tbNav->Width(), w->dockNav->ClientWidth());
+    }
+    // The pointer resting on a button of either bar shows its hint.
+    const std::pair<skins::TSkToolbar*, bars::TBarCustomItem*> buttons[] = {{w->tbNav, w->btnNavAudio},
+                                                                          {w->tbMain, w->btnAdd}};
+    for (const auto& [bar, button] : buttons) {
+        SCOPED_TRACE(button->Name().toStdString());
+        ASSERT_FALSE(button->Hint().isEmpty());
+        bar->View()->ValidatePositions();
+        const vcl::TRect r = bar->View()->Find(button)->BoundsRect();
+        H->MoveTo(bar, POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        H->Advance(std::chrono::milliseconds(600));
+        vcl::THintWindow* hint = vcl::Application->HintWindow();
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(hint->HandleAllocated());
+        EXPECT_TRUE(IsWindowVisible(hint->Handle()));
+        EXPECT_TRUE(hint->Caption().startsWith(button->Hint())) << hint->Caption().toStdString();
+        H->MouseOut();
+        H->Advance(std::chrono::milliseconds(600));
+    }
+}
+
 TEST_F(MainBars, TheCloseDetachesAndEmptiesTheImageLists) {
     TFormMain* w = Create();
     ASSERT_GT(w->pilMain_Light->Count(), 0);
@@ -390,6 +470,37 @@ TEST_F(MainBars, TheCloseDetachesAndEmptiesTheImageLists) {
     // The bars still paint after it.
     w->tbMain->Repaint();
     H->Pump();
+}
+
+// The form frees the bars after the window's own part is gone; from then on nothing they hold may lead
+// back into it. A component made last is freed first, with every bar still there to look at.
+TEST_F(MainBars, OnceTheWindowsOwnPartIsGoneNoBarLeadsBackIntoIt) {
+    TFormMain* w = Create();
+    struct TProbe : rtl::TComponent {
+        using rtl::TComponent::TComponent;
+        std::function<void()> Look;
+        ~TProbe() override { Look(); }
+    };
+    QStringList left;
+    auto* probe = new TProbe(w);
+    probe->Look = [&left, ng = w->ng, popNg = w->popNg, popColumns = w->popColumns, columns = w->mnuColumnsMenu,
+                   popColumnsSubmenu = w->popColumnsSubmenu, help = w->mnuHelp, links = w->mnuLinks,
+                   show = w->btnShowSettingsPanel, expander = w->spbtnExpander] {
+        if (ng->OnMouseDown) left << "ng mouse";
+        if (ng->OnContextPopup) left << "ng context";
+        if (ng->PopupMenu()) left << "ng popup menu";
+        if (popNg->OnPopup) left << "popNg";
+        if (popColumns->OnPopup) left << "popColumns";
+        if (columns->OnPopup) left << "mnuColumnsMenu";
+        if (popColumnsSubmenu->OnPopup) left << "popColumnsSubmenu";
+        for (bars::TBarCustomItem* root : {static_cast<bars::TBarCustomItem*>(help), static_cast<bars::TBarCustomItem*>(links)})
+            for (int i = 0; i < root->Count(); ++i)
+                if (root->GetItem(i)->OnClick) left << root->Name() + u' ' + QString::number(i);
+        if (show->OnClick) left << "btnShowSettingsPanel";
+        if (expander->OnClick) left << "spbtnExpander";
+    };
+    delete w;
+    EXPECT_EQ(left.join(u',').toStdString(), "");
 }
 
 } // namespace

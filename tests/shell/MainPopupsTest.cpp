@@ -69,7 +69,7 @@ TEST_F(MainPopups, ARightPressInTheHeaderShowsTheColumnsMenuAndInTheRowsTheGridP
 
 // The button let go only after the columns menu has gone (here its capture is taken away while the
 // button is held, since keys do nothing then): the release's context request must not open the grid
-// popup over the header as well.
+// popup over the header as well, and only that one request is held back.
 TEST_F(MainPopups, AHeaderPressReleasedAfterTheColumnsMenuClosedOpensNoGridPopup) {
     Main->Show();
     H->Pump();
@@ -93,6 +93,12 @@ TEST_F(MainPopups, AHeaderPressReleasedAfterTheColumnsMenuClosedOpensNoGridPopup
     H->Pump();
     EXPECT_TRUE(columnsShown);
     EXPECT_EQ(gridPopups, 0);
+    // That request used the header's press up: the next one, from the keyboard, opens the grid popup.
+    Main->ng->SetFocus();
+    H->WhenIdle([] { Key(VK_ESCAPE); });
+    Key(VK_APPS);
+    H->Pump();
+    EXPECT_EQ(gridPopups, 1);
 }
 
 } // namespace
