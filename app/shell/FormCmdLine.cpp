@@ -25,6 +25,9 @@ TFormCmdLine::TFormCmdLine(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     me->SetScrollBars(vcl::ssVertical);
     me->SetBorderStyle(vcl::bsNone);
     me->SetColor(NoteColor);
+    // The note keeps its pale colour under every visual style, so its text keeps a dark one: the window
+    // text colour of a dark style was nearly invisible on it.
+    me->Font()->SetColor(vcl::clBlack);
     SetColor(me->Color());
 
     Actions = new vcl::TActionList(this);

@@ -6,9 +6,15 @@
 
 #include "app/engine/Procs.h"
 #include "app/shell/AppStrings.h"
+#include "app/shell/FormMain.h"
+#include "app/shell/MainStyle.h"
+#include "app/shell/VisualStyles.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
+
+#include <QImage>
+#include <algorithm>
 
 namespace {
 
@@ -125,3 +131,41 @@ TEST_F(CmdLineWindow, EscClosesAndTheCaptionFollowsTheLanguage) {
 }
 
 } // namespace
+
+// Under a dark style the note keeps its pale colour, so its text must stay dark enough to read: the
+// style's light text colour on the note was nearly invisible.
+TEST(CmdLineStyled, UnderCarbonTheNoteTextStaysDark) {
+    TempDir Program;
+    FormHarness H;
+    engine::SetProgramDirOverride(Program.QPath());
+    Program.Write("TunewrightApp.ini", QByteArray("[MAIN]\r\nStylesDir=" TW_STYLES_DIR "\r\n"));
+    shell::StartArgs = QStringList();
+    H.Create<shell::TFormMain>();
+    shell::ChangeVisualStyle(QStringLiteral("Carbon"));
+    auto* Form = H.Create<shell::TFormCmdLine>();
+    Form->SetMemoText(QStringLiteral("\"/usr/bin/ffmpeg\""), QStringLiteral("-y  -i \"<input_file>\" -vn"),
+                      QStringLiteral("\"output_file.mp3\""));
+    Form->Show();
+    H.Pump();
+    const QImage Shot = H.App().Grab(Form->me->Handle()).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(Shot.isNull());
+    const QRgb Note = QColor::fromRgb(vcl::ColorToRGB(Form->me->Color()) & 0xFF, (vcl::ColorToRGB(Form->me->Color()) >> 8) & 0xFF,
+                                      (vcl::ColorToRGB(Form->me->Color()) >> 16) & 0xFF)
+                          .rgb();
+    int Dark = 0, Text = 0;
+    for (int Y = 0; Y < std::min(40, Shot.height()); ++Y)
+        for (int X = 0; X < std::min(200, Shot.width()); ++X) {
+            const QRgb C = Shot.pixel(X, Y);
+            if (C == Note) continue;
+            ++Text;
+            if (qRed(C) + qGreen(C) + qBlue(C) < 3 * 100) ++Dark;
+        }
+    EXPECT_EQ(Shot.pixel(Shot.width() / 2, Shot.height() - 5), Note); // the note's own colour
+    EXPECT_GT(Text, 50);
+    // the glyphs' cores, not a caret's one column
+    EXPECT_GT(Dark, Text / 4) << "the note's text is light: " << Dark << " dark of " << Text;
+    shell::ChangeVisualStyle(QStringLiteral("Windows"));
+    shell::VisualStyles.reset();
+    engine::SetProgramDirOverride({});
+    shell::StartArgs.reset();
+}
