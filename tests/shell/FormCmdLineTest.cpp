@@ -169,3 +169,16 @@ TEST(CmdLineStyled, UnderCarbonTheNoteTextStaysDark) {
     engine::SetProgramDirOverride({});
     shell::StartArgs.reset();
 }
+
+// A monospace font without a name or a size (settings that give none) leaves the memo's own font.
+TEST(CmdLineFont, AFontWithoutNameOrSizeLeavesTheMemosOwn) {
+    const engine::TFontParams Saved = engine::AppParams.MonospaceFont;
+    engine::AppParams.MonospaceFont = {};
+    FormHarness H;
+    H.Create<vcl::TForm>();
+    auto* Form = H.Create<shell::TFormCmdLine>();
+    const vcl::TFont Own;
+    EXPECT_EQ(Form->me->Font()->Name(), Own.Name());
+    EXPECT_EQ(Form->me->Font()->Size(), Own.Size());
+    engine::AppParams.MonospaceFont = Saved;
+}
