@@ -1,6 +1,7 @@
 // base/Shortcuts.cpp
 #include "base/Shortcuts.h"
 
+#include "rtl/SaveFile.h"
 #include "win/windows.h"
 
 #include <QDir>
@@ -97,12 +98,8 @@ void CreateShortcut(const rtl::String& TargetPath, const rtl::String& FolderValu
         QSaveFile File(Folder + u'/' + Link);
         if (!File.open(QIODevice::WriteOnly)) return;
         const rtl::String Name = QFileInfo(Link).completeBaseName();
-        const QByteArray Text = DesktopEntryText(Name, TargetPath, Description).toUtf8();
         // A cut entry (full disk) is dropped, never renamed over a whole one.
-        if (File.write(Text) != Text.size() || !File.flush()) {
-            File.cancelWriting();
-            return;
-        }
+        if (!rtl::WriteWholeBeforeCommit(File, DesktopEntryText(Name, TargetPath, Description).toUtf8())) return;
         File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
         File.commit();

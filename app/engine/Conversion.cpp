@@ -18,6 +18,7 @@
 #include "base/Files.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Files.h"
+#include "rtl/SaveFile.h"
 #include "rtl/SysUtils.h"
 #include "win/windows.h"
 
@@ -168,12 +169,7 @@ String TBatchScript::Text() const {
 bool TBatchScript::SaveToFile(const String& FileName) const {
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = Text().toUtf8();
-    // Flushed here: a failure seen only by commit's own flush would still rename the cut script into place.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
+    if (!rtl::WriteWholeBeforeCommit(file, Text().toUtf8())) return false;
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther |
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);

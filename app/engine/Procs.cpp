@@ -14,6 +14,7 @@
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
 #include "rtl/IniFiles.h"
+#include "rtl/SaveFile.h"
 #include "rtl/SysUtils.h"
 
 namespace engine {
@@ -285,14 +286,7 @@ bool SaveListFile(const String& FileName, const TListFileArray& List, bool Write
     }
     QSaveFile file(FileName); // a unique temporary file in the same folder, renamed over the old one
     if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    // The buffer is flushed here: a full disk seen only by commit's own flush still renames the cut file
-    // over the old one and says it succeeded.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return rtl::WriteWholeBeforeCommit(file, QByteArray("\xEF\xBB\xBF") + text.toUtf8()) && file.commit();
 }
 
 void RemoveDuplicateDirs(TListFileArray& List, bool IgnoreCase) {

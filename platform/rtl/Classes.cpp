@@ -2,6 +2,7 @@
 #include "rtl/Classes.h"
 
 #include "rtl/Encoding.h"
+#include "rtl/SaveFile.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 
@@ -1104,9 +1105,10 @@ void TStrings::SaveToFile(const String& FileName, TEncoding* Encoding) {
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    // Flushed before the commit: a full disk seen only by the commit's own flush would still rename the
-    // cut file over the old one and report success.
-    if (file.write(bytes, data.Size()) != data.Size() || !file.flush() || !file.commit())
+    QString error;
+    if (!WriteWholeBeforeCommit(file, QByteArray::fromRawData(bytes, qsizetype(data.Size())), &error))
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, error));
+    if (!file.commit())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }
 

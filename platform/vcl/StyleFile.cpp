@@ -17,6 +17,7 @@
 // line, which wins over the element's "* *" line. Every value is checked; the first error raises
 // EStyleFileError with the file and the line, and nothing of the file is used.
 #include "vcl/StyleFile.h"
+#include "rtl/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -294,11 +295,7 @@ bool WriteStyleFile(const rtl::String& FileName, const TStyleFileData& Data) {
     QSaveFile f(FileName);
     if (!f.open(QIODevice::WriteOnly)) return false;
     const QByteArray text = StyleFileText(Data);
-    // Flushed here, not by the commit: the commit would rename a cut file into place on a full disk.
-    if (f.write(text) != text.size() || !f.flush()) {
-        f.cancelWriting();
-        return false;
-    }
+    if (!rtl::WriteWholeBeforeCommit(f, text)) return false;
     return f.commit();
 }
 

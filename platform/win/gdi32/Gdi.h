@@ -231,13 +231,13 @@ BrushSource MakeBrushSource(const DC& dc, HBRUSH h, const PixelTarget& t);
 // when its operation uses them (they may be null otherwise); s must not overlap d.
 using RopSpan = void (*)(uint32_t* d, const uint32_t* p, const uint32_t* s, int n);
 RopSpan Rop3Span(DWORD rop);
-// d[0, n) = v: long runs with the C library's widest stores, short ones (a control's rows) inline.
 // The rectangle two rectangles share (inverted when they do not meet).
 inline RECT Meet(const RECT& a, const RECT& b) {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom)};
 }
 
+// d[0, n) = v: long runs with the C library's widest stores, short ones (a control's rows) inline.
 inline void Fill32(uint32_t* d, int n, uint32_t v) {
     static_assert(sizeof(wchar_t) == sizeof(uint32_t));
     if (n <= 64) {
