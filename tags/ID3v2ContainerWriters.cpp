@@ -113,6 +113,19 @@ bool WalkChunks(rtl::TStream& Stream, const TContainer& C, int64_t Position, int
     return false;
 }
 
+// Whether every chunk up to Limit ends within the file.
+bool ChunksFit(rtl::TStream& Stream, const TContainer& C, int64_t Limit)
+{
+    const int64_t size = Stream.Size();
+    TChunk chunk;
+    bool fits = true;
+    WalkChunks(Stream, C, 12, std::min(Limit, size), chunk, [&](const TChunk& k) {
+        fits = k.Header + 8 + int64_t(k.Size) <= size;
+        return !fits;
+    });
+    return fits;
+}
+
 bool IsTagChunk(TChunkForm Form, const TChunk& Chunk)
 {
     if (Form == TChunkForm::AIFF) return std::memcmp(Chunk.ID, "ID3 ", 4) == 0;
@@ -177,6 +190,9 @@ int PlanAppendChunk(TChunkForm Form, rtl::TStream& Stream, uint32_t TagSize, uin
     TContainer c;
     if (const int r = ReadContainer(Form, Stream, c)) return r;
     const int64_t size = Stream.Size();
+    // A chunk that runs past the end of the file (a cut-off copy) would take the new chunk into its
+    // data: the tag would play as sound and no reader would find it.
+    if (!ChunksFit(Stream, c, c.DataEnd())) return ID3V2LIBRARY_ERROR_DOESNT_FIT;
     TChunk end;
     WalkChunks(Stream, c, 12, std::min(c.DataEnd(), size), end, [](const TChunk&) { return false; });
     // The new chunk goes at the end of the container's data; bytes after it (an ID3v1 block) follow it.
@@ -371,18 +387,6 @@ bool Restoring(rtl::TStream& Stream, TCheck Check)
     }
     Stream.SetPosition(position);
     return result;
-}
-
-bool ChunksFit(rtl::TStream& Stream, const TContainer& C, int64_t Limit)
-{
-    const int64_t size = Stream.Size();
-    TChunk chunk;
-    bool fits = true;
-    WalkChunks(Stream, C, 12, std::min(Limit, size), chunk, [&](const TChunk& k) {
-        fits = k.Header + 8 + int64_t(k.Size) <= size;
-        return !fits;
-    });
-    return fits;
 }
 
 } // namespace

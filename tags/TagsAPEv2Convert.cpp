@@ -17,6 +17,47 @@ namespace {
 // Several values of one key share one item, each ended by a NUL but the last.
 constexpr QChar ValueSeparator = QChar(0);
 
+// The keys other programs give the pictures, by picture type (the types of ID3v2 pictures).
+const char16_t* const PictureKinds[] = {u"Other", u"Icon", u"Other Icon", u"Front", u"Back", u"Leaflet", u"Media",
+    u"Lead Artist", u"Artist", u"Conductor", u"Band", u"Composer", u"Lyricist", u"Recording Location",
+    u"During Recording", u"During Performance", u"Video Capture", u"Fish", u"Illustration", u"Band Logotype",
+    u"Publisher Logotype"};
+constexpr uint32_t FrontCover = 3;
+
+String PictureKey(size_t Type) { return u"Cover Art ("_s + String::fromUtf16(PictureKinds[Type]) + u')'; }
+
+// The picture type a key names; the front cover for any other key.
+uint32_t PictureTypeOfKey(const String& Key)
+{
+    for (size_t t = 0; t < std::size(PictureKinds); ++t)
+        if (rtl::SameText(Key, PictureKey(t))) return uint32_t(t);
+    return FrontCover;
+}
+
+// One key for each picture, none twice (readers keep one item of a key): the key of its type; a
+// picture loaded under a key of no type keeps that key; a picture whose key another one holds
+// already takes the first free key, from "Other" on.
+QStringList PictureKeys(const std::vector<std::unique_ptr<TCoverArt>>& Covers, const QSet<String>& LoadedKeys)
+{
+    QStringList keys;
+    QSet<String> taken;
+    for (const auto& cover : Covers) {
+        const bool ownKey = LoadedKeys.contains(rtl::UpperCase(cover->Name))
+                            && !rtl::SameText(cover->Name, PictureKey(PictureTypeOfKey(cover->Name)));
+        String key = ownKey ? cover->Name : PictureKey(cover->CoverType < std::size(PictureKinds) ? cover->CoverType : 0);
+        if (!InsertNew(taken, rtl::UpperCase(key))) key.clear();
+        keys << key;
+    }
+    size_t next = 0;
+    for (String& key : keys) {
+        if (!key.isEmpty()) continue;
+        while (next < std::size(PictureKinds) && taken.contains(rtl::UpperCase(PictureKey(next)))) ++next;
+        key = next < std::size(PictureKinds) ? PictureKey(next) : PictureKey(0) + u' ' + String::number(taken.size() + 1);
+        taken.insert(rtl::UpperCase(key));
+    }
+    return keys;
+}
+
 } // namespace
 
 void TTags::LoadAPEv2Tags()
@@ -54,7 +95,7 @@ void TTags::LoadAPEv2Tags()
         String description;
         tag.GetCoverArtFromFrame(i, *cover->Stream, format, description);
         cover->Description = description;
-        cover->CoverType = 3;
+        cover->CoverType = PictureTypeOfKey(frame.Name);
         static const char16_t* const MIMETypes[] = {u"", u"image/jpeg", u"image/png", u"image/bmp", u"image/gif"};
         static const TTagPictureFormat Formats[] = {tpfUnknown, tpfJPEG, tpfPNG, tpfBMP, tpfGIF};
         cover->MIMEType = String::fromUtf16(MIMETypes[format]);
@@ -95,10 +136,14 @@ int TTags::SaveAPEv2Tag(const String& AFileName, rtl::TStream* Stream)
             values.erase(it);
         }
     }
+    QSet<String> loadedKeys;
+    for (const auto& frame : tag.Frames)
+        if (frame->IsCoverArt()) loadedKeys.insert(rtl::UpperCase(frame->Name));
     tag.DeleteAllCoverArts();
-    for (const auto& cover : CoverArts) {
-        cover->Stream->SetPosition(0);
-        tag.AddCoverArtFrame(u"Cover Art (Front)"_s, cover->Stream.get(), cover->Description);
+    const QStringList keys = PictureKeys(CoverArts, loadedKeys);
+    for (size_t i = 0; i < CoverArts.size(); ++i) {
+        CoverArts[i]->Stream->SetPosition(0);
+        tag.AddCoverArtFrame(keys[qsizetype(i)], CoverArts[i]->Stream.get(), CoverArts[i]->Description);
     }
     if (Stream) {
         Stream->SetPosition(0);

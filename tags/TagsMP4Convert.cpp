@@ -32,10 +32,46 @@ void SplitNumber(const String& Value, const String& EntriesTotal, uint16_t& Valu
     Total = Number(EntriesTotal);
 }
 
+// Whether an atom holds several texts, one a data box, as other programs write repeated values.
+bool HoldsTexts(const TMP4Atom& Atom)
+{
+    return Atom.Datas.size() > 1 && std::all_of(Atom.Datas.begin(), Atom.Datas.end(),
+        [](const auto& Data) { return Data->DataType == MP4DataText; });
+}
+
+// Each value a data box of the atom, in order.
+void SetTexts(TMP4Atom& Atom, const QStringList& Values)
+{
+    Atom.Datas.clear();
+    for (const String& v : Values) Atom.AddData()->SetAsText(v);
+}
+
+// Every genre of the tag: the one its genre number names, else each text of its genre atoms.
+QStringList Genres(const TMP4Tag& Tag)
+{
+    const String numbered = Tag.FindAtom(u"gnre"_s) ? Tag.GetGenre() : String();
+    if (!numbered.isEmpty()) return {numbered};
+    QStringList genres;
+    const TAtomName text = AtomNameFromText(u"\u00A9gen"_s);
+    for (const auto& atom : Tag.Atoms)
+        if (atom->ID == text)
+            for (const auto& data : atom->Datas)
+                if (const String genre = data->GetAsText(); !genre.isEmpty()) genres << genre;
+    return genres;
+}
+
+// The free-form atom of the name, the only one: others of the name (a value each, as some programs
+// write them) go, or their values would come back beside those written.
 TMP4Atom& FreeForm(TMP4Tag& Tag, const String& Name)
 {
     const TAtomName freeForm = AtomNameFromText(u"----"_s);
-    if (TMP4Atom* atom = Tag.FindAtomCommon(freeForm, Name, ITunesMean)) return *atom;
+    if (TMP4Atom* atom = Tag.FindAtomCommon(freeForm, Name, ITunesMean)) {
+        DeleteItemsWhere(Tag.Atoms, [&](const TMP4Atom& A) {
+            return &A != atom && A.ID == freeForm && A.name.GetAsText().compare(Name, Qt::CaseInsensitive) == 0
+                   && A.mean.GetAsText().compare(ITunesMean, Qt::CaseInsensitive) == 0;
+        });
+        return *atom;
+    }
     TMP4Atom* atom = Tag.AddAtom(freeForm);
     atom->name.SetAsText(Name);
     atom->mean.SetAsText(ITunesMean);
@@ -47,6 +83,11 @@ TMP4Atom& FreeForm(TMP4Tag& Tag, const String& Name)
 void TTags::LoadMP4Tags()
 {
     TMP4Tag& tag = *MP4Tag;
+    auto addValues = [this](const TMP4Atom& Atom, const String& Name) {
+        if (!HoldsTexts(Atom)) Add(Name)->Value = Atom.GetAsText();
+        else
+            for (const auto& data : Atom.Datas) Add(Name)->Value = data->GetAsText();
+    };
     QSet<String> cleared;
     for (const auto& atom : tag.Atoms) {
         const String name = MP4AtomToTagName(AtomNameToText(atom->ID));
@@ -63,11 +104,7 @@ void TTags::LoadMP4Tags()
             atom->GetAsList(list);
             Add(id)->Value = list.Text();
         } else if (!name.isEmpty()) {
-            const bool texts = atom->Datas.size() > 1 && std::all_of(atom->Datas.begin(), atom->Datas.end(),
-                [](const auto& Data) { return Data->DataType == MP4DataText; });
-            if (!texts) Add(name)->Value = atom->GetAsText();
-            else
-                for (const auto& data : atom->Datas) Add(name)->Value = data->GetAsText();
+            addValues(*atom, name);
         } else if (id == u"covr"_s) {
             if (!ParseCoverArts) continue;
             for (size_t i = 0; i < atom->Datas.size(); ++i) {
@@ -83,7 +120,7 @@ void TTags::LoadMP4Tags()
                 cover->CoverType = 3;
             }
         } else if (id == u"----"_s) {
-            Add(atom->name.GetAsText())->Value = atom->GetAsText();
+            addValues(*atom, atom->name.GetAsText());
         }
     }
 
@@ -93,7 +130,10 @@ void TTags::LoadMP4Tags()
         Add(String::fromUtf16(Name))->Value = Value;
     };
     auto number = [](uint16_t N) { return N ? String::number(N) : String(); };
-    computed({u"GENRE"}, u"GENRE", tag.GetGenre());
+    if (const QStringList genres = Genres(tag); !genres.isEmpty()) {
+        RemoveByName(u"GENRE"_s);
+        for (const String& genre : genres) Add(u"GENRE"_s)->Value = genre;
+    }
     computed({u"MEDIA"}, u"MEDIA", tag.GetMediaType());
     computed({u"TRACKNUMBER", u"TRACK"}, u"TRACKNUMBER", number(tag.GetTrack()));
     computed({u"TOTALTRACKS"}, u"TOTALTRACKS", number(tag.GetTotalTracks()));
@@ -137,7 +177,14 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
         if (upper == u"TOTALTRACKS"_s || upper == u"TOTALDISCS"_s) {
             continue;
         } else if (upper == u"GENRE"_s) {
-            tag.SetGenre(value);
+            // Several genres go as texts of one atom, written once by the last entry; one genre as the
+            // number of a standard genre where it names one.
+            const TNameValues& genres = *names.constFind(rtl::UpperCase(entry.Name));
+            if (genres.Count < 2) tag.SetGenre(value);
+            else if (genres.LastIndex == i) {
+                tag.SetGenre({});
+                SetTexts(*tag.AddAtom(AtomNameFromText(u"\u00A9gen"_s)), genres.Values);
+            }
         } else if (upper == u"MEDIA"_s) {
             tag.SetMediaType(value);
         } else if (upper == u"TRACKNUMBER"_s || upper == u"TRACK"_s) {
@@ -168,11 +215,16 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
                 // One atom holds every value, a data box each, as other programs write and read them. Each
                 // entry of the name would put it there anew, so the last one alone does.
                 tag.DeleteAllAtoms(id);
-                TMP4Atom* atom = tag.AddAtom(id);
-                for (const String& v : name.Values) atom->AddData()->SetAsText(v);
+                SetTexts(*tag.AddAtom(id), name.Values);
             }
         } else {
-            FreeForm(tag, entry.Name).SetAsCommonText(entry.Name, ITunesMean, value);
+            // A free-form atom likewise: every value of the name in the one atom, by the name's last entry.
+            const TNameValues& name = *names.constFind(rtl::UpperCase(entry.Name));
+            if (name.LastIndex != i) continue;
+            TMP4Atom& atom = FreeForm(tag, entry.Name);
+            atom.SetAsCommonText(entry.Name, ITunesMean, value);
+            if (name.Count > 1) SetTexts(atom, name.Values);
+            else atom.Datas.resize(1);
         }
     }
 

@@ -5,6 +5,7 @@
 
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -61,6 +62,15 @@ const TTextField CartTrailingTexts[] = {
     {u"CART TagText", nullptr, nullptr, &TCART::TagText, &TCART::SetTagText},
 };
 
+// ffmpeg keeps the track number in "IPRT" (the part of a set to others), and reads it as the track.
+const String PartChunk = QStringLiteral("IPRT");
+const String TrackChunk = QStringLiteral("ITRK");
+
+bool HoldsChunk(const TWAVTag& Tag, const String& ID)
+{
+    return std::any_of(Tag.Frames.begin(), Tag.Frames.end(), [&ID](const auto& F) { return F->Name == ID; });
+}
+
 // A signed 32-bit decimal number, 0 when the text is not one.
 int32_t Number(const String& Text)
 {
@@ -74,15 +84,22 @@ int32_t Number(const String& Text)
 void TTags::LoadWAVTags()
 {
     TWAVTag& tag = *WAVTag;
+    // "IPRT" is the track where the file holds no track chunk of its own.
+    const bool trackChunk = std::any_of(tag.Frames.begin(), tag.Frames.end(), [](const auto& F) {
+        return IsTrackNumberName(RIFFInfoToTagName(F->Name));
+    });
+    auto nameOf = [trackChunk](const TWAVTagFrame& Frame) {
+        return !trackChunk && Frame.Name == PartChunk ? u"TRACKNUMBER"_s : RIFFInfoToTagName(Frame.Name);
+    };
     QSet<String> cleared;
     for (const auto& frame : tag.Frames) {
-        const String name = RIFFInfoToTagName(frame->Name);
+        const String name = nameOf(*frame);
         if (!name.isEmpty()) cleared.insert(rtl::UpperCase(name));
     }
     RemoveByNames(cleared);
     for (int i = 0; i < tag.Count(); ++i) {
         TWAVTagFrame& frame = *tag.Frames[size_t(i)];
-        const String name = RIFFInfoToTagName(frame.Name);
+        const String name = nameOf(frame);
         if (name.isEmpty()) continue;
         const String text = frame.GetAsText();
         if ((SameTagName(name, u"TRACKNUMBER"_s) || SameTagName(name, u"TRACK"_s)) && text.contains(u'/')) {
@@ -160,6 +177,7 @@ bool SetWAVField(TWAVTag& Tag, const String& Name, const String& Value)
 int TTags::SaveWAVTag(const String& AFileName, rtl::TStream* Stream)
 {
     TWAVTag& tag = *WAVTag;
+    const bool trackChunk = HoldsChunk(tag, TrackChunk);
     const QHash<String, TNameValues> names = ValuesByName();
     const String trackTotal = TrackTotalOf(*this);
     QHash<String, String> setBy;   // INFO ID -> the upper-cased name whose entry set it last
@@ -196,6 +214,18 @@ int TTags::SaveWAVTag(const String& AFileName, rtl::TStream* Stream)
     // values back on the next load, joined into it again on every save.
     QSet<String> kept;
     DeleteItemsWhere(tag.Frames, [&setBy, &kept](const TWAVTagFrame& F) { return setBy.contains(F.Name) && !InsertNew(kept, F.Name); });
+    // A track read from "IPRT" goes back there, with no "ITRK" beside it that would only repeat it
+    // (unless the file held one); a track cleared takes it along, or the old number would come back.
+    if (HoldsChunk(tag, PartChunk)) {
+        const auto track = std::find_if(tag.Frames.begin(), tag.Frames.end(), [](const auto& F) { return F->Name == TrackChunk; });
+        if (track == tag.Frames.end()) {
+            while (tag.DeleteFrameByName(PartChunk)) {
+            }
+        } else {
+            tag.SetTextFrameText(PartChunk, (*track)->GetAsText());
+            if (!trackChunk) tag.DeleteFrameByName(TrackChunk);
+        }
+    }
     if (Stream) {
         Stream->SetPosition(0);
         return tag.SaveToStream(*Stream);

@@ -9,6 +9,27 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace tags {
 
+namespace {
+
+// Attributes of no common name that describe the source's encoder, not the recording: they would
+// be false in any other file.
+bool IsEncoderAttribute(const String& Name)
+{
+    for (const char16_t* encoder : {u"WMFSDKVersion", u"WMFSDKNeeded", u"DeviceConformanceTemplate", u"IsVBR"})
+        if (SameTagName(Name, String::fromUtf16(encoder))) return true;
+    return false;
+}
+
+// A text attribute of no common name (ReplayGain, MusicBrainz ids, a user's own field) travels as an
+// entry of its own name, as other programs carry it; the editor's computed facts are numbers and flags.
+bool IsUserText(const TWMATagFrame& Frame)
+{
+    return Frame.Format == WMT_TYPE_STRING && WMAAttributeToTagName(Frame.Name).isEmpty() && !IsEncoderAttribute(Frame.Name)
+           && Frame.Name != u"WM/TrackNumber"_s;
+}
+
+} // namespace
+
 void TTags::LoadWMATags()
 {
     TWMATag& tag = *WMATag;
@@ -18,6 +39,7 @@ void TTags::LoadWMATags()
     for (const auto& frame : tag.Frames) {
         const String name = WMAAttributeToTagName(frame->Name);
         if (!name.isEmpty()) cleared.insert(rtl::UpperCase(name));
+        if (IsUserText(*frame)) cleared.insert(rtl::UpperCase(frame->Name));
         if (frame->Name == u"WM/TrackNumber"_s) {
             hasTrackNumber = true;
             cleared.insert(u"TRACKNUMBER"_s);
@@ -55,6 +77,8 @@ void TTags::LoadWMATags()
                 SetSplitNumber(u"DISCNUMBER"_s, u"TOTALDISCS"_s, text);
             else
                 Add(name)->Value = text;
+        } else if (IsUserText(frame)) {
+            Add(frame.Name)->Value = frame.GetAsText();
         }
     }
     Loaded = true;
@@ -71,7 +95,14 @@ int TTags::SaveWMATag(const String& AFileName)
         const String attribute = TagNameToWMAAttribute(rtl::UpperCase(entry->Name));
         if (!attribute.isEmpty()) replaced.insert(rtl::UpperCase(attribute));
     }
-    DeleteItemsWhere(tag.Frames, [&replaced](const TWMATagFrame& F) { return replaced.contains(rtl::UpperCase(F.Name)); });
+    // The user texts read from the attributes go back as the entries of their names now are: edited,
+    // or gone with their entries.
+    QHash<String, String> userTexts;   // upper-cased -> as the file names it
+    for (const auto& frame : tag.Frames)
+        if (IsUserText(*frame)) userTexts.insert(rtl::UpperCase(frame->Name), frame->Name);
+    DeleteItemsWhere(tag.Frames, [&replaced](const TWMATagFrame& F) {
+        return replaced.contains(rtl::UpperCase(F.Name)) || IsUserText(F);
+    });
     const String trackTotal = TrackTotalOf(*this);
     const String discTotal = TotalOf(*this, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
     for (int e = 0; e < count; ++e) {
@@ -86,7 +117,8 @@ int TTags::SaveWMATag(const String& AFileName)
             tag.SetTextFrameText(u"WM/PartOfSet"_s, withTotal(discTotal));
             continue;
         }
-        const String attribute = TagNameToWMAAttribute(rtl::UpperCase(entry.Name));
+        String attribute = TagNameToWMAAttribute(rtl::UpperCase(entry.Name));
+        if (attribute.isEmpty()) attribute = userTexts.value(rtl::UpperCase(entry.Name));
         if (attribute.isEmpty()) continue;
         TWMATagFrame* frame = tag.AddFrame(attribute);
         if (!frame) continue;

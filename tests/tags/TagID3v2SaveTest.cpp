@@ -672,6 +672,9 @@ TEST(ID3v2SaveContainers, LayoutsThatDoNotFitTheFileAreRefused)
     // a RIFF form of another type is no WAV file to put a chunk into
     const Bytes avi = Riff("AVI ", ChunkLE("hdrl", Bytes(4, 1)));
     EXPECT_EQ(SaveInto(tag, avi, tags::ID3V2LIBRARY_ERROR_DOESNT_FIT), avi);
+    // an AIFF file cut off in its sound data: the tag would go inside the sound
+    const Bytes aiff = Cat({S("FORM"), BE32(1000), S("AIFF"), ChunkBE("COMM", AiffComm), S("SSND"), BE32(900), Bytes(20, 3)});
+    EXPECT_EQ(SaveInto(tag, aiff, tags::ID3V2LIBRARY_ERROR_DOESNT_FIT), aiff);
     // nor is a FORM of another type an AIFF file
     const Bytes svx = Form("8SVX", ChunkBE("VHDR", Bytes(20, 1)));
     EXPECT_EQ(SaveInto(tag, svx, tags::ID3V2LIBRARY_ERROR), svx);

@@ -844,6 +844,294 @@ f.save()
 
 
 // ---------------------------------------------------------------------------------------------
+// An unchanged save of files other programs tagged with every kind of field
+
+// A mutagen script that tags each "ext=file" argument in the way of its container with four scripts and
+// an emoji, repeated comments, lyrics (two languages in ID3v2), two genres, user texts (one of two lines,
+// one of two values), ReplayGain, a date and two pictures (front and back); ID3v2.4 in MP3 and WAV,
+// ID3v2.3 in MP2 and AIFF.
+const char* const TagRichly = R"PY(
+import sys, struct, zlib, mutagen, mutagen.id3 as id3, mutagen.apev2, mutagen.mp4, mutagen.asf, mutagen.flac, mutagen.wave, mutagen.aiff
+def png(rgb):
+    raw = b"".join(b"\0" + bytes(rgb) * 4 for _ in range(4))
+    chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+FRONT, BACK = png((200, 30, 30)), png((30, 30, 200))
+TITLE = "Ünïcödé 日本語 Привет 🎵"
+LYRICS = "la la la\nsecond line"
+NOTES = "first line\nsecond line"
+IDS = ["0383dadf-2a4e-4d10-a46a-e9e041da8eb3", "f59c5520-5f46-4d2c-b2c4-822eabf53419"]
+def tag_id3(t, v24):
+    t.add(id3.TIT2(encoding=3, text=TITLE))
+    t.add(id3.TPE1(encoding=3, text=["A1", "A2"]))
+    t.add(id3.COMM(encoding=3, lang="eng", desc="", text="My comment"))
+    t.add(id3.COMM(encoding=3, lang="deu", desc="Notiz", text="Kommentar"))
+    t.add(id3.USLT(encoding=3, lang="eng", desc="", text=LYRICS))
+    t.add(id3.USLT(encoding=3, lang="deu", desc="Strophe", text="Strophe eins"))
+    t.add(id3.TCON(encoding=3, text=["Rock", "Pop"]))
+    t.add(id3.TXXX(encoding=3, desc="NOTES", text=NOTES))
+    t.add(id3.TXXX(encoding=3, desc="MusicBrainz Artist Id", text=IDS))
+    t.add(id3.TXXX(encoding=3, desc="replaygain_track_gain", text="-6.50 dB"))
+    if v24: t.add(id3.TDRC(encoding=3, text="2019-04-23"))
+    else: t.add(id3.TYER(encoding=3, text="2019"))
+    t.add(id3.APIC(encoding=3, mime="image/png", type=3, desc="front", data=FRONT))
+    t.add(id3.APIC(encoding=3, mime="image/png", type=4, desc="back", data=BACK))
+def vorbis(t):
+    for k, v in (("title", TITLE), ("artist", "A1"), ("artist", "A2"), ("comment", "My comment"), ("comment", "Second comment"),
+                 ("lyrics", LYRICS), ("genre", "Rock"), ("genre", "Pop"), ("notes", NOTES), ("musicbrainz_artistid", IDS[0]),
+                 ("musicbrainz_artistid", IDS[1]), ("replaygain_track_gain", "-6.50 dB"), ("date", "2019-04-23")):
+        t.append((k, v))
+def flac_picture(data, kind, desc):
+    p = mutagen.flac.Picture()
+    p.type, p.mime, p.desc, p.data, p.width, p.height, p.depth = kind, "image/png", desc, data, 4, 4, 24
+    return p
+for item in sys.argv[1:]:
+    ext, path = item.split("=", 1)
+    if ext in ("mp3", "mp2"):
+        t = id3.ID3(); tag_id3(t, ext == "mp3"); t.save(path, v2_version=4 if ext == "mp3" else 3)
+    elif ext in ("wav", "aiff"):
+        f = mutagen.File(path); f.add_tags(); tag_id3(f.tags, ext == "wav"); f.save(v2_version=4 if ext == "wav" else 3)
+    elif ext in ("flac", "ogg", "opus"):
+        f = mutagen.File(path)
+        if f.tags is None: f.add_tags()
+        vorbis(f.tags)
+        if ext == "flac":
+            f.add_picture(flac_picture(FRONT, 3, "front")); f.add_picture(flac_picture(BACK, 4, "back"))
+        else:
+            import base64
+            for data, kind, desc in ((FRONT, 3, "front"), (BACK, 4, "back")):
+                f.tags.append(("metadata_block_picture", base64.b64encode(flac_picture(data, kind, desc).write()).decode()))
+        f.save()
+    elif ext == "m4a":
+        f = mutagen.File(path)
+        if f.tags is None: f.add_tags()
+        t = f.tags
+        t["\xa9nam"] = [TITLE]; t["\xa9ART"] = ["A1", "A2"]; t["\xa9cmt"] = ["My comment", "Second comment"]
+        t["\xa9lyr"] = [LYRICS]; t["\xa9gen"] = ["Rock", "Pop"]; t["\xa9day"] = ["2019-04-23"]
+        ff = lambda vals: [mutagen.mp4.MP4FreeForm(v.encode()) for v in vals]
+        t["----:com.apple.iTunes:NOTES"] = ff([NOTES])
+        t["----:com.apple.iTunes:MusicBrainz Artist Id"] = ff(IDS)
+        t["----:com.apple.iTunes:replaygain_track_gain"] = ff(["-6.50 dB"])
+        t["covr"] = [mutagen.mp4.MP4Cover(FRONT, mutagen.mp4.MP4Cover.FORMAT_PNG), mutagen.mp4.MP4Cover(BACK, mutagen.mp4.MP4Cover.FORMAT_PNG)]
+        f.save()
+    elif ext == "wma":
+        f = mutagen.asf.ASF(path); t = f.tags
+        def picture(data, kind, desc):
+            return mutagen.asf.ASFByteArrayAttribute(struct.pack("<BI", kind, len(data)) + "image/png\0".encode("utf-16-le")
+                                                     + (desc + "\0").encode("utf-16-le") + data)
+        t["Title"] = [TITLE]; t["Author"] = ["A1", "A2"]; t["WM/Lyrics"] = [LYRICS]; t["WM/Genre"] = ["Rock", "Pop"]
+        t["Description"] = ["My comment"]; t["MyCustom"] = [NOTES]; t["MusicBrainz/Artist Id"] = IDS
+        t["replaygain_track_gain"] = ["-6.50 dB"]; t["WM/Year"] = ["2019"]
+        t["WM/Picture"] = [picture(FRONT, 3, "front"), picture(BACK, 4, "back")]
+        f.save()
+    elif ext in ("wv", "mpc"):
+        t = mutagen.apev2.APEv2()
+        t["Title"] = TITLE; t["Artist"] = ["A1", "A2"]; t["Comment"] = ["My comment", "Second comment"]; t["Lyrics"] = LYRICS
+        t["Genre"] = ["Rock", "Pop"]; t["Notes"] = NOTES; t["MUSICBRAINZ_ARTISTID"] = IDS; t["REPLAYGAIN_TRACK_GAIN"] = "-6.50 dB"
+        t["Year"] = "2019-04-23"
+        t["Cover Art (Front)"] = mutagen.apev2.APEValue(b"front.png\0" + FRONT, mutagen.apev2.BINARY)
+        t["Cover Art (Back)"] = mutagen.apev2.APEValue(b"back.png\0" + BACK, mutagen.apev2.BINARY)
+        t.save(path)
+    else:
+        sys.exit("no tags for " + ext)
+)PY";
+
+// Every value mutagen and exiftool read of each file, by key, in the order the peer gives them: pictures
+// by type, MIME type, description and the md5 of their bytes; exiftool's tags of every group but those
+// of the file system and its own, and but the sizes and offsets that follow the tag's size.
+const char* const ReadEverything = R"PY(
+import sys, json, hashlib, subprocess, mutagen, mutagen.id3, mutagen.mp4, mutagen.asf, mutagen.apev2, mutagen._vorbis
+md5 = lambda b: hashlib.md5(b).hexdigest()
+out = {}
+for path in sys.argv[1:]:
+    d = {}
+    out[path] = {"mutagen": d, "exiftool": {}}
+    put = lambda k, v: d.setdefault(k, []).append(v)
+    try:
+        f = mutagen.File(path)
+    except Exception as e:
+        d["error"] = [str(e)]
+        continue
+    t = f.tags if f is not None else None
+    if isinstance(t, mutagen.id3.ID3Tags):
+        for frame in t.values():
+            if isinstance(frame, mutagen.id3.APIC):
+                put(frame.HashKey, "%d|%s|%s|%s" % (frame.type, frame.mime, frame.desc, md5(frame.data)))
+            elif hasattr(frame, "text"):
+                for x in frame.text if isinstance(frame.text, list) else [frame.text]: put(frame.HashKey, str(x))
+            else:
+                put(frame.HashKey, repr(frame))
+    elif isinstance(t, mutagen.mp4.MP4Tags):
+        for k, vals in t.items():
+            for v in vals:
+                if isinstance(v, mutagen.mp4.MP4Cover): put(k, "%d|%s" % (v.imageformat, md5(bytes(v))))
+                elif isinstance(v, bytes): put(k, v.decode("utf-8", "replace"))
+                else: put(k, str(v))
+    elif isinstance(t, mutagen.asf.ASFTags):
+        for k, vals in t.items():
+            for v in vals:
+                put(k, md5(v.value) if isinstance(v.value, bytes) else str(v.value))
+    elif isinstance(t, mutagen.apev2.APEv2):
+        for k, v in t.items():
+            if v.kind == mutagen.apev2.BINARY: put(k.lower(), md5(v.value))
+            else:
+                for x in v: put(k.lower(), x)
+    elif isinstance(t, mutagen._vorbis.VComment):
+        for k, v in t: put(k.lower(), v)
+    for p in getattr(f, "pictures", []):
+        put("picture", "%d|%s|%s|%s" % (p.type, p.mime, p.desc, md5(p.data)))
+# exiftool: every tag of every group that holds tags or the audio's own facts, the values of a repeated
+# tag in the order of the file.
+skip = {"ExifTool", "System", "File", "Composite"}
+layout = {"FileLength", "DataPackets"}
+try:
+    run = subprocess.run(["exiftool", "-a", "-G1", "-s", "-charset", "utf8"] + sys.argv[1:], capture_output=True)
+    lines = run.stdout.decode("utf-8", "replace").splitlines()
+
+except FileNotFoundError:
+    lines = []
+if len(sys.argv) == 2: lines.insert(0, "======== " + sys.argv[1])
+current = None
+for line in lines:
+    if line.startswith("======== "):
+        current = out.get(line[9:], {}).get("exiftool")
+        continue
+    if current is None or not line.startswith("[") or " : " not in line: continue
+    group, rest = line[1:].split("]", 1)
+    name, value = rest.split(" : ", 1)
+    if group in skip or name.strip() in layout: continue
+    current.setdefault("[%s] %s" % (group, name.strip()), []).append(value)
+print(json.dumps(out, ensure_ascii=False, indent=1))
+)PY";
+
+TEST_F(RealFiles, AnUnchangedSaveKeepsEveryValueEachPeerReads)
+{
+    QStringList made{u"-c"_s, QString::fromUtf8(TagRichly)};
+    std::vector<std::pair<QString, QString>> files;   // before and after the save
+    for (const char* ext : {"mp3", "mp2", "wav", "aiff", "flac", "m4a", "ogg", "opus", "wma", "wv", "mpc"}) {
+        const QString e = QLatin1String(ext);
+        const QString from = e == u"mpc"_s ? Musepack : Plain[e];
+        if (from.isEmpty()) {
+            if (e != u"mpc"_s) ADD_FAILURE() << ext << ": no file to tag";
+            continue;
+        }
+        files.emplace_back(Copy(from, u"rich-before."_s + e), Dir->QFile(u"rich-after."_s + e));
+        made << e + u'=' + files.back().first;
+    }
+    const auto run = testing_support::RunProgram(Python, made);
+    ASSERT_TRUE(run.Ok()) << run.Describe();
+    QStringList all;
+    for (const auto& [before, after] : files) {
+        Copy(before, QFileInfo(after).fileName());
+        EXPECT_EQ(WriteTags(after, {}), tags::trcSuccess) << after.toStdString();
+        all << before << after;
+    }
+    const auto read = testing_support::RunProgram(Python, QStringList{u"-c"_s, QString::fromUtf8(ReadEverything)} + all);
+    ASSERT_TRUE(read.Ok()) << read.Describe();
+    const QJsonObject peers = QJsonDocument::fromJson(read.Out).object();
+    const auto ffmpeg = FfmpegRead(all, Dir->QPath());
+    int compared = 0;
+    // Every key either peer read before or after, with its values in order.
+    auto same = [&compared](const QJsonObject& Before, const QJsonObject& After, const std::string& Where) {
+        QStringList keys = Before.keys() + After.keys();
+        keys.removeDuplicates();
+        for (const QString& key : std::as_const(keys)) {
+            compared += int(Before[key].toArray().size());
+            EXPECT_EQ(Json(QJsonObject{{key, After[key]}}), Json(QJsonObject{{key, Before[key]}})) << Where;
+        }
+    };
+    for (const auto& [before, after] : files) {
+        const std::string where = QFileInfo(after).suffix().toStdString();
+        EXPECT_EQ(ffmpeg.at(after).Md5, ffmpeg.at(before).Md5) << where << ": the audio changed";
+        EXPECT_FALSE(peers[before].toObject()[u"mutagen"_s].toObject().contains(u"error"_s)) << where;
+        for (const char* peer : {"mutagen", "exiftool"})
+            same(peers[before].toObject()[QLatin1String(peer)].toObject(), peers[after].toObject()[QLatin1String(peer)].toObject(),
+                 where + ", " + peer);
+        QJsonObject probedBefore, probedAfter;
+        for (const auto& [key, value] : ffmpeg.at(before).Tags) probedBefore[key] = QJsonArray{value};
+        for (const auto& [key, value] : ffmpeg.at(after).Tags) probedAfter[key] = QJsonArray{value};
+        same(probedBefore, probedAfter, where + ", ffprobe");
+    }
+    std::cout << files.size() << " files, " << compared << " values compared\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// What ffmpeg copies into an output, the engine's tag step keeps
+
+// ffmpeg's conversion copies the fields of a WMA file (ReplayGain, MusicBrainz ids, a user's field,
+// the date, the lyrics), the track of a WAV file's INFO list ("IPRT"), every genre and every value of a
+// free-form atom of an MP4 file: the engine's copy of the source's tags into the output keeps each.
+TEST_F(RealFiles, TheTagStepKeepsWhatTheEncoderCopied)
+{
+    const QString ids0 = u"0383dadf-2a4e-4d10-a46a-e9e041da8eb3"_s, ids1 = u"f59c5520-5f46-4d2c-b2c4-822eabf53419"_s;
+    const QString wma = Copy(Plain[u"wma"_s], u"copied.wma"_s);
+    ASSERT_TRUE(MutagenTag(wma, u"asf"_s, {u"Title=T"_s, u"replaygain_track_gain=-6.50 dB"_s, u"MusicBrainz/Artist Id="_s + ids0,
+                                           u"MusicBrainz/Artist Id="_s + ids1, u"MyCustom=custom value"_s, u"WM/Year=2019"_s,
+                                           u"WM/Lyrics=la la la"_s}));
+    const QString m4a = Copy(Plain[u"m4a"_s], u"copied.m4a"_s);
+    const auto tagged = testing_support::RunProgram(Python, {u"-c"_s, uR"(
+import sys, mutagen.mp4
+f = mutagen.mp4.MP4(sys.argv[1])
+f["\xa9nam"] = ["T"]
+f["\xa9gen"] = ["Rock", "Pop"]
+f["----:com.apple.iTunes:MusicBrainz Artist Id"] = [mutagen.mp4.MP4FreeForm(v.encode()) for v in sys.argv[2:]]
+f.save()
+)"_s, m4a, ids0, ids1});
+    ASSERT_TRUE(tagged.Ok()) << tagged.Describe();
+    const QString wav = Dir->QFile(u"copied.wav"_s);
+    ASSERT_TRUE(testing_support::RunProgram(testing_support::FfmpegPath(), {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-i"_s,
+        Plain[u"wav"_s], u"-c"_s, u"copy"_s, u"-metadata"_s, u"title=T"_s, u"-metadata"_s, u"track=3/12"_s, wav}).Ok());
+
+    struct TCase {
+        QString Source;
+        std::map<QString, QStringList> Expected;   // mutagen's keys of the MP3 output
+    };
+    const std::vector<TCase> cases = {
+        {wma, {{u"TXXX:replaygain_track_gain"_s, {u"-6.50 dB"_s}}, {u"TXXX:MusicBrainz/Artist Id"_s, {ids0, ids1}},
+               {u"TXXX:MyCustom"_s, {u"custom value"_s}}, {u"TDRC"_s, {u"2019"_s}}, {u"USLT::eng"_s, {u"la la la"_s}}}},
+        {wav, {{u"TRCK"_s, {u"3/12"_s}}}},
+        {m4a, {{u"TCON"_s, {u"Rock"_s, u"Pop"_s}}, {u"TXXX:MusicBrainz Artist Id"_s, {ids0, ids1}}}},
+    };
+    QStringList outputs;
+    for (const TCase& c : cases) {
+        const QString out = Dir->QFile(QFileInfo(c.Source).suffix() + u"-converted.mp3"_s);
+        ASSERT_TRUE(testing_support::RunProgram(testing_support::FfmpegPath(), {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-i"_s,
+            c.Source, u"-c:a"_s, u"libmp3lame"_s, out}).Ok());
+        EXPECT_TRUE(engine::CopyTags(c.Source, out, engine::TagKindAutomatic)) << out.toStdString();
+        outputs << out;
+    }
+    const auto read = testing_support::RunProgram(Python, {u"-c"_s, uR"(
+import sys, json, mutagen.id3
+print(json.dumps({p: {k: [str(x) for x in getattr(v, "text", [])] for k, v in mutagen.id3.ID3(p).items()} for p in sys.argv[1:]}))
+)"_s} + outputs);
+    ASSERT_TRUE(read.Ok()) << read.Describe();
+    const QJsonObject frames = QJsonDocument::fromJson(read.Out).object();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QJsonObject got = frames[outputs[qsizetype(i)]].toObject();
+        for (const auto& [key, values] : cases[i].Expected)
+            EXPECT_EQ(Values(got, key), values) << QFileInfo(cases[i].Source).fileName().toStdString() << " " << key.toStdString() << " " << Json(got);
+    }
+}
+
+// A save into an AIFF or WAV file cut off inside its sound data is refused as a damaged file, and the
+// file stays as it was: the tag would go inside the sound.
+TEST_F(RealFiles, ASaveIntoAFileCutOffInItsSoundIsRefused)
+{
+    for (const char* ext : {"aiff", "wav"}) {
+        const QString file = Dir->QFile(u"cut."_s + QLatin1String(ext));
+        ASSERT_TRUE(testing_support::RunProgram(testing_support::FfmpegPath(), {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-f"_s,
+            u"lavfi"_s, u"-i"_s, u"sine=d=3"_s, u"-fflags"_s, u"+bitexact"_s, file}).Ok());
+        ASSERT_TRUE(QFile::resize(file, 200000));
+        const Bytes before = FileBytes(file);
+        tags::TTags t;
+        t.LoadFromFile(file);
+        t.SetTag(u"TITLE"_s, u"T"_s);
+        EXPECT_EQ(t.SaveToFile(file, tags::ttID3v2), tags::trcCorrupt) << ext;
+        EXPECT_EQ(FileBytes(file), before) << ext;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Files that may not be written
 
 std::vector<TWriteTarget> RealFiles::WriteTargets()

@@ -869,6 +869,8 @@ TEST_P(TagsWMAConvert, AttributesBecomeEntries)
             rtl::TStringList list;
             list.SetText(value);
             frame->SetAsList(list);
+        } else if (name == u"Duration") {   // as the editor gives its computed facts
+            frame->SetAsInteger(value.toLongLong(), tags::WMT_TYPE_QWORD);
         } else {
             frame->SetAsText(value);
         }
@@ -880,8 +882,16 @@ TEST_P(TagsWMAConvert, AttributesBecomeEntries)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TagsWMAConvert, ::testing::Values(
     WMALoadCase{"AnAttributeReplacesEarlierEntries", {{u"ARTIST"_s, u"earlier"_s}, {u"ALBUM"_s, u"kept"_s}},
-                {{u"Author"_s, u"New"_s}, {u"NoSuchAttribute"_s, u"x"_s}},
-                {{u"ALBUM"_s, u"kept"_s}, {u"ARTIST"_s, u"New"_s}}},
+                {{u"Author"_s, u"New"_s}}, {{u"ALBUM"_s, u"kept"_s}, {u"ARTIST"_s, u"New"_s}}},
+    // Texts of no common name are the file's own fields, under their names, each value in order; the
+    // editor's computed facts and the encoder's notes are none.
+    WMALoadCase{"TextsOfNoCommonNameAreFieldsOfTheirOwn",
+                {{u"MusicBrainz/Artist Id"_s, u"earlier"_s}, {u"ALBUM"_s, u"kept"_s}},
+                {{u"replaygain_track_gain"_s, u"-6.5 dB"_s}, {u"MusicBrainz/Artist Id"_s, u"id1"_s},
+                 {u"MusicBrainz/Artist Id"_s, u"id2"_s}, {u"Duration"_s, u"30000000"_s}, {u"WMFSDKVersion"_s, u"12.0"_s},
+                 {u"IsVBR"_s, u"0"_s}},
+                {{u"ALBUM"_s, u"kept"_s}, {u"replaygain_track_gain"_s, u"-6.5 dB"_s}, {u"MusicBrainz/Artist Id"_s, u"id1"_s},
+                 {u"MusicBrainz/Artist Id"_s, u"id2"_s}}},
     WMALoadCase{"TrackNumberWinsOverTheZeroBasedTrackBeforeIt", {{u"TRACKNUMBER"_s, u"1"_s}, {u"ALBUM"_s, u"kept"_s}},
                 {{u"WM/Track"_s, u"0"_s}, {u"WM/TrackNumber"_s, u"9/12"_s}},
                 {{u"ALBUM"_s, u"kept"_s}, {u"TRACKNUMBER"_s, u"9"_s}, {u"TOTALTRACKS"_s, u"12"_s}}},
@@ -912,4 +922,119 @@ TEST(TagsWMAConvertSave, EntriesReplaceTheirOwnAttributesOnly)
     Pairs attributes;
     for (const auto& f : tags.WMATag->Frames) attributes.emplace_back(f->Name, f->GetAsText());
     EXPECT_EQ(attributes, (Pairs{{u"WM/Genre"_s, u"kept"_s}, {u"Author"_s, u"new"_s}}));
+}
+
+// A field of the file's own name goes back as its entries are: edited, with every value, or gone.
+TEST(TagsWMAConvertSave, FieldsOfTheFilesOwnNamesGoBackAsTheirEntriesAre)
+{
+    tags::TTags tags;
+    for (const auto& [name, value] : Pairs{{u"MusicBrainz/Artist Id"_s, u"id1"_s}, {u"MyField"_s, u"mine"_s},
+                                           {u"Gone"_s, u"old"_s}, {u"WMFSDKVersion"_s, u"12.0"_s}})
+        tags.WMATag->AddFrame(name)->SetAsText(value);
+    tags.LoadWMATags();
+    tags.SetTag(u"MYFIELD"_s, u"edited"_s);
+    tags.Add(u"MusicBrainz/Artist Id"_s)->Value = u"id2"_s;
+    tags.Remove(tags.Exists(u"Gone"_s));
+    tags.Add(u"FromElsewhere"_s)->Value = u"x"_s;   // no attribute of the file: none is made
+    EXPECT_NE(tags.SaveWMATag(u"/nonexistent/a.wma"_s), 0);
+    Pairs attributes;
+    for (const auto& f : tags.WMATag->Frames) attributes.emplace_back(f->Name, f->GetAsText());
+    EXPECT_EQ(attributes, (Pairs{{u"WMFSDKVersion"_s, u"12.0"_s}, {u"MusicBrainz/Artist Id"_s, u"id1"_s},
+                                 {u"MyField"_s, u"edited"_s}, {u"MusicBrainz/Artist Id"_s, u"id2"_s}}));
+}
+
+// Each picture is saved under the key of its type, and no key twice (readers keep one item of a key):
+// a picture loaded under a key of no type keeps it, one whose key another holds takes the first free
+// one, and each key reads back as its type.
+TEST(TagsAPEv2ConvertSave, EachPictureTypeHasAKeyOfItsOwnAndNoKeyIsWrittenTwice)
+{
+    tags::TTags tags;
+    rtl::TMemoryStream png;
+    Fill(png, PngHead);
+    ASSERT_GE(tags.APEv2Tag->AddCoverArtFrame(u"Cover Art (Back)"_s, &png, u"back"_s), 0);
+    ASSERT_GE(tags.APEv2Tag->AddCoverArtFrame(u"My Picture"_s, &png, u"mine"_s), 0);
+    tags.LoadAPEv2Tags();
+    ASSERT_EQ(tags.CoverArtCount(), 2);
+    for (const uint32_t type : {3u, 3u, 25u, 4u}) {
+        tags::TCoverArt* cover = tags.AddCoverArt(u"Cover art"_s);
+        Fill(*cover->Stream, PngHead);
+        cover->CoverType = type;
+    }
+    rtl::TMemoryStream saved;
+    ASSERT_EQ(tags.SaveAPEv2Tag(QString(), &saved), 0);
+    tags::TTags loaded;
+    saved.SetPosition(0);
+    ASSERT_EQ(loaded.APEv2Tag->LoadFromStream(saved), 0);
+    loaded.LoadAPEv2Tags();
+    std::vector<std::pair<QString, uint32_t>> covers;
+    for (const auto& cover : loaded.CoverArts) covers.emplace_back(cover->Name, cover->CoverType);
+    EXPECT_EQ(covers, (std::vector<std::pair<QString, uint32_t>>{{u"Cover Art (Back)"_s, 4}, {u"My Picture"_s, 3},
+        {u"Cover Art (Front)"_s, 3}, {u"Cover Art (Icon)"_s, 1}, {u"Cover Art (Other)"_s, 0}, {u"Cover Art (Other Icon)"_s, 2}}));
+    EXPECT_EQ(loaded.CoverArts[0]->Description, u"back"_s);
+}
+
+// Every genre and every value of a free-form atom, as other programs write them (texts of one atom, or
+// an atom a value), is an entry of its own, in order, and a save puts them all back into one atom.
+TEST(TagsMP4Convert, EveryGenreAndEveryValueOfAFreeFormAtomIsKept)
+{
+    tags::TTags tags;
+    tags::TMP4Tag& mp4 = *tags.MP4Tag;
+    auto freeForm = [&mp4](const QStringList& Values) {
+        tags::TMP4Atom* atom = mp4.AddAtom(tags::AtomNameFromText(u"----"_s));
+        atom->name.SetAsText(u"MusicBrainz Artist Id"_s);
+        atom->mean.SetAsText(u"com.apple.iTunes"_s);
+        for (const QString& v : Values) atom->AddData()->SetAsText(v);
+    };
+    tags::TMP4Atom* genre = mp4.AddAtom(tags::AtomNameFromText(u"\u00A9gen"_s));
+    for (const QString& v : {u"Rock"_s, u"Pop"_s}) genre->AddData()->SetAsText(v);
+    freeForm({u"id1"_s, u"id2"_s});
+    freeForm({u"id3"_s});
+    tags.LoadMP4Tags();
+    EXPECT_EQ(Entries(tags), (Pairs{{u"MusicBrainz Artist Id"_s, u"id1"_s}, {u"MusicBrainz Artist Id"_s, u"id2"_s},
+                                    {u"MusicBrainz Artist Id"_s, u"id3"_s}, {u"GENRE"_s, u"Rock"_s}, {u"GENRE"_s, u"Pop"_s}}));
+
+    tags.SetTag(u"GENRE"_s, u"Jazz"_s);
+    EXPECT_NE(tags.SaveMP4Tag(u"/nonexistent/a.m4a"_s), 0);
+    std::vector<std::pair<QString, QStringList>> atoms;
+    for (const auto& atom : mp4.Atoms) {
+        QStringList values;
+        for (const auto& data : atom->Datas) values << data->GetAsText();
+        atoms.emplace_back(tags::AtomNameToText(atom->ID) + atom->name.GetAsText(), values);
+    }
+    EXPECT_EQ(atoms, (std::vector<std::pair<QString, QStringList>>{
+                         {u"----MusicBrainz Artist Id"_s, {u"id1"_s, u"id2"_s, u"id3"_s}}, {u"\u00A9gen"_s, {u"Jazz"_s, u"Pop"_s}}}));
+}
+
+// ffmpeg keeps the track in the INFO chunk "IPRT": it is the track where the file has no "ITRK", and a
+// save keeps it there, with the number written or without it once the track is cleared.
+TEST(TagsWAVConvert, TheTrackFfmpegKeepsInIPRTIsTheTrack)
+{
+    struct TCase {
+        const char* Name;
+        Pairs Chunks;
+        std::function<void(tags::TTags&)> Edit;
+        Pairs Loaded, Saved;
+    };
+    const TCase cases[] = {
+        {"unchanged", {{u"INAM"_s, u"T"_s}, {u"IPRT"_s, u"3/12"_s}}, [](tags::TTags&) {},
+         {{u"TITLE"_s, u"T"_s}, {u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}}, {{u"INAM"_s, u"T"_s}, {u"IPRT"_s, u"3/12"_s}}},
+        {"edited", {{u"IPRT"_s, u"3"_s}}, [](tags::TTags& T) { T.SetTag(u"TRACKNUMBER"_s, u"5"_s); },
+         {{u"TRACKNUMBER"_s, u"3"_s}}, {{u"IPRT"_s, u"5"_s}}},
+        {"cleared", {{u"IPRT"_s, u"3"_s}, {u"INAM"_s, u"T"_s}}, [](tags::TTags& T) { T.DeleteNamed(u"TRACKNUMBER"_s); },
+         {{u"TRACKNUMBER"_s, u"3"_s}, {u"TITLE"_s, u"T"_s}}, {{u"INAM"_s, u"T"_s}}},
+        {"beside a track chunk", {{u"ITRK"_s, u"4"_s}, {u"IPRT"_s, u"3"_s}}, [](tags::TTags&) {},
+         {{u"TRACKNUMBER"_s, u"4"_s}}, {{u"ITRK"_s, u"4"_s}, {u"IPRT"_s, u"4"_s}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tags::TTags tags;
+        for (const auto& [id, text] : c.Chunks) tags.WAVTag->SetTextFrameText(id, text);
+        tags.LoadWAVTags();
+        EXPECT_EQ(Entries(tags), c.Loaded);
+        c.Edit(tags);
+        EXPECT_NE(tags.SaveWAVTag(u"/nonexistent/a.wav"_s), 0);
+        Pairs chunks;
+        for (const auto& frame : tags.WAVTag->Frames) chunks.emplace_back(frame->Name, frame->GetAsText());
+        EXPECT_EQ(chunks, c.Saved);
+    }
 }
