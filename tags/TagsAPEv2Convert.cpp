@@ -26,34 +26,38 @@ constexpr uint32_t FrontCover = 3;
 
 String PictureKey(size_t Type) { return u"Cover Art ("_s + String::fromUtf16(PictureKinds[Type]) + u')'; }
 
-// The picture type a key names; the front cover for any other key.
+// The picture type a key names ("Cover Art (Back)", or "Cover Art (Back) 2" for a second back cover);
+// the front cover for any other key.
 uint32_t PictureTypeOfKey(const String& Key)
 {
-    for (size_t t = 0; t < std::size(PictureKinds); ++t)
-        if (rtl::SameText(Key, PictureKey(t))) return uint32_t(t);
+    const qsizetype close = Key.indexOf(u')');
+    const String number = Key.mid(close + 1).trimmed();
+    bool numbered = number.isEmpty();
+    if (!numbered) number.toUInt(&numbered);
+    for (size_t t = 0; close >= 0 && numbered && t < std::size(PictureKinds); ++t)
+        if (rtl::SameText(Key.left(close + 1), PictureKey(t))) return uint32_t(t);
     return FrontCover;
 }
 
-// One key for each picture, none twice (readers keep one item of a key): the key of its type; a
-// picture loaded under a key of no type keeps that key; a picture whose key another one holds
-// already takes the first free key, from "Other" on.
+// One key for each picture, none twice (readers keep one item of a key): the key of its type, a
+// picture loaded under a key of no type keeps that key, and a second picture of a type gets the key
+// numbered on from 2.
 QStringList PictureKeys(const std::vector<std::unique_ptr<TCoverArt>>& Covers, const QSet<String>& LoadedKeys)
 {
     QStringList keys;
     QSet<String> taken;
+    auto typeKey = [](uint32_t Type) { return PictureKey(Type < std::size(PictureKinds) ? Type : 0); };
     for (const auto& cover : Covers) {
         const bool ownKey = LoadedKeys.contains(rtl::UpperCase(cover->Name))
                             && !rtl::SameText(cover->Name, PictureKey(PictureTypeOfKey(cover->Name)));
-        String key = ownKey ? cover->Name : PictureKey(cover->CoverType < std::size(PictureKinds) ? cover->CoverType : 0);
-        if (!InsertNew(taken, rtl::UpperCase(key))) key.clear();
-        keys << key;
+        const String key = ownKey ? cover->Name : typeKey(cover->CoverType);
+        keys << (InsertNew(taken, rtl::UpperCase(key)) ? key : String());
     }
-    size_t next = 0;
-    for (String& key : keys) {
-        if (!key.isEmpty()) continue;
-        while (next < std::size(PictureKinds) && taken.contains(rtl::UpperCase(PictureKey(next)))) ++next;
-        key = next < std::size(PictureKinds) ? PictureKey(next) : PictureKey(0) + u' ' + String::number(taken.size() + 1);
-        taken.insert(rtl::UpperCase(key));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        for (int n = 2; keys[i].isEmpty(); ++n) {
+            const String key = typeKey(Covers[size_t(i)]->CoverType) + u' ' + String::number(n);
+            if (InsertNew(taken, rtl::UpperCase(key))) keys[i] = key;
+        }
     }
     return keys;
 }

@@ -436,8 +436,8 @@ TEST(APEv2Front, SaveKeepsBinaryItemsWritesTextThatLooksBinaryAndEveryCover)
     const Bytes png = S("\x89PNG");
     EXPECT_EQ(FileBytes(file),
               Cat({Audio, Ape({Item("Blob", S("xx"), 2), Item("Genre", S("Rock")), Item("Title", S("BINARY Star")),
-                               Item("Cover Art (Front)", Cat({S("one"), B({0}), png}), 2),
-                               Item("Cover Art (Front)", Cat({S("two"), B({0}), png}), 2)})}));
+                               Item("Cover Art (Other)", Cat({S("one"), B({0}), png}), 2),
+                               Item("Cover Art (Other) 2", Cat({S("two"), B({0}), png}), 2)})}));
 }
 
 // Several values of a key are one item, apart by NUL bytes: each is an entry, an edit of one keeps the

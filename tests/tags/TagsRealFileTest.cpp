@@ -1100,9 +1100,10 @@ f.save()
         EXPECT_TRUE(engine::CopyTags(c.Source, out, engine::TagKindAutomatic)) << out.toStdString();
         outputs << out;
     }
-    const auto read = testing_support::RunProgram(Python, {u"-c"_s, uR"(
+    const auto read = testing_support::RunProgram(Python, QStringList{u"-c"_s, uR"(
 import sys, json, mutagen.id3
-print(json.dumps({p: {k: [str(x) for x in getattr(v, "text", [])] for k, v in mutagen.id3.ID3(p).items()} for p in sys.argv[1:]}))
+texts = lambda v: v.text if isinstance(v.text, list) else [v.text]
+print(json.dumps({p: {k: [str(x) for x in texts(v)] for k, v in mutagen.id3.ID3(p).items() if hasattr(v, "text")} for p in sys.argv[1:]}))
 )"_s} + outputs);
     ASSERT_TRUE(read.Ok()) << read.Describe();
     const QJsonObject frames = QJsonDocument::fromJson(read.Out).object();

@@ -944,8 +944,8 @@ TEST(TagsWMAConvertSave, FieldsOfTheFilesOwnNamesGoBackAsTheirEntriesAre)
 }
 
 // Each picture is saved under the key of its type, and no key twice (readers keep one item of a key):
-// a picture loaded under a key of no type keeps it, one whose key another holds takes the first free
-// one, and each key reads back as its type.
+// a picture loaded under a key of no type keeps it, a second picture of a type gets the key numbered,
+// and each key reads back as its type.
 TEST(TagsAPEv2ConvertSave, EachPictureTypeHasAKeyOfItsOwnAndNoKeyIsWrittenTwice)
 {
     tags::TTags tags;
@@ -967,9 +967,9 @@ TEST(TagsAPEv2ConvertSave, EachPictureTypeHasAKeyOfItsOwnAndNoKeyIsWrittenTwice)
     ASSERT_EQ(loaded.APEv2Tag->LoadFromStream(saved), 0);
     loaded.LoadAPEv2Tags();
     std::vector<std::pair<QString, uint32_t>> covers;
-    for (const auto& cover : loaded.CoverArts) covers.emplace_back(cover->Name, cover->CoverType);
-    EXPECT_EQ(covers, (std::vector<std::pair<QString, uint32_t>>{{u"Cover Art (Back)"_s, 4}, {u"My Picture"_s, 3},
-        {u"Cover Art (Front)"_s, 3}, {u"Cover Art (Icon)"_s, 1}, {u"Cover Art (Other)"_s, 0}, {u"Cover Art (Other Icon)"_s, 2}}));
+    for (const auto& cover : loaded.CoverArts) covers.emplace_back(cover->Name.toUpper(), cover->CoverType);
+    EXPECT_EQ(covers, (std::vector<std::pair<QString, uint32_t>>{{u"COVER ART (BACK)"_s, 4}, {u"MY PICTURE"_s, 3},
+        {u"COVER ART (FRONT)"_s, 3}, {u"COVER ART (FRONT) 2"_s, 3}, {u"COVER ART (OTHER)"_s, 0}, {u"COVER ART (BACK) 2"_s, 4}}));
     EXPECT_EQ(loaded.CoverArts[0]->Description, u"back"_s);
 }
 
