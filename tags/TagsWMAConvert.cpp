@@ -20,12 +20,24 @@ bool IsEncoderAttribute(const String& Name)
     return false;
 }
 
+// Whether a name is, in any letter case, an attribute of a common field or the name of one: ffmpeg
+// repeats the title as "title" beside "Title", which as an entry would be a second title.
+bool NamesACommonField(const String& Name)
+{
+    static const QSet<String> attributes = [] {
+        QSet<String> upper;
+        for (const String& attribute : WMAAttributesOfNameMaps()) upper.insert(rtl::UpperCase(attribute));
+        return upper;
+    }();
+    const String upper = rtl::UpperCase(Name);
+    return attributes.contains(upper) || !TagNameToWMAAttribute(upper).isEmpty();
+}
+
 // A text attribute of no common name (ReplayGain, MusicBrainz ids, a user's own field) travels as an
 // entry of its own name, as other programs carry it; the editor's computed facts are numbers and flags.
 bool IsUserText(const TWMATagFrame& Frame)
 {
-    return Frame.Format == WMT_TYPE_STRING && WMAAttributeToTagName(Frame.Name).isEmpty() && !IsEncoderAttribute(Frame.Name)
-           && Frame.Name != u"WM/TrackNumber"_s;
+    return Frame.Format == WMT_TYPE_STRING && !NamesACommonField(Frame.Name) && !IsEncoderAttribute(Frame.Name);
 }
 
 } // namespace

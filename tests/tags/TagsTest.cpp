@@ -884,12 +884,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagsWMAConvert, ::testing::Values(
     WMALoadCase{"AnAttributeReplacesEarlierEntries", {{u"ARTIST"_s, u"earlier"_s}, {u"ALBUM"_s, u"kept"_s}},
                 {{u"Author"_s, u"New"_s}}, {{u"ALBUM"_s, u"kept"_s}, {u"ARTIST"_s, u"New"_s}}},
     // Texts of no common name are the file's own fields, under their names, each value in order; the
-    // editor's computed facts and the encoder's notes are none.
+    // editor's computed facts, the encoder's notes and a common field's attribute in another letter case
+    // (ffmpeg's "title" beside "Title") are none.
     WMALoadCase{"TextsOfNoCommonNameAreFieldsOfTheirOwn",
                 {{u"MusicBrainz/Artist Id"_s, u"earlier"_s}, {u"ALBUM"_s, u"kept"_s}},
                 {{u"replaygain_track_gain"_s, u"-6.5 dB"_s}, {u"MusicBrainz/Artist Id"_s, u"id1"_s},
                  {u"MusicBrainz/Artist Id"_s, u"id2"_s}, {u"Duration"_s, u"30000000"_s}, {u"WMFSDKVersion"_s, u"12.0"_s},
-                 {u"IsVBR"_s, u"0"_s}},
+                 {u"IsVBR"_s, u"0"_s}, {u"title"_s, u"T"_s}, {u"WM/TRACKNUMBER"_s, u"3"_s}},
                 {{u"ALBUM"_s, u"kept"_s}, {u"replaygain_track_gain"_s, u"-6.5 dB"_s}, {u"MusicBrainz/Artist Id"_s, u"id1"_s},
                  {u"MusicBrainz/Artist Id"_s, u"id2"_s}}},
     WMALoadCase{"TrackNumberWinsOverTheZeroBasedTrackBeforeIt", {{u"TRACKNUMBER"_s, u"1"_s}, {u"ALBUM"_s, u"kept"_s}},
