@@ -246,26 +246,25 @@ public:
 
     void Write(const String& FrameID, const TTag& Entry)
     {
+        const String language = Entry.Language.size() == 3 ? Entry.Language : u"eng"_s;   // as a new frame gets it
         auto found = FFrames.find(Key(FrameID, Entry.Language, Entry.Description));
-        if (found == FFrames.end() && Entry.Language.size() != 3) found = FFrames.find(Key(FrameID, u"eng"_s, Entry.Description));
-        if (found == FFrames.end()) found = FFrames.insert(Key(FrameID, Entry.Language, Entry.Description), {});
+        if (found == FFrames.end()) found = FFrames.find(Key(FrameID, language, Entry.Description));
+        if (found == FFrames.end()) found = FFrames.insert(Key(FrameID, language, Entry.Description), {});
         TFrames& frames = *found;
         if (frames.Next < frames.Unused.size()) {
             frames.Last = frames.Unused[frames.Next++];
         } else if (!frames.Last.Frame) {
             const int index = FTag.AddFrame(FrameID);
-            frames.Last = {FTag.Frames[size_t(index)].get(), String()};
-            FTag.SetUnicodeContent(index, Entry.Value, StringToLanguageID(Entry.Language.size() == 3 ? Entry.Language : u"eng"_s),
-                                   Entry.Description);
-            frames.Last.Text = Entry.Value;
+            FTag.SetUnicodeContent(index, Entry.Value, StringToLanguageID(language), Entry.Description);
+            frames.Last = {FTag.Frames[size_t(index)].get(), Entry.Value};
             return;
         }
         if (frames.Last.Text == Entry.Value) return;
         const int index = frames.Last.Frame->IndexInParent();
-        TLanguageID language;
+        TLanguageID own;   // the frame keeps its language as it holds it
         String description;
-        FTag.GetUnicodeContent(index, language, description);
-        FTag.SetUnicodeContent(index, Entry.Value, language, Entry.Description);
+        FTag.GetUnicodeContent(index, own, description);
+        FTag.SetUnicodeContent(index, Entry.Value, own, Entry.Description);
         frames.Last.Text = Entry.Value;
     }
 
