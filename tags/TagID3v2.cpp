@@ -858,6 +858,19 @@ void SetData(rtl::TMemoryStream& Stream, const TBytes& Data)
     Stream.SetPosition(0);
 }
 
+// The values from the data's position to its end, split at the terminators alone: a value keeps the
+// line breaks it holds (ffmpeg stores lyrics of many lines as one value). Empty values are no values.
+void ReadValues(rtl::TStream& Data, uint8_t Encoding, TByteOrder& Order, bool Trim, rtl::TStrings& List)
+{
+    while (true) {
+        bool terminated = false;
+        String value = ReadEncodedString(Data, Encoding, &Order, &terminated);
+        if (Trim) value = rtl::Trim(value);
+        if (!value.isEmpty()) List.Add(value);
+        if (!terminated || Data.Position() >= Data.Size()) break;
+    }
+}
+
 // Restores a frame's data position when an accessor leaves, whatever happened.
 class TRewind {
 public:
@@ -1069,8 +1082,17 @@ bool TID3v2Tag::SetUnicodeText(const String& FrameID, const String& Text)
 bool TID3v2Tag::GetUnicodeTextMultiple(int FrameIndex, rtl::TStrings& List)
 {
     List.Clear();
-    List.SetText(GetUnicodeText(FrameIndex, false));
-    return !List.Text().isEmpty();
+    rtl::TMemoryStream* data = FrameData(FrameIndex);
+    if (!data || data->Size() == 0) return false;
+    try {
+        TRewind rewind(*data);
+        data->SetPosition(0);
+        const uint8_t encoding = ReadTextEncoding(*data);
+        TByteOrder order = boLittleEndian;
+        ReadValues(*data, encoding, order, TrimText, List);
+    } catch (const std::exception&) {
+    }
+    return List.Count() > 0;
 }
 
 bool TID3v2Tag::SetUnicodeTextMultiple(int FrameIndex, const rtl::TStrings& List)
@@ -1321,9 +1343,20 @@ String TID3v2Tag::GetUnicodeUserDefinedTextInformation(int FrameIndex, String& D
 
 bool TID3v2Tag::GetUnicodeUserDefinedTextInformationMultiple(int FrameIndex, String& Description, rtl::TStrings& List)
 {
+    Description.clear();
     List.Clear();
-    List.SetText(GetUnicodeUserDefinedTextInformation(FrameIndex, Description));
-    return !List.Text().isEmpty();
+    rtl::TMemoryStream* data = FrameData(FrameIndex);
+    if (!data || data->Size() == 0) return false;
+    try {
+        TRewind rewind(*data);
+        data->SetPosition(0);
+        const uint8_t encoding = ReadTextEncoding(*data);
+        TByteOrder order = boLittleEndian;
+        Description = ReadEncodedString(*data, encoding, &order);
+        ReadValues(*data, encoding, order, TrimText, List);
+    } catch (const std::exception&) {
+    }
+    return List.Count() > 0;
 }
 
 bool TID3v2Tag::SetUnicodeUserDefinedTextInformationMultiple(int FrameIndex, const String& Description,

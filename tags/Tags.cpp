@@ -18,6 +18,7 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -189,6 +190,7 @@ void TTags::Clear()
     SourceAudioAttributes->WAVPackAttributes.reset();
     SourceAudioAttributes->MusePackAttributes.reset();
     FileName.clear();
+    LoadedYear.clear();
     Loaded = false;
 }
 
@@ -339,6 +341,7 @@ int TTags::LoadFromFile(const String& AFileName)
     Loaded = APEv2Tag->Loaded || FlacTag->Loaded || ID3v1Tag->Loaded || ID3v2Tag->Loaded || MP4Tag->FLoaded ||
              OggVorbisAndOpusTag->Loaded || WMATag->Loaded || WAVTag->Loaded;
     LoadTags();
+    LoadedYear = GetTag(u"YEAR"_s);
     return trcSuccess;
 }
 
@@ -412,7 +415,10 @@ void TTags::LoadID3v2Tags()
         const String id = FrameIDToString(frameID);
         const String name = ID3v2FrameToTagName(id);
         if (name == u"GENRE"_s) {
-            Add(name)->Value = DecodeID3v2Genre(tag.GetUnicodeText(i));
+            // one entry per value of the frame (ID3v2.4 separates them with a zero)
+            if (!tag.GetUnicodeTextMultiple(i, list)) list.Add(String());
+            for (int v = 0; v < list.Count(); ++v) Add(name)->Value = DecodeID3v2Genre(list[v]);
+            list.Clear();
             continue;
         }
         if (!name.isEmpty()) {
@@ -493,7 +499,25 @@ void TTags::LoadID3v2Tags()
             Add(u"RATING"_s)->Value = String::number(rating);
         }
     }
+    PutReadContentFirst(u"COMMENT"_s);
+    PutReadContentFirst(u"LYRICS"_s);
     Loaded = true;
+}
+
+// Of the comments (or lyrics) a tag holds in frames of several languages and descriptions, the one the
+// front reads by name is the one without a description, else the first that is no encoder's data
+// (iTunNORM, iTunSMPB and the like): it is moved ahead of the others of its name.
+void TTags::PutReadContentFirst(const String& Name)
+{
+    auto isContent = [&Name](const auto& Entry) { return Entry->ExtTagType != ettTXXX && SameTagName(Entry->Name, Name); };
+    const auto first = std::find_if(Tags.begin(), Tags.end(), isContent);
+    if (first == Tags.end()) return;
+    auto read = std::find_if(first, Tags.end(), [&](const auto& Entry) { return isContent(Entry) && Entry->Description.isEmpty(); });
+    if (read == Tags.end())
+        read = std::find_if(first, Tags.end(), [&](const auto& Entry) {
+            return isContent(Entry) && !Entry->Description.startsWith(u"iTun"_s);
+        });
+    if (read != Tags.end() && read != first) std::rotate(first, read, read + 1);
 }
 
 void TTags::LoadID3v1Tags()
@@ -591,6 +615,7 @@ struct TTags::TDeletedEntries {
     int Plain = 0;          // those that are no ID3v2 user text or link
     QSet<String> Values;    // upper-cased, of every one of them
     QSet<String> UserTexts, UserLinks;
+    std::vector<std::pair<String, String>> Contents;   // language and description of each plain one
 
     void Take(const TTag& Entry)
     {
@@ -599,7 +624,10 @@ struct TTags::TDeletedEntries {
         Values.insert(value);
         if (Entry.ExtTagType == ettTXXX) UserTexts.insert(value);
         else if (Entry.ExtTagType == ettWXXX) UserLinks.insert(value);
-        else ++Plain;
+        else {
+            ++Plain;
+            Contents.emplace_back(Entry.Language, Entry.Description);
+        }
     }
 };
 
@@ -649,7 +677,13 @@ void TTags::DeleteFromFormats(const TDeletedEntries& Entries)
         DeleteItemsWhere(v2.Frames, [&doomed](const TID3v2Frame& F) { return doomed.contains(&F); });
     }
     const String frameID = TagNameToID3v2Frame(upper);
-    if (!frameID.isEmpty()) {
+    if (!frameID.isEmpty() && ID3v2FrameKind(StringToFrameID(frameID)) == fkContent) {
+        // comments and lyrics: the frame of each entry's language and description
+        for (const auto& [language, description] : Entries.Contents) {
+            const int index = FindContentFrame(v2, frameID, language, description);
+            if (index >= 0) v2.DeleteFrame(index);
+        }
+    } else if (!frameID.isEmpty()) {
         const TFrameID id = StringToFrameID(frameID);
         DeleteFirstItemsWhere(v2.Frames, Entries.Plain, [&id](const TID3v2Frame& F) { return SameFrameID(F.ID, id); });
     }

@@ -268,6 +268,12 @@ private:
     };
     QHash<String, TNameValues> ValuesByName() const;
 
+    // The year the loaded file gave: a year the front did not change is no news for a tag that holds a
+    // date of its own.
+    String LoadedYear;
+
+    void PutReadContentFirst(const String& Name);
+    void WriteYear(TID3v2Tag& Tag, const QStringList& Years) const;
     struct TDeletedEntries;
     void DeleteFromFormats(const TDeletedEntries& Entries);
     bool ReusePictureFrames(TID3v2Tag& Tag) const;
@@ -285,6 +291,10 @@ private:
 
 // The name rule of the front: both empty, or equal with ASCII letters folded.
 bool SameTagName(const String& A, const String& B);
+
+// The first comment or lyrics frame (FrameID "COMM" or "USLT") of an entry's language and description,
+// or -1: the language as the entry holds it, else "eng", which the writer gives an entry without one.
+int FindContentFrame(TID3v2Tag& Tag, const String& FrameID, const String& Language, const String& Description);
 
 // Unit-wide defaults that every new TTags copies.
 extern const TTagPriority TagLoadPriorityDefault;

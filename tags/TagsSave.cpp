@@ -11,12 +11,14 @@
 #include "tags/TagOggVorbisAndOpus.h"
 #include "tags/TagWAV.h"
 #include "tags/TagWMA.h"
+#include "tags/TagsConvert.h"
 
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -205,6 +207,130 @@ bool TTags::ReusePictureFrames(TID3v2Tag& Tag) const
     return true;
 }
 
+int FindContentFrame(TID3v2Tag& Tag, const String& FrameID, const String& Language, const String& Description)
+{
+    const TFrameID id = StringToFrameID(FrameID);
+    const TLanguageID written = StringToLanguageID(u"eng"_s);
+    for (int i = 0; i < Tag.FrameCount(); ++i) {
+        if (!SameFrameID(Tag.Frames[size_t(i)]->ID, id)) continue;
+        TLanguageID language;
+        String description;
+        Tag.GetUnicodeContent(i, language, description);
+        if (description == Description &&
+            (LanguageIDToString(language) == Language || (Language.size() != 3 && language == written)))
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+// Comment and lyrics frames are told apart by language and description: each entry takes the frame of
+// its own (the one it was read from), which is rewritten only when the text changed, so that frames of
+// other languages and descriptions (an encoder's iTunNORM) stay as they were. An entry without a frame
+// gets a new one; a later entry of the same language and description replaces that one's text, as a
+// tag holds one frame of each.
+class TContentFrames {
+public:
+    explicit TContentFrames(TID3v2Tag& Tag) : FTag(Tag)
+    {
+        for (int i = 0; i < Tag.FrameCount(); ++i) {
+            TID3v2Frame* frame = Tag.Frames[size_t(i)].get();
+            if (ID3v2FrameKind(frame->ID) != fkContent) continue;
+            TLanguageID language;
+            String description;
+            const String text = Tag.GetUnicodeContent(i, language, description);
+            FFrames[Key(FrameIDToString(frame->ID), LanguageIDToString(language), description)].Unused.push_back({frame, text});
+        }
+    }
+
+    void Write(const String& FrameID, const TTag& Entry)
+    {
+        const String language = Entry.Language.size() == 3 ? Entry.Language : u"eng"_s;   // as a new frame gets it
+        auto found = FFrames.find(Key(FrameID, Entry.Language, Entry.Description));
+        if (found == FFrames.end()) found = FFrames.find(Key(FrameID, language, Entry.Description));
+        if (found == FFrames.end()) found = FFrames.insert(Key(FrameID, language, Entry.Description), {});
+        TFrames& frames = *found;
+        if (frames.Next < frames.Unused.size()) {
+            frames.Last = frames.Unused[frames.Next++];
+        } else if (!frames.Last.Frame) {
+            const int index = FTag.AddFrame(FrameID);
+            FTag.SetUnicodeContent(index, Entry.Value, StringToLanguageID(language), Entry.Description);
+            frames.Last = {FTag.Frames[size_t(index)].get(), Entry.Value};
+            return;
+        }
+        if (frames.Last.Text == Entry.Value) return;
+        const int index = frames.Last.Frame->IndexInParent();
+        TLanguageID own;   // the frame keeps its language as it holds it
+        String description;
+        FTag.GetUnicodeContent(index, own, description);
+        FTag.SetUnicodeContent(index, Entry.Value, own, Entry.Description);
+        frames.Last.Text = Entry.Value;
+    }
+
+private:
+    struct TFrame {
+        TID3v2Frame* Frame = nullptr;
+        String Text;
+    };
+    struct TFrames {
+        std::vector<TFrame> Unused;   // in the tag's order; those before Next are taken
+        size_t Next = 0;
+        TFrame Last;                  // the frame the last entry of the key took
+    };
+
+    static String Key(const String& FrameID, const String& Language, const String& Description)
+    {
+        return FrameID + QChar(0) + Language + QChar(0) + Description;
+    }
+
+    TID3v2Tag& FTag;
+    QHash<String, TFrames> FFrames;
+};
+
+// "2019-04-23" (a time may follow): the year, the month and the day.
+const QRegularExpression FullDate(u"^(\\d{4})-(\\d{2})(?:-(\\d{2}))?(?:[T ].*)?$"_s);
+
+} // namespace
+
+// A year goes into the frames of the tag's version: ID3v2.4 keeps a date in TDRC; 2.3 a year of four
+// digits in TYER and the day and month of a full date in TDAT. A year that only repeats the date the
+// tag holds, or that came unchanged from another format (an ID3v1 block) where the tag holds a date of
+// its own, adds nothing. A year as the tag's TYER holds it leaves TYER and TDAT as they are.
+void TTags::WriteYear(TID3v2Tag& Tag, const QStringList& Years) const
+{
+    const String year = Years.value(0);
+    const int held = Tag.FrameExists(u"TYER"_s);
+    if (held >= 0) {
+        rtl::TStringList list;
+        Tag.GetUnicodeTextMultiple(held, list);
+        QStringList heldYears;
+        for (int i = 0; i < list.Count(); ++i) heldYears << list[i];
+        if (heldYears == Years) return;
+    } else {
+        String date = Tag.GetUnicodeText(u"TDRC"_s);
+        if (date.isEmpty()) date = Tag.GetUnicodeText(u"TDRL"_s);
+        if (!date.isEmpty() && (year == LoadedYear || date == year || (year.size() >= 4 && date.startsWith(year)))) return;
+    }
+    rtl::TStringList list;
+    for (const String& value : Years) list.Add(value);
+    ClearAllID3v2FramesByID(Tag, u"TYER"_s);
+    if (Tag.MajorVersion == 4) {
+        ClearAllID3v2FramesByID(Tag, u"TDRC"_s);
+        Tag.SetUnicodeTextMultiple(u"TDRC"_s, list);
+        return;
+    }
+    const QRegularExpressionMatch parts = FullDate.match(year);
+    // the day of the year replaced belongs to that year
+    if (held >= 0 || parts.hasMatch()) ClearAllID3v2FramesByID(Tag, u"TDAT"_s);
+    if (!parts.hasMatch()) {
+        Tag.SetUnicodeTextMultiple(u"TYER"_s, list);
+        return;
+    }
+    Tag.SetUnicodeText(u"TYER"_s, parts.captured(1));
+    if (parts.capturedLength(3) > 0) Tag.SetUnicodeText(u"TDAT"_s, parts.captured(3) + parts.captured(2));
+}
+
 int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* Stream)
 {
     TID3v2Tag& tag = *ID3v2Tag;
@@ -229,17 +355,34 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
         return (hasTrack && (SameTagName(Entry.Name, u"TOTALTRACKS"_s) || SameTagName(Entry.Name, u"TRACKTOTAL"_s))) ||
                (hasDisc && (SameTagName(Entry.Name, u"TOTALDISCS"_s) || SameTagName(Entry.Name, u"DISCTOTAL"_s)));
     };
+    // An entry read from a user text goes back into one even where its name is a field's ("MOOD",
+    // ffmpeg's "comment"): a frame of the field beside it would only repeat it.
+    auto frameOf = [](const TTag& Entry) {
+        return Entry.ExtTagType == ettTXXX ? String() : TagNameToID3v2Frame(Entry.Name);
+    };
     auto isUserText = [&](const TTag& Entry) {
-        return !isTrack(Entry) && !isDisc(Entry) && !isFoldedTotal(Entry) && TagNameToID3v2Frame(Entry.Name).isEmpty() &&
+        return !isTrack(Entry) && !isDisc(Entry) && !isFoldedTotal(Entry) && frameOf(Entry).isEmpty() &&
                !SameTagName(Entry.Name, u"PLAYCOUNT"_s) && Entry.ExtTagType != ettWXXX;
     };
 
     // The distinct values of every name (what GetMultipleList gives), gathered in one pass: asking entry
-    // by entry makes a tag of thousands of user texts quadratic.
-    const QHash<String, TNameValues> values = ValuesByName();
-    auto fill = [&](const String& Name) {
+    // by entry makes a tag of thousands of user texts quadratic. The user texts of a field's name are
+    // kept apart from the field's own values.
+    auto valuesKey = [&](const TTag& Entry) {
+        const String name = rtl::UpperCase(Entry.Name);
+        return isUserText(Entry) && !TagNameToID3v2Frame(name).isEmpty() ? u"TXXX:"_s + name : name;
+    };
+    QHash<String, QStringList> values;
+    {
+        QHash<String, QSet<String>> seen;
+        for (const auto& entry : Tags) {
+            const String key = valuesKey(*entry);
+            if (InsertNew(seen[key], rtl::UpperCase(entry->Value))) values[key] << entry->Value;
+        }
+    }
+    auto fill = [&](const TTag& Entry) {
         list.Clear();
-        for (const String& value : values.value(rtl::UpperCase(Name)).Values) list.Add(value);
+        for (const String& value : values.value(valuesKey(Entry))) list.Add(value);
     };
 
     // Each user-text entry deletes the TXXX frames of its name and adds its own, so one frame per name
@@ -277,14 +420,16 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
     for (int i = 0; i < Count(); ++i) {
         const TTag& entry = *Tags[size_t(i)];
         if (isTrack(entry) || isDisc(entry)) continue;
-        const String frameID = TagNameToID3v2Frame(entry.Name);
+        const String frameID = frameOf(entry);
         if (!frameID.isEmpty() && ID3v2FrameKind(StringToFrameID(frameID)) == fkText) lastTextEntry[frameID] = i;
     }
 
+    TContentFrames contents(tag);
+    bool hasYear = false;
     const int count = Count();
     for (int i = 0; i < count; ++i) {
         const TTag& entry = *Tags[size_t(i)];
-        const String frameID = TagNameToID3v2Frame(entry.Name);
+        const String frameID = frameOf(entry);
         if (isTrack(entry)) {
             const String text = joined(entry, u"TOTALTRACKS"_s, u"TRACKTOTAL"_s);
             ClearAllID3v2FramesByID(tag, u"TRCK"_s);
@@ -295,14 +440,16 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             tag.SetUnicodeText(u"TPOS"_s, text);
         } else if (isFoldedTotal(entry)) {
             ClearAllID3v2FramesTXXXByDescription(tag, entry.Name);   // one another program wrote
+        } else if (frameID == u"TYER"_s) {
+            hasYear = true;   // written with the dates, below
+        } else if (!frameID.isEmpty() && ID3v2FrameKind(StringToFrameID(frameID)) == fkContent) {
+            contents.Write(frameID, entry);
         } else if (!frameID.isEmpty()) {
             if (lastTextEntry.value(frameID, i) != i) continue;
-            const TLanguageID language = StringToLanguageID(entry.Language.size() == 3 ? entry.Language : u"eng"_s);
             ClearAllID3v2FramesByID(tag, frameID);
-            fill(entry.Name);
+            fill(entry);
             switch (ID3v2FrameKind(StringToFrameID(frameID))) {
             case fkText: tag.SetUnicodeTextMultiple(frameID, list); break;
-            case fkContent: tag.SetUnicodeContent(frameID, entry.Value, language, entry.Description); break;
             case fkList:
                 list.SetText(entry.Value);
                 tag.SetUnicodeListFrame(frameID, list);
@@ -317,14 +464,15 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             tag.SetUnicodeUserDefinedURLLinkByDescription(entry.Description, entry.Value);
         } else if (direct) {
             if (lastUserText.value(rtl::UpperCase(entry.Name), -1) != i) continue;
-            fill(entry.Name);
+            fill(entry);
             tag.SetUnicodeUserDefinedTextInformationMultiple(tag.AddFrame(u"TXXX"_s), entry.Name, list);
         } else {
-            fill(entry.Name);
+            fill(entry);
             ClearAllID3v2FramesTXXXByDescription(tag, entry.Name);
             tag.SetUnicodeTXXXByDescriptionMultiple(entry.Name, list);
         }
     }
+    if (hasYear) WriteYear(tag, values.value(u"YEAR"_s));
 
     if (!ReusePictureFrames(tag)) {
         tag.DeleteAllCoverArts();

@@ -246,6 +246,58 @@ TEST(FrameUserText, DescriptionAndValues)
     EXPECT_EQ(tag.FrameCount(), 1);
 }
 
+// The value lists of text and user text frames split at the terminators alone: a value keeps its line
+// breaks; empty values are left out; trimming, when on, trims each value.
+TEST(FrameValues, SplitAtTerminatorsOnly)
+{
+    struct TCase {
+        Bytes Values;   // behind the encoding byte (and a user text's description)
+        bool Trim;
+        QStringList Expected;
+    };
+    const uint8_t iso = tags::ID3V2_TEXT_ISO88591, utf16 = tags::ID3V2_TEXT_UTF16;
+    const std::pair<uint8_t, TCase> cases[] = {
+        {iso, {S(std::string("a\nb\0c", 5)), true, {QStringLiteral("a\nb"), QStringLiteral("c")}}},
+        {iso, {S(std::string("a\0\0b\0", 5)), true, {QStringLiteral("a"), QStringLiteral("b")}}},
+        {iso, {S(std::string(" a \0 b\r\n", 8)), true, {QStringLiteral("a"), QStringLiteral("b")}}},
+        {iso, {S(std::string(" a \0 b", 6)), false, {QStringLiteral(" a "), QStringLiteral(" b")}}},
+        {iso, {S(std::string(" \0", 2)), true, {}}},
+        {utf16, {B({0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0, 'b', 0, 0, 0, 0xFE, 0xFF, 0, 'c', 0, 0}), true,
+                 {QStringLiteral("a\r\nb"), QStringLiteral("c")}}},
+    };
+    for (const auto& [encoding, c] : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Values));
+        const Bytes description = encoding == utf16 ? B({0xFF, 0xFE, 'D', 0, 0, 0}) : B({'D', 0});
+        TOneFrame text(Cat({B({encoding}), c.Values}));
+        TOneFrame user(Cat({B({encoding}), description, c.Values}), "TXXX");
+        text.Tag.TrimText = user.Tag.TrimText = c.Trim;
+        auto values = [](const rtl::TStringList& List) {
+            QStringList out;
+            for (int i = 0; i < List.Count(); ++i) out << List[i];
+            return out;
+        };
+        rtl::TStringList list;
+        EXPECT_EQ(text.Tag.GetUnicodeTextMultiple(text.Index, list), !c.Expected.isEmpty());
+        EXPECT_EQ(values(list), c.Expected);
+        QString got;
+        EXPECT_EQ(user.Tag.GetUnicodeUserDefinedTextInformationMultiple(user.Index, got, list), !c.Expected.isEmpty());
+        EXPECT_EQ(got, QStringLiteral("D"));
+        EXPECT_EQ(values(list), c.Expected);
+        EXPECT_EQ(user.Tag.Frames[user.Index]->Stream->Position(), 0);
+    }
+    // no data, or no such frame: nothing, and the description cleared
+    TOneFrame empty(Bytes(), "TXXX");
+    rtl::TStringList list;
+    list.Add(QStringLiteral("old"));
+    QString got = QStringLiteral("old");
+    EXPECT_FALSE(empty.Tag.GetUnicodeUserDefinedTextInformationMultiple(empty.Index, got, list));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(got, QString());
+    list.Add(QStringLiteral("old"));
+    EXPECT_FALSE(empty.Tag.GetUnicodeTextMultiple(empty.Index + 1, list));
+    EXPECT_EQ(list.Count(), 0);
+}
+
 TEST(FrameList, RolesAndNames)
 {
     TOneFrame f(Cat({B({0}), S("producer"), B({0}), S("A"), B({0}), S("engineer"), B({0}), S("B")}), "TIPL");

@@ -502,6 +502,100 @@ TEST(TagsID3v2Writer, ClearingFramesReportsWhetherAnyWent)
     EXPECT_FALSE(tags::TTags::ClearAllID3v2FramesTXXXByDescription(tag, u"X"_s));
 }
 
+// A year goes into the frames of the tag's version, and a year that only repeats the tag's date, or the
+// year as TYER holds it, changes nothing.
+struct YearCase {
+    const char* name;
+    int version;
+    std::vector<std::pair<std::string, std::string>> frames;   // text frames the tag had
+    QString year;
+    QStringList expected;
+};
+
+class TagsID3v2Year : public ::testing::TestWithParam<YearCase> {};
+
+TEST_P(TagsID3v2Year, GoesIntoTheFramesOfTheTagsVersion)
+{
+    const YearCase& c = GetParam();
+    Bytes body;
+    for (const auto& [id, text] : c.frames) {
+        const Bytes data = Cat({B({0}), S(text)});
+        body = Cat({body, c.version == 4 ? Frame4(id, data) : Frame3(id, data)});
+    }
+    tags::TTags tags;
+    rtl::TMemoryStream s;
+    Fill(s, Tag(c.version, 0, Cat({body, Frame3("TIT2", B({0, 'T'}))})));
+    ASSERT_EQ(tags.ID3v2Tag->LoadFromStream(s), 0);
+    tags.Add(u"YEAR"_s)->Value = c.year;
+    rtl::TMemoryStream out;
+    ASSERT_EQ(tags.SaveID3v2Tag(QString(), true, &out), 0);
+    tags::TID3v2Tag written;
+    out.SetPosition(0);
+    ASSERT_EQ(written.LoadFromStream(out), 0);
+    EXPECT_EQ(written.MajorVersion, c.version);
+    QStringList frames = Frames(written);
+    frames.removeAll(u"TIT2=T"_s);
+    EXPECT_EQ(frames, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TagsID3v2Year, ::testing::Values(
+    YearCase{"RepeatOfTheDate", 4, {{"TDRC", "2019-04-23"}}, u"2019"_s, {u"TDRC=2019-04-23"_s}},
+    YearCase{"RepeatOfTheReleaseDate", 3, {{"TDRL", "2019-04-23"}}, u"2019-04"_s, {u"TDRL=2019-04-23"_s}},
+    YearCase{"ShortPrefixIsNoRepeat", 4, {{"TDRC", "2019"}}, u"20"_s, {u"TDRC=20"_s}},
+    YearCase{"OtherYearReplacesTheDate", 4, {{"TDRC", "2019-04-23"}}, u"2018"_s, {u"TDRC=2018"_s}},
+    YearCase{"FullDateIn24", 4, {}, u"2019-04-23"_s, {u"TDRC=2019-04-23"_s}},
+    YearCase{"YearIn24ReplacesAStrayTYER", 4, {{"TYER", "2018"}}, u"2020"_s, {u"TDRC=2020"_s}},
+    YearCase{"FullDateIn23", 3, {}, u"2019-04-23T10:00"_s, {u"TYER=2019"_s, u"TDAT=2304"_s}},
+    YearCase{"MonthIn23", 3, {}, u"2019-04"_s, {u"TYER=2019"_s}},
+    YearCase{"NoDateIn23", 3, {}, u"around 1990"_s, {u"TYER=around 1990"_s}},
+    YearCase{"SameYearKeepsTheDay", 3, {{"TYER", "2019"}, {"TDAT", "2304"}}, u"2019"_s, {u"TYER=2019"_s, u"TDAT=2304"_s}},
+    YearCase{"OtherYearDropsTheDay", 3, {{"TYER", "2019"}, {"TDAT", "2304"}}, u"2020"_s, {u"TYER=2020"_s}},
+    YearCase{"StrayDayStaysBesideANewYear", 3, {{"TDAT", "2304"}}, u"2020"_s, {u"TDAT=2304"_s, u"TYER=2020"_s}},
+    YearCase{"NewDateReplacesTheDay", 3, {{"TYER", "2019"}, {"TDAT", "2304"}}, u"2020-01-02"_s,
+             {u"TYER=2020"_s, u"TDAT=0201"_s}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Comments are told apart by language and description: an entry rewrites its own frame only when its
+// text changed (an unchanged frame keeps its bytes), frames no entry names stay, and a new language or
+// description gets a frame of its own.
+TEST(TagsID3v2Writer, CommentsRewriteOnlyTheirOwnFrame)
+{
+    const Bytes mine = Cat({B({0}), S("eng"), B({0}), S("old")});
+    const Bytes theirs = Cat({B({0}), S("eng"), S("iTunNORM"), B({0}), S(" 0318")});
+    const Bytes kept = Cat({B({0}), S("deu"), S("d"), B({0}), S("same")});
+    const Bytes zeros = Cat({B({0, 0, 0, 0}), S("u"), B({0}), S("z")});
+    tags::TTags tags;
+    rtl::TMemoryStream s;
+    Fill(s, Tag(3, 0, Cat({Frame3("COMM", theirs), Frame3("COMM", mine), Frame3("COMM", kept), Frame3("COMM", zeros)})));
+    ASSERT_EQ(tags.ID3v2Tag->LoadFromStream(s), 0);
+    auto add = [&tags](const QString& Language, const QString& Description, const QString& Value) {
+        tags::TTag* entry = tags.Add(u"COMMENT"_s);
+        entry->Language = Language;
+        entry->Description = Description;
+        entry->Value = Value;
+    };
+    add(QString(), QString(), u"new"_s);          // no language: "eng", as a new frame would get
+    add(u"deu"_s, u"d"_s, u"same"_s);
+    add(QString(), u"u"_s, u"z"_s);               // the frame without a language
+    add(u"fra"_s, u"x"_s, u"added"_s);
+    add(u"fra"_s, u"x"_s, u"later"_s);           // one frame of a language and description: the later text
+    rtl::TMemoryStream out;
+    ASSERT_EQ(tags.SaveID3v2Tag(QString(), true, &out), 0);
+    tags::TID3v2Tag written;
+    out.SetPosition(0);
+    ASSERT_EQ(written.LoadFromStream(out), 0);
+    EXPECT_EQ(Frames(written), (QStringList{u"COMM=eng:iTunNORM: 0318"_s, u"COMM=eng::new"_s, u"COMM=deu:d:same"_s,
+                                            u"COMM=:u:z"_s, u"COMM=fra:x:later"_s}));
+    EXPECT_EQ(Contents(*written.Frames[0]->Stream), theirs);
+    EXPECT_EQ(Contents(*written.Frames[2]->Stream), kept);
+    EXPECT_EQ(Contents(*written.Frames[3]->Stream), zeros);
+
+    // deleting an entry takes out its own frame
+    tags.Delete(2);
+    EXPECT_EQ(Frames(*tags.ID3v2Tag), (QStringList{u"COMM=eng:iTunNORM: 0318"_s, u"COMM=eng::new"_s, u"COMM=deu:d:same"_s,
+                                                   u"COMM=fra:x:later"_s}));
+}
+
 // ---- the ID3v1 writer ------------------------------------------------------------------------------
 
 TEST(TagsID3v1Writer, YearAndTrackFallBack)
