@@ -331,6 +331,24 @@ void TTags::WriteYear(TID3v2Tag& Tag, const QStringList& Years) const
     if (parts.capturedLength(3) > 0) Tag.SetUnicodeText(u"TDAT"_s, parts.captured(3) + parts.captured(2));
 }
 
+namespace {
+
+// Whether the tag holds one frame of the ID, a text frame with exactly these values.
+bool SameTextFrame(TID3v2Tag& Tag, const String& FrameID, const rtl::TStrings& Values)
+{
+    const int at = Tag.FrameExists(FrameID);
+    if (at < 0 || ID3v2FrameKind(StringToFrameID(FrameID)) != fkText) return false;
+    for (int i = at + 1; i < Tag.FrameCount(); ++i)
+        if (SameFrameID(Tag.Frames[size_t(i)]->ID, StringToFrameID(FrameID))) return false;
+    rtl::TStringList held;
+    if (!Tag.GetUnicodeTextMultiple(at, held) || held.Count() != Values.Count()) return false;
+    for (int i = 0; i < held.Count(); ++i)
+        if (held.Strings(i) != Values.Strings(i)) return false;
+    return true;
+}
+
+} // namespace
+
 int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* Stream)
 {
     TID3v2Tag& tag = *ID3v2Tag;
@@ -446,8 +464,9 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             contents.Write(frameID, entry);
         } else if (!frameID.isEmpty()) {
             if (lastTextEntry.value(frameID, i) != i) continue;
-            ClearAllID3v2FramesByID(tag, frameID);
             fill(entry);
+            if (SameTextFrame(tag, frameID, list)) continue;   // unchanged: its bytes and encoding stay
+            ClearAllID3v2FramesByID(tag, frameID);
             switch (ID3v2FrameKind(StringToFrameID(frameID))) {
             case fkText: tag.SetUnicodeTextMultiple(frameID, list); break;
             case fkList:
