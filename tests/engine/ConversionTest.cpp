@@ -14,9 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include "app/engine/ConRun.h"
@@ -225,17 +228,109 @@ TEST_F(ConversionRun, TheSkipRuleCountsTheRowButRunsNothing) {
     EXPECT_EQ(View.Statuses.last(), "Done") << View.Statuses.join('|').toStdString();
 }
 
+// An output of 0 bytes, or one of only a header that the encoder says holds nothing.
 TEST_F(ConversionRun, AnEmptyOutputIsDeletedAndCountsAsFailed) {
-    const QString a = AddRow(QStringLiteral("empty.webm"));
-    const engine::TRunResult r = Execute();
-    EXPECT_FALSE(QFile::exists(Mp3(a)));
-    EXPECT_EQ(r.Failed, 1);
-    EXPECT_EQ(r.ExitStatus(), 1);
-    EXPECT_TRUE(r.Outputs.isEmpty());
-    // Neither the row nor the run says "Done" about a file that is not there.
-    EXPECT_EQ(Rows.Rows[0].Status, "Error (Empty output file)");
-    EXPECT_FALSE(View.Statuses.contains("Done")) << View.Statuses.join('|').toStdString();
-    EXPECT_EQ(View.Statuses.last(), "Done - Errors (1)");
+    for (const char* name : {"empty.webm", "silent.webm"}) {
+        SCOPED_TRACE(name);
+        Rows.Rows.clear();
+        View = RecordingView();
+        const QString a = AddRow(QString::fromUtf8(name));
+        const engine::TRunResult r = Execute();
+        EXPECT_FALSE(QFile::exists(Mp3(a)));
+        EXPECT_EQ(r.Failed, 1);
+        EXPECT_EQ(r.ExitStatus(), 1);
+        EXPECT_TRUE(r.Outputs.isEmpty());
+        // Neither the row nor the run says "Done" about a file that is not there.
+        EXPECT_EQ(Rows.Rows[0].Status, "Error (Empty output file)");
+        EXPECT_FALSE(View.Statuses.contains("Done")) << View.Statuses.join('|').toStdString();
+        EXPECT_EQ(View.Statuses.last(), "Done - Errors (1)");
+    }
+}
+
+// x.wav and x.mp3 in one run under the overwrite rule, the command line's or the window's: the first
+// row's MP3 must not land on the second row's input, nor the second on itself.
+TEST_F(ConversionRun, NoOutputIsAnInputOfTheRun) {
+    struct Case {
+        const char* name;
+        bool commandLine; // else the window's choice
+    } cases[] = {{"-OVERWRITE=1", true}, {"Overwrite it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows.Rows.clear();
+        Params.RunParams.bOverwriteParams = c.commandLine;
+        Params.RunParams.Overwrite = engine::opOverwrite;
+        Panel.cbOutputExists.SetItemIndex(c.commandLine ? 0 : 1);
+        const QString folder = QString::fromUtf8(c.name).remove(u' ') + u'/';
+        QDir(Dir.QPath()).mkpath(folder);
+        const QString wav = AddRow(folder + "x.wav");
+        const QString mp3 = AddRow(folder + "x.mp3");
+        const engine::TRunResult r = Execute();
+        EXPECT_EQ(r.ExitStatus(), 0);
+        EXPECT_EQ(testing_support::ReadFileBytes(mp3), "media");
+        EXPECT_EQ(testing_support::ReadFileBytes(wav), "media");
+        EXPECT_EQ(r.Outputs, QStringList({Dir.QFile(folder + "x_001.mp3"), Dir.QFile(folder + "x_002.mp3")}));
+        for (const engine::TFileRow& row : Rows.Rows) EXPECT_EQ(row.Status, "OK - Renamed");
+    }
+}
+
+// What the row may delete: only a regular file it created or wrote over. A device or a FIFO given as the
+// output stays whatever the encoder did, and is not judged by its size; a file that was there and that
+// the encoder never opened stays too.
+TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
+    enum Kind { Device, Fifo, Regular };
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* input; // the fake encoder's behaviour
+        const char* status;
+        bool kept;
+        QByteArray content; // of a kept regular file, or what a FIFO's reader got
+    } cases[] = {
+        {"device, nothing written", Device, "empty.webm", "OK - Overwritten", true, {}},
+        {"device, encoder fails", Device, "fail.webm", "Error (1)", true, {}},
+        {"fifo, written", Fifo, "song.webm", "OK - Overwritten", true, "-y\n"},
+        {"fifo, encoder fails", Fifo, "fail.webm", "Error (1)", true, {}},
+        {"file, encoder fails before writing", Regular, "fail.webm", "Error (1)", true, "old"},
+        {"file, encoder fails after writing", Regular, "broken.webm", "Error (1)", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows.Rows.clear();
+        const QString folder = QString::fromUtf8(c.name).remove(u' ').remove(u',') + u'/';
+        QDir(Dir.QPath()).mkpath(folder);
+        const QString output = Dir.QFile(folder + "out.mp3");
+        const QByteArray native = QFile::encodeName(output);
+        int reader = -1;
+        if (c.kind == Device && ::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            std::printf("[ SKIPPED  ] %s: no device node may be made here\n", c.name);
+            continue;
+        }
+        if (c.kind == Fifo) {
+            ASSERT_EQ(::mkfifo(native.constData(), 0666), 0);
+            reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK); // the encoder's open does not block
+        }
+        if (c.kind == Regular) testing_support::WriteFileBytes(output, "old");
+        AddRow(folder + c.input);
+        Params.RunParams.bAutoConvert = true;
+        Params.RunParams.OutFile = output;
+        Params.RunParams.bOverwriteParams = true;
+        Params.RunParams.Overwrite = engine::opOverwrite;
+        Execute();
+
+        EXPECT_EQ(Rows.Rows[0].Status, c.status);
+        struct stat st {};
+        const bool there = ::lstat(native.constData(), &st) == 0;
+        EXPECT_EQ(there, c.kept);
+        if (c.kind == Device) EXPECT_TRUE(there && S_ISCHR(st.st_mode));
+        if (c.kind == Fifo) {
+            EXPECT_TRUE(there && S_ISFIFO(st.st_mode));
+            char buffer[4096];
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            EXPECT_EQ(QByteArray(buffer, int(std::max<ssize_t>(n, 0))).left(c.content.size()), c.content);
+            ::close(reader);
+        }
+        if (c.kind == Regular && c.kept) EXPECT_EQ(testing_support::ReadFileBytes(output), c.content);
+    }
 }
 
 // A row whose analysis found no sound fails with what was found, before the encoder runs; the rows
