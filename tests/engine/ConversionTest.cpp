@@ -121,7 +121,12 @@ protected:
 
     engine::TRunResult Execute() {
         Run = std::make_unique<engine::TConversionRun>(Panel, Rows, View, Params);
-        Run->Analyse = [](const String& FileName, const String&) { return OpusInfo(FileName); };
+        Run->Analyse = [this](const String& FileName, const String&) {
+            engine::TVideoFileInfo info = OpusInfo(FileName);
+            info.Seconds = InputSeconds;
+            info.Duration = InputDurationMs;
+            return info;
+        };
         Run->ErrorOutput = [this](const String& Text) { StdErr << Text; };
         Run->Clock = [this] { return View.Now; };
         Run->bSaveAsBatch = SaveAsBatch;
@@ -143,6 +148,8 @@ protected:
     bool SaveAsBatch = false;
     QString BatchFile;
     bool KeepDates = false;
+    uint32_t InputSeconds = 40; // the analysis's length of every input: whole seconds and milliseconds
+    double InputDurationMs = 0;
 };
 
 TEST_F(ConversionRun, ConvertsTheCheckedRowsTopToBottom) {
@@ -394,14 +401,17 @@ TEST_P(BadParams, FailTheRowWithTheReason) {
     Texts.Error = QStringLiteral("Fehler");
     Texts.AudioBitrateMustBeInteger = QStringLiteral("Audio-Bitrate: %s\\nDie Bitrate muss eine ganze Zahl sein!");
     Texts.AudioSamplingMustBeInteger = QStringLiteral("Abtastrate: %s\\nDie Frequenz muss eine ganze Zahl sein!");
+    Texts.TimeRangeStartsAfterEnd = QStringLiteral("Beginn %s am oder nach dem Ende (%s)");
     AddRow(QStringLiteral("a.webm"));
     AddRow(QStringLiteral("b.webm"));
+    InputDurationMs = 39500;
     GetParam().set(Panel);
     const engine::TRunResult r = Execute();
     EXPECT_EQ(r.EndedEarly, engine::reNone);
     EXPECT_EQ(r.Failed, 2);
     EXPECT_EQ(r.ExitStatus(), 1);
     EXPECT_TRUE(r.Outputs.isEmpty());
+    for (const engine::TFileRow& row : Rows.Rows) EXPECT_FALSE(QFile::exists(Mp3(row.Info.FileName))); // no claim left
     const QStringList reason = QString::fromUtf8(GetParam().logged).split(u'|');
     for (const engine::TFileRow& row : Rows.Rows)
         EXPECT_EQ(row.Status, QStringLiteral("Fehler (") + reason.join(u' ') + u')');
@@ -438,7 +448,23 @@ INSTANTIATE_TEST_SUITE_P(
                           p.chTimeEnd = true;
                           p.spedTimeEndS.Value = 20;
                       },
-                      "The time range is empty: its end (00:00:20.000) is not after its start (00:00:30.000)."}),
+                      "The time range is empty: its end (00:00:20.000) is not after its start (00:00:30.000)."},
+        // The analysis found 39.5 s: a start there gives nothing, with or without an end.
+        BadParamsCase{"startAtTheEnd",
+                      [](engine::TEncoderPanel& p) {
+                          p.chTimeStart = true;
+                          p.spedTimeStartS.Value = 39;
+                          p.spedTimeStartMs.Value = 500;
+                      },
+                      "Beginn 00:00:39.500 am oder nach dem Ende (00:00:39.500)"},
+        BadParamsCase{"startAfterTheEndWithAnEnd",
+                      [](engine::TEncoderPanel& p) {
+                          p.chTimeStart = true;
+                          p.spedTimeStartM.Value = 1;
+                          p.chTimeEnd = true;
+                          p.spedTimeEndM.Value = 2;
+                      },
+                      "Beginn 00:01:00.000 am oder nach dem Ende (00:00:39.500)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConversionRun, AChapterRowAfterARowWithAnEmptyRangeConverts) {
@@ -469,6 +495,48 @@ TEST_F(ConversionRun, AGoodTimeRangeStillConverts) {
     const int t = args.indexOf("-t");
     ASSERT_GE(t, 0);
     EXPECT_EQ(args[t + 1], "1.000");
+}
+
+// A start before the end the analysis found, or on a file whose length it does not know, is left to the
+// encoder.
+TEST_F(ConversionRun, AStartBeforeTheEndOrInAnUnknownLengthConverts) {
+    struct Case {
+        const char* name;
+        uint32_t seconds;
+        double durationMs;
+        int startMs;
+    } cases[] = {{"just before", 40, 39500, 39499}, {"whole seconds only", 40, 0, 39999}, {"unknown", 0, 0, 60000}};
+    Panel.chTimeStart = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows.Rows.clear();
+        const QString a = AddRow(QString::fromUtf8(c.name) + ".webm");
+        InputSeconds = c.seconds;
+        InputDurationMs = c.durationMs;
+        Panel.spedTimeStartS.Value = c.startMs / 1000;
+        Panel.spedTimeStartMs.Value = c.startMs % 1000;
+        EXPECT_EQ(Execute().Outputs, QStringList({Mp3(a)}));
+        EXPECT_EQ(Rows.Rows[0].Status, "Done");
+    }
+}
+
+// Debian's encoder on a range past the end of a file whose length the analysis did not know: it writes a
+// header and a tag without sound, says so, and exits 0. The row fails and the file is gone.
+TEST_F(ConversionRun, AnOutputWithoutSoundFromTheRealEncoderFails) {
+    TW_REQUIRE_TOOL("ffmpeg");
+    Params.ffmpeg = testing_support::FindTool(QStringLiteral("ffmpeg"));
+    const QString wav = Dir.QFile(QStringLiteral("tone.wav"));
+    ASSERT_EQ(QProcess::execute(Params.ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1", wav}), 0);
+    engine::TFileRow row;
+    row.Info.FileName = wav;
+    Rows.Rows.push_back(row);
+    InputSeconds = 0;
+    Panel.chTimeStart = true;
+    Panel.spedTimeStartS.Value = 10;
+    const engine::TRunResult r = Execute();
+    EXPECT_EQ(Rows.Rows[0].Status, "Error (Empty output file)");
+    EXPECT_EQ(r.ExitStatus(), 1);
+    EXPECT_FALSE(QFile::exists(Mp3(wav)));
 }
 
 TEST_F(ConversionRun, AMissingOutputFolderIsMadeBeforeTheEncoderRuns) {
