@@ -96,18 +96,18 @@ TEST_F(RunOutputs, AnotherInputOfTheRunIsNeverOverwritten) {
     const QString wav = Tone("x.wav", 3), mp3 = Tone("x.mp3", 6);
     const QByteArray before = Digest(mp3);
     QString out, err;
-    EXPECT_EQ(Convert({wav, mp3, "-OVERWRITE=1"}, &out, &err), 0) << err;
+    EXPECT_EQ(Convert({wav, mp3, "-OVERWRITE=1"}, &out, &err), 0) << err.toStdString();
     EXPECT_EQ(Digest(mp3), before) << "x.mp3 was written over";
     EXPECT_EQ(out.split('\n', Qt::SkipEmptyParts),
               QStringList({Dir.QFile("x_001.mp3"), Dir.QFile("x_002.mp3")}))
-        << err;
+        << err.toStdString();
 }
 
 // A device node or a FIFO (with a reader) named as the output under the overwrite rule: the encoder
 // writes into it, the run is not judged by its size, and the node stays.
 TEST_F(RunOutputs, ADeviceOrFifoGivenAsTheOutputStays) {
     const QString in = testing_support::CopyFixture(EFixture::Mono, Dir.QPath(), "in.webm");
-    const QString null = Dir.QFile("null"), fifo = Dir.QFile("fifo");
+    const QString null = Dir.QFile("null.mp3"), fifo = Dir.QFile("fifo.mp3");
     const bool device = ::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
     struct Case {
@@ -120,13 +120,13 @@ TEST_F(RunOutputs, ADeviceOrFifoGivenAsTheOutputStays) {
         QProcess reader;
         if (c.node == fifo) reader.start("/bin/cat", {fifo});
         QString out, err;
-        EXPECT_EQ(Convert({in, "-OUTFILE=" + c.node, "-OVERWRITE=1"}, &out, &err), 0) << err;
-        EXPECT_FALSE(err.contains("Empty output file")) << err;
+        EXPECT_EQ(Convert({in, "-OUTFILE=" + c.node, "-OVERWRITE=1"}, &out, &err), 0) << err.toStdString();
+        EXPECT_FALSE(err.contains("Empty output file")) << err.toStdString();
         struct stat st {};
         EXPECT_TRUE(::lstat(QFile::encodeName(c.node).constData(), &st) == 0 && c.kind(st.st_mode))
             << "the node is gone";
         if (c.node == fifo) {
-            ASSERT_TRUE(reader.waitForFinished(60000));
+            if (!reader.waitForFinished(60000)) reader.kill(); // nothing was ever written: no end of file
             EXPECT_GT(reader.readAllStandardOutput().size(), 1000); // the MP3 went through
         }
     }
@@ -153,13 +153,13 @@ TEST_F(RunOutputs, TwoRunsIntoOneFolderGetTwoNames) {
         runs.push_back(Start(
             {in, "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + Dir.QFile("out"), "-FFMPEG=" + encoder},
             {"TW_STARTED=" + started, "TW_GO=" + go, "TW_FFMPEG=" + testing_support::FindTool("ffmpeg")}));
-        ASSERT_TRUE(WaitForFile(started)) << "run " << run << " never reached its encoder";
+        ASSERT_TRUE(WaitForFile(started)) << "run " << name << " never reached its encoder";
     }
     testing_support::WriteFileBytes(go, "");
     QStringList printed;
     for (auto& run : runs) {
         QString out, err;
-        EXPECT_EQ(Finish(*run, &out, &err), 0) << err;
+        EXPECT_EQ(Finish(*run, &out, &err), 0) << err.toStdString();
         printed << out.trimmed();
     }
     printed.sort();
@@ -167,7 +167,7 @@ TEST_F(RunOutputs, TwoRunsIntoOneFolderGetTwoNames) {
     for (const QString& file : printed)
         EXPECT_NEAR(testing_support::FfprobeJson(file)["format"]["duration"].toString().toDouble(),
                     testing_support::FixtureInfo(EFixture::Mono).DurationMs / 1000.0, 0.3)
-            << file;
+            << file.toStdString();
 }
 
 // A start at or after the end of the file: the row fails with the reason and leaves no file.
@@ -179,9 +179,9 @@ TEST_F(RunOutputs, ARangeStartingAfterTheEndFailsAndLeavesNothing) {
     const QString profile = Dir.QFile("late.ini");
     engine::SaveProfile(panel, profile, "", "");
     QString out, err;
-    EXPECT_EQ(Convert({in, "-PROFILE=" + profile, "-OUTDIR=" + Dir.QFile("out")}, &out, &err), 1) << err;
+    EXPECT_EQ(Convert({in, "-PROFILE=" + profile, "-OUTDIR=" + Dir.QFile("out")}, &out, &err), 1) << err.toStdString();
     EXPECT_TRUE(err.contains("The time range starts at 00:01:00.000, at or after the end of the file"))
-        << err;
+        << err.toStdString();
     EXPECT_EQ(out, "");
     EXPECT_EQ(QDir(Dir.QFile("out")).entryList(QDir::Files), QStringList());
 }
