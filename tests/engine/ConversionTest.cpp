@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -132,6 +133,7 @@ protected:
         Run->bSaveAsBatch = SaveAsBatch;
         Run->BatchFileName = BatchFile;
         Run->KeepFileDates = KeepDates;
+        Run->TagStep = TagStep;
         Run->Texts = Texts;
         View.Run = Run.get();
         return Run->Execute();
@@ -148,6 +150,7 @@ protected:
     bool SaveAsBatch = false;
     QString BatchFile;
     bool KeepDates = false;
+    engine::TTagStep TagStep;
     uint32_t InputSeconds = 40; // the analysis's length of every input: whole seconds and milliseconds
     double InputDurationMs = 0;
 };
@@ -298,6 +301,7 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
         {"fifo, written", Fifo, "song.webm", "OK - Overwritten", true, "-y\n"},
         {"fifo, encoder fails", Fifo, "fail.webm", "Error (1)", true, {}},
         {"file, encoder fails before writing", Regular, "fail.webm", "Error (1)", true, "old"},
+        // The same size as before: only the times tell that the row wrote it.
         {"file, encoder fails after writing", Regular, "broken.webm", "Error (1)", false, {}},
     };
     for (const Case& c : cases) {
@@ -316,7 +320,7 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
             ASSERT_EQ(::mkfifo(native.constData(), 0666), 0);
             reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK); // the encoder's open does not block
         }
-        if (c.kind == Regular) testing_support::WriteFileBytes(output, "old");
+        if (c.kind == Regular) testing_support::WriteFileBytes(output, c.kept ? "old" : "HALF");
         AddRow(folder + c.input);
         Params.RunParams.bAutoConvert = true;
         Params.RunParams.OutFile = output;
@@ -753,6 +757,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, AbortRun, ::testing::Values(true, false),
 TEST_F(ConversionRun, AStopDeletesTheUnfinishedOutputUnasked) {
     for (const int silent : {0, 1}) {
         Rows.Rows.clear();
+        // The tag step writes its file anew and renames it over the output: still the row's own.
+        TagStep = silent == 0 ? engine::TTagStep() : [](const String&, const String& Output, int) {
+            testing_support::WriteFileBytes(Output + ".tmp", "tagged");
+            std::filesystem::rename(QFile::encodeName(Output + ".tmp").toStdString(), QFile::encodeName(Output).toStdString());
+        };
         const QString a = AddRow(QStringLiteral("abort.webm"));
         Params.RunParams.bAutoConvert = true;
         Params.RunParams.Silent = silent;

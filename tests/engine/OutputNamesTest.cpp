@@ -215,10 +215,14 @@ TEST_F(OutputNames, TwoRunsChoosingOneNameAtOnceGetTwoNames) {
 
     EXPECT_TRUE(first.MayDelete(song));
     EXPECT_FALSE(second.MayDelete(song));
+    EXPECT_TRUE(second.MayDelete(Dir.QFile(QStringLiteral("out/song_001.mp3"))));
     // Replaced by someone else since the claim (a file renamed over it): no longer the row's own.
     std::filesystem::rename(Dir.File("out/song.mp3"), Dir.File("out/moved.mp3"));
     Touch(QStringLiteral("out/song.mp3"));
     EXPECT_FALSE(first.MayDelete(song));
+    std::filesystem::rename(Dir.File("out/song_001.mp3"), Dir.File("out/moved_001.mp3"));
+    Touch(QStringLiteral("out/song_001.mp3"));
+    EXPECT_FALSE(second.MayDelete(Dir.QFile(QStringLiteral("out/song_001.mp3"))));
     // A batch script claims nothing.
     TOutputNamer batch(Panel, RunParams, true);
     const String script = batch.GetOutputFileName(Row(QStringLiteral("/c/tune.webm")), QStringLiteral(".mp3"), false, status1, err);
