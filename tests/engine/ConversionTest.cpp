@@ -524,6 +524,18 @@ TEST_F(ConversionRun, AStartBeforeTheEndOrInAnUnknownLengthConverts) {
     }
 }
 
+// Where the analysis knows only whole seconds, they are the length.
+TEST_F(ConversionRun, AStartAtTheWholeSecondsLengthFails) {
+    const QString a = AddRow(QStringLiteral("a.webm"));
+    InputSeconds = 40;
+    Panel.chTimeStart = true;
+    Panel.spedTimeStartS.Value = 40;
+    EXPECT_TRUE(Execute().Outputs.isEmpty());
+    EXPECT_EQ(Rows.Rows[0].Status,
+              "Error (The time range starts at 00:00:40.000, at or after the end of the file (00:00:40.000).)");
+    EXPECT_FALSE(QFile::exists(Mp3(a)));
+}
+
 // Debian's encoder on a range past the end of a file whose length the analysis did not know: it writes a
 // header and a tag without sound, says so, and exits 0. The row fails and the file is gone.
 TEST_F(ConversionRun, AnOutputWithoutSoundFromTheRealEncoderFails) {
