@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,16 +34,26 @@ int RangeMs(const TSpinEditModel& H, const TSpinEditModel& M, const TSpinEditMod
     return ((GetSpinEditInt(H) * 60 + GetSpinEditInt(M)) * 60 + GetSpinEditInt(S)) * 1000 + GetSpinEditInt(Ms);
 }
 
-// Why a row's time range gives no audio at all, or empty text. A chapter row brings its own range.
-String EmptyRangeReason(const TEncoderPanel& Panel, const TFileRowInfo& Row) {
-    if (Row.bChapter || !Panel.chTimeEnd) return String();
-    const int start = Panel.chTimeStart ? RangeMs(Panel.spedTimeStartH, Panel.spedTimeStartM, Panel.spedTimeStartS,
-                                                  Panel.spedTimeStartMs)
+// Why a row's time range gives no audio at all, or empty text. A chapter row brings its own range. A
+// start at or after the end the analysis found gives nothing either (an unknown length tells nothing).
+String EmptyRangeReason(const TEncoderPanel& Panel, const TFileRowInfo& Row, const TVideoFileInfo& Info,
+                        const TRunTexts& Texts) {
+    if (Row.bChapter) return String();
+    const int start = Panel.chTimeStart ? std::max(RangeMs(Panel.spedTimeStartH, Panel.spedTimeStartM,
+                                                           Panel.spedTimeStartS, Panel.spedTimeStartMs),
+                                                   0)
                                         : 0;
-    const int end = RangeMs(Panel.spedTimeEndH, Panel.spedTimeEndM, Panel.spedTimeEndS, Panel.spedTimeEndMs);
-    if (end > std::max(start, 0)) return String();
-    return QStringLiteral("The time range is empty: its end (%1) is not after its start (%2).")
-        .arg(base::MsToClockText(end, false), base::MsToClockText(std::max(start, 0), false));
+    if (Panel.chTimeEnd) {
+        const int end =
+            RangeMs(Panel.spedTimeEndH, Panel.spedTimeEndM, Panel.spedTimeEndS, Panel.spedTimeEndMs);
+        if (end <= start)
+            return QStringLiteral("The time range is empty: its end (%1) is not after its start (%2).")
+                .arg(base::MsToClockText(end, false), base::MsToClockText(start, false));
+    }
+    const double lengthMs = Info.Duration > 0 ? Info.Duration : double(Info.Seconds) * 1000;
+    if (start <= 0 || lengthMs <= 0 || start < lengthMs) return String();
+    return FillRunText(Texts.TimeRangeStartsAfterEnd, base::MsToClockText(start, false),
+                       base::MsToClockText(int(std::min(lengthMs, double(INT32_MAX))), false));
 }
 
 // The language's texts for each typed value that is not a whole number, a line break between them.
@@ -68,9 +79,28 @@ String StatusLine(const String& Message) {
     return lines.join(u' ');
 }
 
-bool DeleteOutput(const String& FileName) {
-    if (!rtl::FileExists(FileName, false)) return true;
+// Only a regular file the row itself created, or wrote over, is ever deleted: a device or FIFO given
+// as the output, or a file someone else put there, stays.
+bool DeleteOutput(const TOutputNamer* Namer, const String& FileName) {
+    if (!Namer || !Namer->MayDelete(FileName)) return true;
     return base::ForceDeleteFile(FileName);
+}
+
+// The output holds no sound: an empty regular file, or the encoder's own word that it wrote nothing (a
+// file of only a header or a tag, a FIFO or device that got nothing). Cheaper and surer across the
+// output formats than reading each format's frames back.
+bool OutputIsEmpty(const String& FileName, const rtl::TStrings& EncoderOutput) {
+    for (int i = EncoderOutput.Count() - 1; i >= 0; --i)
+        if (EncoderOutput[i].contains(QStringLiteral("Output file is empty, nothing was encoded")))
+            return true;
+    struct stat st {};
+    return ::stat(QFile::encodeName(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size == 0;
+}
+
+bool IsRegularFile(const String& FileName) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -325,9 +355,10 @@ void TConversionRun::EndEarly(TRunResult& Result, TRunEnd Why, const String& Mes
 }
 
 void TConversionRun::AskDeleteUnfinished(const String& FileName) {
-    if (FileName.isEmpty() || !rtl::FileExists(FileName, false)) return;
+    if (FileName.isEmpty() || !FNamer || !FNamer->MayDelete(FileName)) return;
     if (DeleteUnfinishedUnasked) {
-        if (!DeleteOutput(FileName)) Report(rmError, FillRunText(Texts.CannotDeleteFile, FileName));
+        if (!DeleteOutput(FNamer.get(), FileName))
+            Report(rmError, FillRunText(Texts.CannotDeleteFile, FileName));
         return;
     }
     const String question = FillRunText(Texts.DeleteUnfinished, FileName);
@@ -337,7 +368,7 @@ void TConversionRun::AskDeleteUnfinished(const String& FileName) {
         return;
     }
     if (!FView.AskYesNo(question)) return;
-    if (!DeleteOutput(FileName)) Report(rmError, FillRunText(Texts.CannotDeleteFile, FileName));
+    if (!DeleteOutput(FNamer.get(), FileName)) Report(rmError, FillRunText(Texts.CannotDeleteFile, FileName));
 }
 
 TRunResult TConversionRun::FinishEarly(TRunResult Result) {
@@ -388,7 +419,7 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
 
     const String ext = GetExt(FPanel, info, true);
     String status = Texts.Done, sErr;
-    const String output = FNamer->GetOutputFileName(row, ext, row.bChapter, status, sErr);
+    String output = FNamer->GetOutputFileName(row, ext, row.bChapter, status, sErr);
     if (sErr == QStringLiteral("skip")) return roSkipped;
     if (!sErr.isEmpty()) {
         Report(rmWarning, sErr);
@@ -408,6 +439,12 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         const String message = FillRunText(FPanel.Texts.CantCreateDirectory, dir);
         Report(rmWarning, message);
         EndEarly(Result, reOutputFolder, message, Row);
+        return roEnd;
+    }
+    output = FNamer->ClaimOnDisk(output, status, sErr);
+    if (output.isEmpty()) {
+        Report(rmWarning, sErr);
+        EndEarly(Result, reOutputName, sErr, Row);
         return roEnd;
     }
 
@@ -433,11 +470,12 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     if (ep.ParamsAudio == QStringLiteral("ERROR") || ep.ParamsAdditional == QStringLiteral("ERROR"))
         reason = InvalidParamsReason(FPanel, ep, Texts);
     else
-        reason = EmptyRangeReason(FPanel, row);
+        reason = EmptyRangeReason(FPanel, row, info, Texts);
     // A file the analysis found no sound in fails with what was found, not with the encoder's words for
     // an output without a stream (a file that is gone is left to the encoder, which names it so).
     if (reason.isEmpty() && rtl::FileExists(row.FileName, false)) reason = NoAudioReason(info, true);
     if (!reason.isEmpty()) {
+        DeleteOutput(FNamer.get(), output); // the claim
         FailRow(Row, reason, row.FileName, output);
         FLastRowFailed = true;
         return roFailed;
@@ -468,15 +506,17 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
             FilterEncoderLog(&EncoderOutputList);
             AddErrorLogEntry(ErrorLog, QStringLiteral("ExitCode: ") + QString::number(FLastExitCode) + CrLf + EncoderOutputList.Text(),
                              row.FileName, output, ErrorLog.Count, ep.Params_OnePass);
-            DeleteOutput(output);
+            DeleteOutput(FNamer.get(), output);
         }
     }
 
     bool empty = false;
-    if (!bSaveAsBatch && rtl::FileExists(output, false) && rtl::FileSizeByName(output) == 0) {
-        DeleteOutput(output);
+    if (!bSaveAsBatch && FLastExitCode == 0 && OutputIsEmpty(output, EncoderOutputList)) {
+        DeleteOutput(FNamer.get(), output);
         empty = true;
     }
+    // A FIFO or device takes the sound and keeps nothing: no tags to write, no dates to set.
+    const bool regular = !bSaveAsBatch && IsRegularFile(output);
 
     const bool stopped = Stopping();
     if (!stopped)
@@ -493,10 +533,13 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     if (!bSaveAsBatch) FList.SetStatus(Row, status);
 
     const int format = FPanel.cbOutputFormat.ItemIndex();
-    if (FLastExitCode == 0 && !bSaveAsBatch && !empty && (format == ofMP3 || format == ofExtract) && TagStep)
+    if (FLastExitCode == 0 && regular && !empty && (format == ofMP3 || format == ofExtract) && TagStep) {
+        const bool own = FNamer->MayDelete(output);
         TagStep(row.FileName, output, Row);
+        if (own) FNamer->Adopt(output);
+    }
 
-    if (KeepFileDates && timesRead && !bSaveAsBatch && rtl::FileExists(output, false)) SetFileTimes(output, times);
+    if (KeepFileDates && timesRead && regular) SetFileTimes(output, times);
 
     if (stopped) return roEnd;
     if (FLastExitCode != 0 || empty) return roFailed;
@@ -555,6 +598,10 @@ TRunResult TConversionRun::Execute() {
     if (!bSaveAsBatch && !Silent()) FView.ShowProgress();
 
     FNamer = std::make_unique<TOutputNamer>(FPanel, FParams.RunParams, bSaveAsBatch);
+    QStringList inputs;
+    for (int i = 0; i < FList.RowCount(); ++i)
+        if (FList.IsChecked(i)) inputs << FList.RowInfo(i).FileName;
+    FNamer->ProtectInputs(inputs);
     FNamer->Hooks.OnSkip = [this](const String& Status, const String& FileName, bool ShowInRow) {
         FView.SetOutputFile(FileName);
         FView.SetStatus(Status, -1);

@@ -70,6 +70,8 @@ struct TRunTexts {
     String AudioBitrateMustBeInteger = QStringLiteral("Audio bitrate: %s\\nBitrate must be an integer value!");
     String AudioSamplingMustBeInteger =
         QStringLiteral("Audio sampling frequency: %s\\nFrequency must be an integer value!");
+    String TimeRangeStartsAfterEnd =
+        QStringLiteral("The time range starts at %s, at or after the end of the file (%s).");
     // section Errors
     String ErrorsCaption = QStringLiteral("Errors");
     // section Progress

@@ -2,7 +2,11 @@
 #include "app/engine/OutputNames.h"
 
 #include <QFile>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <filesystem>
@@ -96,29 +100,152 @@ bool IsSameFile(const String& A, const String& B) {
     return CanonicalFileName(A) == CanonicalFileName(B);
 }
 
-void TOutputNamer::Claim(const String& FileName) {
-    FClaimed.insert(CanonicalFileName(FileName));
+void TOutputNamer::TFileSet::Add(const String& FileName) {
+    FNames.insert(CanonicalFileName(FileName));
     struct stat st {};
-    if (StatFile(FileName, st)) FClaimedIds.emplace(uint64_t(st.st_dev), uint64_t(st.st_ino));
+    if (StatFile(FileName, st)) FIds.emplace(uint64_t(st.st_dev), uint64_t(st.st_ino));
+}
+
+bool TOutputNamer::TFileSet::Contains(const String& FileName) const {
+    if (FNames.isEmpty()) return false;
+    if (FNames.contains(CanonicalFileName(FileName))) return true;
+    struct stat st {};
+    return !FIds.empty() && StatFile(FileName, st) &&
+           FIds.count({uint64_t(st.st_dev), uint64_t(st.st_ino)}) > 0;
+}
+
+void TOutputNamer::Claim(const String& FileName) {
+    FClaimed.Add(FileName);
 }
 
 bool TOutputNamer::Claimed(const String& FileName) const {
-    if (FClaimed.isEmpty()) return false;
-    if (FClaimed.contains(CanonicalFileName(FileName))) return true;
-    struct stat st {};
-    return !FClaimedIds.empty() && StatFile(FileName, st) &&
-           FClaimedIds.count({uint64_t(st.st_dev), uint64_t(st.st_ino)}) > 0;
+    return FClaimed.Contains(FileName);
 }
 
-String TOutputNamer::UniqueName(const String& FileName) {
+void TOutputNamer::ProtectInputs(const QStringList& Inputs) {
+    for (const String& input : Inputs) FInputs.Add(input);
+}
+
+bool TOutputNamer::IsInput(const String& FileName) const {
+    return FInputs.Contains(FileName);
+}
+
+namespace {
+
+enum class TCreate { Created, Exists, Failed };
+
+// Creates FileName empty, only when nothing (not even a dangling link) is there.
+TCreate CreateExclusive(const String& FileName) {
+    const int fd =
+        ::open(QFile::encodeName(FileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return TCreate::Created;
+    }
+    return errno == EEXIST ? TCreate::Exists : TCreate::Failed;
+}
+
+bool SameTime(const struct timespec& A, const struct timespec& B) {
+    return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+}
+
+} // namespace
+
+String TOutputNamer::UniqueName(const String& FileName, bool OnDisk, bool* Created) {
     // Counters below the last one given for this name were all taken then; this run never frees one.
-    auto taken = [this](const String& Name) { return rtl::FileExists(Name) || Claimed(Name); };
+    // On disk a name is taken too when another program created it first.
+    auto taken = [&](const String& Name) {
+        if (rtl::FileExists(Name) || Claimed(Name) || IsInput(Name)) return true;
+        if (!OnDisk) return false;
+        const TCreate made = CreateExclusive(Name);
+        if (Created) *Created = made == TCreate::Created;
+        return made == TCreate::Exists;
+    };
     int used = 0;
     const auto next = FNextCounter.constFind(FileName);
     const String name = GetUniqueFileName(FileName, QStringLiteral("_"), 3, taken,
                                           next == FNextCounter.constEnd() ? 1 : *next, &used);
     if (used > 0) FNextCounter.insert(FileName, used + 1);
     return name;
+}
+
+String TOutputNamer::NoFreeNameText(const String& FileName) const {
+    return QStringLiteral("No free output file name is left beside \"%1\".").arg(FileName);
+}
+
+String TOutputNamer::ClaimOnDisk(const String& FileName, String& sStatus, String& sErr) {
+    if (FSaveAsBatch) return FileName;
+    TOrigin origin;
+    String name = FileName;
+    if (FChosenFree.remove(FileName)) {
+        bool created = false;
+        switch (CreateExclusive(name)) {
+        case TCreate::Created:
+            created = true;
+            break;
+        case TCreate::Failed:
+            break; // the encoder meets the same fault and names it
+        case TCreate::Exists:
+            // Another program took the name since it was chosen: the next free number, as under rename.
+            name = UniqueName(FileName, true, &created);
+            if (name.isEmpty()) {
+                sErr = NoFreeNameText(FileName);
+                return name;
+            }
+            sStatus = FPanel.Texts.OK_Renamed;
+            Claim(name);
+            break;
+        }
+        struct stat st {};
+        if (created && ::lstat(QFile::encodeName(name).constData(), &st) == 0) {
+            origin.Kind = TOrigin::Created;
+            origin.Dev = st.st_dev;
+            origin.Ino = st.st_ino;
+        }
+    } else {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(name).constData(), &st) == 0) {
+            origin.Kind = TOrigin::Existed;
+            origin.Dev = st.st_dev;
+            origin.Ino = st.st_ino;
+            origin.MTime = st.st_mtim;
+            origin.CTime = st.st_ctim;
+            origin.Size = st.st_size;
+        }
+    }
+    FOrigins.insert(name, origin);
+    return name;
+}
+
+bool TOutputNamer::MayDelete(const String& FileName) const {
+    const auto origin = FOrigins.constFind(FileName);
+    struct stat st {};
+    if (origin == FOrigins.constEnd() || ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return false;
+    const bool same = st.st_dev == origin->Dev && st.st_ino == origin->Ino;
+    switch (origin->Kind) {
+    case TOrigin::Created:
+        return same;
+    case TOrigin::Existed:
+        // Written since the claim: its old content is gone already.
+        return same && (!SameTime(st.st_mtim, origin->MTime) || !SameTime(st.st_ctim, origin->CTime) ||
+                        st.st_size != origin->Size);
+    case TOrigin::Unclaimed:
+        break;
+    }
+    return true; // nothing was there and no claim could be made: the encoder made it
+}
+
+void TOutputNamer::Adopt(const String& FileName) {
+    struct stat st {};
+    if (!FOrigins.contains(FileName) || ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return;
+    TOrigin& origin = FOrigins[FileName];
+    origin.Kind = TOrigin::Created;
+    origin.Dev = st.st_dev;
+    origin.Ino = st.st_ino;
 }
 
 String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ext, bool bChapter, String& sStatus,
@@ -173,10 +300,12 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
 
     name = FitFileNameLength(name);
 
-    // A file this run wrote already is never replaced: under skip later rows of the same name are
-    // skipped, under rename and overwrite they are numbered.
+    // A file this run wrote already is never replaced, nor one that a row of this run has still to
+    // read: under skip later rows of the same name are skipped, under rename and overwrite they are
+    // numbered. Another spelling of an input, or a link to it, is still the input.
     const bool ownOutput = Claimed(name);
-    if (ownOutput || rtl::FileExists(name)) {
+    const bool anInput = IsInput(name) || IsSameFile(name, input);
+    if (ownOutput || anInput || rtl::FileExists(name)) {
         TOverwriteParams rule = opRename;
         if (FRunParams.bOverwriteParams) {
             rule = FRunParams.Overwrite;
@@ -187,7 +316,7 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
             default: rule = opRename; break;
             }
         }
-        if (ownOutput && rule == opOverwrite) rule = opRename;
+        if ((ownOutput || anInput) && rule == opOverwrite) rule = opRename;
 
         switch (rule) {
         case opSkip:
@@ -197,8 +326,6 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
             return name;
         case opOverwrite:
             sStatus = FPanel.Texts.OK_Overwritten;
-            // Another spelling of the input, or a link to it, is still the input.
-            if (IsSameFile(name, input)) name = UniqueName(name);
             break;
         case opRename:
             name = UniqueName(name);
@@ -206,12 +333,14 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
             break;
         }
         if (name.isEmpty()) {
-            sErr = QStringLiteral("No free output file name is left beside \"%1\".").arg(input);
+            sErr = NoFreeNameText(input);
             return name;
         }
     }
 
     Claim(name);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(name).constData(), &st) != 0) FChosenFree.insert(name);
     return name;
 }
 

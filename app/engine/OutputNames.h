@@ -3,6 +3,8 @@
 #pragma once
 #include <QHash>
 #include <QSet>
+#include <QStringList>
+#include <sys/types.h>
 
 #include <functional>
 #include <set>
@@ -43,7 +45,8 @@ struct TOutputNameHooks {
 };
 
 // The naming of one conversion run. It remembers every name it handed out, so that the run never
-// overwrites a file it wrote itself (several rows with one -OUTFILE name, or two rows of one name).
+// overwrites a file it wrote itself (several rows with one -OUTFILE name, or two rows of one name), and
+// the run's inputs, so that no row writes over a file a later row has still to read.
 class TOutputNamer {
 public:
     TOutputNamer(const TEncoderPanel& Panel, const TRunParams& RunParams, bool bSaveAsBatch)
@@ -60,16 +63,59 @@ public:
     void Claim(const String& FileName);
     bool Claimed(const String& FileName) const;
 
+    // Every checked row's input: never an output name, whatever the existing-file rule (numbered as
+    // under rename). The row's own input is protected without this.
+    void ProtectInputs(const QStringList& Inputs);
+
+    // Just before the encoder runs (its folder made): a name that was free when chosen is created empty
+    // with O_EXCL, so that another program choosing at the same time moves on to the next number
+    // (sStatus then says renamed); the encoder writes over its own claim. A name chosen to be written
+    // over (the overwrite rule, a FIFO or device) is taken as it is. Empty text when no name is left
+    // (sErr says so). Nothing is created for a batch script.
+    String ClaimOnDisk(const String& FileName, String& sStatus, String& sErr);
+    // The row may delete FileName: a regular file it created (the device and inode of its claim), or one
+    // that was there before and that the row has written since. Never a node, link or folder, never a
+    // file that someone else put there after the claim.
+    bool MayDelete(const String& FileName) const;
+    // The row rewrote its own output (the tag step may write a new file renamed over it): the new
+    // file is the row's as well.
+    void Adopt(const String& FileName);
+
 private:
-    String UniqueName(const String& FileName);
+    // What was at an output name when the row claimed it.
+    struct TOrigin {
+        enum { Unclaimed, Created, Existed } Kind = Unclaimed;
+        dev_t Dev = 0;
+        ino_t Ino = 0;
+        timespec MTime = {};
+        timespec CTime = {};
+        off_t Size = 0;
+    };
+
+    // Files known by name, and by device and inode where they exist: each test is a lookup, so naming
+    // stays linear in the rows.
+    class TFileSet {
+    public:
+        void Add(const String& FileName);
+        bool Contains(const String& FileName) const;
+
+    private:
+        QSet<String> FNames;                          // canonical names
+        std::set<std::pair<uint64_t, uint64_t>> FIds; // device and inode of those that existed
+    };
+
+    String UniqueName(const String& FileName, bool OnDisk = false, bool* Created = nullptr);
+    bool IsInput(const String& FileName) const;
+    String NoFreeNameText(const String& FileName) const;
 
     const TEncoderPanel& FPanel;
     const TRunParams& FRunParams;
     bool FSaveAsBatch;
-    // Names given out, kept so that each test is a lookup: naming stays linear in the rows.
-    QSet<String> FClaimed;                             // canonical names
-    std::set<std::pair<uint64_t, uint64_t>> FClaimedIds; // device and inode of those that existed
-    QHash<String, int> FNextCounter;                   // per name: the counter after the last one given
+    TFileSet FClaimed;               // names given out
+    TFileSet FInputs;                // the run's inputs
+    QHash<String, int> FNextCounter; // per name: the counter after the last one given
+    QSet<String> FChosenFree;        // names given out that did not exist then, not yet claimed on disk
+    QHash<String, TOrigin> FOrigins; // per name claimed on disk: what was there
 };
 
 } // namespace engine

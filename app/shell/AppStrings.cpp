@@ -147,6 +147,7 @@ const TField<TMainModuleStrings> MainFields[] = {
     {u"Adding", &TMainModuleStrings::Adding, u"Adding files"},
     {u"AudioBitrateMustBeInteger", &TMainModuleStrings::AudioBitrateMustBeInteger, u"Audio bitrate: %s\\nBitrate must be an integer value!"},
     {u"AudioSamplingMustBeInteger", &TMainModuleStrings::AudioSamplingMustBeInteger, u"Audio sampling frequency: %s\\nFrequency must be an integer value!"},
+    {u"TimeRangeStartsAfterEnd", &TMainModuleStrings::TimeRangeStartsAfterEnd, u"The time range starts at %s, at or after the end of the file (%s)."},
     {u"CommandLineInfo", &TMainModuleStrings::CommandLineInfo, u"FFmpeg command-line parameters"},
     {u"FFmpegNotExists", &TMainModuleStrings::FFmpegNotExists, u"Could not find the FFmpeg encoder (ffmpeg)!\\n\\nInstall the ffmpeg package (on Debian: sudo apt install ffmpeg). The tools ffmpeg, ffprobe and ffplay are looked up in the program's tools folder, then on the PATH."},
     {u"gbAudioTrackNo", &TMainModuleStrings::gbAudioTrackNo, u"Audio track"},

@@ -33,7 +33,7 @@ struct TMainModuleStrings {
         lblAudioBitrate, btnAdd, btnAddFolder, btnRemove, btnConvert, btnOptions, btnHomePage, btnAbout,
         btnFileInfo, lblAudioVolume, gbFFmpegParams, actExploreDirectory, Error, Errors, Abort, Aborted,
         Close, CantCreateDirectory, Converting, Done, OK_Renamed, Skipped, OK_Overwritten, PleaseWait, Ready,
-        Adding, AudioBitrateMustBeInteger, AudioSamplingMustBeInteger, CommandLineInfo, FFmpegNotExists,
+        Adding, AudioBitrateMustBeInteger, AudioSamplingMustBeInteger, TimeRangeStartsAfterEnd, CommandLineInfo, FFmpegNotExists,
         gbAudioTrackNo, FirstAudioTrack, AudioLanguageUndefined, AudioLanguage, AudioChannels, Play,
         StartFrom_Percent, gbTimeRange, chTimeStart, chTimeEnd, lblTimeH, lblTimeM, lblTimeS, lblTimeMs,
         lblBitrateMode, lblLamePreset, ExtractAudioStream, lblTagSettings, Tag_Copy, Tag_Add, Tag_None,

@@ -35,6 +35,7 @@ engine::TRunTexts GetRunTexts(const TAppStrings& Strings) {
     t.CannotDeleteFile = m.CannotDeleteFile;
     t.AudioBitrateMustBeInteger = m.AudioBitrateMustBeInteger;
     t.AudioSamplingMustBeInteger = m.AudioSamplingMustBeInteger;
+    t.TimeRangeStartsAfterEnd = m.TimeRangeStartsAfterEnd;
     t.ErrorsCaption = Strings.Errors.Caption;
     t.ProgressCaption = Strings.Progress.Caption;
     t.lblProgress = Strings.Progress.lblProgress;

@@ -11,12 +11,16 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include "app/engine/ConRun.h"
@@ -118,12 +122,18 @@ protected:
 
     engine::TRunResult Execute() {
         Run = std::make_unique<engine::TConversionRun>(Panel, Rows, View, Params);
-        Run->Analyse = [](const String& FileName, const String&) { return OpusInfo(FileName); };
+        Run->Analyse = [this](const String& FileName, const String&) {
+            engine::TVideoFileInfo info = OpusInfo(FileName);
+            info.Seconds = InputSeconds;
+            info.Duration = InputDurationMs;
+            return info;
+        };
         Run->ErrorOutput = [this](const String& Text) { StdErr << Text; };
         Run->Clock = [this] { return View.Now; };
         Run->bSaveAsBatch = SaveAsBatch;
         Run->BatchFileName = BatchFile;
         Run->KeepFileDates = KeepDates;
+        Run->TagStep = TagStep;
         Run->Texts = Texts;
         View.Run = Run.get();
         return Run->Execute();
@@ -140,6 +150,9 @@ protected:
     bool SaveAsBatch = false;
     QString BatchFile;
     bool KeepDates = false;
+    engine::TTagStep TagStep;
+    uint32_t InputSeconds = 40; // the analysis's length of every input: whole seconds and milliseconds
+    double InputDurationMs = 0;
 };
 
 TEST_F(ConversionRun, ConvertsTheCheckedRowsTopToBottom) {
@@ -225,17 +238,110 @@ TEST_F(ConversionRun, TheSkipRuleCountsTheRowButRunsNothing) {
     EXPECT_EQ(View.Statuses.last(), "Done") << View.Statuses.join('|').toStdString();
 }
 
+// An output of 0 bytes, or one of only a header that the encoder says holds nothing.
 TEST_F(ConversionRun, AnEmptyOutputIsDeletedAndCountsAsFailed) {
-    const QString a = AddRow(QStringLiteral("empty.webm"));
-    const engine::TRunResult r = Execute();
-    EXPECT_FALSE(QFile::exists(Mp3(a)));
-    EXPECT_EQ(r.Failed, 1);
-    EXPECT_EQ(r.ExitStatus(), 1);
-    EXPECT_TRUE(r.Outputs.isEmpty());
-    // Neither the row nor the run says "Done" about a file that is not there.
-    EXPECT_EQ(Rows.Rows[0].Status, "Error (Empty output file)");
-    EXPECT_FALSE(View.Statuses.contains("Done")) << View.Statuses.join('|').toStdString();
-    EXPECT_EQ(View.Statuses.last(), "Done - Errors (1)");
+    for (const char* name : {"empty.webm", "silent.webm"}) {
+        SCOPED_TRACE(name);
+        Rows.Rows.clear();
+        View = RecordingView();
+        const QString a = AddRow(QString::fromUtf8(name));
+        const engine::TRunResult r = Execute();
+        EXPECT_FALSE(QFile::exists(Mp3(a)));
+        EXPECT_EQ(r.Failed, 1);
+        EXPECT_EQ(r.ExitStatus(), 1);
+        EXPECT_TRUE(r.Outputs.isEmpty());
+        // Neither the row nor the run says "Done" about a file that is not there.
+        EXPECT_EQ(Rows.Rows[0].Status, "Error (Empty output file)");
+        EXPECT_FALSE(View.Statuses.contains("Done")) << View.Statuses.join('|').toStdString();
+        EXPECT_EQ(View.Statuses.last(), "Done - Errors (1)");
+    }
+}
+
+// x.wav and x.mp3 in one run under the overwrite rule, the command line's or the window's: the first
+// row's MP3 must not land on the second row's input, nor the second on itself.
+TEST_F(ConversionRun, NoOutputIsAnInputOfTheRun) {
+    struct Case {
+        const char* name;
+        bool commandLine; // else the window's choice
+    } cases[] = {{"-OVERWRITE=1", true}, {"Overwrite it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows.Rows.clear();
+        Params.RunParams.bOverwriteParams = c.commandLine;
+        Params.RunParams.Overwrite = engine::opOverwrite;
+        Panel.cbOutputExists.SetItemIndex(c.commandLine ? 0 : 1);
+        const QString folder = QString::fromUtf8(c.name).remove(u' ') + u'/';
+        QDir(Dir.QPath()).mkpath(folder);
+        const QString wav = AddRow(folder + "x.wav");
+        const QString mp3 = AddRow(folder + "x.mp3");
+        const engine::TRunResult r = Execute();
+        EXPECT_EQ(r.ExitStatus(), 0);
+        EXPECT_EQ(testing_support::ReadFileBytes(mp3), "media");
+        EXPECT_EQ(testing_support::ReadFileBytes(wav), "media");
+        EXPECT_EQ(r.Outputs, QStringList({Dir.QFile(folder + "x_001.mp3"), Dir.QFile(folder + "x_002.mp3")}));
+        for (const engine::TFileRow& row : Rows.Rows) EXPECT_EQ(row.Status, "OK - Renamed");
+    }
+}
+
+// What the row may delete: only a regular file it created or wrote over. A device or a FIFO given as the
+// output stays whatever the encoder did, and is not judged by its size; a file that was there and that
+// the encoder never opened stays too.
+TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
+    enum Kind { Device, Fifo, Regular };
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* input; // the fake encoder's behaviour
+        const char* status;
+        bool kept;
+        QByteArray content; // of a kept regular file, or what a FIFO's reader got
+    } cases[] = {
+        {"device, nothing written", Device, "empty.webm", "OK - Overwritten", true, {}},
+        {"device, encoder fails", Device, "fail.webm", "Error (1)", true, {}},
+        {"fifo, written", Fifo, "song.webm", "OK - Overwritten", true, "-y\n"},
+        {"fifo, encoder fails", Fifo, "fail.webm", "Error (1)", true, {}},
+        {"file, encoder fails before writing", Regular, "fail.webm", "Error (1)", true, "old"},
+        // The same size as before: only the times tell that the row wrote it.
+        {"file, encoder fails after writing", Regular, "broken.webm", "Error (1)", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows.Rows.clear();
+        const QString folder = QString::fromUtf8(c.name).remove(u' ').remove(u',') + u'/';
+        QDir(Dir.QPath()).mkpath(folder);
+        const QString output = Dir.QFile(folder + "out.mp3");
+        const QByteArray native = QFile::encodeName(output);
+        int reader = -1;
+        if (c.kind == Device && ::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            std::printf("[ SKIPPED  ] %s: no device node may be made here\n", c.name);
+            continue;
+        }
+        if (c.kind == Fifo) {
+            ASSERT_EQ(::mkfifo(native.constData(), 0666), 0);
+            reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK); // the encoder's open does not block
+        }
+        if (c.kind == Regular) testing_support::WriteFileBytes(output, c.kept ? "old" : "HALF");
+        AddRow(folder + c.input);
+        Params.RunParams.bAutoConvert = true;
+        Params.RunParams.OutFile = output;
+        Params.RunParams.bOverwriteParams = true;
+        Params.RunParams.Overwrite = engine::opOverwrite;
+        Execute();
+
+        EXPECT_EQ(Rows.Rows[0].Status, c.status);
+        struct stat st {};
+        const bool there = ::lstat(native.constData(), &st) == 0;
+        EXPECT_EQ(there, c.kept);
+        if (c.kind == Device) EXPECT_TRUE(there && S_ISCHR(st.st_mode));
+        if (c.kind == Fifo) {
+            EXPECT_TRUE(there && S_ISFIFO(st.st_mode));
+            char buffer[4096];
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            EXPECT_EQ(QByteArray(buffer, int(std::max<ssize_t>(n, 0))).left(c.content.size()), c.content);
+            ::close(reader);
+        }
+        if (c.kind == Regular && c.kept) EXPECT_EQ(testing_support::ReadFileBytes(output), c.content);
+    }
 }
 
 // A row whose analysis found no sound fails with what was found, before the encoder runs; the rows
@@ -299,14 +405,17 @@ TEST_P(BadParams, FailTheRowWithTheReason) {
     Texts.Error = QStringLiteral("Fehler");
     Texts.AudioBitrateMustBeInteger = QStringLiteral("Audio-Bitrate: %s\\nDie Bitrate muss eine ganze Zahl sein!");
     Texts.AudioSamplingMustBeInteger = QStringLiteral("Abtastrate: %s\\nDie Frequenz muss eine ganze Zahl sein!");
+    Texts.TimeRangeStartsAfterEnd = QStringLiteral("Beginn %s am oder nach dem Ende (%s)");
     AddRow(QStringLiteral("a.webm"));
     AddRow(QStringLiteral("b.webm"));
+    InputDurationMs = 39500;
     GetParam().set(Panel);
     const engine::TRunResult r = Execute();
     EXPECT_EQ(r.EndedEarly, engine::reNone);
     EXPECT_EQ(r.Failed, 2);
     EXPECT_EQ(r.ExitStatus(), 1);
     EXPECT_TRUE(r.Outputs.isEmpty());
+    for (const engine::TFileRow& row : Rows.Rows) EXPECT_FALSE(QFile::exists(Mp3(row.Info.FileName))); // no claim left
     const QStringList reason = QString::fromUtf8(GetParam().logged).split(u'|');
     for (const engine::TFileRow& row : Rows.Rows)
         EXPECT_EQ(row.Status, QStringLiteral("Fehler (") + reason.join(u' ') + u')');
@@ -343,7 +452,23 @@ INSTANTIATE_TEST_SUITE_P(
                           p.chTimeEnd = true;
                           p.spedTimeEndS.Value = 20;
                       },
-                      "The time range is empty: its end (00:00:20.000) is not after its start (00:00:30.000)."}),
+                      "The time range is empty: its end (00:00:20.000) is not after its start (00:00:30.000)."},
+        // The analysis found 39.5 s: a start there gives nothing, with or without an end.
+        BadParamsCase{"startAtTheEnd",
+                      [](engine::TEncoderPanel& p) {
+                          p.chTimeStart = true;
+                          p.spedTimeStartS.Value = 39;
+                          p.spedTimeStartMs.Value = 500;
+                      },
+                      "Beginn 00:00:39.500 am oder nach dem Ende (00:00:39.500)"},
+        BadParamsCase{"startAfterTheEndWithAnEnd",
+                      [](engine::TEncoderPanel& p) {
+                          p.chTimeStart = true;
+                          p.spedTimeStartM.Value = 1;
+                          p.chTimeEnd = true;
+                          p.spedTimeEndM.Value = 2;
+                      },
+                      "Beginn 00:01:00.000 am oder nach dem Ende (00:00:39.500)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConversionRun, AChapterRowAfterARowWithAnEmptyRangeConverts) {
@@ -374,6 +499,60 @@ TEST_F(ConversionRun, AGoodTimeRangeStillConverts) {
     const int t = args.indexOf("-t");
     ASSERT_GE(t, 0);
     EXPECT_EQ(args[t + 1], "1.000");
+}
+
+// A start before the end the analysis found, or on a file whose length it does not know, is left to the
+// encoder.
+TEST_F(ConversionRun, AStartBeforeTheEndOrInAnUnknownLengthConverts) {
+    struct Case {
+        const char* name;
+        uint32_t seconds;
+        double durationMs;
+        int startMs;
+    } cases[] = {{"just before", 40, 39500, 39499}, {"whole seconds only", 40, 0, 39999}, {"unknown", 0, 0, 60000}};
+    Panel.chTimeStart = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows.Rows.clear();
+        const QString a = AddRow(QString::fromUtf8(c.name) + ".webm");
+        InputSeconds = c.seconds;
+        InputDurationMs = c.durationMs;
+        Panel.spedTimeStartS.Value = c.startMs / 1000;
+        Panel.spedTimeStartMs.Value = c.startMs % 1000;
+        EXPECT_EQ(Execute().Outputs, QStringList({Mp3(a)}));
+        EXPECT_EQ(Rows.Rows[0].Status, "Done");
+    }
+}
+
+// Where the analysis knows only whole seconds, they are the length.
+TEST_F(ConversionRun, AStartAtTheWholeSecondsLengthFails) {
+    const QString a = AddRow(QStringLiteral("a.webm"));
+    InputSeconds = 40;
+    Panel.chTimeStart = true;
+    Panel.spedTimeStartS.Value = 40;
+    EXPECT_TRUE(Execute().Outputs.isEmpty());
+    EXPECT_EQ(Rows.Rows[0].Status,
+              "Error (The time range starts at 00:00:40.000, at or after the end of the file (00:00:40.000).)");
+    EXPECT_FALSE(QFile::exists(Mp3(a)));
+}
+
+// Debian's encoder on a range past the end of a file whose length the analysis did not know: it writes a
+// header and a tag without sound, says so, and exits 0. The row fails and the file is gone.
+TEST_F(ConversionRun, AnOutputWithoutSoundFromTheRealEncoderFails) {
+    TW_REQUIRE_TOOL("ffmpeg");
+    Params.ffmpeg = testing_support::FindTool(QStringLiteral("ffmpeg"));
+    const QString wav = Dir.QFile(QStringLiteral("tone.wav"));
+    ASSERT_EQ(QProcess::execute(Params.ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1", wav}), 0);
+    engine::TFileRow row;
+    row.Info.FileName = wav;
+    Rows.Rows.push_back(row);
+    InputSeconds = 0;
+    Panel.chTimeStart = true;
+    Panel.spedTimeStartS.Value = 10;
+    const engine::TRunResult r = Execute();
+    EXPECT_EQ(Rows.Rows[0].Status, "Error (Empty output file)");
+    EXPECT_EQ(r.ExitStatus(), 1);
+    EXPECT_FALSE(QFile::exists(Mp3(wav)));
 }
 
 TEST_F(ConversionRun, AMissingOutputFolderIsMadeBeforeTheEncoderRuns) {
@@ -590,6 +769,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, AbortRun, ::testing::Values(true, false),
 TEST_F(ConversionRun, AStopDeletesTheUnfinishedOutputUnasked) {
     for (const int silent : {0, 1}) {
         Rows.Rows.clear();
+        // The tag step writes its file anew and renames it over the output: still the row's own.
+        TagStep = silent == 0 ? engine::TTagStep() : [](const String&, const String& Output, int) {
+            testing_support::WriteFileBytes(Output + ".tmp", "tagged");
+            std::filesystem::rename(QFile::encodeName(Output + ".tmp").toStdString(), QFile::encodeName(Output).toStdString());
+        };
         const QString a = AddRow(QStringLiteral("abort.webm"));
         Params.RunParams.bAutoConvert = true;
         Params.RunParams.Silent = silent;

@@ -2,6 +2,8 @@
 // the output last) and acts by the input's file name:
 //   ...fail...      prints a report and an error, exit code 1, no output
 //   ...empty...     writes an empty output, exit code 0
+//   ...silent...    writes a header without sound and says it encoded nothing, exit code 0
+//   ...broken...    writes the output, then fails with exit code 1
 //   ...abort...     prints a progress line, waits for "q" on standard input, writes a partial output
 //   ...stubborn...  prints progress lines until it is killed, deaf to "q"
 //   anything else   prints progress lines and writes the output: every argument on its own line
@@ -46,6 +48,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (has("empty")) return WriteOutput(output, std::string()) ? 0 : 2;
+    if (has("silent")) {
+        Say("video:0kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: "
+            "unknown\n");
+        (void)!write(
+            2, "Output file is empty, nothing was encoded (check -ss / -t / -frames parameters if used)\n",
+            88);
+        return WriteOutput(output, std::string(462, 'T')) ? 0 : 2;
+    }
+    if (has("broken")) return WriteOutput(output, "half") ? 1 : 2;
     if (has("abort")) {
         Say("size=     512kB time=00:00:05.00 bitrate= 419.4kbits/s speed=20.1x\n");
         char c = 0;

@@ -4,6 +4,7 @@
 #include "tests/support/QtPrint.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <filesystem>
 
@@ -23,18 +24,20 @@ struct Named {
 class OutputNames : public ::testing::Test {
 protected:
     Named Run(const TFileRowInfo& Row, const String& Ext = QStringLiteral(".mp3"), bool Batch = false) {
-        if (!Namer || Batch != FBatch) {
-            FBatch = Batch;
-            Namer = std::make_unique<TOutputNamer>(Panel, RunParams, Batch);
-            Namer->Hooks.OnSkip = [this](const String& Status, const String& FileName, bool ShowInRow) {
-                Skips.push_back(Status + u'|' + FileName + (ShowInRow ? QStringLiteral("|row") : QString()));
-            };
-            Namer->Hooks.OnFolderError = [this](const String& Message) { FolderErrors.push_back(Message); };
-        }
+        if (!Namer || Batch != FBatch) NewNamer(Batch);
         Named n;
         n.Status = QStringLiteral("unchanged");
         n.Name = Namer->GetOutputFileName(Row, Ext, Row.bChapter, n.Status, n.Err);
         return n;
+    }
+    // A new run's naming.
+    void NewNamer(bool Batch = false) {
+        FBatch = Batch;
+        Namer = std::make_unique<TOutputNamer>(Panel, RunParams, Batch);
+        Namer->Hooks.OnSkip = [this](const String& Status, const String& FileName, bool ShowInRow) {
+            Skips.push_back(Status + u'|' + FileName + (ShowInRow ? QStringLiteral("|row") : QString()));
+        };
+        Namer->Hooks.OnFolderError = [this](const String& Message) { FolderErrors.push_back(Message); };
     }
     TFileRowInfo Row(const QString& FileName) const { return TFileRowInfo{FileName, false, -1, -1, {}, {}}; }
     String Touch(const QString& Name) const { return Dir.Write(Name, "x"); }
@@ -130,7 +133,7 @@ TEST_F(OutputNames, OverwriteNeverReplacesTheInput) {
     Panel.cbOutputExists.SetItemIndex(1);
     Named n = Run(Row(input), QStringLiteral(".wav"));
     EXPECT_EQ(n.Name, Dir.QFile(QStringLiteral("take_001.wav")));
-    EXPECT_EQ(n.Status, QStringLiteral("OK - Overwritten"));
+    EXPECT_EQ(n.Status, QStringLiteral("OK - Renamed"));   // nothing was overwritten
 
     // The same file reached through a linked folder is still the input.
     std::filesystem::create_directory(Dir.File("real"));
@@ -150,6 +153,81 @@ TEST_F(OutputNames, OverwriteNeverReplacesTheInput) {
     EXPECT_EQ(n.Name, Dir.QFile(QStringLiteral("clip_001.wav")));
     EXPECT_TRUE(IsSameFile(Dir.QFile(QStringLiteral("real/../real/none.wav")), Dir.QFile(QStringLiteral("link/none.wav"))));
     EXPECT_FALSE(IsSameFile(Dir.QFile(QStringLiteral("real/none.wav")), Dir.QFile(QStringLiteral("real/none2.wav"))));
+}
+
+// No name is ever an input of the run, whatever the rule: numbered as under rename, past inputs too;
+// an input is known by its inode where it exists (a hard link), by its path where it does not.
+TEST_F(OutputNames, NoNameIsAnInputOfTheRun) {
+    const String wav = Touch(QStringLiteral("x.wav"));
+    const String mp3 = Touch(QStringLiteral("x.mp3"));
+    const String gone = Dir.QFile(QStringLiteral("x_001.mp3"));   // listed, missing
+    std::filesystem::create_directory(Dir.File("sub"));
+    const String linked = Touch(QStringLiteral("sub/h.mp3"));
+    std::filesystem::create_hard_link(Dir.File("sub/h.mp3"), Dir.File("h.mp3"));
+    struct Case {
+        TOverwriteParams rule;
+        const char* name;   // of x.wav's output, or "skip"
+    } cases[] = {{opOverwrite, "x_002.mp3"}, {opRename, "x_002.mp3"}, {opSkip, "skip"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rule));
+        RunParams.bOverwriteParams = true;
+        RunParams.Overwrite = c.rule;
+        NewNamer();
+        Namer->ProtectInputs({wav, mp3, gone, linked});
+        const Named x = Run(Row(wav));
+        const Named h = Run(Row(Dir.QFile(QStringLiteral("h.webm"))));
+        if (c.rule == opSkip) {
+            EXPECT_EQ(x.Err, QStringLiteral("skip"));
+            EXPECT_EQ(h.Err, QStringLiteral("skip"));
+            continue;
+        }
+        EXPECT_EQ(x.Name, Dir.QFile(QString::fromUtf8(c.name)));
+        EXPECT_EQ(x.Status, QStringLiteral("OK - Renamed"));
+        EXPECT_EQ(h.Name, Dir.QFile(QStringLiteral("h_001.mp3")));
+    }
+    // A file that is no input follows the rule.
+    RunParams.Overwrite = opOverwrite;
+    NewNamer();
+    Namer->ProtectInputs({wav});
+    EXPECT_EQ(Run(Row(Dir.QFile(QStringLiteral("x.webm")))).Name, mp3);
+}
+
+// Two runs name one output at once, each finding it free; the first to claim it on disk keeps it, the
+// other moves on to the next number. Each deletes only its own claim.
+TEST_F(OutputNames, TwoRunsChoosingOneNameAtOnceGetTwoNames) {
+    RunParams.bAutoConvert = true;
+    RunParams.OutDir = Dir.QFile(QStringLiteral("out"));
+    TOutputNamer first(Panel, RunParams, false), second(Panel, RunParams, false);
+    String status1 = QStringLiteral("unchanged"), status2 = status1, err;
+    const String name1 = first.GetOutputFileName(Row(QStringLiteral("/a/song.webm")), QStringLiteral(".mp3"), false, status1, err);
+    const String name2 = second.GetOutputFileName(Row(QStringLiteral("/b/song.webm")), QStringLiteral(".mp3"), false, status2, err);
+    const String song = Dir.QFile(QStringLiteral("out/song.mp3"));
+    ASSERT_EQ(name1, song);
+    ASSERT_EQ(name2, song);
+
+    EXPECT_EQ(first.ClaimOnDisk(name1, status1, err), song);
+    EXPECT_EQ(second.ClaimOnDisk(name2, status2, err), Dir.QFile(QStringLiteral("out/song_001.mp3")));
+    EXPECT_EQ(status1, QStringLiteral("unchanged"));
+    EXPECT_EQ(status2, QStringLiteral("OK - Renamed"));
+    EXPECT_EQ(err, String());
+    EXPECT_TRUE(QFileInfo(song).isFile());
+    EXPECT_TRUE(QFileInfo(Dir.QFile(QStringLiteral("out/song_001.mp3"))).isFile());
+
+    EXPECT_TRUE(first.MayDelete(song));
+    EXPECT_FALSE(second.MayDelete(song));
+    EXPECT_TRUE(second.MayDelete(Dir.QFile(QStringLiteral("out/song_001.mp3"))));
+    // Replaced by someone else since the claim (a file renamed over it): no longer the row's own.
+    std::filesystem::rename(Dir.File("out/song.mp3"), Dir.File("out/moved.mp3"));
+    Touch(QStringLiteral("out/song.mp3"));
+    EXPECT_FALSE(first.MayDelete(song));
+    std::filesystem::rename(Dir.File("out/song_001.mp3"), Dir.File("out/moved_001.mp3"));
+    Touch(QStringLiteral("out/song_001.mp3"));
+    EXPECT_FALSE(second.MayDelete(Dir.QFile(QStringLiteral("out/song_001.mp3"))));
+    // A batch script claims nothing.
+    TOutputNamer batch(Panel, RunParams, true);
+    const String script = batch.GetOutputFileName(Row(QStringLiteral("/c/tune.webm")), QStringLiteral(".mp3"), false, status1, err);
+    EXPECT_EQ(batch.ClaimOnDisk(script, status1, err), script);
+    EXPECT_FALSE(QFile::exists(script));
 }
 
 TEST_F(OutputNames, OutFileGoesToTheOutDirOrBesideTheInput) {

@@ -1,0 +1,189 @@
+// The outputs of unattended runs, end to end: the tunewright executable under timeout with no display,
+// Debian's ffmpeg as the encoder. No file but the row's own new output is ever written over or deleted,
+// two runs at once never share an output, and a range past the file's end gives no output.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "app/engine/EncoderPanel.h"
+#include "app/engine/Profiles.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/Peers.h"
+#include "tests/support/QtPrint.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testing_support::EFixture;
+using testing_support::TempDir;
+
+class RunOutputs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TW_REQUIRE_FIXTURES();
+        TW_REQUIRE_TOOL("ffprobe");
+        // A program folder of the test's own: the settings beside the program are the test's.
+        QDir().mkpath(Dir.QFile("program"));
+        Exe = Dir.QFile("program/tunewright");
+        if (::link(TW_TUNEWRIGHT_EXE, QFile::encodeName(Exe).constData()) != 0)
+            ASSERT_TRUE(QFile::copy(TW_TUNEWRIGHT_EXE, Exe));
+    }
+
+    // The program under timeout, started; Env: more variables (NAME=value).
+    std::unique_ptr<QProcess> Start(const QStringList& Args, const QStringList& Env = {}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        for (const QString& e : Env) env.insert(e.section('=', 0, 0), e.section('=', 1));
+        p->setProcessEnvironment(env);
+        p->setStandardInputFile(QProcess::nullDevice());
+        p->start("/usr/bin/timeout", QStringList{"-k", "5", "90", Exe} + Args);
+        return p;
+    }
+    // Its exit status (-1: it did not end), standard output and error.
+    static int Finish(QProcess& P, QString* Out = nullptr, QString* Err = nullptr) {
+        const bool ended = P.waitForFinished(120000);
+        if (Out) *Out = QString::fromUtf8(P.readAllStandardOutput());
+        if (Err) *Err = QString::fromUtf8(P.readAllStandardError());
+        return ended && P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    }
+    int Convert(const QStringList& Args, QString* Out = nullptr, QString* Err = nullptr) {
+        return Finish(*Start(QStringList(Args) << "-AUTOCONVERT"
+                                               << "-AUTOCLOSE",
+                             {}),
+                      Out, Err);
+    }
+    // A tone of Seconds made by the encoder, with a title.
+    QString Tone(const QString& Name, int Seconds) {
+        const QString file = Dir.QFile(Name);
+        EXPECT_EQ(QProcess::execute(testing_support::FindTool("ffmpeg"),
+                                    {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                     QString("sine=d=%1").arg(Seconds), "-metadata", "title=Keep me", file}),
+                  0);
+        return file;
+    }
+    static QByteArray Digest(const QString& File) {
+        return QCryptographicHash::hash(testing_support::ReadFileBytes(File), QCryptographicHash::Sha256);
+    }
+    static bool WaitForFile(const QString& File) {
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(File) && t.elapsed() < 60000) QThread::msleep(20);
+        return QFile::exists(File);
+    }
+
+    TempDir Dir;
+    QString Exe;
+};
+
+// x.wav and x.mp3 listed together, every kind of media accepted, the overwrite rule: x.mp3 is read, not
+// written over by x.wav's conversion.
+TEST_F(RunOutputs, AnotherInputOfTheRunIsNeverOverwritten) {
+    testing_support::WriteFileBytes(Dir.QFile("program/TunewrightApp.ini"),
+                                    "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+    const QString wav = Tone("x.wav", 3), mp3 = Tone("x.mp3", 6);
+    const QByteArray before = Digest(mp3);
+    QString out, err;
+    EXPECT_EQ(Convert({wav, mp3, "-OVERWRITE=1"}, &out, &err), 0) << err.toStdString();
+    EXPECT_EQ(Digest(mp3), before) << "x.mp3 was written over";
+    EXPECT_EQ(out.split('\n', Qt::SkipEmptyParts),
+              QStringList({Dir.QFile("x_001.mp3"), Dir.QFile("x_002.mp3")}))
+        << err.toStdString();
+}
+
+// A device node or a FIFO (with a reader) named as the output under the overwrite rule: the encoder
+// writes into it, the run is not judged by its size, and the node stays.
+TEST_F(RunOutputs, ADeviceOrFifoGivenAsTheOutputStays) {
+    const QString in = testing_support::CopyFixture(EFixture::Mono, Dir.QPath(), "in.webm");
+    const QString null = Dir.QFile("null.mp3"), fifo = Dir.QFile("fifo.mp3");
+    const bool device = ::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    struct Case {
+        QString node;
+        bool (*kind)(mode_t);
+    } cases[] = {{null, [](mode_t m) { return S_ISCHR(m); }}, {fifo, [](mode_t m) { return S_ISFIFO(m); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node.toStdString());
+        if (c.node == null && !device) continue; // no device node may be made here
+        QProcess reader;
+        if (c.node == fifo) reader.start("/bin/cat", {fifo});
+        QString out, err;
+        EXPECT_EQ(Convert({in, "-OUTFILE=" + c.node, "-OVERWRITE=1"}, &out, &err), 0) << err.toStdString();
+        EXPECT_FALSE(err.contains("Empty output file")) << err.toStdString();
+        struct stat st {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(c.node).constData(), &st) == 0 && c.kind(st.st_mode))
+            << "the node is gone";
+        if (c.node == fifo) {
+            if (!reader.waitForFinished(60000)) reader.kill(); // nothing was ever written: no end of file
+            EXPECT_GT(reader.readAllStandardOutput().size(), 1000); // the MP3 went through
+        }
+    }
+}
+
+// Two runs of song.webm from two folders into one output folder, the second named while the first's
+// encoder has not yet written: each gets a name of its own and a whole MP3.
+TEST_F(RunOutputs, TwoRunsIntoOneFolderGetTwoNames) {
+    // The encoder, held before a conversion (an MP3 output last) until the test lets it go.
+    const QString encoder =
+        Dir.Write("hold-ffmpeg", "#!/bin/sh\n"
+                                 "for last; do :; done\n"
+                                 "case \"$last\" in *.mp3) : > \"$TW_STARTED\"\n"
+                                 "  while [ ! -e \"$TW_GO\" ]; do sleep 0.02; done;; esac\n"
+                                 "exec \"$TW_FFMPEG\" \"$@\"\n");
+    ASSERT_TRUE(QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString go = Dir.QFile("go");
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const char* name : {"a", "b"}) {
+        const QString run = QString::fromUtf8(name);
+        QDir(Dir.QPath()).mkpath(run);
+        const QString in = testing_support::CopyFixture(EFixture::Mono, Dir.QFile(run), "song.webm");
+        const QString started = Dir.QFile(run + ".started");
+        runs.push_back(Start(
+            {in, "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + Dir.QFile("out"), "-FFMPEG=" + encoder},
+            {"TW_STARTED=" + started, "TW_GO=" + go, "TW_FFMPEG=" + testing_support::FindTool("ffmpeg")}));
+        ASSERT_TRUE(WaitForFile(started)) << "run " << name << " never reached its encoder";
+    }
+    testing_support::WriteFileBytes(go, "");
+    QStringList printed;
+    for (auto& run : runs) {
+        QString out, err;
+        EXPECT_EQ(Finish(*run, &out, &err), 0) << err.toStdString();
+        printed << out.trimmed();
+    }
+    printed.sort();
+    ASSERT_EQ(printed, QStringList({Dir.QFile("out/song.mp3"), Dir.QFile("out/song_001.mp3")}));
+    for (const QString& file : printed)
+        EXPECT_NEAR(testing_support::FfprobeJson(file)["format"]["duration"].toString().toDouble(),
+                    testing_support::FixtureInfo(EFixture::Mono).DurationMs / 1000.0, 0.3)
+            << file.toStdString();
+}
+
+// A start at or after the end of the file: the row fails with the reason and leaves no file.
+TEST_F(RunOutputs, ARangeStartingAfterTheEndFailsAndLeavesNothing) {
+    const QString in = testing_support::CopyFixture(EFixture::Mono, Dir.QPath(), "short.webm");
+    engine::TEncoderPanel panel;
+    panel.chTimeStart = true;
+    panel.spedTimeStartM.Value = 1;
+    const QString profile = Dir.QFile("late.ini");
+    engine::SaveProfile(panel, profile, "", "");
+    QString out, err;
+    EXPECT_EQ(Convert({in, "-PROFILE=" + profile, "-OUTDIR=" + Dir.QFile("out")}, &out, &err), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("The time range starts at 00:01:00.000, at or after the end of the file"))
+        << err.toStdString();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(QDir(Dir.QFile("out")).entryList(QDir::Files), QStringList());
+}
+
+} // namespace
