@@ -1,14 +1,15 @@
 #!/bin/sh
 # The window while a child runs, with real X input: a click on the menu bar during Play (F5, a stand-in
 # player that prints a line every 50 ms for 3 s) opens the menu before the player has ended; a menu held
-# open during a conversion of four files (an encoder that waits a second before each) does not halt it:
-# every output is written while the menu still shows. Run under xvfb-run.
+# open during a conversion of six files (an encoder that waits a second before each) does not halt it:
+# the outputs are written while the menu still shows, and a TERM then ends the program with the menu
+# still open. Run under xvfb-run.
 set -eu
 exe=$1
 dir=$(mktemp -d)
 pid=""
 trap 'kill "$pid" 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf "$dir"' EXIT
-for i in 1 2 3 4; do
+for i in 1 2 3 4 5 6; do
     ffmpeg -v error -f lavfi -i sine=frequency=$((300 + i * 100)):duration=1 -c:a libopus "$dir/f$i.webm"
 done
 cat >"$dir/player" <<EOF
@@ -25,8 +26,7 @@ exec ffmpeg "$@"
 EOF
 chmod +x "$dir/player" "$dir/encoder"
 . "$(dirname "$0")/main-window.sh"
-start_main_window "$exe" -FFPLAY="$dir/player" -FFMPEG="$dir/encoder" "$dir/f1.webm" "$dir/f2.webm" "$dir/f3.webm" \
-    "$dir/f4.webm"
+start_main_window "$exe" -FFPLAY="$dir/player" -FFMPEG="$dir/encoder" "$dir"/f?.webm
 
 # The visible windows of the program, one a line; new_window prints one that was not in "$before".
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
@@ -69,5 +69,7 @@ open_menu
 all_done() { for i in 2 3 4; do [ -s "$dir/f$i.mp3" ] || return 1; done; }
 try_until all_done || fail "with the menu open the conversion halted: the folder holds $(ls "$dir" | tr '\n' ' ')"
 shows "$menu" || fail "the menu closed by itself during the conversion"
-xdotool key Escape
-echo "busy: a click during Play and the files after the first converted under an open menu"
+kill -TERM "$pid"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+wait_until "a TERM during the run ends the program, the menu open" ended
+echo "busy: a click during Play, files converted under an open menu, and a TERM that ends the run there"
