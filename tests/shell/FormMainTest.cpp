@@ -1285,7 +1285,7 @@ TEST_F(MainWindow, PlayKeepsTheWindowAliveAndACloseStopsThePlayer) {
     w->actPlay->Execute();
     engine::OnConsoleLine = pump;
     EXPECT_TRUE(posted);
-    EXPECT_FALSE(w->EncoderOutputList->Text().contains("played out")) << "the close waited for the player's end";
+    EXPECT_FALSE(EncoderOutputList->Text().contains("played out")) << "the close waited for the player's end";
     EXPECT_EQ(engine::ChildProcessInfo.hProcess, 0u);
     H->Advance(std::chrono::milliseconds(200));
     EXPECT_FALSE(w->Visible());
