@@ -22,7 +22,7 @@ struct HandlerGuard {
 // As a click on a menu during a run: the run's handler pumps, the click opens a modal loop, and that loop
 // keeps the thread until something ends it. Here the batch itself ends it, after its last child: so the
 // loop closes only if the batch went on under it.
-TEST(Batch, GoesOnUnderAModalLoopOpenedWhileItRuns) {
+TEST(OwnStackBatch, GoesOnUnderAModalLoopOpenedWhileItRuns) {
     HandlerGuard guard;
     constexpr UINT OpenLoop = WM_APP, CloseLoop = WM_APP + 1;
     int ended = 0, endedAtOpen = -1, endedAtClose = -1;
@@ -73,7 +73,7 @@ TEST(Batch, GoesOnUnderAModalLoopOpenedWhileItRuns) {
     EXPECT_EQ(endedAtClose, 4) << "the children after the first did not run while the modal loop was open";
 }
 
-TEST(Batch, WhatItThrowsReachesTheCallerOnceItHasEnded) {
+TEST(OwnStackBatch, WhatItThrowsReachesTheCallerOnceItHasEnded) {
     bool nestedInline = false;
     EXPECT_THROW(engine::RunAsBatch(
                      [&] {
