@@ -217,6 +217,7 @@ struct TBatch {
     bool OnOwnStack = false;
     HANDLE Ready = nullptr;
     BatchClock::time_point Until;
+    BatchClock::time_point Resumed; // when it last got the thread
     ucontext_t Main{}, Own{};
     void* Stack = MAP_FAILED;
     // The sanitizer's view of the two stacks.
@@ -317,13 +318,18 @@ void BatchYield(HANDLE Ready, BatchClock::time_point Until) {
     FinishSwitch(b.OwnFakeStack, &b.MainBottom, &b.MainSize);
     b.OnOwnStack = true;
     b.Ready = nullptr;
+    b.Resumed = BatchClock::now();
 }
 
 void PumpOrYield(const std::function<void()>& Pump) {
-    if (InBatch())
-        BatchYield(nullptr, BatchClock::now());
-    else if (Pump)
-        Pump();
+    if (!InBatch()) {
+        if (Pump) Pump();
+        return;
+    }
+    // An encoder may print thousands of lines a second: the loops get the thread now and then, not at
+    // every line (each turn of the main loop goes idle and updates its actions).
+    const auto now = BatchClock::now();
+    if (now - Batch->Resumed >= std::chrono::milliseconds(BatchPollMs)) BatchYield(nullptr, now);
 }
 
 void RunAsBatch(const std::function<void()>& Body, const std::function<void()>& Pump) {

@@ -92,7 +92,8 @@ bool InBatch();
 // none) is signalled or Until has come. Elsewhere it returns at once.
 void BatchYield(HANDLE Ready, std::chrono::steady_clock::time_point Until);
 // What a line handler does to keep the windows alive: Pump (the message pump) on the main stack; on the
-// batch's, the batch lets the message loops run and goes on at their next wait.
+// batch's, the batch lets the message loops run (when it has had the thread BatchPollMs) and goes on at
+// their next wait.
 void PumpOrYield(const std::function<void()>& Pump);
 // How often a message wait looks at the handle a yielded batch waits for.
 constexpr int BatchPollMs = 10;
