@@ -1291,6 +1291,26 @@ TEST_F(MainWindow, PlayKeepsTheWindowAliveAndACloseStopsThePlayer) {
     EXPECT_FALSE(w->Visible());
 }
 
+// What a stop signal does first: a box open now (the "Not added" one) ends as if cancelled, so that the
+// stop does not wait for someone to close it; the window's own loop goes on.
+TEST_F(MainWindow, EndingTheModalLoopsClosesAnOpenBox) {
+    TFormMain* w = Create();
+    w->Show();
+    const TwMessageBoxProc saved = TwSetMessageBoxHandler(nullptr); // a real box with a loop of its own
+    static bool ended;
+    ended = false;
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR Id, DWORD) {
+        KillTimer(nullptr, Id);
+        ended = true;
+        vcl::Application->EndModalLoops();
+    });
+    const int answer = MessageBoxW(w->Handle(), u"Not added:", u"Tunewright", MB_OK | MB_ICONWARNING);
+    TwSetMessageBoxHandler(saved);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_FALSE(vcl::Application->Terminated());
+}
+
 // ---- actions ---------------------------------------------------------------------------------------------
 
 // Info (F10) with no row chosen shows the first one; without an encoder it names the missing tool in
