@@ -1297,10 +1297,8 @@ TEST_F(MainWindow, EndingTheModalLoopsClosesAnOpenBox) {
     TFormMain* w = Create();
     w->Show();
     const TwMessageBoxProc saved = TwSetMessageBoxHandler(nullptr); // a real box with a loop of its own
-    static bool ended;
-    ended = false;
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR Id, DWORD) {
-        KillTimer(nullptr, Id);
+    bool ended = false;
+    H->WhenIdle([&] { // the box waits for its answer
         ended = true;
         vcl::Application->EndModalLoops();
     });
