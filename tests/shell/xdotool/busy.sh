@@ -49,13 +49,16 @@ open_menu() {
 # 1. Play, then a click on File while the player plays.
 focus "$win"
 xdotool key F5
-player_runs() { pgrep -f "$dir/player" >/dev/null; }
+# The player itself, not the program (whose -FFPLAY= names it too).
+player_runs() { pgrep -f "sh $dir/player -i" >/dev/null; }
 wait_until "F5 starts the player" player_runs
 open_menu
 [ -n "$menu" ] || fail "a click on File during Play opened no menu"
 [ ! -e "$dir/player-ended" ] || fail "the menu opened only after the player had ended: the window was frozen while it played"
 xdotool key Escape
 wait_until "Escape closes the menu" gone "$menu"
+# A second one leaves the menu bar, which still has the keys (without EscExit it does nothing else).
+xdotool key Escape
 played_out() { [ -e "$dir/player-ended" ] && ! player_runs; }
 wait_until "the player ends" played_out
 
