@@ -200,7 +200,7 @@ String QuoteFileName(const String& FileName) {
 TConsoleAside::TConsoleAside() : FPrevious(Aside) { Aside = true; }
 TConsoleAside::~TConsoleAside() { Aside = FPrevious; }
 
-// ---- the batch's own stack ---------------------------------------------------------------------------------
+// ---- the batch's own stack --------------------------------------------------------------------------------
 
 namespace {
 
