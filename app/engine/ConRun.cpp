@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -43,6 +44,7 @@ int ChildExitWaitMs = 5000;
 namespace {
 
 thread_local bool Aside = false; // see TConsoleAside
+std::atomic<int> RunningCount{0}; // see ConsoleRunning
 
 uint32_t Low32(HANDLE h) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
@@ -445,8 +447,17 @@ void TConsoleChild::Start(const String& ExePath, const String& Params, uint16_t 
     F->Pid32 = Low32(pi.hProcess);
 }
 
+int ConsoleRunning() {
+    return RunningCount;
+}
+
 uint32_t TConsoleChild::Finish(rtl::TStrings* OutputList) {
     if (F->StartError) std::rethrow_exception(std::exchange(F->StartError, nullptr));
+    struct TCount {
+        bool On;
+        explicit TCount(bool Counted) : On(Counted) { RunningCount += On; }
+        ~TCount() { RunningCount -= On; }
+    } count(!F->Aside);
     RunHandles& h = F->h;
     const uint32_t pid32 = F->Pid32;
     using Clock = std::chrono::steady_clock;

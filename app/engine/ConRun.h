@@ -107,6 +107,10 @@ void KeepHeapForOutputLists();
 // no child runs or the write fails.
 bool WriteToChildStdIn(const String& Text);
 
+// How many children the program's threads are reading right now, not aside (ConsoleRunning() > 0 while
+// a runner is on a stack). A close must wait for them: their callers still use what the close frees.
+int ConsoleRunning();
+
 // The process handle kept in ChildProcessInfo, widened back (handles of the stand-in fit 32 bits).
 HANDLE ChildProcessHandle();
 

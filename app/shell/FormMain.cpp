@@ -496,7 +496,8 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
     }
     bStopAdding = true;
     FConvertWhenAdded = false;
-    const bool childRuns = engine::ChildProcessInfo.hProcess != 0;
+    // A child being read (a player, an analysis) has its caller on the stack below this close.
+    const bool childRuns = engine::ChildProcessInfo.hProcess != 0 || engine::ConsoleRunning() > 0;
     // An add loop still under way uses what the shut-down frees: the close waits until it has returned.
     if (childRuns || AddLoopDepth > 0) {
         if (childRuns) ClosePreview();
