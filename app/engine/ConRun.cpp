@@ -2,7 +2,13 @@
 #include "app/engine/ConRun.h"
 
 #include <malloc.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -12,6 +18,20 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 #include "rtlos/OSUtils.h"
+#include "win/kernel32/processgroup.h"
+#include "win/user32/waithook.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_ASAN_FIBERS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(TW_ASAN_FIBERS)
+#define TW_ASAN_FIBERS 1
+#endif
+#ifdef TW_ASAN_FIBERS
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace engine {
 
@@ -24,6 +44,7 @@ int ChildExitWaitMs = 5000;
 namespace {
 
 thread_local bool Aside = false; // see TConsoleAside
+std::atomic<int> RunningCount{0}; // see ConsoleRunning
 
 uint32_t Low32(HANDLE h) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
@@ -146,6 +167,15 @@ HANDLE ChildProcessHandle() {
     return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(ChildProcessInfo.hProcess));
 }
 
+bool TerminateRunningChild(uint32_t ExitCode) {
+    if (ChildProcessInfo.hProcess == 0) return false;
+    // The child first, so that its exit code is ours; the group's id is the child's id, reserved
+    // until the child is reaped.
+    const bool result = TerminateProcess(ChildProcessHandle(), ExitCode);
+    if (ChildProcessInfo.dwProcessId > 1) ::kill(-pid_t(ChildProcessInfo.dwProcessId), SIGKILL);
+    return result;
+}
+
 String QuoteFileName(const String& FileName) {
     String out;
     out.reserve(FileName.size() + 2);
@@ -171,6 +201,184 @@ String QuoteFileName(const String& FileName) {
 
 TConsoleAside::TConsoleAside() : FPrevious(Aside) { Aside = true; }
 TConsoleAside::~TConsoleAside() { Aside = FPrevious; }
+
+// ---- the batch's own stack --------------------------------------------------------------------------------
+
+namespace {
+
+using BatchClock = std::chrono::steady_clock;
+
+// Deep enough for a run and the modal boxes it may show (their loops dispatch on its stack), with the
+// sanitizers' larger frames; the pages are taken only as they are touched.
+constexpr size_t BatchStackSize = size_t(64) << 20;
+
+struct TBatch {
+    const std::function<void()>* Body = nullptr;
+    std::exception_ptr Error;
+    bool Done = false;
+    bool OnOwnStack = false;
+    HANDLE Ready = nullptr;
+    BatchClock::time_point Until;
+    BatchClock::time_point Resumed; // when it last got the thread
+    ucontext_t Main{}, Own{};
+    void* Stack = MAP_FAILED;
+    // The sanitizer's view of the two stacks.
+    void* OwnFakeStack = nullptr;
+    void* MainFakeStack = nullptr;
+    const void* MainBottom = nullptr;
+    size_t MainSize = 0;
+};
+
+TBatch* Batch = nullptr; // the batch that runs, or null
+
+void StartSwitch(void** FakeStackSave, const void* Bottom, size_t Size) {
+#ifdef TW_ASAN_FIBERS
+    __sanitizer_start_switch_fiber(FakeStackSave, Bottom, Size);
+#else
+    (void)FakeStackSave, (void)Bottom, (void)Size;
+#endif
+}
+
+void FinishSwitch(void* FakeStack, const void** Bottom, size_t* Size) {
+#ifdef TW_ASAN_FIBERS
+    __sanitizer_finish_switch_fiber(FakeStack, Bottom, Size);
+#else
+    (void)FakeStack, (void)Bottom, (void)Size;
+#endif
+}
+
+void BatchEntry() {
+    TBatch& b = *Batch;
+    FinishSwitch(nullptr, &b.MainBottom, &b.MainSize);
+    // Nothing may unwind past this frame: there is no frame below it.
+    try {
+        (*b.Body)();
+    } catch (...) {
+        b.Error = std::current_exception();
+    }
+    b.Done = true;
+    StartSwitch(nullptr, b.MainBottom, b.MainSize); // this stack is left for good
+    setcontext(&b.Main);
+}
+
+// From the main stack: runs the batch until it yields or ends.
+void Resume(TBatch& b) {
+    b.OnOwnStack = true;
+    StartSwitch(&b.MainFakeStack, static_cast<char*>(b.Stack) + getpagesize(), BatchStackSize - getpagesize());
+    swapcontext(&b.Main, &b.Own);
+    FinishSwitch(b.MainFakeStack, nullptr, nullptr);
+    b.OnOwnStack = false;
+    // A loop that waits for news must see that the batch has ended (or changed something).
+    PostMessageW(nullptr, WM_NULL, 0, 0);
+}
+
+bool Due(const TBatch& b) {
+    if (b.Done) return false;
+    if (BatchClock::now() >= b.Until) return true;
+    return b.Ready && WaitForSingleObject(b.Ready, 0) != WAIT_TIMEOUT;
+}
+
+BOOL CALLBACK BatchWaitHook(void*, DWORD* WakeInMs) {
+    TBatch* b = Batch;
+    // The batch's own waits (a box it shows) cannot resume it.
+    if (!b || b->OnOwnStack || b->Done) return FALSE;
+    if (Due(*b)) {
+        Resume(*b);
+        return TRUE;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(b->Until - BatchClock::now()).count();
+    long long ms = std::clamp<long long>(left, 0, 0x7FFFFFFF);
+    if (b->Ready) ms = std::min<long long>(ms, BatchPollMs);
+    *WakeInMs = DWORD(ms);
+    return FALSE;
+}
+
+// Waits for a handle as WaitForSingleObject does; on the batch's stack the thread goes to the message
+// loops meanwhile.
+DWORD WaitOrYield(HANDLE h, DWORD Ms) {
+    if (!InBatch()) return WaitForSingleObject(h, Ms);
+    const DWORD now = WaitForSingleObject(h, 0);
+    if (now != WAIT_TIMEOUT) return now;
+    BatchYield(h, BatchClock::now() + std::chrono::milliseconds(Ms));
+    return WaitForSingleObject(h, 0);
+}
+
+} // namespace
+
+bool InBatch() {
+    return Batch && Batch->OnOwnStack;
+}
+
+void BatchYield(HANDLE Ready, BatchClock::time_point Until) {
+    if (!InBatch()) return;
+    TBatch& b = *Batch;
+    b.Ready = Ready;
+    b.Until = Until;
+    b.OnOwnStack = false;
+    StartSwitch(&b.OwnFakeStack, b.MainBottom, b.MainSize);
+    swapcontext(&b.Own, &b.Main);
+    FinishSwitch(b.OwnFakeStack, &b.MainBottom, &b.MainSize);
+    b.OnOwnStack = true;
+    b.Ready = nullptr;
+    b.Resumed = BatchClock::now();
+}
+
+void PumpOrYield(const std::function<void()>& Pump) {
+    if (!InBatch()) {
+        if (Pump) Pump();
+        return;
+    }
+    // An encoder may print thousands of lines a second: the loops get the thread now and then, not at
+    // every line (each turn of the main loop goes idle and updates its actions).
+    const auto now = BatchClock::now();
+    if (now - Batch->Resumed >= std::chrono::milliseconds(BatchPollMs)) BatchYield(nullptr, now);
+}
+
+void RunAsBatch(const std::function<void()>& Body, const std::function<void()>& Pump) {
+    if (Batch) {
+        Body();
+        return;
+    }
+    TBatch b;
+    b.Body = &Body;
+    b.Until = BatchClock::now();
+    b.Stack = mmap(nullptr, BatchStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
+                   -1, 0);
+    if (b.Stack == MAP_FAILED) rtl::RaiseLastOSError(TwErrorFromErrno(errno));
+    struct TRelease {
+        TBatch& B;
+        ~TRelease() {
+            Batch = nullptr;
+            TwSetWaitHook(nullptr, nullptr);
+            munmap(B.Stack, BatchStackSize);
+        }
+    } release{b};
+    mprotect(b.Stack, size_t(getpagesize()), PROT_NONE); // an overflow faults instead of writing on
+    getcontext(&b.Own);
+    b.Own.uc_stack.ss_sp = static_cast<char*>(b.Stack) + getpagesize();
+    b.Own.uc_stack.ss_size = BatchStackSize - size_t(getpagesize());
+    b.Own.uc_link = nullptr;
+    makecontext(&b.Own, BatchEntry, 0);
+    Batch = &b;
+    TwSetWaitHook(BatchWaitHook, nullptr);
+
+    std::exception_ptr pumpError;
+    Resume(b);
+    while (!b.Done) {
+        if (Due(b)) {
+            Resume(b);
+            continue;
+        }
+        // The batch's stack cannot be unwound from here: what the loop throws waits for its end.
+        try {
+            Pump();
+        } catch (...) {
+            if (!pumpError) pumpError = std::current_exception();
+        }
+    }
+    if (b.Error) std::rethrow_exception(b.Error);
+    if (pumpError) std::rethrow_exception(pumpError);
+}
 
 struct TConsoleChild::TState {
     RunHandles h;
@@ -216,8 +424,9 @@ void TConsoleChild::Start(const String& ExePath, const String& Params, uint16_t 
     std::u16string line = commandLine.toStdU16String();
     std::u16string dir = workDir.toStdU16String();
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | DETACHED_PROCESS,
-                        nullptr, dir.c_str(), &si, &pi)) {
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW | DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, dir.c_str(), &si,
+                        &pi)) {
         // The error names the program: "access denied" alone does not tell which file is at fault.
         const DWORD error = GetLastError();
         const std::vector<std::u16string> args = TwCommandLineToArgv(commandLine.toStdU16String());
@@ -238,8 +447,17 @@ void TConsoleChild::Start(const String& ExePath, const String& Params, uint16_t 
     F->Pid32 = Low32(pi.hProcess);
 }
 
+int ConsoleRunning() {
+    return RunningCount;
+}
+
 uint32_t TConsoleChild::Finish(rtl::TStrings* OutputList) {
     if (F->StartError) std::rethrow_exception(std::exchange(F->StartError, nullptr));
+    struct TCount {
+        bool On;
+        explicit TCount(bool Counted) : On(Counted) { RunningCount += On; }
+        ~TCount() { RunningCount -= On; }
+    } count(!F->Aside);
     RunHandles& h = F->h;
     const uint32_t pid32 = F->Pid32;
     using Clock = std::chrono::steady_clock;
@@ -259,7 +477,7 @@ uint32_t TConsoleChild::Finish(rtl::TStrings* OutputList) {
     // Per run: a run started from inside the handler must not share it.
     std::unique_ptr<char[]> buffer(new char[ConsoleLineMax + 1]);
     for (;;) {
-        const DWORD wait = WaitForSingleObject(h.OutRead, DWORD(ConsoleIdleIntervalMs));
+        const DWORD wait = WaitOrYield(h.OutRead, DWORD(ConsoleIdleIntervalMs));
         if (wait == WAIT_TIMEOUT) {
             idle();
             continue;
@@ -285,7 +503,7 @@ uint32_t TConsoleChild::Finish(rtl::TStrings* OutputList) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         const DWORD slice = DWORD(std::max<long long>(0, std::min<long long>(left, ConsoleIdleIntervalMs)));
-        if (WaitForSingleObject(h.Process, slice) != WAIT_TIMEOUT || left <= 0) break;
+        if (WaitOrYield(h.Process, slice) != WAIT_TIMEOUT || left <= 0) break;
         idle();
     }
     DWORD exitCode = STILL_ACTIVE;

@@ -2,6 +2,7 @@
 // output and standard error as lines, hands each line to the installed line handler, and returns
 // its exit code.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,6 +78,26 @@ private:
     std::unique_ptr<TState> F;
 };
 
+// A batch of children (a conversion run) on a stack of its own, still on the GUI thread. RunAsBatch runs
+// Body there and returns when it has ended, rethrowing what it threw; meanwhile Pump runs the caller's
+// message loop (one message, waiting for one when none is there). Where the batch would wait for its
+// child or pump messages it gives the thread back (BatchYield), and every message wait of the thread,
+// a menu's, a box's or a dialog's as much as the main loop's, resumes it when it is due. So a modal loop
+// opened meanwhile neither halts the batch nor has the batch's stop wait for it to close. Called while
+// a batch runs, Body runs at once on the caller's stack.
+void RunAsBatch(const std::function<void()>& Body, const std::function<void()>& Pump);
+// True on the batch's stack.
+bool InBatch();
+// On the batch's stack: lets the message loops have the thread until Ready (a waitable handle; null for
+// none) is signalled or Until has come. Elsewhere it returns at once.
+void BatchYield(HANDLE Ready, std::chrono::steady_clock::time_point Until);
+// What a line handler does to keep the windows alive: Pump (the message pump) on the main stack; on the
+// batch's, the batch lets the message loops run (when it has had the thread BatchPollMs) and goes on at
+// their next wait.
+void PumpOrYield(const std::function<void()>& Pump);
+// How often a message wait looks at the handle a yielded batch waits for.
+constexpr int BatchPollMs = 10;
+
 // Keeps freed heap memory for reuse instead of returning large blocks to the system: a long run
 // collects hundreds of thousands of encoder lines, and mapping that storage fresh for every file
 // costs more than reading the lines. Called once at start-up.
@@ -86,8 +107,17 @@ void KeepHeapForOutputLists();
 // no child runs or the write fails.
 bool WriteToChildStdIn(const String& Text);
 
+// How many children the program's threads are reading right now, not aside (ConsoleRunning() > 0 while
+// a runner is on a stack). A close must wait for them: their callers still use what the close frees.
+int ConsoleRunning();
+
 // The process handle kept in ChildProcessInfo, widened back (handles of the stand-in fit 32 bits).
 HANDLE ChildProcessHandle();
+
+// Kills (ExitCode) the running child and every process of its group: each child leads a group of its
+// own, so what a wrapper script started goes too (it would hold the output open). False when no
+// child runs or it has ended already.
+bool TerminateRunningChild(uint32_t ExitCode);
 
 // A file name in double quotes for a command line, escaped so that the Windows command-line split
 // gives back exactly the name: quotes become \" and backslashes before a quote or the closing quote

@@ -314,6 +314,8 @@ void TConversionRun::AbortTimerFired() {
 void TConversionRun::ForceStop() {
     if (WriteToChildStdIn(QStringLiteral("q"))) FView.Wait(500);
     TerminateApp(GetFFmpegExe(FParams));
+    // An encoder behind a wrapper has another path: our own child is stopped by its process group.
+    TerminateRunningChild(1);
 }
 
 void TConversionRun::OnEncoderLine() {

@@ -383,6 +383,13 @@ void TFormMain::FormCreate(rtl::TObject*) {
     const String temp = PrivateTempDir();
     p.BatPreview = temp.isEmpty() ? String() : temp + QStringLiteral("/tunewright_preview.sh");
     EncoderOutputList = new rtl::TStringList();
+    // Every child this thread waits for (player, analysis) keeps the windows alive; a conversion puts
+    // its own handler in place while it runs.
+    engine::OnConsoleLine = [](uint32_t, const String&, bool) {
+        engine::PumpOrYield([] {
+            if (vcl::Application) vcl::Application->ProcessMessages();
+        });
+    };
     SetCaption(String::fromUtf16(MainCaption));
     vcl::Application->SetTitle(String::fromUtf16(MainCaption));
     ng->SetAlign(vcl::alClient);
@@ -489,7 +496,8 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
     }
     bStopAdding = true;
     FConvertWhenAdded = false;
-    const bool childRuns = engine::ChildProcessInfo.hProcess != 0;
+    // A child being read (a player, an analysis) has its caller on the stack below this close.
+    const bool childRuns = engine::ChildProcessInfo.hProcess != 0 || engine::ConsoleRunning() > 0;
     // An add loop still under way uses what the shut-down frees: the close waits until it has returned.
     if (childRuns || AddLoopDepth > 0) {
         if (childRuns) ClosePreview();
@@ -581,7 +589,7 @@ void TFormMain::CloseAllSecondaryForms() {
 
 void TFormMain::ClosePreview() {
     engine::WriteToChildStdIn(QString::fromLatin1(engine::StrToOem(QStringLiteral("q"))));
-    if (engine::ChildProcessInfo.hProcess != 0) TerminateProcess(engine::ChildProcessHandle(), 0);
+    engine::TerminateRunningChild(0);
 }
 
 // ---- the controls ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/engine/ConRun.h"
 #include "app/shell/AppStrings.h"
 #include "app/shell/EngineLang.h"
 #include "app/shell/FormErrors.h"
@@ -114,7 +115,14 @@ public:
         return vcl::Application->MessageBox(Text, String::fromUtf16(engine::AppShortName),
                                             MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES;
     }
-    void ProcessMessages() override { vcl::Application->ProcessMessages(); }
+    void ProcessMessages() override {
+        engine::PumpOrYield([] { vcl::Application->ProcessMessages(); });
+    }
+    // The run's pauses keep the windows alive too.
+    void WaitUntil(std::chrono::steady_clock::time_point Until) override {
+        if (!engine::InBatch()) return engine::TConversionView::WaitUntil(Until);
+        while (std::chrono::steady_clock::now() < Until) engine::BatchYield(nullptr, Until);
+    }
 
 private:
     // No display, or the program is being stopped by a signal: no box may wait for an answer.
@@ -149,7 +157,15 @@ void TFormMain::actConvertExecute(rtl::TObject*) {
     PowerOffAfterRun = false;
     bConverting = true;
     try {
-        LastRun = run.Execute();
+        // On a stack of its own: a menu or a box opened meanwhile neither halts the run nor keeps a stop
+        // waiting, and the run never ends nested in a modal loop. This waits for it with a message loop.
+        engine::RunAsBatch([&] { LastRun = run.Execute(); },
+                           [] {
+                               vcl::Application->HandleMessage();
+                               // A quit came: the loop no longer waits, so it must not spin.
+                               if (vcl::Application->Terminated())
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(engine::BatchPollMs));
+                           });
     } catch (...) {
         // The window must never stay locked after a failed run: the flags go, the controls come back.
         bConverting = false;

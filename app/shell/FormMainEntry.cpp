@@ -53,6 +53,8 @@ void StopForSignal(int Signal) {
     if (!main || !WindowsMade) return;
     const char* name = Signal == SIGTERM ? "TERM" : Signal == SIGINT ? "INT" : Signal == SIGHUP ? "HUP" : "?";
     PrintError(QStringLiteral("stopping (SIG%1).").arg(QLatin1String(name)));
+    // A menu or a box open now must not keep the stop waiting until someone closes it.
+    vcl::Application->EndModalLoops();
     if (engine::TConversionRun* run = main->CurrentRun) {
         run->DeleteUnfinishedUnasked = true;
         run->Abort();

@@ -1158,6 +1158,22 @@ void TApplication::Run() {
 
 void TApplication::Terminate() { PostQuitMessage(0); }
 
+void TApplication::EndModalLoops() {
+    // A menu's loop lasts while its window holds the capture.
+    ReleaseCapture();
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND Wnd, LPARAM) -> BOOL {
+            EndDialog(Wnd, IDCANCEL); // a window that is no dialog is left alone
+            return TRUE;
+        },
+        0);
+    if (Screen)
+        for (TCustomForm* form : Screen->FForms)
+            if (form->FFormState.Contains(fsModal)) form->FModalResult = mrCancel;
+    PostMessageW(nullptr, WM_NULL, 0, 0); // the loops look again
+}
+
 void TApplication::ProcessMessages() {
     MSG msg;
     while (ProcessMessage(msg)) {

@@ -335,6 +335,9 @@ public:
     void ProcessMessages();
     void HandleMessage();
     void Terminate();
+    // Ends every modal loop that is open, as if each were cancelled (menus, boxes, modal windows), so
+    // that what waits beneath them goes on; the main loop goes on as it was.
+    void EndModalLoops();
     bool Terminated() const { return FTerminate; }
     bool Running() const { return FRunning; }
     // Shows (or hands to OnException) the exception being handled; the caller's loop goes on.

@@ -849,6 +849,24 @@ TEST_F(ConversionRun, AForcedStopKillsOnlyOurOwnEncoder) {
     EXPECT_EQ(View.ErrorLogShown, 0); // not after a forced stop
 }
 
+// An encoder behind a wrapper script that ignores "q" and prints nothing: no child of ours has the
+// encoder's path, yet the forced stop ends it, its own children with it (they hold the output pipe).
+TEST_F(ConversionRun, AForcedStopEndsAHangingEncoderBehindAWrapper) {
+    Params.ffmpeg = Dir.Write("hang.sh", "#!/bin/sh\nsleep 60\n");
+    QFile::setPermissions(Params.ffmpeg, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    AddRow(QStringLiteral("hang.webm"));
+    View.PumpStep = 300;
+    View.OnPump = [](RecordingView& v) {
+        if (v.Run->bConverting && !v.Run->bAbortRequested && engine::ChildProcessInfo.hProcess != 0) v.Run->Abort();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const engine::TRunResult r = Execute();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
+        << "the hanging encoder ran to its end: the stop did not reach it";
+    EXPECT_TRUE(r.Aborted);
+    EXPECT_EQ(Rows.Rows[0].Status, "Aborted");
+}
+
 TEST_F(ConversionRun, BatchModeWritesAScriptThatShRunsToTheSameOutputs) {
     // Names the shell would expand or split if they were not quoted.
     const QString odd = AddRow(QStringLiteral("it's $HOME `id` %x \"q\" a  b.webm"));

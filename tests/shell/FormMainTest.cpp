@@ -1266,6 +1266,49 @@ TEST_F(MainWindow, ClosingDuringAPreviewStopsThePlayerAndRetries) {
     CloseHandle(pi.hThread);
 }
 
+// Play keeps the window alive while the player runs (a stand-in printing a line every 50 ms for 3 s): a
+// close posted once it plays is handled meanwhile, and stops the player and whatever it started.
+TEST_F(MainWindow, PlayKeepsTheWindowAliveAndACloseStopsThePlayer) {
+    TFormMain* w = Create();
+    w->Show();
+    const QString player = Dir.Write("player", "#!/bin/sh\ni=0\nwhile [ $i -lt 60 ]; do echo frame $i; sleep 0.05; "
+                                               "i=$((i + 1)); done\necho played out\n");
+    QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    engine::AppParams.ffplay = player;
+    w->AddToList(Media("a.webm"), true);
+    const engine::TConsoleLineEvent pump = engine::OnConsoleLine;
+    bool posted = false;
+    engine::OnConsoleLine = [&](uint32_t Pid, const String& Line, bool HasLine) {
+        if (!posted && Line.startsWith("frame")) posted = PostMessageW(w->Handle(), WM_CLOSE, 0, 0);
+        pump(Pid, Line, HasLine);
+    };
+    w->actPlay->Execute();
+    engine::OnConsoleLine = pump;
+    EXPECT_TRUE(posted);
+    EXPECT_FALSE(EncoderOutputList->Text().contains("played out")) << "the close waited for the player's end";
+    EXPECT_EQ(engine::ChildProcessInfo.hProcess, 0u);
+    H->Advance(std::chrono::milliseconds(200));
+    EXPECT_FALSE(w->Visible());
+}
+
+// What a stop signal does first: a box open now (the "Not added" one) ends as if cancelled, so that the
+// stop does not wait for someone to close it; the window's own loop goes on.
+TEST_F(MainWindow, EndingTheModalLoopsClosesAnOpenBox) {
+    TFormMain* w = Create();
+    w->Show();
+    const TwMessageBoxProc saved = TwSetMessageBoxHandler(nullptr); // a real box with a loop of its own
+    bool ended = false;
+    H->WhenIdle([&] { // the box waits for its answer
+        ended = true;
+        vcl::Application->EndModalLoops();
+    });
+    const int answer = MessageBoxW(w->Handle(), u"Not added:", u"Tunewright", MB_OK | MB_ICONWARNING);
+    TwSetMessageBoxHandler(saved);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_FALSE(vcl::Application->Terminated());
+}
+
 // ---- actions ---------------------------------------------------------------------------------------------
 
 // Info (F10) with no row chosen shows the first one; without an encoder it names the missing tool in

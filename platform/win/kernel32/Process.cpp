@@ -2,6 +2,7 @@
 // and /proc.
 #include "win/kernel32/winbase.h"
 #include "win/kernel32/Utf8.h"
+#include "win/kernel32/processgroup.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -454,7 +455,7 @@ BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize,
 }
 
 BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
-                           LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID lpEnvironment,
+                           LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
                            LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                            LPPROCESS_INFORMATION lpProcessInformation) {
     if (lpApplicationName || lpEnvironment || !lpCommandLine || !lpProcessInformation)
@@ -543,7 +544,12 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
         sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&attr, &mask);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (dwCreationFlags & CREATE_NEW_PROCESS_GROUP) { // the group's id is the child's: it can be killed whole
+        posix_spawnattr_setpgroup(&attr, 0);
+        spawnFlags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, spawnFlags);
 
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, resolved.c_str(), &actions, &attr, argv.data(), environ);

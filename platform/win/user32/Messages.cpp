@@ -331,6 +331,13 @@ void FreeDeadWindows() { S().graveyard.clear(); }
 bool WaitForWork(std::optional<ULONGLONG> deadline) {
     auto& s = S();
     PresentAll();
+    DWORD hookWakeMs = INFINITE;
+    if (s.waitHook && s.waitHook(s.waitContext, &hookWakeMs)) return true;
+    if (s.manualClock && hookWakeMs != INFINITE) {
+        // The hook waits in real time, which the manual clock does not pass: a real pause, no more.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<DWORD>(hookWakeMs, 5)));
+        return true;
+    }
     if (s.manualClock) {
         if (s.backend) s.backend->ProcessEvents(0);
         if (NewWork()) return true;
@@ -356,6 +363,7 @@ bool WaitForWork(std::optional<ULONGLONG> deadline) {
     const ULONGLONG now = GetTickCount64();
     std::optional<ULONGLONG> wake = deadline;
     if (auto t = NextTimerDue(); t && (!wake || *t < *wake)) wake = *t;
+    if (hookWakeMs != INFINITE && (!wake || now + hookWakeMs < *wake)) wake = now + hookWakeMs;
     if (wake && *wake <= now) return !deadline || *deadline > now;
     const int timeout = wake ? int(std::min<ULONGLONG>(*wake - now, 0x7FFFFFFF)) : -1;
     if (s.backend) {

@@ -156,6 +156,11 @@ void WINAPI TwSetIdleHook(TwIdleProc proc, void* context) {
     S().idleContext = context;
 }
 
+void WINAPI TwSetWaitHook(TwWaitHook proc, void* context) {
+    S().waitHook = proc;
+    S().waitContext = context;
+}
+
 BOOL WINAPI TwNextTimerDue(ULONGLONG* due) {
     auto next = NextTimerDue();
     if (!next) return FALSE;

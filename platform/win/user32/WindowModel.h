@@ -4,6 +4,7 @@
 
 #include "win/gdi32/Gdi.h"
 #include "win/user32/Backend.h"
+#include "win/user32/waithook.h"
 #include "win/user32/winuser.h"
 
 #include <deque>
@@ -178,6 +179,8 @@ struct State {
     UINT_PTR nextTimerId = 0x7FF0;
     TwIdleProc idleProc = nullptr;
     void* idleContext = nullptr;
+    TwWaitHook waitHook = nullptr;
+    void* waitContext = nullptr;
 
     // input and window state
     HWND active = nullptr, focus = nullptr, capture = nullptr;

@@ -1,0 +1,91 @@
+// A batch of children on a stack of its own: it goes on under a modal loop opened meanwhile, and what it
+// throws reaches the caller.
+#include "app/engine/ConRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "win/windows.h"
+
+namespace {
+
+using engine::String;
+
+const QString FakeTool = QStringLiteral(TW_FAKE_TOOL);
+
+struct HandlerGuard {
+    ~HandlerGuard() { engine::OnConsoleLine = nullptr; }
+};
+
+// As a click on a menu during a run: the run's handler pumps, the click opens a modal loop, and that loop
+// keeps the thread until something ends it. Here the batch itself ends it, after its last child: so the
+// loop closes only if the batch went on under it.
+TEST(OwnStackBatch, GoesOnUnderAModalLoopOpenedWhileItRuns) {
+    HandlerGuard guard;
+    constexpr UINT OpenLoop = WM_APP, CloseLoop = WM_APP + 1;
+    int ended = 0, endedAtOpen = -1, endedAtClose = -1;
+    bool onOwnStack = false;
+    auto modalLoop = [&] {
+        endedAtOpen = ended;
+        // Gives up in the end, so that a batch that never goes on fails here instead of hanging.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        MSG m{};
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+                continue;
+            }
+            if (m.message == CloseLoop) break;
+        }
+        endedAtClose = ended;
+    };
+    auto dispatch = [&](const MSG& m) {
+        if (m.message == OpenLoop) modalLoop();
+    };
+    engine::OnConsoleLine = [&](uint32_t, const String&, bool) {
+        engine::PumpOrYield([&] {
+            MSG m{};
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) dispatch(m);
+        });
+    };
+    const String params = engine::QuoteFileName("out:a\\n") + u' ' + engine::QuoteFileName("sleep:50") + u' ' +
+                          engine::QuoteFileName("out:b\\n");
+    engine::RunAsBatch(
+        [&] {
+            onOwnStack = engine::InBatch();
+            for (int i = 0; i < 4; ++i) {
+                rtl::TStringList out;
+                engine::RunConsoleApp(FakeTool, params, &out, 0);
+                ++ended;
+                if (i == 0) PostMessageW(nullptr, OpenLoop, 0, 0);
+            }
+            PostMessageW(nullptr, CloseLoop, 0, 0);
+        },
+        [&] {
+            MSG m{};
+            if (GetMessageW(&m, nullptr, 0, 0)) dispatch(m);
+        });
+    EXPECT_TRUE(onOwnStack);
+    EXPECT_FALSE(engine::InBatch());
+    EXPECT_EQ(endedAtOpen, 1);
+    EXPECT_EQ(endedAtClose, 4) << "the children after the first did not run while the modal loop was open";
+}
+
+TEST(OwnStackBatch, WhatItThrowsReachesTheCallerOnceItHasEnded) {
+    bool nestedInline = false;
+    EXPECT_THROW(engine::RunAsBatch(
+                     [&] {
+                         // A batch asked for inside the batch runs at once, on the batch's stack.
+                         engine::RunAsBatch([&] { nestedInline = engine::InBatch(); }, [] {});
+                         engine::BatchYield(nullptr, std::chrono::steady_clock::now());
+                         throw std::runtime_error("row failed");
+                     },
+                     [] {}),
+                 std::runtime_error);
+    EXPECT_TRUE(nestedInline);
+    EXPECT_FALSE(engine::InBatch());
+}
+
+} // namespace
