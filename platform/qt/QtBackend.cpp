@@ -333,11 +333,10 @@ public:
     bool ShowState(HWND hwnd, State state) override {
         auto it = windows_.find(hwnd);
         if (it == windows_.end()) return state == Normal;
-        // Only a window manager minimises and maximises (the offscreen platform has none).
+        // Only a window manager shows icons (the offscreen platform has none).
         if (state != Normal && (QGuiApplication::platformName() == QLatin1String("offscreen") || !WindowManagerRunning()))
             return false;
-        it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : state == Maximized ? Qt::WindowMaximized
-                                                                                                 : Qt::WindowNoState);
+        it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : Qt::WindowNoState);
         return true;
     }
     void Mask(HWND hwnd, const std::vector<RECT>& rects) override {

@@ -36,10 +36,9 @@ public:
     virtual void Geometry(HWND hwnd, const RECT& rect) = 0;
     virtual void Destroyed(HWND hwnd) = 0;
     virtual void Title(HWND hwnd, const QString& title) = 0;
-    // A shown window's state on the desktop: an icon, maximised by the desktop (a decorated window, whose
-    // caption is the desktop's: placed by the program it would lie off the screen), or normal. False when
-    // the desktop cannot: a minimised window is then hidden, a maximised one placed by the program.
-    enum State { Normal, Iconic, Maximized };
+    // A shown window's state on the desktop: an icon, or normal. False when the desktop cannot show
+    // icons: a minimised window is then hidden.
+    enum State { Normal, Iconic };
     virtual bool ShowState(HWND hwnd, State state) { (void)hwnd; return state == Normal; }
     virtual void Opacity(HWND hwnd, double opacity) = 0;
     // The window region (window coordinates) masks what is shown; an empty list removes the mask.

@@ -61,9 +61,7 @@ void SyncScreen(Window* w) {
     const bool show = w->Visible() && !w->minimized;
     // A minimised window stays on the desktop as an icon: withdrawn, it would have no way back.
     const bool iconic = w->Visible() && w->minimized;
-    const Backend::State want = iconic ? Backend::Iconic
-                                : w->maximized && IsDecorated(w) ? Backend::Maximized
-                                                                 : Backend::Normal;
+    const Backend::State want = iconic ? Backend::Iconic : Backend::Normal;
     if (S().desktopChange && w->shownOnScreen) {
         // What the desktop did is on the screen already; only the pixels follow the new size.
         if (show) EnsureBacking(w);
@@ -89,14 +87,9 @@ void SyncScreen(Window* w) {
                 w->shownOnScreen = false;
                 b->Hide(w->handle);
                 return;
-            } else {
-                // Maximised by the program's placement instead: a normal window to the desktop.
-                if (w->stateOnScreen != Backend::Normal) b->ShowState(w->handle, Backend::Normal);
-                w->stateOnScreen = Backend::Normal;
             }
         }
-        // A window the desktop maximised is where the desktop put it.
-        if (show && w->stateOnScreen != Backend::Maximized) b->Geometry(w->handle, w->rect);
+        if (show) b->Geometry(w->handle, w->rect);
     } else if (w->shownOnScreen) {
         w->shownOnScreen = false;
         w->stateOnScreen = Backend::Normal;

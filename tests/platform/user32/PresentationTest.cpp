@@ -156,22 +156,21 @@ public:
 };
 
 // The program's own minimise leaves the window on the desktop as an icon (hidden, a window whose program
-// has no taskbar button of its own could never come back); a maximised decorated window is maximised by
-// the desktop, which places it (its caption is the desktop's); restored, it is normal there again.
-TEST_F(DesktopTest, TheProgramsMinimiseAndMaximiseAreTheDesktopsWithAWindowManager) {
+// has no taskbar button of its own could never come back); restored, it is normal there again, in the
+// state it left (maximised too), placed by the program.
+TEST_F(DesktopTest, TheProgramsMinimiseIsTheDesktopsIconWithAWindowManager) {
     using S = twuser::Backend::State;
     ManagedDesktop desktop;
     ShowWindow(w, SW_MINIMIZE);
     ShowWindow(w, SW_RESTORE);
     ShowWindow(w, SW_MAXIMIZE);
-    desktop.placings = 0;
     ShowWindow(w, SW_MINIMIZE);
+    desktop.placings = 0;
     ShowWindow(w, SW_RESTORE); // back to maximised
-    EXPECT_EQ(desktop.placings, 0);
-    ShowWindow(w, SW_RESTORE);
-    EXPECT_EQ(desktop.states, (std::vector<S>{S::Iconic, S::Normal, S::Maximized, S::Iconic, S::Maximized, S::Normal}));
+    EXPECT_TRUE(IsZoomed(w));
+    EXPECT_GT(desktop.placings, 0);
+    EXPECT_EQ(desktop.states, (std::vector<S>{S::Iconic, S::Normal, S::Iconic, S::Normal}));
     EXPECT_EQ(desktop.hides, 0);
-    EXPECT_GT(desktop.placings, 0); // restored, the window is placed by the program again
     // Shown again after being hidden as an icon, it is shown and made an icon again.
     ShowWindow(w, SW_MINIMIZE);
     ShowWindow(w, SW_HIDE);

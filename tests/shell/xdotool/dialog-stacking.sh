@@ -62,8 +62,8 @@ box_shown() {
 wait_until "saving over the old log asks first" box_shown
 over "$box" "$save"
 stacked_above "$box" "$errors" || fail "the box is under the error log"
-xdotool key Escape
-wait_until "Escape closes the box" gone "$box"
+xdotool key n
+wait_until "No closes the box" gone "$box"
 xdotool key Escape
 wait_until "Escape closes the Save As" gone "$save"
 [ "$(cat "$dir/prog/TunewrightApp_Errors.log")" = "an older log" ] || fail "the old log was replaced"

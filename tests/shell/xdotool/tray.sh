@@ -35,13 +35,22 @@ wait "$pid" || true
 trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 24 &
 tray=$!
 strip=""
-tray_shown() { strip=$(xdotool search --class trayer 2>/dev/null | head -1) && [ -n "$strip" ]; }
+tray_shown() { strip=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -1) && [ -n "$strip" ]; }
 wait_until "trayer starts" tray_shown
 start_main_window "$exe"
-# An icon embedded in the strip is a child window larger than trayer's own 1x1 placeholder.
-icons() { xwininfo -children -id "$strip" | awk '/^ +0x/ && $0 !~ / 1x1\+/ {n++} END {print n+0}'; }
-has_icon() { [ "$(icons)" -gt 0 ]; }
-no_icon() { [ "$(icons)" -eq 0 ]; }
+# The icon: a window of the program on the screen inside the tray's strip.
+icon=""
+has_icon() {
+    icon=""
+    place "$strip"
+    sx=$X sy=$Y sw=$WIDTH sh=$HEIGHT
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        place "$w"
+        [ "$X" -ge "$sx" ] && [ "$Y" -ge "$sy" ] && [ $((X + WIDTH)) -le $((sx + sw)) ] && [ $((Y + HEIGHT)) -le $((sy + sh)) ] && icon=$w
+    done
+    [ -n "$icon" ]
+}
+no_icon() { ! has_icon; }
 hidden_to_tray() { gone "$win" && has_icon; }
 xdotool key ctrl+shift+m
 wait_until "Ctrl+Shift+M hides the window and the tray embeds the icon" hidden_to_tray
@@ -55,14 +64,15 @@ new_window() {
     done
     [ -n "$found" ]
 }
-place "$strip"
-xdotool mousemove $((X + 12)) $((Y + 12))
+place "$icon"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 wait_until "the pointer on the icon shows its hint" new_window
 "$window_picture" "$found" "$TW_EXPECTED_DIR/tray-hint.png" || fail "the icon's hint differs from tray-hint.png"
 xdotool mousemove 600 600
 hint_gone() { gone "$found"; }
 wait_until "the hint goes when the pointer leaves" hint_gone
-xdotool mousemove $((X + 12)) $((Y + 12)) click 3
+place "$icon"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
 wait_until "a right click on the icon opens its menu" new_window
 menu=$found
 # Its first item shows the window again.
@@ -73,8 +83,8 @@ wait_until "the icon leaves the tray with the window back" no_icon
 focus "$win"
 xdotool key ctrl+shift+m
 wait_until "Ctrl+Shift+M hides the window to the tray again" hidden_to_tray
-place "$strip"
-xdotool mousemove $((X + 12)) $((Y + 12)) click 1
+place "$icon"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 wait_until "a click on the icon brings the window back" visible
 wait_until "the icon leaves the tray with the window back" no_icon
 echo "tray: no tray, minimised and back; with a tray, the icon, its hint and menu, and back by a click"
