@@ -2,12 +2,15 @@
 #include "app/engine/Procs.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <unistd.h>
 
 #include <memory>
 #include <set>
 
+#include "app/engine/MediaInfoDll.h"
 #include "base/FileSearch.h"
 #include "base/Strings.h"
 #include "rtl/Classes.h"
@@ -192,6 +195,64 @@ String GetFFprobeExe(TAppParams& Params) {
 }
 String GetMediaInfoDll(TAppParams& Params) {
     return Locate(Params, Params.MediaInfoDll, 3);
+}
+
+String VersionInLine(const String& Line) {
+    static const QRegularExpression Word(QStringLiteral("(?:^|\\s)(?:version\\s+|v(?=\\d))(\\S+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch M = Word.match(Line);
+    return M.hasMatch() ? M.captured(1) : Line.trimmed();
+}
+
+String SignedProbeTimes(const String& Text) {
+    // The prober's -pretty times put the sign on each field ("0:00:-0.007000", "0:-1:-15.500000").
+    static const QRegularExpression Time(QStringLiteral("(?<![\\d:.-])(\\d+):(-?\\d+):(-?\\d+)(?:\\.(\\d+))?(?![\\d:.])"));
+    String Out;
+    qsizetype From = 0;
+    for (auto It = Time.globalMatch(Text); It.hasNext();) {
+        const QRegularExpressionMatch M = It.next();
+        if (!M.captured(2).startsWith(u'-') && !M.captured(3).startsWith(u'-')) continue;
+        const String Digits = M.captured(4);
+        // Whole fractions of a second in the digits given: no rounding through a double.
+        qint64 Scale = 1;
+        for (qsizetype I = 0; I < Digits.size(); ++I) Scale *= 10;
+        const qint64 Fraction = Digits.isEmpty() ? 0 : Digits.toLongLong();
+        const qint64 Seconds = M.captured(3).toLongLong();
+        qint64 Total = (M.captured(1).toLongLong() * 3600 + M.captured(2).toLongLong() * 60 + Seconds) * Scale +
+                       (M.captured(3).startsWith(u'-') ? -Fraction : Fraction);
+        if (Total >= 0) continue;
+        Total = -Total;
+        String Frac = Digits.isEmpty() ? String() : QStringLiteral("%1").arg(Total % Scale, int(Digits.size()), 10, QLatin1Char('0'));
+        while (Frac.size() > 3 && Frac.endsWith(u'0')) Frac.chop(1);
+        const qint64 Whole = Total / Scale;
+        Out += Text.mid(From, M.capturedStart() - From) +
+               QStringLiteral("-%1:%2:%3").arg(Whole / 3600).arg(Whole / 60 % 60, 2, 10, QLatin1Char('0')).arg(Whole % 60, 2, 10, QLatin1Char('0')) +
+               (Frac.isEmpty() ? String() : u'.' + Frac);
+        From = M.capturedEnd();
+    }
+    return From == 0 ? Text : Out + Text.mid(From);
+}
+
+String ToolVersion(const String& Exe) {
+    if (Exe.isEmpty() || !IsExecutable(Exe)) return {};
+    QProcess P;
+    P.setProcessChannelMode(QProcess::MergedChannels);
+    P.start(Exe, {QStringLiteral("-version")}, QIODevice::ReadOnly);
+    // A tool that does not answer in time has no version to show; it is not waited for longer.
+    if (!P.waitForStarted(5000) || !P.waitForFinished(5000)) {
+        P.kill();
+        P.waitForFinished(1000);
+        return {};
+    }
+    const String First = String::fromLocal8Bit(P.readAll()).section(u'\n', 0, 0).trimmed();
+    return First.isEmpty() ? String() : VersionInLine(First);
+}
+
+String MediaInfoLibVersion(const String& LibPath) {
+    if (LibPath.isEmpty() || !LoadMediaInfoLib(LibPath)) return {};
+    // "MediaInfoLib - v23.04": the library says it of itself, with no file open.
+    const String Info = MediaInfoOption(nullptr, QStringLiteral("Info_Version"), String());
+    return Info.isEmpty() ? String() : VersionInLine(Info);
 }
 
 String SearchToolVerFiles(const String& Dir, int Depth, const String& VerFileName, const String& Tool,

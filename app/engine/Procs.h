@@ -26,6 +26,15 @@ String GetFFmpegExe(TAppParams& Params);
 String GetFFplayExe(TAppParams& Params);
 String GetFFprobeExe(TAppParams& Params);
 String GetMediaInfoDll(TAppParams& Params);
+// The version a tool says it is: the word after "version" (or a "v") in its line, else the whole line.
+String VersionInLine(const String& Line);
+// What a program prints first for -version, as VersionInLine reads it; empty when it cannot be run.
+String ToolVersion(const String& Exe);
+// The prober's -pretty times with a negative field ("0:00:-0.007000") written as negative times
+// ("-0:00:00.007", at least milliseconds); the rest of the text stays.
+String SignedProbeTimes(const String& Text);
+// The analysis library's own version (loading it), empty when it cannot be loaded.
+String MediaInfoLibVersion(const String& LibPath);
 // A tool whose descriptor search found nothing is not searched for again in this run (the configured
 // path, the tools folder and the PATH are still tried every time); this forgets those results.
 void ForgetMissingTools();

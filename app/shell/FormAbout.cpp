@@ -1,5 +1,6 @@
 #include "app/shell/FormAbout.h"
 
+#include "app/engine/Procs.h"
 #include "app/shell/AppStrings.h"
 #include "app/shell/FormCheckUpdate.h"
 
@@ -49,14 +50,17 @@ void Fill(String& Text, const char* Name, const String& Value, bool All = false)
 
 } // namespace
 
-String FillAboutText(const String& Template, const String& Donation) {
+String FillAboutText(const String& Template, const String& Donation, const String& FFmpegVersion,
+                     const String& MediaInfoVersion) {
+    // A tool that was not found has no version to name.
+    const auto shown = [](const String& Version) { return Version.isEmpty() ? QStringLiteral("-") : Version; };
     String text = Template;
     Fill(text, "%APP_NAME%", QStringLiteral("Tunewright"));
     Fill(text, "%APP_VERSION%", QStringLiteral("1.5  64-bit"));
     Fill(text, "%APP_DATE%", QStringLiteral("2021.02.11"));
     Fill(text, "%APP_AUTHOR%", QStringLiteral("The Tunewright developers"));
-    Fill(text, "%FFMPEG_VERSION%", QStringLiteral("N-100739-gda607832b5"));
-    Fill(text, "%MEDIAINFO_VERSION%", QStringLiteral("20.09.0.0"));
+    Fill(text, "%FFMPEG_VERSION%", shown(FFmpegVersion));
+    Fill(text, "%MEDIAINFO_VERSION%", shown(MediaInfoVersion));
     Fill(text, "%APP_URL%", WebSite + String::fromUtf16(ProductPagePath), true);
     Fill(text, "%DONATION%", Donation);
     return text;
@@ -84,6 +88,14 @@ TFormAbout::TFormAbout(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     actEsc->SetShortCut(VK_ESCAPE);
 
     OnCreate = rtl::TNotifyEvent(this, &TFormAbout::FormCreate);
+    OnShow = rtl::TNotifyEvent(this, &TFormAbout::FormShow);
+}
+
+void TFormAbout::FormShow(rtl::TObject*) {
+    // The tools that run now, asked each time: the options may have named others since.
+    FFmpegVersion = engine::ToolVersion(engine::GetFFmpegExe(engine::AppParams));
+    MediaInfoVersion = engine::MediaInfoLibVersion(engine::GetMediaInfoDll(engine::AppParams));
+    htt->SetText(FillAboutText(httText, Donation, FFmpegVersion, MediaInfoVersion));
 }
 
 void TFormAbout::FormCreate(rtl::TObject*) {
@@ -101,7 +113,8 @@ void TFormAbout::TakeShortCutOf(vcl::TAction* AboutAction) {
 
 void TFormAbout::SetLang(const TAppStrings& Strings) {
     SetCaption(Strings.About.Caption);
-    htt->SetText(FillAboutText(httText, Strings.About.Donation));
+    Donation = Strings.About.Donation;
+    htt->SetText(FillAboutText(httText, Donation, FFmpegVersion, MediaInfoVersion));
 }
 
 void TFormAbout::actCloseExecute(rtl::TObject*) {

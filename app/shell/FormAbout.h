@@ -24,8 +24,13 @@ public:
     vcl::TActionList* Actions;
     vcl::TAction *actEsc, *actClose;
 
+    // The versions the tools found say they are (empty for one not found), read each time it shows.
+    String FFmpegVersion, MediaInfoVersion;
+
 private:
     void FormCreate(rtl::TObject* Sender);
+    void FormShow(rtl::TObject* Sender);
+    String Donation;
     void actCloseExecute(rtl::TObject* Sender);
 };
 
@@ -33,7 +38,8 @@ private:
 extern const char16_t* const AboutTemplate;
 
 // The template with each placeholder replaced (letter case aside): the first occurrence of each, every
-// occurrence of %APP_URL%.
-String FillAboutText(const String& Template, const String& Donation);
+// occurrence of %APP_URL%; a tool's empty version shows as "-".
+String FillAboutText(const String& Template, const String& Donation, const String& FFmpegVersion,
+                     const String& MediaInfoVersion);
 
 } // namespace shell

@@ -161,6 +161,10 @@ void TFormListFileEdit::FormCreate(rtl::TObject*) {
     dlgSaveListFile->SetInitialDir(Params->DataDir);
     InitControls();
     SetStyleColors(Params->StyleName);
+    StartBrowserAtOutputDir();
+}
+
+void TFormListFileEdit::StartBrowserAtOutputDir() {
     const String out = OwnerOutputDir.trimmed();
     dlgFolder->SetFolderName(!out.isEmpty() && rtl::DirectoryExists(out) ? out : OwnerBrowseDir);
 }
@@ -344,6 +348,9 @@ void TFormListFileEdit::ngKeyUp(rtl::TObject*, WORD&, vcl::TShiftState) { InitCo
 
 bool EditOutputDirList(TFormListFileEdit& Editor, engine::TListFileArray& List, const String& CurrentText) {
     Editor.LoadGridData(List, CurrentText);
+    // The window exists from the program's start, long before the output folder is known.
+    Editor.OwnerOutputDir = CurrentText;
+    Editor.StartBrowserAtOutputDir();
     if (AppStrings) Editor.SetCaption(AppStrings->DirectoryList.Caption);
     Editor.SetLang();
     if (Editor.ShowModal() != vcl::mrOk) return false;

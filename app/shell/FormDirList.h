@@ -37,6 +37,9 @@ public:
     // Adds the folder unless a row names it already (letter case and one trailing "." and delimiter
     // aside); true when a row was added.
     bool AddDirectoryToList(const String& Folder);
+    // The folder browser starts at the owner's output folder when it exists, else where the owner's own
+    // browser was last; each opening of the editor starts it afresh.
+    void StartBrowserAtOutputDir();
     void InitControls();
     void SetLang();
     void SetStyleColors(const String& StyleName);

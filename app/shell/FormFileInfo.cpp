@@ -1,6 +1,7 @@
 #include "app/shell/FormFileInfo.h"
 
 #include "app/engine/Analysis.h"
+#include "app/engine/Procs.h"
 #include "app/engine/ProcsControls.h"
 #include "app/engine/StyleColors.h"
 #include "app/engine/ToolsReport.h"
@@ -404,7 +405,7 @@ void TFormFileInfo::UpdateList(const engine::TVideoFileInfo& vfi, int AudioStrea
 
     engine::TFFProbe probe;
     probe.ReadFile(Params->ffprobe, vfi.FileName);
-    meDetails->Lines()->SetText(probe.AsText(QStringLiteral("  ")));
+    meDetails->Lines()->SetText(engine::SignedProbeTimes(probe.AsText(QStringLiteral("  "))));
     FillDetailList(probe);
 }
 
@@ -425,7 +426,7 @@ void TFormFileInfo::FillDetailList(const engine::TFFProbe& Probe) {
     auto addPairs = [&](int Parent, const char16_t* Caption, const engine::TFFKeyValueList& Pairs, int Class) {
         if (Pairs.empty()) return -1;
         const int node = addRow(Parent, String::fromUtf16(Caption), Class);
-        for (const auto& [key, value] : Pairs) addRow(node, key + QStringLiteral(": ") + value, Class);
+        for (const auto& [key, value] : Pairs) addRow(node, key + QStringLiteral(": ") + engine::SignedProbeTimes(value), Class);
         return node;
     };
     auto valueOf = [](const engine::TFFKeyValueList& Pairs, const char* Key) {

@@ -183,12 +183,19 @@ void TFormMain::SaveSettingsToIni() {
         ini.WriteString(S(u"LanguageIni"), p.LanguageIni);
         const bool maximized = WindowState() == vcl::wsMaximized;
         ini.WriteBool(S(u"Maximized"), maximized);
-        if (!maximized) {
-            ini.WriteInteger(S(u"Left"), Left());
-            ini.WriteInteger(S(u"Top"), Top());
-            ini.WriteInteger(S(u"Width"), Width());
-            ini.WriteInteger(S(u"Height"), Height());
+        // The normal place even of a maximised or minimised window: the next start restores to it
+        // (the maximised place is the screen's, and a window opened there normal had its caption off it).
+        vcl::TRect normal(Left(), Top(), Left() + Width(), Top() + Height());
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        if (WindowState() != vcl::wsNormal && HandleAllocated() && GetWindowPlacement(Handle(), &placement)) {
+            const RECT& r = placement.rcNormalPosition;
+            normal = vcl::TRect(r.left, r.top, r.right, r.bottom);
         }
+        ini.WriteInteger(S(u"Left"), normal.Left);
+        ini.WriteInteger(S(u"Top"), normal.Top);
+        ini.WriteInteger(S(u"Width"), normal.Width());
+        ini.WriteInteger(S(u"Height"), normal.Height());
         ini.WriteBool(S(u"RightPanelCollapsed"), bRightPanelCollapsed);
         ini.WriteInteger(S(u"cbOutputExists"), EncoderPanel.cbOutputExists.ItemIndex());
         ini.WriteInteger(S(u"cbAfterConversion"), AfterConversion);

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,7 +25,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -100,6 +104,13 @@ void SyncModifiers(Qt::KeyboardModifiers m, UINT own = 0) {
 class TwWindow : public QRasterWindow {
 public:
     explicit TwWindow(HWND hwnd) : hwnd_(hwnd) {}
+
+    // The program minimised or restored the window: the echo of that change is not the desktop's. A
+    // maximised window is only placed so, and the desktop restoring it would undo that.
+    void SetStateQuietly(Qt::WindowStates st) {
+        reported_ = st;
+        setWindowStates(st);
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -289,14 +300,20 @@ public:
     void Show(HWND hwnd, const twuser::TopLevelInfo& info) override {
         auto& w = windows_[hwnd];
         if (!w) w = std::make_unique<TwWindow>(hwnd);
-        Qt::WindowFlags f = info.decorated ? Qt::Window
-                            : info.ownFrame ? (Qt::Window | Qt::FramelessWindowHint)
+        // An owned window is a dialog to the desktop: only those are made transient for another.
+        const Qt::WindowFlags top = info.owner ? Qt::Dialog : Qt::Window;
+        Qt::WindowFlags f = info.decorated ? top
+                            : info.ownFrame ? (top | Qt::FramelessWindowHint)
                                             : (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         if (info.topmost) f |= Qt::WindowStaysOnTopHint;
         w->setFlags(f);
+        // Transient for its owner: the window manager keeps a dialog above the window that opened it.
+        auto owner = info.owner ? windows_.find(info.owner) : windows_.end();
+        w->setTransientParent(owner == windows_.end() ? nullptr : owner->second.get());
         w->setTitle(info.title);
         w->setGeometry(QRect(info.rect.left, info.rect.top, info.rect.right - info.rect.left, info.rect.bottom - info.rect.top));
         w->setCursor(cursor_);
+        if (w->windowStates() & Qt::WindowMinimized) w->SetStateQuietly(Qt::WindowNoState);
         w->show();
     }
     void Hide(HWND hwnd) override {
@@ -312,6 +329,15 @@ public:
     }
     void Title(HWND hwnd, const QString& title) override {
         if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->setTitle(title);
+    }
+    bool ShowState(HWND hwnd, State state) override {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end()) return state == Normal;
+        // Only a window manager shows icons (the offscreen platform has none).
+        if (state != Normal && (QGuiApplication::platformName() == QLatin1String("offscreen") || !WindowManagerRunning()))
+            return false;
+        it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : Qt::WindowNoState);
+        return true;
     }
     void Mask(HWND hwnd, const std::vector<RECT>& rects) override {
         auto it = windows_.find(hwnd);
@@ -438,6 +464,32 @@ private:
 };
 
 QtBackend* backend = nullptr;
+
+} // namespace
+
+bool WindowManagerRunning() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!c || !screen) return false;
+    // A window manager that follows the desktop conventions names its check window on the root.
+    static constexpr char Name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof Name - 1, Name), nullptr);
+    if (!atom) return false;
+    const xcb_atom_t check = atom->atom;
+    free(atom);
+    if (check == XCB_ATOM_NONE) return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* prop =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!prop) return false;
+    const bool running = xcb_get_property_value_length(prop) >= int(sizeof(xcb_window_t));
+    free(prop);
+    return running;
+}
+
+namespace {
 
 } // namespace
 

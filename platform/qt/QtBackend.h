@@ -19,6 +19,9 @@ void Uninstall();
 int ScreenMonitors(TwMonitorDesc* monitors, int max);
 // The Qt window showing a top-level window, or nullptr.
 QWindow* WindowOf(HWND hwnd);
+// Whether a window manager runs (one that follows the desktop conventions, on X11; true elsewhere): only
+// one minimises and maximises windows.
+bool WindowManagerRunning();
 // Our virtual-key code for a Qt key; `extended` tells whether Windows marks the key extended.
 UINT VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers, bool& extended);
 

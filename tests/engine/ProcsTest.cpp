@@ -356,3 +356,22 @@ TEST(Helpers, FileTimesCopyFromOneFileToAnother) {
 }
 
 } // namespace
+
+namespace {
+
+// The prober's -pretty times carry the sign on each field; shown, a negative time has one sign in front.
+TEST(SignedProbeTimes, ANegativeTimeHasOneSignInFront) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"start_time: 0:00:-0.007000", "start_time: -0:00:00.007"},
+        {"0:-1:-15.500000", "-0:01:15.500"},
+        {"-1:00:00.000100 and 0:00:-0.123456", "-1:00:00.000100 and -0:00:00.123456"},
+        {"0:00:-5", "-0:00:05"},
+        {"0:00:00.208000 duration", "0:00:00.208000 duration"}, // positive times stay as they are
+        {"0:00:-0.000000", "0:00:-0.000000"},                   // nothing below zero: left alone
+        {"10:20:30 1:2:3:-4", "10:20:30 1:2:3:-4"},             // not a time of three fields
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(engine::SignedProbeTimes(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+} // namespace

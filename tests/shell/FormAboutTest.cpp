@@ -6,7 +6,11 @@
 
 #include "app/shell/AppStrings.h"
 #include "app/shell/FormCheckUpdate.h"
+#include "app/engine/Procs.h"
 #include "tests/support/QtPrint.h"
+#include "tests/support/TempDir.h"
+
+#include <QFile>
 #include "tests/support/windows/FormHarness.h"
 
 namespace {
@@ -15,12 +19,58 @@ using shell::String;
 using testing_support::FormHarness;
 
 TEST(AboutText, PlaceholdersAreFilledIgnoringCaseTheAddressEverywhere) {
-    const String text = shell::FillAboutText(
-        QStringLiteral("%app_name% %APP_NAME% v%App_Version% %APP_URL%|%app_url% %DONATION% %FFMPEG_VERSION%"),
-        QStringLiteral("SPENDE"));
+    const String tpl =
+        QStringLiteral("%app_name% %APP_NAME% v%App_Version% %APP_URL%|%app_url% %DONATION% %FFMPEG_VERSION% %MediaInfo_Version%");
     const String url = shell::WebSite + QStringLiteral("/products/tunewright/");
-    EXPECT_EQ(text, QStringLiteral("Tunewright %APP_NAME% v1.5  64-bit ") + url + u'|' + url +
-                        QStringLiteral(" SPENDE N-100739-gda607832b5"));
+    EXPECT_EQ(shell::FillAboutText(tpl, QStringLiteral("SPENDE"), QStringLiteral("5.1.9"), QStringLiteral("23.04")),
+              QStringLiteral("Tunewright %APP_NAME% v1.5  64-bit ") + url + u'|' + url + QStringLiteral(" SPENDE 5.1.9 23.04"));
+    // A tool not found names no version.
+    EXPECT_TRUE(shell::FillAboutText(tpl, QString(), QString(), QString()).endsWith(QStringLiteral(" - -")));
+}
+
+TEST(AboutText, TheVersionIsTheWordAfterVersionInTheToolsLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ffmpeg version 5.1.9-0+deb12u1 Copyright (c) 2000-2026 the FFmpeg developers", "5.1.9-0+deb12u1"},
+        {"ffmpeg version N-100739-gda607832b5 Copyright", "N-100739-gda607832b5"},
+        {"MediaInfoLib - v23.04", "23.04"},
+        {"FFMPEG VERSION  7.0", "7.0"},
+        {"very odd tool 2.0", "very odd tool 2.0"}, // no version word: the whole line
+    };
+    for (const auto& [line, version] : cases)
+        EXPECT_EQ(engine::VersionInLine(QString::fromUtf8(line)), QString::fromUtf8(version)) << line;
+}
+
+// About names what the tools found say they are: the encoder's -version line, the library's own version.
+TEST(AboutWindow, NamesTheVersionsOfTheToolsFoundOrNone) {
+    testing_support::TempDir dir;
+    const QString fake = dir.Write(QStringLiteral("ffmpeg"),
+                                   "#!/bin/sh\necho 'ffmpeg version 9.9-fake Copyright (c) the developers'\necho 'built with cc'\n");
+    QFile(fake).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const engine::TAppParams saved = engine::AppParams;
+    engine::AppParams.ffmpeg = fake;
+    FormHarness h;
+    h.Create<vcl::TForm>(); // the main window
+    auto* about = h.Create<shell::TFormAbout>();
+    about->Show();
+    h.Pump();
+    EXPECT_EQ(about->FFmpegVersion, QStringLiteral("9.9-fake"));
+    EXPECT_TRUE(about->htt->Text().contains(QStringLiteral(">9.9-fake<"))) << about->htt->Text().toStdString();
+    const QString lib = engine::GetMediaInfoDll(engine::AppParams);
+    if (!lib.isEmpty()) {
+        EXPECT_FALSE(about->MediaInfoVersion.isEmpty());
+        EXPECT_NE(about->MediaInfoVersion, QStringLiteral("20.09.0.0"));
+        EXPECT_TRUE(about->MediaInfoVersion.front().isDigit()) << about->MediaInfoVersion.toStdString();
+    }
+    about->Hide();
+    engine::AppParams.ffmpeg = dir.QFile(QStringLiteral("none"));
+    const QString path = qgetenv("PATH");
+    qputenv("PATH", dir.QPath().toLocal8Bit() + "/missing");
+    about->Show();
+    h.Pump();
+    qputenv("PATH", path.toLocal8Bit());
+    EXPECT_EQ(about->FFmpegVersion, QString());
+    EXPECT_FALSE(about->htt->Text().contains(QStringLiteral("9.9-fake")));
+    engine::AppParams = saved;
 }
 
 TEST(AboutWindow, TheLanguageRefillsTheTemplateAndTheKeysClose) {

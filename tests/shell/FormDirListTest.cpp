@@ -6,6 +6,9 @@
 #include "app/shell/AppStrings.h"
 #include "tests/shell/ShellWindows.h"
 #include "win/comdlg32/commdlg.h"
+#include "win/shell32/shlobj.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -215,6 +218,35 @@ TEST_F(Editor_, TheFolderBoxsButtonEditsTheListAndOkRefillsTheBox) {
         EXPECT_EQ(shown, (QStringList{"/a", "/off", "/typed/"})) << result; // the box's text is offered
         EXPECT_EQ(boxItems(), result == vcl::mrOk ? (QStringList{"/a", "/typed/", "/new"}) : QStringList{"/a"}) << result;
         EXPECT_EQ(Main->cbOutDir->Text(), QStringLiteral("/typed")) << result;
+    }
+    engine::AppParams.ArrListOutputDirectories.clear();
+}
+
+// The editor's folder browser starts at the output folder of the window that opened it, from its first
+// Add folder on, and shows where it is; a folder that does not exist leaves the owner's last folder.
+TEST_F(Editor_, TheFolderBrowserStartsAtTheOutputFolderAndShowsItsPath) {
+    const QString out = Dir.QPath() + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(QDir().mkpath(Program.QPath() + QStringLiteral("/last")));
+    Editor->OwnerBrowseDir = Program.QPath() + QStringLiteral("/last");
+    struct Case {
+        QString current, shown;
+    } cases[] = {{out, out}, {out + QStringLiteral("/missing"), Program.QPath() + QStringLiteral("/last")}};
+    for (const Case& c : cases) {
+        QString path, listed;
+        H->Script({FormHarness::Answer(vcl::mrCancel, [&](const FormHarness::Dialog&) { Editor->actAddNewFolder->Execute(); }),
+                   FormHarness::Answer(IDCANCEL, [&](const FormHarness::Dialog& d) {
+                       char16_t text[512] = {};
+                       GetDlgItemTextW(d.window, TW_BFF_PATH, text, 512);
+                       path = QString::fromUtf16(text);
+                       const HWND list = GetDlgItem(d.window, TW_BFF_TREE);
+                       const int at = int(SendMessageW(list, LB_GETCURSEL, 0, 0));
+                       SendMessageW(list, LB_GETTEXT, WPARAM(at), reinterpret_cast<LPARAM>(text));
+                       listed = QString::fromUtf16(text);
+                   })});
+        EditOutputDirList(*Editor, engine::AppParams.ArrListOutputDirectories, c.current);
+        EXPECT_EQ(path, c.shown) << c.current.toStdString();
+        EXPECT_EQ(listed, QFileInfo(c.shown).fileName()) << c.current.toStdString();
     }
     engine::AppParams.ArrListOutputDirectories.clear();
 }

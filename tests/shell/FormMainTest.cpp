@@ -984,12 +984,37 @@ TEST_F(MainWindow, SettingsAreReadWithTheirChecksAndSavedWithoutLosingUnwrittenK
     EXPECT_TRUE(ini.ReadBool("MAIN", "EscExit", false));
     EXPECT_EQ(ini.ReadString("MAIN", "FileAnalysis", ""), "Quick");
     EXPECT_TRUE(ini.ReadBool("MAIN", "Maximized", false));
-    EXPECT_EQ(ini.ReadInteger("MAIN", "Left", -1), 5000); // maximized: the old bounds stay
+    // Maximised, the normal bounds are saved: the next start restores to them.
+    EXPECT_EQ(ini.ReadInteger("MAIN", "Left", -1), 10);
+    EXPECT_EQ(ini.ReadInteger("MAIN", "Top", -1), 20);
+    EXPECT_EQ(ini.ReadInteger("MAIN", "Width", -1), 800);
+    EXPECT_EQ(ini.ReadInteger("MAIN", "Height", -1), 600);
     rtl::TStringList comment;
     ini.ReadStrings("MetaData_Comment", &comment, false);
     EXPECT_EQ(comment.Text(), "first\r\nsecond\r\n");
     EXPECT_FALSE(ini.ValueExists("MAIN", "colFileType"));
     EXPECT_TRUE(QFile::exists(engine::AppParams.LastProfileFile));
+}
+
+// Closed maximised and started again, the window is maximised, and restored it takes the normal place it
+// had before it was maximised (not the screen's size at 0,0).
+TEST_F(MainWindow, ARestartAfterClosingMaximisedIsMaximisedAndRestoresToTheNormalPlace) {
+    WriteIni("[MAIN]\r\nLeft=30\r\nTop=40\r\nWidth=900\r\nHeight=650\r\n");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        TFormMain* w = Create();
+        w->Show();
+        if (run == 0) {
+            EXPECT_EQ(w->WindowState(), vcl::wsNormal);
+            w->SetWindowState(vcl::wsMaximized);
+            ASSERT_EQ(w->WindowState(), vcl::wsMaximized);
+            w->Close();
+            continue;
+        }
+        EXPECT_EQ(w->WindowState(), vcl::wsMaximized);
+        w->SetWindowState(vcl::wsNormal);
+        EXPECT_EQ(w->BoundsRect(), vcl::TRect(30, 40, 930, 690));
+    }
 }
 
 TEST_F(MainWindow, ASavedPositionIsWhereTheWindowOpensAgainAndANewUsersWindowIsCentred) {

@@ -2,6 +2,7 @@
 #include "win/gdi32/Gdi.h"
 #include "win/kernel32/modules.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -737,7 +738,10 @@ BOOL WINAPI TwStartGui(int* argc, char** argv, BOOL headless) {
     static char name[] = "tunewright";
     static char* defaultArgv[] = {name, nullptr};
     if (!argc || !argv || *argc < 1) argc = &defaultArgc, argv = defaultArgv;
-    startedApp = new QGuiApplication(*argc, argv);
+    // On a display the widgets' application: the notification area's icon is a widget on X11, and
+    // without it there is no tray. Nothing else of the widgets runs; the program's loop pumps Qt.
+    const bool offscreen = qgetenv("QT_QPA_PLATFORM").startsWith("offscreen");
+    startedApp = headless || offscreen ? new QGuiApplication(*argc, argv) : new QApplication(*argc, argv);
     return TRUE;
 }
 

@@ -41,6 +41,7 @@ void Select(HWND dlg, Browser& b, const Item& item) {
     b.selection = item;
     if (b.info->ulFlags & BIF_RETURNONLYFSDIRS) EnableWindow(GetDlgItem(dlg, IDOK), !item.path.isEmpty());
     if (b.info->ulFlags & BIF_EDITBOX) SetDlgItemTextW(dlg, TW_BFF_EDIT, Text(item.name).c_str());
+    SetDlgItemTextW(dlg, TW_BFF_PATH, Text(QDir::toNativeSeparators(item.path)).c_str());
     PIDLIST_ABSOLUTE pidl = twshell::Copy(item);
     Notify(dlg, b, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(pidl));
     CoTaskMemFree(pidl);
@@ -101,6 +102,9 @@ void Build(HWND dlg, Browser& b) {
     Child(dlg, u"Static", b.info->lpszTitle ? b.info->lpszTitle : u"", SS_LEFT | SS_NOPREFIX, Margin, y, Width - 2 * Margin, 32,
           TW_BFF_TITLE);
     y += 36;
+    // Where the choice is, in full: the list shows only the names of one folder.
+    Child(dlg, u"Static", u"", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, Margin, y, Width - 2 * Margin, 18, TW_BFF_PATH);
+    y += 22;
     if ((flags & BIF_STATUSTEXT) && !newStyle) {
         Child(dlg, u"Static", u"", SS_LEFT | SS_NOPREFIX, Margin, y, Width - 2 * Margin, 18, TW_BFF_STATUS);
         y += 22;

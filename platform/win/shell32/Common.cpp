@@ -27,6 +27,8 @@ INT_PTR CALLBACK RunnerProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         run = reinterpret_cast<Run*>(lp);
         SetPropW(dlg, u"TwCommonDialog", run);
         const INT_PTR r = run->proc(dlg, msg, wp, run->param);
+        // Sized by now: it opens over the window that asked for it.
+        if (IsWindow(dlg)) TwCenterOnOwner(dlg);
         if (handler) PostMessageW(dlg, AskHandler, 0, 0);
         return r;
     }

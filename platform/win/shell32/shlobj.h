@@ -146,6 +146,7 @@ typedef struct _browseinfoW {
 #define TW_BFF_STATUS 0x3743    // the status line (BIF_STATUSTEXT, old style)
 #define TW_BFF_TREE 0x3741      // the folder list
 #define TW_BFF_EDIT 0x3744      // the edit box (BIF_EDITBOX)
+#define TW_BFF_PATH 0x3745      // the chosen folder's full path
 #define TW_BFF_NEWFOLDER 14150  // the New Folder button (new style)
 
 // A modal dialog in the window model: a prompt, the folders below the current one (".." goes up),

@@ -22,6 +22,7 @@ struct TopLevelInfo {
     bool noActivate = false;  // shown without activation
     bool tool = false;
     bool ownFrame = false;  // frameless, but activated like a decorated window: it draws its own frame
+    HWND owner = nullptr;   // the top-level window it belongs to: the desktop keeps it above that one
     QString title;
 };
 
@@ -35,6 +36,10 @@ public:
     virtual void Geometry(HWND hwnd, const RECT& rect) = 0;
     virtual void Destroyed(HWND hwnd) = 0;
     virtual void Title(HWND hwnd, const QString& title) = 0;
+    // A shown window's state on the desktop: an icon, or normal. False when the desktop cannot show
+    // icons: a minimised window is then hidden.
+    enum State { Normal, Iconic };
+    virtual bool ShowState(HWND hwnd, State state) { (void)hwnd; return state == Normal; }
     virtual void Opacity(HWND hwnd, double opacity) = 0;
     // The window region (window coordinates) masks what is shown; an empty list removes the mask.
     virtual void Mask(HWND hwnd, const std::vector<RECT>& rects) { (void)hwnd, (void)rects; }

@@ -107,12 +107,8 @@ void Build(HWND dlg, const MSGBOXPARAMSW& p) {
 
     RECT wr{0, 0, clientW, clientH};
     TwAdjustWindowRectFor(dlg, &wr);
-    const int w = wr.right - wr.left, h = wr.bottom - wr.top;
-    RECT area;
-    if (p.hwndOwner && IsWindow(p.hwndOwner)) GetWindowRect(GetAncestor(p.hwndOwner, GA_ROOT), &area);
-    else SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    SetWindowPos(dlg, nullptr, area.left + (area.right - area.left - w) / 2, area.top + (area.bottom - area.top - h) / 2,
-                 w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(dlg, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    TwCenterOnOwner(dlg);
     if (defButton) SetFocus(defButton);
 }
 
@@ -206,6 +202,25 @@ int WINAPI MessageBoxW(HWND hwnd, LPCWSTR text, LPCWSTR caption, UINT type) {
 }
 
 int WINAPI MessageBoxIndirectW(const MSGBOXPARAMSW* p) { return p ? ShowBox(*p) : 0; }
+
+BOOL WINAPI TwCenterOnOwner(HWND hwnd) {
+    RECT r{};
+    if (!GetWindowRect(hwnd, &r)) return FALSE;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const HWND owner = GetWindow(hwnd, GW_OWNER);
+    // An owner that is hidden or an icon has no place on the screen to centre on.
+    const bool onOwner = owner && IsWindowVisible(owner) && !IsIconic(owner);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(onOwner ? owner : hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
+    const RECT work = mi.rcWork;
+    RECT area = work;
+    if (onOwner) GetWindowRect(owner, &area);
+    // Whole inside the work area, its top left first when it is larger.
+    const int x = std::max<int>(work.left, std::min<int>(area.left + (area.right - area.left - w) / 2, work.right - w));
+    const int y = std::max<int>(work.top, std::min<int>(area.top + (area.bottom - area.top - h) / 2, work.bottom - h));
+    return SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 int WINAPI TwAnswerWithoutDisplay(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     return NoDisplayAnswer(text, caption, type);

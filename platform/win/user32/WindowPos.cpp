@@ -39,9 +39,13 @@ MINMAXINFO MinMax(Window* w) {
 
 TopLevelInfo InfoOf(const Window* w) {
     TopLevelInfo i;
-    i.rect = w->rect;
+    // An icon's rectangle lies off the screen: the desktop keeps the place the window comes back to.
+    i.rect = w->minimized ? w->normalRect : w->rect;
     i.decorated = IsDecorated(w);
+    // An owned window shows above its owner, so it shares the owner's band.
     i.topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
+    for (const Window* o = w->owner; o && !i.topmost; o = o->owner) i.topmost = (o->exStyle & WS_EX_TOPMOST) != 0;
+    i.owner = w->owner && w->owner != S().desktop ? w->owner->handle : nullptr;
     i.ownFrame = w->ownFrame;
     i.popup = !i.decorated && !i.ownFrame;
     i.noActivate = (w->exStyle & WS_EX_NOACTIVATE) != 0 || i.popup;
@@ -55,25 +59,40 @@ void SyncScreen(Window* w) {
     Backend* b = S().backend;
     if (!IsTopLevel(w) || w->messageOnly) return;
     const bool show = w->Visible() && !w->minimized;
+    // A minimised window stays on the desktop as an icon: withdrawn, it would have no way back.
+    const bool iconic = w->Visible() && w->minimized;
+    const Backend::State want = iconic ? Backend::Iconic : Backend::Normal;
     if (S().desktopChange && w->shownOnScreen) {
         // What the desktop did is on the screen already; only the pixels follow the new size.
         if (show) EnsureBacking(w);
+        w->stateOnScreen = want;
         return;
     }
-    if (show) {
+    if (show || (iconic && b)) {
         EnsureBacking(w);
         if (!b) return;
         if (!w->shownOnScreen) {
             w->shownOnScreen = true;
+            w->stateOnScreen = Backend::Normal;
             b->Show(w->handle, InfoOf(w));
             if (w->windowRgn) b->Mask(w->handle, w->windowRgn->Rects());
             if (w->alpha != 255) b->Opacity(w->handle, w->alpha / 255.0);
             MarkDirty(w, RECT{0, 0, w->Width(), w->Height()});
-        } else {
-            b->Geometry(w->handle, w->rect);
         }
+        if (want != w->stateOnScreen) {
+            if (b->ShowState(w->handle, want)) {
+                w->stateOnScreen = want;
+            } else if (iconic) {
+                // A presentation with no icons shows the window no more.
+                w->shownOnScreen = false;
+                b->Hide(w->handle);
+                return;
+            }
+        }
+        if (show) b->Geometry(w->handle, w->rect);
     } else if (w->shownOnScreen) {
         w->shownOnScreen = false;
+        w->stateOnScreen = Backend::Normal;
         if (b) b->Hide(w->handle);
     }
 }

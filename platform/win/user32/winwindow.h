@@ -1223,6 +1223,9 @@ BOOL WINAPI TwGetTrackLimits(HWND hwnd, SIZE* minTrack, SIZE* maxTrack);
 // size loops. FALSE gives it back to the desktop. Call SetWindowPos with SWP_FRAMECHANGED afterwards.
 BOOL WINAPI TwSetOwnFrame(HWND hwnd, BOOL ownFrame);
 BOOL WINAPI TwHasOwnFrame(HWND hwnd);
+// Centres a top-level window on its owner (on the work area when it has none shown), kept whole inside
+// the work area of the owner's monitor: where a dialog or a box opens.
+BOOL WINAPI TwCenterOnOwner(HWND hwnd);
 // AdjustWindowRectEx for a window that exists: grows the client rectangle r by the window's present
 // non-client area, whoever computes it (a styled dialog's frame is its hook's, a decorated window has
 // none of its own).

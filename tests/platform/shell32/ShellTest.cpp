@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -209,6 +210,45 @@ TEST_F(FolderBrowserTest, SelectionSequenceAndChosenFolder) {
     EXPECT_EQ(run.events[1], "sel:" + P("music"));
     EXPECT_EQ(run.events[2], "handler");
     EXPECT_EQ(run.events.back(), "sel:" + P("music/rock"));
+}
+
+// The browser opens centred on the window that asked for it, whole inside the work area even when that
+// window reaches past it; with no owner on the screen, centred on the work area.
+TEST_F(FolderBrowserTest, OpensCentredOnItsOwnerWithinTheWorkArea) {
+    using testing_support::HeadlessApp;
+    const int W = HeadlessApp::ScreenWidth, H = HeadlessApp::ScreenHeight - 40; // the work area
+    struct Case {
+        RECT owner;
+        bool shown;
+        const char* what;
+    } cases[] = {
+        {{100, 100, 900, 700}, true, "in the middle"},
+        {{W - 200, H - 100, W + 600, H + 500}, true, "reaching past the bottom right"},
+        {{-700, -500, 100, 100}, true, "reaching past the top left"},
+        {{100, 100, 900, 700}, false, "hidden"},
+    };
+    for (const Case& c : cases) {
+        const HWND owner = CreateWindowExW(0, u"Static", u"owner", WS_OVERLAPPEDWINDOW | (c.shown ? WS_VISIBLE : 0),
+                                           c.owner.left, c.owner.top, c.owner.right - c.owner.left,
+                                           c.owner.bottom - c.owner.top, nullptr, nullptr, nullptr, nullptr);
+        RECT r{};
+        BrowseRun run;
+        run.answer = [&](HWND dlg) {
+            GetWindowRect(dlg, &r);
+            return IDCANCEL;
+        };
+        BROWSEINFOW bi{};
+        bi.hwndOwner = owner;
+        run.Browse(bi);
+        const RECT area = c.shown ? c.owner : RECT{0, 0, W, H};
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        const int x = std::clamp<int>(area.left + (area.right - area.left - w) / 2, 0, W - w);
+        const int y = std::clamp<int>(area.top + (area.bottom - area.top - h) / 2, 0, H - h);
+        EXPECT_GT(w, 200) << c.what;
+        EXPECT_EQ(r.left, x) << c.what;
+        EXPECT_EQ(r.top, y) << c.what;
+        DestroyWindow(owner);
+    }
 }
 
 TEST_F(FolderBrowserTest, VirtualRootDisablesOkForFileSystemFoldersOnly) {

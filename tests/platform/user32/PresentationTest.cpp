@@ -2,6 +2,7 @@
 // the window's size limits, and activation going to another program.
 #include "Recorder.h"
 #include "qt/QtBackend.h"
+#include "tests/support/windows/TrayRecorder.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -133,6 +134,84 @@ TEST_F(DesktopTest, TheProgramsOwnMaximiseSurvivesTheResizeTheDesktopEchoes) {
     GetWindowRect(w, &r);
     const RECT before{100, 100, 400, 300};
     EXPECT_TRUE(EqualRect(&r, &before));
+}
+
+// A desktop with a window manager: it shows icons and maximises; what the model asks of it is recorded.
+class ManagedDesktop : public testing_support::TrayRecorder {
+public:
+    std::vector<State> states;
+    int hides = 0, placings = 0;
+    bool ShowState(HWND, State state) override {
+        states.push_back(state);
+        return true;
+    }
+    void Hide(HWND h) override {
+        ++hides;
+        TrayRecorder::Hide(h);
+    }
+    void Geometry(HWND h, const RECT& r) override {
+        ++placings;
+        TrayRecorder::Geometry(h, r);
+    }
+};
+
+// The program's own minimise leaves the window on the desktop as an icon (hidden, a window whose program
+// has no taskbar button of its own could never come back); restored, it is normal there again, in the
+// state it left (maximised too), placed by the program.
+TEST_F(DesktopTest, TheProgramsMinimiseIsTheDesktopsIconWithAWindowManager) {
+    using S = twuser::Backend::State;
+    ManagedDesktop desktop;
+    ShowWindow(w, SW_MINIMIZE);
+    ShowWindow(w, SW_RESTORE);
+    ShowWindow(w, SW_MAXIMIZE);
+    ShowWindow(w, SW_MINIMIZE);
+    desktop.placings = 0;
+    ShowWindow(w, SW_RESTORE); // back to maximised
+    EXPECT_TRUE(IsZoomed(w));
+    EXPECT_GT(desktop.placings, 0);
+    EXPECT_EQ(desktop.states, (std::vector<S>{S::Iconic, S::Normal, S::Iconic, S::Normal}));
+    EXPECT_EQ(desktop.hides, 0);
+    // Shown again after being hidden as an icon, it is shown and made an icon again.
+    ShowWindow(w, SW_MINIMIZE);
+    ShowWindow(w, SW_HIDE);
+    ShowWindow(w, SW_SHOWMINNOACTIVE);
+    EXPECT_EQ(desktop.hides, 1);
+    EXPECT_EQ(desktop.states.back(), S::Iconic);
+}
+
+// Without a window manager (the offscreen platform has none) a minimised window is hidden, and a
+// maximised one is placed by the program.
+TEST_F(DesktopTest, WithoutAWindowManagerTheMinimisedWindowIsHidden) {
+    ShowWindow(w, SW_MINIMIZE);
+    app.PumpUntilIdle();
+    EXPECT_FALSE(qw->isVisible());
+    ShowWindow(w, SW_RESTORE);
+    app.PumpUntilIdle();
+    ASSERT_NE(twqt::WindowOf(w), nullptr);
+    EXPECT_TRUE(twqt::WindowOf(w)->isVisible());
+}
+
+// A dialog is transient for the window that owns it, so the desktop keeps it above that window; the
+// owner's topmost band is the dialog's too (a stay-on-top window's dialog would open under it).
+TEST_F(DesktopTest, AnOwnedWindowIsTransientForItsOwnerAndSharesItsTopmostBand) {
+    const HWND top = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{50, 50, 300, 300}, WS_EX_TOPMOST);
+    const HWND dlg = CreateWindowExW(0, u"TwTestWindow", u"dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 80, 80, 200, 150, top,
+                                     nullptr, nullptr, nullptr);
+    const HWND plain = CreateWindowExW(0, u"TwTestWindow", u"plain", WS_POPUP | WS_CAPTION | WS_VISIBLE, 80, 80, 200, 150, w,
+                                       nullptr, nullptr, nullptr);
+    app.PumpUntilIdle();
+    QWindow* qd = twqt::WindowOf(dlg);
+    QWindow* qp = twqt::WindowOf(plain);
+    ASSERT_NE(qd, nullptr);
+    ASSERT_NE(qp, nullptr);
+    EXPECT_EQ(qd->transientParent(), twqt::WindowOf(top));
+    EXPECT_TRUE(qd->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(qp->transientParent(), qw);
+    EXPECT_FALSE(qp->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(qw->transientParent(), nullptr);
+    DestroyWindow(dlg);
+    DestroyWindow(plain);
+    DestroyWindow(top);
 }
 
 TEST_F(DesktopTest, ActivationGoingToAnotherProgramSendsActivateAppFalse) {

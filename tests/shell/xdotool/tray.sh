@@ -1,43 +1,90 @@
 #!/bin/sh
-# Minimise to the tray by real X input with an XEmbed tray (trayer) running: Ctrl+Shift+M either puts
-# the icon in the tray, and a click on it brings the window back, or, when the program cannot show an
-# icon there, the window is minimised and the program lives on with its window. Never a crash, never a
-# hidden window with no icon. Run under xvfb-run.
+# Minimise to the tray by real X input under a window manager (openbox), run under xvfb-run:
+# 1. No tray: Ctrl+Shift+M minimises the window to an icon of the window manager (WM_STATE Iconic, never
+#    withdrawn), and activated again it comes back.
+# 2. An XEmbed tray (trayer): Ctrl+Shift+M hides the window and the tray embeds the program's icon; the
+#    pointer on it shows its hint "Tunewright" (compared with expected/tray-hint.png); a right click
+#    opens the icon's menu, whose first item brings the window back; hidden again, a click on the icon
+#    brings it back. With the window back the icon leaves the tray.
+# Usage: tray.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
+window_picture=$2
 dir=$(mktemp -d)
 tray=""
 pid=""
-trap 'kill $pid $tray 2>/dev/null || true; wait $pid $tray 2>/dev/null || true; rm -rf "$dir"' EXIT
+wm=""
+trap 'kill $pid $tray $wm 2>/dev/null || true; wait $pid $tray $wm 2>/dev/null || true; rm -rf "$dir"' EXIT
+. "$(dirname "$0")/main-window.sh"
+. "$(dirname "$0")/window-manager.sh"
+start_openbox
+visible() { shows "$win"; }
+iconic() { [ "$(wm_state "$win")" = Iconic ] && gone "$win"; }
+normal() { [ "$(wm_state "$win")" = Normal ] && shows "$win"; }
+
+# 1. No tray.
+start_main_window "$exe"
+xdotool key ctrl+shift+m
+wait_until "Ctrl+Shift+M with no tray minimises the window to an icon" iconic
+xdotool windowactivate "$win"
+wait_until "the minimised window comes back when activated" normal
+kill "$pid"
+wait "$pid" || true
+
+# 2. A tray.
 trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 24 &
 tray=$!
-. "$(dirname "$0")/main-window.sh"
 strip=""
-tray_shown() { strip=$(xdotool search --class trayer 2>/dev/null | head -1) && [ -n "$strip" ]; }
+tray_shown() { strip=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -1) && [ -n "$strip" ]; }
 wait_until "trayer starts" tray_shown
 start_main_window "$exe"
-visible() { shows "$win"; }
-# An icon embedded in the strip is a child window larger than trayer's own 1x1 placeholder.
-icons() { xwininfo -children -id "$strip" | awk '/^ +0x/ && $0 !~ / 1x1\+/ {n++} END {print n+0}'; }
-has_icon() { [ "$(icons)" -gt 0 ]; }
+# The icon: a window of the program on the screen inside the tray's strip.
+icon=""
+has_icon() {
+    icon=""
+    place "$strip"
+    sx=$X sy=$Y sw=$WIDTH sh=$HEIGHT
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        place "$w"
+        [ "$X" -ge "$sx" ] && [ "$Y" -ge "$sy" ] && [ $((X + WIDTH)) -le $((sx + sw)) ] && [ $((Y + HEIGHT)) -le $((sy + sh)) ] && icon=$w
+    done
+    [ -n "$icon" ]
+}
+no_icon() { ! has_icon; }
 hidden_to_tray() { gone "$win" && has_icon; }
 xdotool key ctrl+shift+m
-# The window leaves the screen and the tray embeds the icon; a program that cannot show one minimises
-# its window instead (which, with no window manager, may stay where it is).
-if try_until hidden_to_tray; then
-    icon=1
-else
-    icon=0
-fi
-kill -0 "$pid" 2>/dev/null || { echo "the program ended on Ctrl+Shift+M"; exit 1; }
-xwininfo -id "$win" >/dev/null 2>&1 || { echo "the main window is gone"; exit 1; }
-if [ "$icon" = 1 ]; then
-    eval "$(xdotool getwindowgeometry --shell "$strip")"
-    xdotool mousemove $((X + 12)) $((Y + 12)) click 1
-    wait_until "a click on the icon brings the window back" visible
-    echo "tray: hidden by Ctrl+Shift+M and back by a click on the icon"
-else
-    xdotool windowmap "$win"
-    wait_until "the minimised window comes back (there is no icon)" visible
-    echo "no icon in the tray: the window was minimised and came back"
-fi
+wait_until "Ctrl+Shift+M hides the window and the tray embeds the icon" hidden_to_tray
+kill -0 "$pid" 2>/dev/null || fail "the program ended on Ctrl+Shift+M"
+# The program's windows on the screen now (the icon): the hint and the menu are the ones that come.
+before=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort | tr '\n' ' ')
+new_window() {
+    found=""
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        case " $before " in *" $w "*) ;; *) found=$w ;; esac
+    done
+    [ -n "$found" ]
+}
+place "$icon"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+wait_until "the pointer on the icon shows its hint" new_window
+"$window_picture" "$found" "$TW_EXPECTED_DIR/tray-hint.png" || fail "the icon's hint differs from tray-hint.png"
+xdotool mousemove 600 600
+hint_gone() { gone "$found"; }
+wait_until "the hint goes when the pointer leaves" hint_gone
+place "$icon"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+wait_until "a right click on the icon opens its menu" new_window
+menu=$found
+# Its first item shows the window again.
+place "$menu"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + 12)) click 1
+wait_until "the menu's Show/hide main window brings the window back" visible
+wait_until "the icon leaves the tray with the window back" no_icon
+focus "$win"
+xdotool key ctrl+shift+m
+wait_until "Ctrl+Shift+M hides the window to the tray again" hidden_to_tray
+place "$icon"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+wait_until "a click on the icon brings the window back" visible
+wait_until "the icon leaves the tray with the window back" no_icon
+echo "tray: no tray, minimised and back; with a tray, the icon, its hint and menu, and back by a click"

@@ -1,0 +1,29 @@
+# Sourced by the xdotool scripts that need a window manager (stacking, iconic windows, the tray's
+# docking): start_openbox runs openbox on the display and waits until it manages the screen; wm is its
+# pid. stacked_above A B says whether the window manager stacks window A above window B (both
+# decimal ids, as xdotool gives them); transient_for W prints the window W is transient for (decimal,
+# empty for none); wm_state W prints W's WM_STATE (Normal, Iconic; empty when withdrawn).
+. "$(dirname "$0")/../../support/xwait.sh"
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+start_openbox() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    wait_until "openbox manages the screen" wm_running
+}
+stacked_above() {
+    xprop -root _NET_CLIENT_LIST_STACKING | tr ',#' '\n\n' | awk -v a="$(printf '0x%x' "$1")" -v b="$(printf '0x%x' "$2")" '
+        /0x/ { n++; if ($1 == a) ia = n; if ($1 == b) ib = n }
+        END { exit !(ia && ib && ia > ib) }'
+}
+transient_for() {
+    id=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$id" ] && printf '%d\n' "$id"
+    true
+}
+wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'; }
+# place W sets X, Y, WIDTH and HEIGHT to W's client area on the screen (xdotool's getwindowgeometry
+# counts the frame's offset twice for a window the window manager has reparented).
+place() {
+    eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $NF} /Absolute upper-left Y/ {print "Y=" $NF}
+                                     /^ +Width:/ {print "WIDTH=" $NF} /^ +Height:/ {print "HEIGHT=" $NF}')"
+}
