@@ -355,6 +355,7 @@ public:
     void SetDefaultParams();
     void PanelsFromModels();     // the models into the controls
     void ApplyPanelRules();      // the enabling rules of the settings column
+    void FitNavColumn(int AtLeast); // the unfolded column: at least AtLeast, and the navigation bar in one row
     void DisableFlipPanels();
     void EnableFlipPanels();
     void UpdateOutputPanelRightCaption();
