@@ -108,14 +108,6 @@ void SetTextIfOther(vcl::TControl* Control, const String& Text) {
     if (Control->Text() != Text) Control->SetText(Text);
 }
 
-// The system fills a disabled box with the box's own colour: left white, it would look as if it took input.
-// So each box of typed text wears the style's colour for its state.
-void SetBoxColors(std::initializer_list<vcl::TWinControl*> Boxes) {
-    vcl::TCustomStyleServices* style = vcl::StyleServices();
-    for (vcl::TWinControl* box : Boxes)
-        box->SetColor(style->GetStyleColor(box->Enabled() ? vcl::scEdit : vcl::scEditDisabled));
-}
-
 } // namespace
 
 // ---- construction -------------------------------------------------------------------------------------
@@ -688,9 +680,18 @@ void TFormMain::ApplyPanelRules() {
     edTagTrackNo2->SetEnabled(trackNo);
     fpTag->SetVisible(tags);
     fpTag->SetCaption(Strings()->Main.cpTag + QStringLiteral(" - ") + cbTagSettings->Text());
-    SetBoxColors({cbOutDir, cbAudioBitrate, cbAudioSampling, spedAudioLowpass, spedTimeStartH, spedTimeStartM,
-                  spedTimeStartS, spedTimeStartMs, spedTimeEndH, spedTimeEndM, spedTimeEndS, spedTimeEndMs, edTagArtist,
-                  edTagAlbum, edTagTitle, edTagTrackNo, edTagTrackNo2, meTagComment, cbTagYear, cbTagGenres});
+    SetBoxColors();
+}
+
+// The system fills a disabled box with the box's own colour: left white, it would look as if it took input.
+void TFormMain::SetBoxColors() {
+    if (!FSettingsBuilt) return;
+    vcl::TCustomStyleServices* style = vcl::StyleServices();
+    for (vcl::TWinControl* box : std::initializer_list<vcl::TWinControl*>{
+             cbOutDir, cbAudioBitrate, cbAudioSampling, spedAudioLowpass, spedTimeStartH, spedTimeStartM, spedTimeStartS,
+             spedTimeStartMs, spedTimeEndH, spedTimeEndM, spedTimeEndS, spedTimeEndMs, edTagArtist, edTagAlbum,
+             edTagTitle, edTagTrackNo, edTagTrackNo2, meTagComment, cbTagYear, cbTagGenres})
+        box->SetColor(style->GetStyleColor(box->Enabled() ? vcl::scEdit : vcl::scEditDisabled));
 }
 
 void TFormMain::DisableFlipPanels() {

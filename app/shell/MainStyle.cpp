@@ -266,7 +266,7 @@ void TFormMain::PrepareStyle() {
 void TFormMain::SetStyleColors(const String& StyleName) {
     SetMainStyleColors(*this, StyleControls, StyleName);
     SetProfileComboColor(); // the closed profile box takes the style's colour before it paints
-    ApplyPanelRules();      // the boxes of typed text take the style's colours of their state
+    SetBoxColors();         // the boxes of typed text take the style's colours of their state
     FitNavColumn(pnNav->Width()); // a style's fonts may need more room for the navigation bar
 }
 
