@@ -28,7 +28,7 @@ using testing_support::TempDir;
 
 QRgb Rgb(vcl::TColor Color) {
     const vcl::TColor c = vcl::ColorToRGB(Color);
-    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF) & 0xFFFFFF;
 }
 
 QImage Picture(vcl::TWinControl* Control) {
@@ -84,10 +84,10 @@ protected:
 // Right after a start in a dark style, and in Luna, the three tag buttons wear the same button face as
 // the panel's "File name" button beside them: no light box on a dark panel, no black one on a pale one.
 TEST_F(MainControlsLook, TheTagButtonsWearThePanelsButtonFaceUnderEveryStyle) {
-    for (const char* style : {"Carbon", "Auric", "Tablet Dark", "Luna"}) {
+    for (const char* style : {"Carbon", "Auric", "TabletDark", "Luna"}) {
         SCOPED_TRACE(style);
-        bTagCopied = true; // pasting offered too: all three buttons enabled, as "File name" is
         TFormMain* w = StartWithCustomMetadata(style);
+        bTagCopied = true; // pasting offered too: all three buttons enabled, as "File name" is
         w->InitControls();
         H->Pump();
         ASSERT_TRUE(w->btnTagFileName->Enabled());
@@ -109,8 +109,8 @@ TEST_F(MainControlsLook, TheTagButtonsWearThePanelsButtonFaceUnderEveryStyle) {
 // buttons do: the tag buttons their actions' texts from the language file, "File name", "Info..." and the
 // tag library's their own.
 TEST_F(MainControlsLook, ThePanelsPictureButtonsShowTheirHints) {
-    bTagCopied = true;
     TFormMain* w = StartWithCustomMetadata("Windows");
+    bTagCopied = true;
     w->InitControls();
     w->actPanelsExpand->Execute();
     H->Pump();

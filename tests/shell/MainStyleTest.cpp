@@ -433,11 +433,11 @@ TEST(MainWindowPicture, TheMetadataPanelInThePlainStyleAndInCarbon) {
     w->Show();
     h.Pump();
     // Carbon as the window starts in it, then the plain style chosen while it runs.
-    for (const char* style : {"Carbon", "Windows", "Luna", "Tablet Dark"}) {
+    for (const char* style : {"Carbon", "Windows", "Luna", "TabletDark"}) {
         SCOPED_TRACE(style);
         if (std::string(style) != "Carbon") ChangeVisualStyle(QString::fromLatin1(style));
         h.Pump();
-        shell_test::ComparePicture(h, w, (std::string("mainwindow-metadata-") + QString::fromLatin1(style).remove(u' ').toStdString()).c_str());
+        shell_test::ComparePicture(h, w, (std::string("mainwindow-metadata-") + style).c_str());
     }
     ChangeVisualStyle(QStringLiteral("Windows"));
     VisualStyles.reset();
