@@ -181,6 +181,7 @@ const TField<TMainModuleStrings> MainFields[] = {
     {u"TagComment", &TMainModuleStrings::TagComment, u"Comment:"},
     {u"btnTagFileName", &TMainModuleStrings::btnTagFileName, u"File name"},
     {u"btnTagFileNameHint", &TMainModuleStrings::btnTagFileNameHint, u"Take the title from the file name"},
+    {u"btnBitrateInfoHint", &TMainModuleStrings::btnBitrateInfoHint, u"The table of audio bitrates"},
     {u"chTagAddEncoderInfo", &TMainModuleStrings::chTagAddEncoderInfo, u"Add encoder information"},
     {u"chTagAutoNumbering", &TMainModuleStrings::chTagAutoNumbering, u"Number the tracks automatically"},
     {u"actTagCopy", &TMainModuleStrings::actTagCopy, u"Copy metadata"},

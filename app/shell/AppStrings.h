@@ -38,7 +38,7 @@ struct TMainModuleStrings {
         StartFrom_Percent, gbTimeRange, chTimeStart, chTimeEnd, lblTimeH, lblTimeM, lblTimeS, lblTimeMs,
         lblBitrateMode, lblLamePreset, ExtractAudioStream, lblTagSettings, Tag_Copy, Tag_Add, Tag_None,
         MP3TagsToWrite, TagArtist, TagAlbum, TagTitle, TagYear, TagTrackNo, TagGenre, TagComment,
-        btnTagFileName, btnTagFileNameHint, chTagAddEncoderInfo, chTagAutoNumbering, actTagCopy, actTagPaste,
+        btnTagFileName, btnTagFileNameHint, btnBitrateInfoHint, chTagAddEncoderInfo, chTagAutoNumbering, actTagCopy, actTagPaste,
         actTagClear, OutputDir, OutDirMode_TheSame, OutDirMode_Desktop, OutDirMode_MyMusic,
         OutDirMode_MyDocuments, OutDirMode_Custom, EditOutputDirList, actPanelsExpand, actPanelsCollapse,
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate, chKeepDates,

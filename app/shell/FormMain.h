@@ -355,6 +355,8 @@ public:
     void SetDefaultParams();
     void PanelsFromModels();     // the models into the controls
     void ApplyPanelRules();      // the enabling rules of the settings column
+    void FitNavColumn(int AtLeast); // the unfolded column: at least AtLeast, and the navigation bar in one row
+    void SetBoxColors();            // the boxes of typed text in the style's colours of their state
     void DisableFlipPanels();
     void EnableFlipPanels();
     void UpdateOutputPanelRightCaption();

@@ -165,6 +165,7 @@ void TFormMain::SetLangPanels(const String& TypedBitrate, const String& TypedSam
     SetControlCaption(lblTagComment, m.TagComment);
     SetControlCaption(btnTagFileName, m.btnTagFileName);
     btnTagFileName->SetHint(m.btnTagFileNameHint);
+    btnBitrateInfo->SetHint(m.btnBitrateInfoHint);
     SetControlCaption(chTagAddEncoderInfo, m.chTagAddEncoderInfo);
     SetControlCaption(chTagAutoNumbering, m.chTagAutoNumbering);
     for (components::TKwpPngButton* b : {btnTagCopy, btnTagPaste, btnTagClear}) SetControlCaption(b, String());

@@ -18,6 +18,7 @@
 #include "rtl/SysUtils.h"
 #include "tags/TagID3v1.h"
 #include "vcl/Forms.h"
+#include "vcl/Themes.h"
 
 namespace shell {
 
@@ -35,6 +36,13 @@ protected:
         if (!Caption().isEmpty()) SetCaption(String());
     }
 };
+
+// A style finds a control's look by the control's own class: these buttons wear the style's button face as
+// every other PNG button does.
+const bool PictureButtonStyled = [] {
+    vcl::TCustomStyleEngine::RegisterStyleHook<TPictureButton, components::TKwpPngButtonStyleHook>();
+    return true;
+}();
 
 constexpr int NavWidth = 382;      // the unfolded settings column
 constexpr int NavFoldedWidth = 26; // the folded strip
@@ -219,6 +227,8 @@ void TFormMain::BuildSettingsColumn() {
     cbProfileNew->SetDropDownCount(12);
     cbProfileNew->OnChange = rtl::TNotifyEvent(this, &TFormMain::cbProfileNewChange);
     cbProfileNew->OnDrawItem = skins::TSkDrawListItemEvent(this, &TFormMain::cbProfileNewDrawItem);
+    // The focus changes how the closed box is drawn, so its colour too.
+    cbProfileNew->OnEnter = cbProfileNew->OnExit = [this](rtl::TObject*) { SetProfileComboColor(); };
     btnLoadSelectedProfile = button(fpProfile, 10, 76, 100, u"<-- Load");
 
     fpAudio = panel(sboxNav, u"Audio", 318);
@@ -335,6 +345,10 @@ void TFormMain::BuildSettingsColumn() {
     btnTagClear->SetAction(actTagClear);
     btnTagLibrary = button(fpTag, 640, 124, 30, u"");
     btnTagLibrary->OnClick = rtl::TNotifyEvent(this, &TFormMain::btnTagLibraryClick);
+    // A button that says little or nothing of itself tells what it does under the pointer.
+    for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{btnTagCopy, btnTagPaste, btnTagClear, btnTagFileName,
+                                                                  btnBitrateInfo, btnTagLibrary, btnBrowseOutDir})
+        c->SetShowHint(true);
 
     // A line at the foot of each panel separates it from the next (shown in the plain style).
     vcl::TShape** lines[] = {&shLine_Output, &shLine_Profile, &shLine_Audio, &shLine_Additional, &shLine_Metadata};
@@ -396,6 +410,7 @@ void TFormMain::ReleaseSettingsColumn() {
     for (controls::TKWRgFlipPanel* f : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag}) f->OnChange = nullptr;
     cbProfileNew->OnChange = nullptr;
     cbProfileNew->OnDrawItem = nullptr;
+    cbProfileNew->OnEnter = cbProfileNew->OnExit = nullptr;
     tbAudioVolume->OnChange = nullptr;
     tmFixControlPos->SetOnTimer(nullptr);
     for (components::TKwpPngButton* b : {btnBitrateInfo, btnTagFileName, btnTagLibrary, btnBrowseOutDir}) b->OnClick = nullptr;
@@ -665,6 +680,18 @@ void TFormMain::ApplyPanelRules() {
     edTagTrackNo2->SetEnabled(trackNo);
     fpTag->SetVisible(tags);
     fpTag->SetCaption(Strings()->Main.cpTag + QStringLiteral(" - ") + cbTagSettings->Text());
+    SetBoxColors();
+}
+
+// The system fills a disabled box with the box's own colour: left white, it would look as if it took input.
+void TFormMain::SetBoxColors() {
+    if (!FSettingsBuilt) return;
+    vcl::TCustomStyleServices* style = vcl::StyleServices();
+    for (vcl::TWinControl* box : std::initializer_list<vcl::TWinControl*>{
+             cbOutDir, cbAudioBitrate, cbAudioSampling, spedAudioLowpass, spedTimeStartH, spedTimeStartM, spedTimeStartS,
+             spedTimeStartMs, spedTimeEndH, spedTimeEndM, spedTimeEndS, spedTimeEndMs, edTagArtist, edTagAlbum,
+             edTagTitle, edTagTrackNo, edTagTrackNo2, meTagComment, cbTagYear, cbTagGenres})
+        box->SetColor(style->GetStyleColor(box->Enabled() ? vcl::scEdit : vcl::scEditDisabled));
 }
 
 void TFormMain::DisableFlipPanels() {
@@ -738,7 +765,8 @@ void TFormMain::actShowHideSettingsPanelExecute(rtl::TObject*) {
         pnNav->SetWidth(NavFoldedWidth);
         actShowHideSettingsPanel->SetHint(Strings()->Main.actShowSettingsPanel);
     } else {
-        pnNav->SetWidth(NavWidth);
+        UpdateNavButtons(); // the bar's unfolded buttons, measured for the width
+        FitNavColumn(NavWidth);
         // The splitter goes back to the left of the column.
         spMain->SetLeft(pnNav->Left() - spMain->Width());
         actShowHideSettingsPanel->SetHint(Strings()->Main.actHideSettingsPanel);
@@ -750,6 +778,19 @@ void TFormMain::actShowHideSettingsPanelExecute(rtl::TObject*) {
     RealignNav();
     cbProfileNew->SetItemHeight(36);
     cbOutDir->SetSelLength(0);
+}
+
+void TFormMain::FitNavColumn(int AtLeast) {
+    if (!FSettingsBuilt || !FBarsBuilt || bRightPanelCollapsed) return;
+    // The designed width holds the bar's buttons in the designed fonts only; in wider ones (another system's
+    // face, a style's, a language's longer texts) the chevron or the menu-bar look's second row would take
+    // some at the window's own size.
+    vcl::TPoint base, oneRow;
+    int lines = 0;
+    tbNav->View()->LayoutViewers(false, bars::tbvoHorizontal, 0, 0, 0, base, oneRow, lines);
+    const int frames = (tbNav->Width() - tbNav->ClientWidth()) + (dockNav->Width() - dockNav->ClientWidth()) +
+                       (pnNav->Width() - pnNav->ClientWidth());
+    pnNav->SetWidth(std::max<int>(AtLeast, oneRow.X + frames));
 }
 
 void TFormMain::tmFixControlPosTimer(rtl::TObject*) {
@@ -911,19 +952,20 @@ void TFormMain::cbProfileNewDrawItem(rtl::TObject*, vcl::TCanvas* C, vcl::TRect&
         C->Pen()->SetColor(look.LineColor);
         C->MoveTo(R.Left, R.Bottom - 1);
         C->LineTo(R.Right, R.Bottom - 1);
-    } else if (cbProfileNew->Color() != look.Background) {
-        cbProfileNew->SetColor(look.Background);
     }
+    // The closed box's own colour is never set here: a colour set while the box paints blanks it, text and
+    // arrow, until something repaints it. SetProfileComboColor gives it before.
 }
 
-// The closed box's colour before it paints: a colour first set while the box paints repaints it
-// without the text just drawn.
+// The closed box's colour before it paints, as its item is drawn: highlighted while the box has the focus.
 void TFormMain::SetProfileComboColor() {
     const engine::TAppParams& p = engine::AppParams;
     const int i = cbProfileNew->ItemIndex();
     const String text = i >= 0 && i < Profiles.Items.size() ? Profiles.Items[i] : String();
-    cbProfileNew->SetColor(
-        engine::GetProfileItemLook(Profiles, i, text, false, false, p.StyleName, p.DarkStyle, EncoderPanel.Texts).Background);
+    const bool highlighted = cbProfileNew->Focused();
+    cbProfileNew->SetColor(engine::GetProfileItemLook(Profiles, i, text, highlighted, false, p.StyleName, p.DarkStyle,
+                                                      EncoderPanel.Texts)
+                               .Background);
 }
 
 } // namespace shell

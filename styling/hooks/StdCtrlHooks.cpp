@@ -461,7 +461,8 @@ TRect TSysComboBoxStyleHook::DropButtonRect() const {
 void TSysComboBoxStyleHook::UpdateColors() {
     const bool enabled = FSysControl->Enabled();
     SetColor(Colour(enabled ? scComboBox : scComboBoxDisabled));
-    FFontColor = FOverrideFont ? Font(sfComboBoxItemNormal) : clWindowText;
+    // A disabled box's text greys as an edit's does.
+    FFontColor = FOverrideFont ? Font(enabled ? sfComboBoxItemNormal : sfComboBoxItemDisabled) : clWindowText;
 }
 
 void TSysComboBoxStyleHook::DrawComboBox(TCanvas* Canvas) {

@@ -414,8 +414,10 @@ TEST_F(Style_, TheButtonsOfEveryWindowCopyTheWholeTemplate) {
 
 // The main window on a real X server under each built-in skin, one window switched from style to style,
 // against a picture per skin.
-// The metadata panel unfolded, with its custom fields offered, in the plain style and in Carbon: the
-// three tag buttons show their pictures, and every box of the panel wears the style's colours.
+// The metadata panel unfolded, with its custom fields offered, in Carbon, the plain style, Luna and Tablet
+// Dark: the three tag buttons show their pictures on the style's button face, every box of the panel wears
+// the style's colours (the track fields, numbered automatically, its disabled ones), and the navigation
+// bar holds all its buttons.
 TEST(MainWindowPicture, TheMetadataPanelInThePlainStyleAndInCarbon) {
     if (!shell_test::OnXServer()) GTEST_SKIP() << "needs a real X server; ctest runs it as shell_xvfb_screenshot";
     testing_support::TempDir program;
@@ -431,7 +433,7 @@ TEST(MainWindowPicture, TheMetadataPanelInThePlainStyleAndInCarbon) {
     w->Show();
     h.Pump();
     // Carbon as the window starts in it, then the plain style chosen while it runs.
-    for (const char* style : {"Carbon", "Windows"}) {
+    for (const char* style : {"Carbon", "Windows", "Luna", "TabletDark"}) {
         SCOPED_TRACE(style);
         if (std::string(style) != "Carbon") ChangeVisualStyle(QString::fromLatin1(style));
         h.Pump();

@@ -160,6 +160,9 @@ TEST_F(SettingsColumn, ControlsWriteTheSettingsAndShowWhatAProfileLoads) {
 
 TEST_F(SettingsColumn, FoldingAndShowingOnePanel) {
     TFormMain* w = Create();
+    // As designed, or wider where the navigation bar's buttons need it.
+    const int unfolded = w->pnNav->Width();
+    EXPECT_GE(unfolded, 382);
     w->actShowHideSettingsPanel->Execute();
     EXPECT_TRUE(bRightPanelCollapsed);
     EXPECT_EQ(w->pnNav->Width(), 26);
@@ -169,7 +172,8 @@ TEST_F(SettingsColumn, FoldingAndShowingOnePanel) {
     // Ctrl+Shift+3 unfolds the column with only the audio panel open.
     w->actPanels_ShowAudio->Execute();
     EXPECT_FALSE(bRightPanelCollapsed);
-    EXPECT_EQ(w->pnNav->Width(), 382);
+    EXPECT_GE(w->pnNav->Width(), 382);
+    EXPECT_LE(w->pnNav->Width(), unfolded); // measured again once shown, never wider than at the start
     EXPECT_TRUE(w->fpAudio->Visible());
     EXPECT_TRUE(w->fpAudio->Expanded());
     for (controls::TKWRgFlipPanel* f : {w->fpOutput, w->fpProfile, w->fpAdditional}) EXPECT_FALSE(f->Expanded());
