@@ -149,6 +149,8 @@ const TField<TMainModuleStrings> MainFields[] = {
     {u"AudioSamplingMustBeInteger", &TMainModuleStrings::AudioSamplingMustBeInteger, u"Audio sampling frequency: %s\\nFrequency must be an integer value!"},
     {u"CommandLineInfo", &TMainModuleStrings::CommandLineInfo, u"FFmpeg command-line parameters"},
     {u"FFmpegNotExists", &TMainModuleStrings::FFmpegNotExists, u"Could not find the FFmpeg encoder (ffmpeg)!\\n\\nInstall the ffmpeg package (on Debian: sudo apt install ffmpeg). The tools ffmpeg, ffprobe and ffplay are looked up in the program's tools folder, then on the PATH."},
+    {u"InputNotRegularFile", &TMainModuleStrings::InputNotRegularFile, u"Not a regular file"},
+    {u"ChaptersLeftOut", &TMainModuleStrings::ChaptersLeftOut, u"%s: chapters %s left out (at most 256 chapters are split)"},
     {u"gbAudioTrackNo", &TMainModuleStrings::gbAudioTrackNo, u"Audio track"},
     {u"FirstAudioTrack", &TMainModuleStrings::FirstAudioTrack, u"(first audio track)"},
     {u"AudioLanguageUndefined", &TMainModuleStrings::AudioLanguageUndefined, u"(undefined)"},
