@@ -255,9 +255,9 @@ TEST(CommandLineOptions, WithoutHomeTheTildeIsTheUsersHome) {
     const passwd* me = ::getpwuid(::getuid());
     ASSERT_TRUE(me && me->pw_dir && *me->pw_dir);
     const QString home = QString::fromLocal8Bit(me->pw_dir);
-    for (const char* value : {"", nullptr}) {
-        const WorkingFolder cd(dir.QPath(), QString());
-        if (!value) qunsetenv("HOME");
+    for (const bool unset : {false, true}) {
+        const WorkingFolder cd(dir.QPath(), QString()); // HOME empty
+        if (unset) qunsetenv("HOME");
         EXPECT_EQ(shell::HomeFolder(), home);
         EXPECT_EQ(Parse({"-OUTDIR=~/music"}).Params.RunParams.OutDir, QDir::cleanPath(home + "/music"));
         EXPECT_EQ(Parse({"~/tw-none.webm"}).NotFound, QStringList{QDir::cleanPath(home + "/tw-none.webm")});
@@ -270,7 +270,7 @@ TEST(CommandLineOptions, TheReasonAFileWasNotFound) {
     TempDir dir;
     QDir(dir.QPath()).mkpath("shut");
     dir.Write("shut/in.webm", "x");
-    ASSERT_EQ(::symlink("loop", dir.Path().c_str() + std::string("/loop")), 0);
+    ASSERT_EQ(::symlink("loop", (dir.Path() / "loop").c_str()), 0);
     struct Case {
         QString path, reason;
         bool asUser; // root may search any folder

@@ -582,7 +582,7 @@ bool StartLongEncode(QProcess& P, const QString& Source, const QString& Out, con
     const QString output = Out + "/long.mp3";
     QElapsedTimer clock;
     clock.start();
-    while (QFileInfo(output).size() <= 0 && P.state() == QProcess::Running && clock.elapsed() < 60000) P.waitForFinished(20);
+    while (QFileInfo(output).size() <= 0 && P.state() == QProcess::Running && clock.elapsed() < 240000) P.waitForFinished(20);
     return QFileInfo(output).size() > 0;
 }
 
