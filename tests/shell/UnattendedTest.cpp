@@ -637,7 +637,7 @@ TEST_F(Unattended, AStopSignalStopsTheEncoderAndRemovesTheUnfinishedOutput) {
         EXPECT_EQ(p.exitCode(), c.signal) << c.name; // the signal it ended by
         EXPECT_TRUE(left.isEmpty()) << c.name << ": a process still writes into " << out.toStdString();
         EXPECT_FALSE(QFile::exists(output)) << c.name << " x" << c.count << ": the unfinished output is left\n" << err;
-        EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+        EXPECT_EQ(QDir(tmp).entryList({"tunewright-*"}, QDir::AllEntries | QDir::Hidden), QStringList())
             << c.name << " x" << c.count << ": the temporary folder is left";
         EXPECT_EQ(p.readAllStandardOutput(), "") << c.name; // no output was written
         EXPECT_TRUE(QString::fromStdString(err).contains(QString("Tunewright: stopping (SIG") + c.name + ").")) << err;
@@ -665,14 +665,15 @@ TEST_F(Unattended, AKilledRunLeavesNoEncoderAndTheNextStartRemovesItsTemporaryFo
     }
     for (qint64 pid : left) ::kill(pid_t(pid), SIGKILL);
     EXPECT_TRUE(left.isEmpty()) << "the encoder still writes into " << out.toStdString();
-    const QStringList leftBehind = QDir(tmp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // (Qt's own runtime folder may be there too.)
+    const QStringList leftBehind = QDir(tmp).entryList({"tunewright-*"}, QDir::Dirs | QDir::Hidden);
     ASSERT_EQ(leftBehind.size(), 1) << leftBehind.join(' ').toStdString();
     EXPECT_TRUE(leftBehind[0].startsWith("tunewright-"));
 
     // Any start of the program clears it (here one without a display, which lists nothing).
     const Child r = RunTunewright({}, qEnvironmentVariable("PATH"), {"/usr/bin/timeout", "-k", "5", "60"}, {}, {"TMPDIR=" + tmp});
     EXPECT_EQ(r.ExitCode, 2) << r.Err.toStdString();
-    EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(tmp).entryList({"tunewright-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 // A listed file swapped for a FIFO before its row comes (the encoder of the row before swaps it): the row
