@@ -1,13 +1,18 @@
 // base/BinaryProcs.cpp
 #include "base/BinaryProcs.h"
 
-#include "base/Files.h"
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace base {
 
+// Only a regular file has a size to read, and stat reads it without opening the file: opening a FIFO
+// would wait for a writer for ever.
 int64_t GetFileSizeOrZero(const rtl::String& FileName) {
-    const int64_t Size = GetFileSizeSafe(FileName);
-    return Size < 0 ? 0 : Size;
+    struct stat St {};
+    if (::stat(QFile::encodeName(FileName).constData(), &St) != 0 || !S_ISREG(St.st_mode)) return 0;
+    return int64_t(St.st_size);
 }
 
 } // namespace base

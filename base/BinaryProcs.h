@@ -6,7 +6,7 @@
 
 namespace base {
 
-// As GetFileSizeSafe, but 0 where that gives -1.
+// The size of a regular file; 0 for anything else (a FIFO or device is never opened) and where none is read.
 int64_t GetFileSizeOrZero(const rtl::String& FileName);
 
 } // namespace base

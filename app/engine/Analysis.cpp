@@ -6,6 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 #include "app/engine/ConRun.h"
 #include "app/engine/MediaInfoReport.h"
 #include "base/BinaryProcs.h"
@@ -162,6 +169,9 @@ String NoAudioReason(const TVideoFileInfo& Info, bool EncoderReportRead) {
     if (Info.NumberOfAudioStreams > 0) return String();
     if (streams) return QStringLiteral("No audio stream");
     if (!EncoderReportRead) return String();
+    // A file this user may not read was never looked into: that is what the row says, not what it holds.
+    if (!Info.FileName.isEmpty() && ::access(QFile::encodeName(Info.FileName).constData(), R_OK) != 0 && errno == EACCES)
+        return QString::fromLocal8Bit(std::strerror(EACCES));
     return Info.FileSize == 0 ? QStringLiteral("Empty file") : QStringLiteral("Not a media file");
 }
 

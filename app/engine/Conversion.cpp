@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -22,6 +25,9 @@
 #include "rtl/SaveFile.h"
 #include "rtl/SysUtils.h"
 #include "win/windows.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -77,6 +83,25 @@ String StatusLine(const String& Message) {
         lines << t;
     }
     return lines.join(u' ');
+}
+
+// Why a row's input cannot be converted now, in the system's words; empty when it can. The file may
+// have changed since it was listed: a FIFO put in its place would hold the analysis and the encoder in
+// open() for ever, so nothing is opened but a regular file this process may read.
+String InputProblem(const String& FileName, const TRunTexts& Texts) {
+    const QByteArray native = QFile::encodeName(FileName);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode)) return Texts.InputNotRegularFile;
+    if (::access(native.constData(), R_OK) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    return String();
+}
+
+// The encoder's exit code as a status says it: the size limit (ulimit -f) ends it by SIGXFSZ.
+String ExitCodeText(uint32_t Code) {
+    if (Code == uint32_t(128 + SIGXFSZ)) return QString::fromLocal8Bit(std::strerror(EFBIG));
+    return QString::number(Code);
 }
 
 // Only a regular file the row itself created, or wrote over, is ever deleted: a device or FIFO given
@@ -401,6 +426,14 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     TEncodingParams& ep = EncodingParams;
     const TFileRowInfo row = FList.RowInfo(Row);
 
+    if (const String problem = InputProblem(row.FileName, Texts); !problem.isEmpty()) {
+        ++CurrentFileNo;
+        FView.SetInputFile(row.FileName);
+        FailRow(Row, problem, row.FileName, String());
+        FLastRowFailed = true;
+        return roFailed;
+    }
+
     // The row's two pauses run from the row's start, one after the other: the analysis is started before
     // the first and read in the second, so the row takes no longer than its pauses while the analysis
     // lasts less than both together.
@@ -503,7 +536,7 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
             if (!Stopping()) FLastOutput.clear();
         }
         if (FLastExitCode != 0) {
-            status = Texts.Error + QStringLiteral(" (") + QString::number(FLastExitCode) + u')';
+            status = Texts.Error + QStringLiteral(" (") + ExitCodeText(FLastExitCode) + u')';
             ++ErrorLog.Count;
             FilterEncoderLog(&EncoderOutputList);
             AddErrorLogEntry(ErrorLog, QStringLiteral("ExitCode: ") + QString::number(FLastExitCode) + CrLf + EncoderOutputList.Text(),

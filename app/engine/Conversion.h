@@ -67,6 +67,7 @@ struct TRunTexts {
     String DeleteUnfinished = QStringLiteral(
         "The conversion has been aborted.\\n\\nDo you want to delete a partially converted file:\\n\\n%s");
     String CannotDeleteFile = QStringLiteral("Cannot delete file:\\n\\n%s");
+    String InputNotRegularFile = QStringLiteral("Not a regular file");
     String AudioBitrateMustBeInteger = QStringLiteral("Audio bitrate: %s\\nBitrate must be an integer value!");
     String AudioSamplingMustBeInteger =
         QStringLiteral("Audio sampling frequency: %s\\nFrequency must be an integer value!");

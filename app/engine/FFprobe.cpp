@@ -380,6 +380,10 @@ void GetMediaChapters(const String& FileName, const String& FFProbeExe, TVideoFi
             if (C.Title.isEmpty()) C.Title = QStringLiteral("Chapter ") + String::number(Info.ChapterCount);
         }
     }
+    // Those past the last slot are counted, so that the rows can say which chapters were left out.
+    Info.ChaptersInFile = Info.ChapterCount;
+    if (Info.ChapterCount == MaxChapterSlots)
+        while (Ini.SectionExists(QStringLiteral("chapters.chapter.") + String::number(Info.ChaptersInFile))) ++Info.ChaptersInFile;
 }
 
 } // namespace engine

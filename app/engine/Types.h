@@ -194,6 +194,8 @@ struct TVideoFileInfo {
     bool MenuExists = false;
     std::array<TMediaChapter, MaxChapters> Chapters;
     int ChapterCount = 0;
+    // The chapters the file has, those past MaxChapters included (they are not split).
+    int ChaptersInFile = 0;
     String MediaInfoFull;
 
     void SetFileName(const String& Name) { FileName = Name.left(MaxFileNameChars); }

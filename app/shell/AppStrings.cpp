@@ -150,6 +150,8 @@ const TField<TMainModuleStrings> MainFields[] = {
     {u"TimeRangeStartsAfterEnd", &TMainModuleStrings::TimeRangeStartsAfterEnd, u"The time range starts at %s, at or after the end of the file (%s)."},
     {u"CommandLineInfo", &TMainModuleStrings::CommandLineInfo, u"FFmpeg command-line parameters"},
     {u"FFmpegNotExists", &TMainModuleStrings::FFmpegNotExists, u"Could not find the FFmpeg encoder (ffmpeg)!\\n\\nInstall the ffmpeg package (on Debian: sudo apt install ffmpeg). The tools ffmpeg, ffprobe and ffplay are looked up in the program's tools folder, then on the PATH."},
+    {u"InputNotRegularFile", &TMainModuleStrings::InputNotRegularFile, u"Not a regular file"},
+    {u"ChaptersLeftOut", &TMainModuleStrings::ChaptersLeftOut, u"%s: chapters %s left out (at most 256 chapters are split)"},
     {u"gbAudioTrackNo", &TMainModuleStrings::gbAudioTrackNo, u"Audio track"},
     {u"FirstAudioTrack", &TMainModuleStrings::FirstAudioTrack, u"(first audio track)"},
     {u"AudioLanguageUndefined", &TMainModuleStrings::AudioLanguageUndefined, u"(undefined)"},

@@ -34,6 +34,7 @@ struct TMainModuleStrings {
         btnFileInfo, lblAudioVolume, gbFFmpegParams, actExploreDirectory, Error, Errors, Abort, Aborted,
         Close, CantCreateDirectory, Converting, Done, OK_Renamed, Skipped, OK_Overwritten, PleaseWait, Ready,
         Adding, AudioBitrateMustBeInteger, AudioSamplingMustBeInteger, TimeRangeStartsAfterEnd, CommandLineInfo, FFmpegNotExists,
+        InputNotRegularFile, ChaptersLeftOut,
         gbAudioTrackNo, FirstAudioTrack, AudioLanguageUndefined, AudioLanguage, AudioChannels, Play,
         StartFrom_Percent, gbTimeRange, chTimeStart, chTimeEnd, lblTimeH, lblTimeM, lblTimeS, lblTimeMs,
         lblBitrateMode, lblLamePreset, ExtractAudioStream, lblTagSettings, Tag_Copy, Tag_Add, Tag_None,

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/engine/Analysis.h"
 #include "app/engine/FFprobe.h"
@@ -14,6 +16,9 @@
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace shell {
 
@@ -42,6 +47,10 @@ constexpr TOptionHelp OptionHelp[] = {
 // A profile is a few hundred bytes: anything much larger is not one, and is not read whole.
 constexpr qint64 MaxProfileSize = 1 << 20;
 
+// A file list is read whole into memory: 64 MB holds hundreds of thousands of lines of long paths, and
+// anything larger (a sparse file of a gigabyte) is no list anybody wrote.
+constexpr qint64 MaxFileListSize = qint64(64) << 20;
+
 // One trailing "." and then one trailing delimiter go, as a folder typed with a final "/." would need. The
 // "." goes only as a folder of its own: "a." is another folder here, and ".." the parent.
 String TrimFolderTail(String Folder) {
@@ -60,6 +69,26 @@ bool IsHelpOption(const String& Test) { return OneOf(Test, {u"--HELP", u"-HELP",
 
 void SetToolIfExists(String& Field, const String& Path) {
     if (rtl::FileExists(Path)) Field = Path;
+}
+
+// Why a path names no file (or no folder, Folder), in the system's words; empty when it names one.
+String PathProblem(const String& Path, bool Folder) {
+    if (Path.isEmpty()) return QString::fromLocal8Bit(std::strerror(ENOENT));
+    struct stat st {};
+    if (::stat(QFile::encodeName(Path).constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (Folder != S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(Folder ? ENOTDIR : EISDIR));
+    return String();
+}
+
+// A tool option: the tool it names, or the reason it names none (the option's value kept as typed).
+void ApplyToolOption(const String& Option, const String& Typed, const String& Path, String& Field,
+                     const TRunParamsActions& Actions) {
+    const String problem = PathProblem(Path, false);
+    if (problem.isEmpty()) {
+        Field = Path;
+        return;
+    }
+    if (Actions.BadOption) Actions.BadOption(QStringLiteral("%1%2: %3").arg(Option, Path.isEmpty() ? Typed : Path, problem));
 }
 
 bool StatPath(const String& Path, struct stat& St) {
@@ -82,10 +111,34 @@ void ApplyProfileOption(const String& Value, engine::TAppParams& Params, const T
 
 } // namespace
 
+String HomeFolder() {
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty()) return QFile::decodeName(home);
+    // Without HOME the user's entry in the password database names it; "/" would be nobody's home.
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return QFile::decodeName(pw->pw_dir);
+    return String();
+}
+
 String CommandLinePath(const String& Path) {
     if (Path.isEmpty()) return Path;
-    if (Path == u'~' || Path.startsWith(QStringLiteral("~/"))) return rtl::ExpandFileName(QDir::homePath() + Path.mid(1));
+    if (Path == u'~' || Path.startsWith(QStringLiteral("~/"))) {
+        const String home = HomeFolder();
+        // No home at all: the path names nothing, rather than a folder of the working folder named "~".
+        return home.isEmpty() ? String() : rtl::ExpandFileName(home + Path.mid(1));
+    }
     return rtl::ExpandFileName(Path);
+}
+
+String NotFoundReason(const String& Path) {
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(Path);
+    if (native.isEmpty()) return QStringLiteral("not found");
+    if (::stat(native.constData(), &st) == 0) return S_ISDIR(st.st_mode) ? QStringLiteral("a folder") : QStringLiteral("not found");
+    // A folder on the way that may not be searched, a name too long, a link loop: the system's words.
+    if (errno == ENOENT || errno == ENOTDIR) return QStringLiteral("not found");
+    String text = QString::fromLocal8Bit(std::strerror(errno));
+    if (!text.isEmpty()) text[0] = text[0].toLower();
+    return text;
 }
 
 String FindProfileFile(const String& Value, const String& ProfilesDir, String& Reason) {
@@ -198,19 +251,27 @@ void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const T
         auto path = [&](int PrefixLength) { return CommandLinePath(value(PrefixLength)); };
 
         if (test.startsWith(QStringLiteral("-FFMPEG="))) {
-            SetToolIfExists(Params.ffmpeg, path(8));
+            ApplyToolOption(QStringLiteral("-FFMPEG="), value(8), path(8), Params.ffmpeg, Actions);
         } else if (test.startsWith(QStringLiteral("-FFPLAY="))) {
-            SetToolIfExists(Params.ffplay, path(8));
+            ApplyToolOption(QStringLiteral("-FFPLAY="), value(8), path(8), Params.ffplay, Actions);
         } else if (test.startsWith(QStringLiteral("-MEDIAINFO="))) {
-            SetToolIfExists(Params.MediaInfoDll, path(11));
+            ApplyToolOption(QStringLiteral("-MEDIAINFO="), value(11), path(11), Params.MediaInfoDll, Actions);
         } else if (test.startsWith(QStringLiteral("-TOOLS="))) {
             const String dir = TrimFolderTail(path(7));
-            if (rtl::DirectoryExists(dir)) {
+            String problem = PathProblem(dir, true);
+            if (problem.isEmpty()) {
                 Params.ToolsDir = dir;
                 SetToolIfExists(Params.ffmpeg, dir + QStringLiteral("/FFmpeg/ffmpeg"));
                 SetToolIfExists(Params.ffplay, dir + QStringLiteral("/FFmpeg/ffplay"));
                 SetToolIfExists(Params.MediaInfoDll, dir + QStringLiteral("/MediaInfo/libmediainfo.so.0"));
+                // A folder holding none of the tools is as much a mistake as one that is not there.
+                if (!rtl::FileExists(dir + QStringLiteral("/FFmpeg/ffmpeg")) &&
+                    !rtl::FileExists(dir + QStringLiteral("/FFmpeg/ffplay")) &&
+                    !rtl::FileExists(dir + QStringLiteral("/MediaInfo/libmediainfo.so.0")))
+                    problem = QStringLiteral("none of FFmpeg/ffmpeg, FFmpeg/ffplay, MediaInfo/libmediainfo.so.0 is in it");
             }
+            if (!problem.isEmpty() && Actions.BadOption)
+                Actions.BadOption(QStringLiteral("-TOOLS=%1: %2").arg(dir.isEmpty() ? value(7) : dir, problem));
         } else if (test == QStringLiteral("-AUTOCONVERT")) {
             rp.bAutoConvert = true;
         } else if (test == QStringLiteral("-AUTOCLOSE")) {
@@ -240,7 +301,7 @@ void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const T
             rp.OutFile = rtl::ExtractFilePath(file).isEmpty() ? file : CommandLinePath(file);
         } else if (IsHelpOption(test)) {
             // the program's entry answers it before any window is made
-        } else if (!arg.isEmpty() && rtl::FileExists(arg)) {
+        } else if (!arg.isEmpty() && rtl::FileExists(CommandLinePath(arg))) {
             const String file = CommandLinePath(arg);
             try {
                 if (rtl::ExtractFileExt(file).toUpper() == QStringLiteral(".LST")) {
@@ -310,7 +371,12 @@ QStringList ReadFileListLines(const String& LstFile) {
     QFile file(LstFile);
     if (!file.open(QIODevice::ReadOnly))
         throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(LstFile, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    // One byte more than the bound tells a list that is too long, without reading all of it.
+    const QByteArray bytes = file.read(MaxFileListSize + 1);
+    if (bytes.size() > MaxFileListSize)
+        throw rtl::EFOpenError(QStringLiteral("Cannot read file \"%1\". A file list is read up to %2 MB; this one is longer.")
+                                   .arg(LstFile)
+                                   .arg(MaxFileListSize >> 20));
     String text = rtl::DecodeText(rtl::TBytes(bytes.begin(), bytes.end()));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');

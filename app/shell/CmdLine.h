@@ -26,6 +26,8 @@ struct TRunParamsActions {
     std::function<void(const String& Argument)> Failed;
     // An argument that starts with "-", is no option of this program and names no file.
     std::function<void(const String& Option)> UnknownOption;
+    // A tool option (-FFMPEG=, -FFPLAY=, -MEDIAINFO=, -TOOLS=) that names no tool, with what it names instead.
+    std::function<void(const String& Text)> BadOption;
     // A -PROFILE= value that names no profile that can be loaded, and why (nothing is loaded).
     std::function<void(const String& Value, const String& Reason)> BadProfile;
 };
@@ -47,8 +49,14 @@ bool AsksForHelp(const QStringList& Args);
 String UsageText();
 // The line that names unknown options and the options there are.
 String UnknownOptionsText(const QStringList& Options);
-// A path from the command line as an absolute one: from the working folder, "~" and "~/" from the home folder.
+// A path from the command line as an absolute one: from the working folder, "~" and "~/" from the home folder
+// (empty when there is no home folder).
 String CommandLinePath(const String& Path);
+// Why a path names no file, in a few words: "not found", "a folder", or the system's (permission denied
+// on a folder on the way, a name too long).
+String NotFoundReason(const String& Path);
+// The user's home folder: HOME, else the password database's entry; empty when neither names one.
+String HomeFolder();
 // The profile -PROFILE= names (DEFAULT aside): a file in the working folder, or by name in ProfilesDir,
 // ".ini" added when missing. Empty, with the reason in Reason, when there is none that can be loaded: no
 // such file, not a regular file, unreadable, or not a profile of this program.
@@ -64,7 +72,7 @@ int AddToList(engine::TFileRows& Rows, const String& FileName, bool Checked, eng
 // Windows-1252. Raises rtl::EFOpenError when the list cannot be read.
 void LoadFileList(engine::TFileRows& Rows, const String& LstFile, engine::TAppParams& Params);
 // The non-blank lines of a file list; a BOM decides the encoding, else UTF-8 when valid, else
-// Windows-1252. Raises rtl::EFOpenError when the list cannot be read.
+// Windows-1252. Raises rtl::EFOpenError when the list cannot be read or is longer than 64 MB.
 QStringList ReadFileListLines(const String& LstFile);
 // A line of a file list as the path it names: one trailing "." and then one trailing delimiter are
 // removed from its folder part.

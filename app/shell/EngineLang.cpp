@@ -33,6 +33,7 @@ engine::TRunTexts GetRunTexts(const TAppStrings& Strings) {
     t.FFmpegNotExists = m.FFmpegNotExists;
     t.DeleteUnfinished = m.DeleteUnfinished;
     t.CannotDeleteFile = m.CannotDeleteFile;
+    t.InputNotRegularFile = m.InputNotRegularFile;
     t.AudioBitrateMustBeInteger = m.AudioBitrateMustBeInteger;
     t.AudioSamplingMustBeInteger = m.AudioSamplingMustBeInteger;
     t.TimeRangeStartsAfterEnd = m.TimeRangeStartsAfterEnd;

@@ -33,6 +33,7 @@
 #include "app/shell/LangIniList.h"
 #include "app/shell/VisualStyles.h"
 #include "app/shell/Settings.h"
+#include "app/shell/TempDirs.h"
 #include "base/BrowseForFolder.h"
 #include "base/Colors.h"
 #include "base/SystemHelpers.h"
@@ -99,8 +100,14 @@ String TempDirMade;
 
 String PrivateTempDir() {
     if (!TempDirMade.isEmpty()) return TempDirMade;
-    QByteArray pattern = QFile::encodeName(base::GetTempDirDef(QStringLiteral("/tmp/")) + QStringLiteral("tunewright-XXXXXX"));
-    if (::mkdtemp(pattern.data())) TempDirMade = QFile::decodeName(pattern);
+    const String root = base::GetTempDirDef(QStringLiteral("/tmp/"));
+    // The folders of runs that were killed go first; this one names its owner for the starts after it.
+    RemoveOrphanedTempDirs(root);
+    QByteArray pattern = QFile::encodeName(root + QStringLiteral("tunewright-XXXXXX"));
+    if (::mkdtemp(pattern.data())) {
+        TempDirMade = QFile::decodeName(pattern);
+        MarkTempDirOwner(TempDirMade);
+    }
     return TempDirMade;
 }
 
@@ -443,14 +450,19 @@ void TFormMain::FormCreate(rtl::TObject*) {
     actions.SetDefaultEncoderSettings = [this] { actSetDefaultEncoderSettingsExecute(nullptr); };
     actions.LoadProfile = [this](const String& FileName) { engine::LoadProfile(EncoderPanel, FileName); };
     actions.NotFound = [this](const String& Arg) {
+        ++NamedNotAdded;
         NotAddedNotes << Arg + (rtl::DirectoryExists(Arg) ? QStringLiteral(": a folder (the command line takes files and lists)")
-                                                          : QStringLiteral(": not found"));
+                                                          : QStringLiteral(": ") + NotFoundReason(Arg));
     };
     // An unreadable list is reported as the class library reports errors (a box, or standard error
     // without a display), and the arguments after it still count.
-    actions.Failed = [this](const String&) { vcl::Application->HandleException(this); };
+    actions.Failed = [this](const String&) {
+        ++NamedNotAdded;
+        vcl::Application->HandleException(this);
+    };
     QStringList unknown;
     actions.UnknownOption = [&unknown](const String& Option) { unknown << Option; };
+    actions.BadOption = [this](const String& Text) { CommandLineErrors << Text; };
     actions.BadProfile = [this](const String& Value, const String& Reason) {
         CommandLineErrors << QStringLiteral("-PROFILE=%1: no profile loaded: %2").arg(Value, Reason);
     };

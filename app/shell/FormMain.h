@@ -191,6 +191,9 @@ public:
     // Why file arguments, the lines of lists, and files chosen, dropped or found in a folder added nothing:
     // an unattended run writes the command line's out; the window names each add's in one box at its end.
     QStringList NotAddedNotes;
+    // How many named files and lists were not added (a name given twice aside): an unattended run that
+    // converted the rest ends with a failure all the same.
+    int NamedNotAdded = 0;
     // The command line's mistakes: unknown options, a profile that cannot be loaded (an unattended run
     // converts nothing then).
     QStringList CommandLineErrors;

@@ -187,6 +187,8 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
     if (p.RunParams.bAutoConvert) {
         exitCode = main->HasRun ? main->LastRun.ExitStatus() : 2;
         if (main->HasRun && main->LastRun.Checked == 0) exitCode = 2;
+        // A file that was named and never reached the list was not converted: that is a failed file.
+        if (exitCode == 0 && main->NamedNotAdded > 0) exitCode = 1;
     } else if (!Display) {
         exitCode = 2;
     }

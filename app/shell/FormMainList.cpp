@@ -508,7 +508,10 @@ void TFormMain::NoteNotAdded(const String& FileName, TAddResult Result, const St
     static const char* const why[] = {"", "not an accepted file type", "already listed", "not found",
                                       "not a regular file"};
     if (Result == arAdded) return;
-    String note = FileName + QStringLiteral(": ") + QString::fromLatin1(why[Result]);
+    // A file named once more is converted once all the same; every other one is not converted at all.
+    if (Result != arListed) ++NamedNotAdded;
+    String note = FileName + QStringLiteral(": ") +
+                  (Result == arMissing ? NotFoundReason(FileName) : QString::fromLatin1(why[Result]));
     if (!ListFile.isEmpty()) note += QStringLiteral(" (named in ") + ListFile + u')';
     NotAddedNotes << note;
 }
@@ -892,6 +895,7 @@ void TFormMain::AddStartFiles() {
             }
         } catch (...) {
             // Reported as the class library reports errors; the other arguments still count.
+            ++NamedNotAdded;
             vcl::Application->HandleException(this);
         }
     }
@@ -938,6 +942,10 @@ void TFormMain::AddChapterRows(int FileRow, const String& FullName, const engine
         }
         ng->GetCell(colStatus, row)->SetAsString(ng->GetCell(colStatus, FileRow)->AsString()); // its file's
     }
+    // The chapters past the cap are not split: the file is named with them, as a file not added is.
+    if (Info.ChaptersInFile > Info.ChapterCount)
+        NotAddedNotes << engine::FillRunText(Strings()->Main.ChaptersLeftOut, FullName,
+                                             QStringLiteral("%1-%2").arg(Info.ChapterCount + 1).arg(Info.ChaptersInFile));
 }
 
 void TFormMain::Pump() { vcl::Application->ProcessMessages(); }

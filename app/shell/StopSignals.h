@@ -6,10 +6,14 @@
 
 namespace shell {
 
-// Installs the handlers; OnStop runs from the message loop, once, for the first signal. A second signal
-// ends the program at once (the handlers are gone by then). A signal ignored when this is called (nohup's
-// HUP, a background job's INT) stays ignored. Needs the application object (its loop).
-void InstallStopSignals(std::function<void(int Signal)> OnStop);
+// How long after the first stop signal more of them are the same stop.
+constexpr int DefaultStopGraceMs = 3000;
+
+// Installs the handlers; OnStop runs from the message loop, once, for the first signal. Signals within
+// GraceMs of the first change nothing; a later one ends the program at once (by that signal). A signal
+// ignored when this is called (nohup's HUP, a background job's INT) stays ignored. Needs the application
+// object (its loop).
+void InstallStopSignals(std::function<void(int Signal)> OnStop, int GraceMs = DefaultStopGraceMs);
 // Gives the three signals their earlier actions back, closes the pipe and forgets what was received.
 void RemoveStopSignals();
 // The first of the three signals received since the handlers were installed, 0 when none was (or

@@ -7,9 +7,23 @@ namespace shell {
 
 // Text comes escaped: a name in it never breaks its line or reaches the terminal as a control sequence.
 void TConsoleView::Print(const rtl::String& Text) {
+    Flush();
+    Write(Text);
+}
+
+void TConsoleView::Write(const rtl::String& Text) {
     std::fprintf(FOut, "%s\n", Text.toUtf8().constData());
     std::fflush(FOut);
 }
+
+// A status is written once the next line comes: the run's end ("Done", "Done - Errors (3)") right after a
+// row's "Done" says the same thing again, and is the one line written.
+void TConsoleView::Flush() {
+    if (!FHeldStatus.isEmpty()) Write(QStringLiteral("Status: ") + FHeldStatus);
+    FHeldStatus.clear();
+}
+
+TConsoleView::~TConsoleView() { Flush(); }
 
 void TConsoleView::SetInputFile(const rtl::String& FileName) {
     FLastPercent = -1;
@@ -21,7 +35,11 @@ void TConsoleView::SetOutputFile(const rtl::String& FileName) {
 }
 
 void TConsoleView::SetStatus(const rtl::String& Text, engine::TColor) {
-    if (FShown && !Text.isEmpty()) Print(QStringLiteral("Status: ") + engine::TerminalText(Text));
+    if (!FShown || Text.isEmpty()) return;
+    const rtl::String line = engine::TerminalText(Text);
+    if (!FHeldStatus.isEmpty() && line.startsWith(FHeldStatus)) FHeldStatus.clear();
+    Flush();
+    FHeldStatus = line;
 }
 
 void TConsoleView::SetStatusLine(const rtl::String& Text, int Percent) {

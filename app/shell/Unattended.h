@@ -12,9 +12,13 @@ namespace shell {
 class TConsoleView : public engine::TConversionView {
 public:
     explicit TConsoleView(std::FILE* Out = stderr) : FOut(Out) {}
+    ~TConsoleView() override;
 
     void ShowProgress() override { FShown = true; }
-    void HideProgress() override { FShown = false; }
+    void HideProgress() override {
+        Flush();
+        FShown = false;
+    }
     void SetInputFile(const rtl::String& FileName) override;
     void SetOutputFile(const rtl::String& FileName) override;
     void SetStatus(const rtl::String& Text, engine::TColor Color) override;
@@ -25,10 +29,13 @@ public:
 
 private:
     void Print(const rtl::String& Text);
+    void Write(const rtl::String& Text);
+    void Flush();
 
     std::FILE* FOut;
     bool FShown = false;
     int FLastPercent = -1;
+    rtl::String FHeldStatus; // the last status, not written yet
 };
 
 } // namespace shell

@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ using testing_support::TempDir;
 
 struct Parsed {
     engine::TAppParams Params;
-    QStringList Added, Lists, Profiles, NotFound, Unknown, BadProfiles;
+    QStringList Added, Lists, Profiles, NotFound, Unknown, BadProfiles, BadOptions;
     int Defaults = 0;
 };
 
@@ -37,6 +38,7 @@ Parsed Parse(const QStringList& Args, const QString& ProfilesDir = QString()) {
     a.NotFound = [&](const String& f) { p.NotFound << f; };
     a.UnknownOption = [&](const String& o) { p.Unknown << o; };
     a.BadProfile = [&](const String& v, const String& reason) { p.BadProfiles << v + ": " + reason; };
+    a.BadOption = [&](const String& Text) { p.BadOptions << Text; };
     shell::ParseRunParams(Args, p.Params, a);
     return p;
 }
@@ -124,8 +126,23 @@ TEST(CommandLineOptions, ToolPathsOnlyWhenTheFileExists) {
     Parsed p = Parse({"-FFMPEG=\"" + tool + "\"", "-ffplay=" + tool});
     EXPECT_EQ(p.Params.ffmpeg, tool); // the quotes are gone
     EXPECT_EQ(p.Params.ffplay, tool);
+    EXPECT_TRUE(p.BadOptions.isEmpty()) << p.BadOptions.join('\n').toStdString();
+    // A tool option that names nothing changes nothing, and is named with what it names instead.
     const QString before = Parse({}).Params.ffmpeg;
-    EXPECT_EQ(Parse({"-FFMPEG=" + dir.QFile("missing")}).Params.ffmpeg, before);
+    struct Case {
+        QString arg, named;
+    } cases[] = {
+        {"-FFMPEG=" + dir.QFile("missing"), "-FFMPEG=" + dir.QFile("missing") + ": No such file or directory"},
+        {"-ffmpeg=" + dir.QPath(), "-FFMPEG=" + dir.QPath() + ": Is a directory"},
+        {"-FFMPEG=", "-FFMPEG=: No such file or directory"},
+        {"-MEDIAINFO=" + tool + "/x", "-MEDIAINFO=" + tool + "/x: Not a directory"},
+        {"-FFPLAY=\"\"", "-FFPLAY=: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const Parsed bad = Parse({c.arg});
+        EXPECT_EQ(bad.Params.ffmpeg, before) << c.arg.toStdString();
+        EXPECT_EQ(bad.BadOptions, QStringList{c.named}) << c.arg.toStdString();
+    }
 }
 
 TEST(CommandLineOptions, ToolsFolderSetsTheToolsThatAreThere) {
@@ -138,8 +155,30 @@ TEST(CommandLineOptions, ToolsFolderSetsTheToolsThatAreThere) {
     EXPECT_EQ(p.Params.ffmpeg, ffmpeg);
     EXPECT_EQ(p.Params.ffplay, before); // no ffplay there
 
-    p = Parse({"-TOOLS=" + dir.QFile("empty")});
-    EXPECT_NE(p.Params.ToolsDir, dir.QFile("empty")); // a missing folder changes nothing
+    EXPECT_TRUE(p.BadOptions.isEmpty());
+
+    // A folder that is missing, not a folder, or holds none of the tools is named.
+    QDir(dir.QPath()).mkpath("bare");
+    struct Case {
+        QString folder, named;
+    } cases[] = {
+        {dir.QFile("empty"), ": No such file or directory"},
+        {ffmpeg, ": Not a directory"},
+        {dir.QFile("bare"), ": none of FFmpeg/ffmpeg, FFmpeg/ffplay, MediaInfo/libmediainfo.so.0 is in it"},
+    };
+    for (const Case& c : cases) {
+        p = Parse({"-TOOLS=" + c.folder});
+        EXPECT_EQ(p.BadOptions, QStringList{"-TOOLS=" + c.folder + c.named}) << c.folder.toStdString();
+        EXPECT_EQ(p.Params.ffmpeg, Parse({}).Params.ffmpeg);
+    }
+    EXPECT_NE(Parse({"-TOOLS=" + dir.QFile("empty")}).Params.ToolsDir, dir.QFile("empty")); // a missing folder changes nothing
+    // Any one tool found is enough.
+    QDir(dir.QPath()).mkpath("player/FFmpeg");
+    dir.Write("player/FFmpeg/ffplay", "x");
+    EXPECT_TRUE(Parse({"-TOOLS=" + dir.QFile("player")}).BadOptions.isEmpty());
+    QDir(dir.QPath()).mkpath("library/MediaInfo");
+    dir.Write("library/MediaInfo/libmediainfo.so.0", "x");
+    EXPECT_TRUE(Parse({"-TOOLS=" + dir.QFile("library")}).BadOptions.isEmpty());
 }
 
 TEST(CommandLineOptions, ProfileByNameFromTheProfilesFolderOrDefault) {
@@ -170,6 +209,7 @@ TEST(CommandLineOptions, PathsAreTakenFromTheWorkingFolder) {
     dir.Write("w/local.ini", ProfileText);
     dir.Write("profiles/local.ini", ProfileText);
     dir.Write("home/mine.ini", ProfileText);
+    dir.Write("home/song.webm", "x");
     dir.Write("w/list.lst", "x");
     dir.Write("clip.webm", "x");
     dir.Write("w/bin/ff", "x");
@@ -192,6 +232,7 @@ TEST(CommandLineOptions, PathsAreTakenFromTheWorkingFolder) {
         {.arg = "-PROFILE=~/mine.ini", .profile = home + "/mine.ini"},
         {.arg = "list.lst", .list = w + "/list.lst"},
         {.arg = "../clip.webm", .added = dir.QFile("clip.webm")},
+        {.arg = "~/song.webm", .added = home + "/song.webm"},
         {.arg = "-FFMPEG=bin/ff", .ffmpeg = w + "/bin/ff"},
     };
     for (const Case& c : cases) {
@@ -206,6 +247,48 @@ TEST(CommandLineOptions, PathsAreTakenFromTheWorkingFolder) {
         EXPECT_TRUE(p.BadProfiles.isEmpty()) << arg << ": " << p.BadProfiles.join(' ').toStdString();
     }
     EXPECT_EQ(Parse({"gone.webm"}).NotFound, QStringList{w + "/gone.webm"});
+}
+
+// Without HOME, "~" is the home the password database names for this user, never "/".
+TEST(CommandLineOptions, WithoutHomeTheTildeIsTheUsersHome) {
+    TempDir dir;
+    const passwd* me = ::getpwuid(::getuid());
+    ASSERT_TRUE(me && me->pw_dir && *me->pw_dir);
+    const QString home = QString::fromLocal8Bit(me->pw_dir);
+    for (const bool unset : {false, true}) {
+        const WorkingFolder cd(dir.QPath(), QString()); // HOME empty
+        if (unset) qunsetenv("HOME");
+        EXPECT_EQ(shell::HomeFolder(), home);
+        EXPECT_EQ(Parse({"-OUTDIR=~/music"}).Params.RunParams.OutDir, QDir::cleanPath(home + "/music"));
+        EXPECT_EQ(Parse({"~/tw-none.webm"}).NotFound, QStringList{QDir::cleanPath(home + "/tw-none.webm")});
+    }
+}
+
+// Why an argument names no file, as the run says it: the system's words where a "not found" would hide
+// what happened.
+TEST(CommandLineOptions, TheReasonAFileWasNotFound) {
+    TempDir dir;
+    QDir(dir.QPath()).mkpath("shut");
+    dir.Write("shut/in.webm", "x");
+    ASSERT_EQ(::symlink("loop", (dir.Path() / "loop").c_str()), 0);
+    struct Case {
+        QString path, reason;
+        bool asUser; // root may search any folder
+    } cases[] = {
+        {dir.QFile("none.webm"), "not found", false},
+        {dir.QFile("none/x.webm"), "not found", false},
+        {dir.QFile("shut"), "a folder", false},
+        {dir.QFile("loop"), "too many levels of symbolic links", false},
+        {dir.QFile(QStringList(QList<QString>(20, QString(250, 'n'))).join('/')), "file name too long", false},
+        {dir.QFile("shut/in.webm"), "permission denied", true},
+        {QString(), "not found", false},
+    };
+    ::chmod(QFile::encodeName(dir.QFile("shut")).constData(), 0);
+    for (const Case& c : cases) {
+        if (c.asUser && ::geteuid() == 0) continue;
+        EXPECT_EQ(shell::NotFoundReason(c.path), c.reason) << c.path.left(80).toStdString();
+    }
+    ::chmod(QFile::encodeName(dir.QFile("shut")).constData(), 0700);
 }
 
 // A -PROFILE= that cannot be loaded is named with the reason, and nothing is opened that could block or
@@ -388,6 +471,26 @@ TEST_F(FileRows, FileListsAddEveryLineInOrder) {
     EXPECT_EQ(Rows.Rows[1].Info.FileName, b);
     EXPECT_EQ(Rows.Rows[2].Info.FileName, c);
     EXPECT_THROW(shell::LoadFileList(Rows, Dir.QFile("missing.lst"), Params), rtl::EFOpenError);
+}
+
+// A list is read up to 64 MB: a longer one (a sparse gigabyte) is refused by name, not read into memory.
+TEST(FileListLines, AListLongerThanTheBoundIsNamedAndNotRead) {
+    TempDir dir;
+    const QString list = dir.QFile("huge.lst");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((qint64(64) << 20) + 1));
+    }
+    try {
+        shell::ReadFileListLines(list);
+        ADD_FAILURE() << "a list over the bound was read";
+    } catch (const rtl::EFOpenError& e) {
+        EXPECT_TRUE(e.Message().contains(list) && e.Message().contains("64 MB")) << e.Message().toStdString();
+    }
+    // 10,000 lines of long paths are well within it.
+    const QByteArray line = "/" + QByteArray(300, 'p') + ".webm\n";
+    EXPECT_EQ(shell::ReadFileListLines(dir.Write("long.lst", line.repeated(10000))).size(), 10000);
 }
 
 TEST(FileListLines, RebuildThePath) {

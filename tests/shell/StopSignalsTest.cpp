@@ -9,6 +9,9 @@
 #include <csignal>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/support/windows/FormHarness.h"
 #include "vcl/Forms.h"
 
@@ -36,14 +39,44 @@ TEST(StopSignals, TheLoopCallsTheStopOnceForTheFirstSignal) {
     ::raise(SIGTERM);
     EXPECT_EQ(StopSignalReceived(), SIGTERM);
     EXPECT_TRUE(stops.empty()); // nothing but the note in the handler
-    // A second signal would now end the program at once: the handler is gone.
-    EXPECT_EQ(Action(SIGTERM), SIG_DFL);
-    EXPECT_EQ(Action(SIGINT), SIG_DFL);
+    // More signals at once (timeout sends TERM to the program and to its group) are the same stop.
+    ::raise(SIGTERM);
+    ::raise(SIGINT);
+    EXPECT_EQ(StopSignalReceived(), SIGTERM);
     PumpUntil([&] { return !stops.empty(); });
     vcl::Application->ProcessMessages();
     EXPECT_EQ(stops, std::vector<int>{SIGTERM});
     RemoveStopSignals();
     EXPECT_EQ(StopSignalReceived(), 0);
+}
+
+// A signal after the first: within the grace time nothing happens; after it the program ends at once by
+// that signal, for a stop that hangs. Tried in a child of this process, which ends by it or not.
+TEST(StopSignals, ALaterSignalEndsTheProgramOnlyAfterTheGraceTime) {
+    testing_support::FormHarness h;
+    struct Case {
+        int graceMs;
+        bool ends;
+    } cases[] = {{60000, false}, {0, true}};
+    for (const Case& c : cases) {
+        InstallStopSignals([](int) {}, c.graceMs);
+        ::raise(SIGTERM);
+        ASSERT_EQ(StopSignalReceived(), SIGTERM);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::raise(SIGINT);
+            ::_exit(7);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (c.ends) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << c.graceMs << ": status " << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << c.graceMs << ": status " << status;
+        }
+        RemoveStopSignals();
+    }
 }
 
 TEST(StopSignals, AnIgnoredSignalStaysIgnoredAndTheEarlierActionsComeBack) {

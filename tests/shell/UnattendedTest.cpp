@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
 
@@ -137,6 +138,40 @@ TEST(ConsoleView, PrintsTheRunOnATerminal) {
                     "Input file: /next.webm\nagain 0\n"
                     "Delete?\n\n/part\\x1B]0;x\\x07.mp3\n(no answer possible here: No)\n"
                     "Error # 1\nInput file: \"/a\\nb.webm\"\n\n");
+}
+
+// The run's end is one line: a row's "Done" followed by the run's "Done" or "Done - Errors (3)" is written
+// once, as the run's end; a row's other status stays, and every status is written before the next line.
+TEST(ConsoleView, WritesOneLineForTheRunsEnd) {
+    struct Case {
+        std::vector<const char*> statuses; // a status per call; "@" starts a new file
+        const char* expected;
+    } cases[] = {
+        {{"Please wait...", "Done", "Done"}, "Status: Please wait...\nStatus: Done\n"},
+        {{"Error (x)", "@", "Done", "Done - Errors (3)"}, "Status: Error (x)\nInput file: /f\nStatus: Done - Errors (3)\n"},
+        {{"Done", "@", "OK - Renamed", "Done"}, "Status: Done\nInput file: /f\nStatus: OK - Renamed\nStatus: Done\n"},
+        {{"Error (x)", "Done - Errors (1)"}, "Status: Error (x)\nStatus: Done - Errors (1)\n"},
+    };
+    for (const Case& c : cases) {
+        char* buffer = nullptr;
+        size_t size = 0;
+        std::FILE* out = ::open_memstream(&buffer, &size);
+        ASSERT_NE(out, nullptr);
+        {
+            shell::TConsoleView v(out);
+            v.ShowProgress();
+            for (const char* status : c.statuses) {
+                if (QByteArray(status) == "@")
+                    v.SetInputFile("/f");
+                else
+                    v.SetStatus(status, 0);
+            }
+            v.HideProgress();
+        }
+        std::fclose(out);
+        EXPECT_EQ(QString::fromUtf8(buffer, qsizetype(size)), c.expected);
+        std::free(buffer);
+    }
 }
 
 class Unattended : public ::testing::Test {
@@ -293,6 +328,15 @@ TEST_F(Unattended, MistakesStopTheRunWithStatusTwo) {
         // A line break in an option is written escaped: the message stays one line.
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-FO\nO"}, 2, {"unknown option \"-FO\\nO\"", "-AUTOCONVERT, -AUTOCLOSE"}},
         {{in, "-AUTOCONVRT", "-AUTOCLOSE", outDir}, 2, {"unknown option \"-AUTOCONVRT\"", "nothing converted"}},
+        // A tool option that names nothing, with what it names instead.
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-FFMPEG=" + Dir.QFile("nope")}, 2,
+         {"-FFMPEG=" + Dir.QFile("nope") + ": No such file or directory", "nothing converted"}},
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-MEDIAINFO=" + Dir.QFile("folder")}, 2,
+         {"-MEDIAINFO=" + Dir.QFile("folder") + ": Is a directory"}},
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-TOOLS=" + in}, 2, {"-TOOLS=" + in + ": Not a directory"}},
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-TOOLS=" + Dir.QFile("folder")}, 2,
+         {"-TOOLS=" + Dir.QFile("folder") + ": none of FFmpeg/ffmpeg"}},
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-FFPLAY="}, 2, {"-FFPLAY=: No such file or directory"}},
         {{}, 2, {"no display; 0 row(s) listed, nothing converted"}},
         {{"--help"}, 0, {}, "Usage: tunewright"},
         {{in, "-AUTOCONVERT", "-h", outDir}, 0, {}, "Usage: tunewright"},
@@ -406,7 +450,8 @@ TEST_F(Unattended, AFileListAddsEveryFile) {
 
 // A FIFO, a socket, the zero device and links to them, on the command line and in a list, before a good
 // file: none is opened (a FIFO would hold the run in open() until killed), each is named on standard error,
-// and the good file converts. A list that is itself a FIFO is named and not waited on.
+// the good file converts, and the exit status says a named file was not. A list that is itself a FIFO is
+// named and not waited on.
 TEST_F(Unattended, SpecialFilesAreNamedAndTheRunEnds) {
     QDir(Dir.QPath()).mkpath("special");
     const QStringList specials = shell_test::MakeSpecialFiles(Dir.QFile("special"));
@@ -433,7 +478,8 @@ TEST_F(Unattended, SpecialFilesAreNamedAndTheRunEnds) {
         QDir(Dir.QFile("out")).removeRecursively();
         const Child r = RunTunewright(c.args + QStringList{good, "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + Dir.QFile("out")},
                                       qEnvironmentVariable("PATH"), prefix);
-        EXPECT_EQ(r.ExitCode, 0) << c.args.join(' ').toStdString() << "\n" << r.Err.toStdString();
+        // The good file is converted, and the run says that named files were not.
+        EXPECT_EQ(r.ExitCode, 1) << c.args.join(' ').toStdString() << "\n" << r.Err.toStdString();
         EXPECT_EQ(r.Out.trimmed(), Out("good.mp3")) << c.args.join(' ').toStdString();
         EXPECT_GT(Probe(Out("good.mp3")).Duration, 0.5);
         for (const QString& line : c.named)
@@ -470,15 +516,23 @@ TEST_F(Unattended, ABadArgumentIsNamedAndTheFilesAfterItConvert) {
     const QString gone1 = Dir.QFile("gone1.webm"), gone2 = Dir.QFile("gone2.webm");
     const QString goneList = Dir.Write("gone.lst", (gone1 + "\n" + gone2 + "\n").toUtf8());
     const QString missing = Dir.QFile("missing.webm");
+    const QString closed = Copy(EFixture::Mono, "closed.webm");
+    ::chmod(QFile::encodeName(closed).constData(), 0);
+    const QString tooLong = Dir.QFile(QStringList(QList<QString>(20, QString(250, 'n'))).join('/') + ".webm");
     struct Case {
         QString arg;
         QStringList named; // each on standard error
         bool needsLock;
     } cases[] = {
         {locked, {locked}, true},
-        {goneList, {gone1, gone2}, false},
+        {goneList, {gone1 + ": not found", gone2 + ": not found"}, false},
         {lockedDir, {lockedDir}, true},
-        {missing, {missing}, false},
+        {missing, {missing + ": not found"}, false},
+        // What happened is said: a folder on the way that may not be searched, a name too long, a file
+        // that may not be read.
+        {lockedDir + "/inside.webm", {lockedDir + "/inside.webm: permission denied"}, true},
+        {tooLong, {": file name too long"}, false},
+        {closed, {"Permission denied"}, true},
     };
     bool skipped = false;
     for (const Case& c : cases) {
@@ -489,7 +543,8 @@ TEST_F(Unattended, ABadArgumentIsNamedAndTheFilesAfterItConvert) {
         QDir(Dir.QFile("out")).removeRecursively();
         const Child r = RunTunewright({c.arg, good, "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + Dir.QFile("out")},
                                       qEnvironmentVariable("PATH"), prefix);
-        EXPECT_EQ(r.ExitCode, 0) << c.arg.toStdString() << "\n" << r.Err.toStdString();
+        // A named file that was not converted is a failed file.
+        EXPECT_EQ(r.ExitCode, 1) << c.arg.toStdString() << "\n" << r.Err.toStdString();
         EXPECT_EQ(r.Out.trimmed(), Out("good.mp3")) << c.arg.toStdString();
         EXPECT_TRUE(QFile::exists(Out("good.mp3"))) << c.arg.toStdString();
         for (const QString& name : c.named)
@@ -497,7 +552,38 @@ TEST_F(Unattended, ABadArgumentIsNamedAndTheFilesAfterItConvert) {
     }
     ::chmod(QFile::encodeName(lockedDir).constData(), 0700);
     ::chmod(QFile::encodeName(locked).constData(), 0600);
+    ::chmod(QFile::encodeName(closed).constData(), 0600);
     if (skipped) GTEST_SKIP() << "running as root and no user \"nobody\" who can run the program: the unreadable list and folder are not tried";
+}
+
+// Three hours of low-rate Opus, looped from one second: minutes of encoding for a few megabytes. Empty
+// when it cannot be made.
+QString LongSource(const TempDir& Dir) {
+    const QString second = Dir.QFile("second.webm"), source = Dir.QFile("long.webm");
+    if (QFile::exists(source)) return source;
+    if (!testing_support::RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=f=440:r=8000:d=1", "-c:a",
+                                                "libopus", "-b:a", "6k", second}).Ok() ||
+        !testing_support::RunProgram("ffmpeg", {"-v", "error", "-stream_loop", "10799", "-i", second, "-c", "copy", source}).Ok())
+        return {};
+    return source;
+}
+
+// Starts an unattended run of Source into Out (TMPDIR: Tmp, made here; OwnGroup: a process group of its
+// own) and waits until its encoder is writing "long.mp3". False when it never does.
+bool StartLongEncode(QProcess& P, const QString& Source, const QString& Out, const QString& Tmp, bool OwnGroup) {
+    QDir().mkpath(Tmp);
+    QProcessEnvironment env = NoDisplay();
+    env.insert("TMPDIR", Tmp);
+    P.setProcessEnvironment(env);
+    P.setStandardInputFile(QProcess::nullDevice());
+    if (OwnGroup) P.setChildProcessModifier([] { ::setpgid(0, 0); });
+    P.start(TW_TUNEWRIGHT_EXE, {Source, "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + Out});
+    if (!P.waitForStarted()) return false;
+    const QString output = Out + "/long.mp3";
+    QElapsedTimer clock;
+    clock.start();
+    while (QFileInfo(output).size() <= 0 && P.state() == QProcess::Running && clock.elapsed() < 240000) P.waitForFinished(20);
+    return QFileInfo(output).size() > 0;
 }
 
 // The processes whose command line names Text (the encoder writing into a test's folder).
@@ -514,36 +600,30 @@ QList<qint64> ProcessesNaming(const QString& Text) {
 }
 
 // TERM, INT to the whole process group (Ctrl+C) and HUP in the middle of a long encode stop the run as
-// Abort does: the encoder is stopped, its unfinished output removed, and the program ends by the signal.
+// Abort does: the encoder is stopped, its unfinished output and the temporary folder removed, and the
+// program ends by the signal. Two TERMs 50 ms apart (as timeout sends them, to the program and to its
+// group) are one stop: the second cuts nothing short.
 TEST_F(Unattended, AStopSignalStopsTheEncoderAndRemovesTheUnfinishedOutput) {
     TW_REQUIRE_TOOL("ffmpeg");
-    // Three hours of low-rate Opus, looped from one second: minutes of encoding for a few megabytes.
-    const QString second = Dir.QFile("second.webm"), source = Dir.QFile("long.webm");
-    ASSERT_TRUE(testing_support::RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=f=440:r=8000:d=1", "-c:a",
-                                                       "libopus", "-b:a", "6k", second}).Ok());
-    ASSERT_TRUE(testing_support::RunProgram("ffmpeg", {"-v", "error", "-stream_loop", "10799", "-i", second, "-c", "copy",
-                                                       source}).Ok());
+    const QString source = LongSource(Dir);
+    ASSERT_FALSE(source.isEmpty());
     struct Case {
         const char* name;
         int signal;
         bool group;
-    } cases[] = {{"TERM", SIGTERM, false}, {"INT", SIGINT, true}, {"HUP", SIGHUP, false}};
+        int count = 1;
+    } cases[] = {{"TERM", SIGTERM, false}, {"INT", SIGINT, true}, {"HUP", SIGHUP, false}, {"TERM", SIGTERM, true, 2}};
+    int n = 0;
     for (const Case& c : cases) {
-        const QString out = Dir.QFile(QString("out-") + c.name), output = out + "/long.mp3";
+        const QString out = Dir.QFile(QString("out-%1-%2").arg(c.name).arg(++n)), output = out + "/long.mp3";
+        const QString tmp = Dir.QFile(QString("tmp-%1").arg(n));
         QProcess p;
-        p.setProcessEnvironment(NoDisplay());
-        p.setStandardInputFile(QProcess::nullDevice());
         // Its own process group, as a shell gives a job: Ctrl+C reaches it and its encoder, not the test.
-        p.setChildProcessModifier([] { ::setpgid(0, 0); });
-        p.start(TW_TUNEWRIGHT_EXE, {source, "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + out});
-        ASSERT_TRUE(p.waitForStarted()) << c.name;
-        // The encoder is writing.
-        QElapsedTimer clock;
-        clock.start();
-        while (QFileInfo(output).size() <= 0 && p.state() == QProcess::Running && clock.elapsed() < 60000)
-            p.waitForFinished(20);
-        ASSERT_GT(QFileInfo(output).size(), 0) << c.name << " " << p.readAllStandardError().toStdString();
-        ::kill(c.group ? -pid_t(p.processId()) : pid_t(p.processId()), c.signal);
+        ASSERT_TRUE(StartLongEncode(p, source, out, tmp, true)) << c.name << " " << p.readAllStandardError().toStdString();
+        for (int k = 0; k < c.count; ++k) {
+            if (k > 0) ::usleep(50000);
+            ::kill(c.group ? -pid_t(p.processId()) : pid_t(p.processId()), c.signal);
+        }
         const bool ended = p.waitForFinished(60000);
         const QList<qint64> left = ProcessesNaming(out);
         for (qint64 pid : left) ::kill(pid_t(pid), SIGKILL); // an orphan encoder would write for minutes
@@ -556,10 +636,118 @@ TEST_F(Unattended, AStopSignalStopsTheEncoderAndRemovesTheUnfinishedOutput) {
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << c.name << " ended by itself, status " << p.exitCode() << "\n" << err;
         EXPECT_EQ(p.exitCode(), c.signal) << c.name; // the signal it ended by
         EXPECT_TRUE(left.isEmpty()) << c.name << ": a process still writes into " << out.toStdString();
-        EXPECT_FALSE(QFile::exists(output)) << c.name << ": the unfinished output is left\n" << err;
+        EXPECT_FALSE(QFile::exists(output)) << c.name << " x" << c.count << ": the unfinished output is left\n" << err;
+        EXPECT_EQ(QDir(tmp).entryList({"tunewright-*"}, QDir::AllEntries | QDir::Hidden), QStringList())
+            << c.name << " x" << c.count << ": the temporary folder is left";
         EXPECT_EQ(p.readAllStandardOutput(), "") << c.name; // no output was written
         EXPECT_TRUE(QString::fromStdString(err).contains(QString("Tunewright: stopping (SIG") + c.name + ").")) << err;
     }
+}
+
+// The program killed by SIGKILL in the middle of an encode (nothing of it cleans up): its encoder dies with
+// it instead of writing on, and the next start removes the temporary folder it left.
+TEST_F(Unattended, AKilledRunLeavesNoEncoderAndTheNextStartRemovesItsTemporaryFolder) {
+    TW_REQUIRE_TOOL("ffmpeg");
+    const QString source = LongSource(Dir);
+    ASSERT_FALSE(source.isEmpty());
+    const QString out = Dir.QFile("out-killed"), tmp = Dir.QFile("tmp-killed");
+    QProcess p;
+    ASSERT_TRUE(StartLongEncode(p, source, out, tmp, false)) << p.readAllStandardError().toStdString();
+    ::kill(pid_t(p.processId()), SIGKILL);
+    p.waitForFinished(60000);
+    // The encoder ends with it (a generous wait for the state, not for a time).
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> left = ProcessesNaming(out);
+    while (!left.isEmpty() && clock.elapsed() < 20000) {
+        QThread::msleep(20);
+        left = ProcessesNaming(out);
+    }
+    for (qint64 pid : left) ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(left.isEmpty()) << "the encoder still writes into " << out.toStdString();
+    // (Qt's own runtime folder may be there too.)
+    const QStringList leftBehind = QDir(tmp).entryList({"tunewright-*"}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(leftBehind.size(), 1) << leftBehind.join(' ').toStdString();
+    EXPECT_TRUE(leftBehind[0].startsWith("tunewright-"));
+
+    // Any start of the program clears it (here one without a display, which lists nothing).
+    const Child r = RunTunewright({}, qEnvironmentVariable("PATH"), {"/usr/bin/timeout", "-k", "5", "60"}, {}, {"TMPDIR=" + tmp});
+    EXPECT_EQ(r.ExitCode, 2) << r.Err.toStdString();
+    EXPECT_EQ(QDir(tmp).entryList({"tunewright-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// A listed file swapped for a FIFO before its row comes (the encoder of the row before swaps it): the row
+// fails with what it found instead of holding the run in open() for ever; the file after it converts.
+TEST_F(Unattended, AFileSwappedForAFifoBeforeItsRowFailsTheRow) {
+    const QString a = Copy(EFixture::Mono, "a.webm");
+    const QString b = Copy(EFixture::Mono, "b.webm");
+    const QString c = Copy(EFixture::Mono, "c.webm");
+    const QString wrapper = Dir.Write("encoder.sh", "#!/bin/sh\ncase \"$*\" in *a.mp3*) rm -f '" + b.toUtf8() +
+                                                        "'; mkfifo '" + b.toUtf8() + "';; esac\nexec ffmpeg \"$@\"\n");
+    ::chmod(QFile::encodeName(wrapper).constData(), 0755);
+    const Child r = RunTunewright({a, b, c, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-FFMPEG=" + wrapper,
+                                   "-OUTDIR=" + Dir.QFile("out")},
+                                  qEnvironmentVariable("PATH"), {"/usr/bin/timeout", "-k", "5", "60"});
+    EXPECT_EQ(r.ExitCode, 1) << r.Err.toStdString();
+    EXPECT_EQ(r.Out.split('\n', Qt::SkipEmptyParts), QStringList({Out("a.mp3"), Out("c.mp3")})) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("Input file: \"" + b + "\"")) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("Not a regular file")) << r.Err.toStdString();
+}
+
+// The run's limits and what it says at them: an encoder ended by the file size limit says "File too
+// large"; a list longer than 64 MB (here a sparse gigabyte) is named and not read; with HOME unset "~/" is
+// the user's home from the password database, never "/"; the chapters past the 256th are named.
+TEST_F(Unattended, TheRunSaysWhatHappenedAtItsLimits) {
+    const QString good = Copy(EFixture::Mono, "good.webm");
+    const QString huge = Dir.QFile("huge.lst");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(1) << 30));
+    }
+    const passwd* me = ::getpwuid(::getuid());
+    ASSERT_NE(me, nullptr);
+    const QString home = QString::fromLocal8Bit(me->pw_dir);
+    const QString unique = "tw-no-such-file-" + QString::number(::getpid()) + ".webm";
+    const QStringList timeout{"/usr/bin/timeout", "-k", "5", "90"};
+    struct Case {
+        QStringList args, prefix, env;
+        int status;
+        QStringList err;
+    } cases[] = {
+        {{good, "-AUTOCONVERT", "-AUTOCLOSE"},
+         {"/bin/sh", "-c", "ulimit -f 2; exec \"$@\"", "sh"},
+         {},
+         1,
+         {"Error (File too large)"}},
+        {{huge, good, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT"}, {}, {}, 1, {huge, "64 MB"}},
+        {{"~/" + unique, good, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT"}, {}, {"HOME="}, 1, {home + "/" + unique + ": not found"}},
+    };
+    for (const Case& c : cases) {
+        QDir(Dir.QFile("out")).removeRecursively();
+        const Child r = RunTunewright(c.args + QStringList{"-OUTDIR=" + Dir.QFile("out")}, qEnvironmentVariable("PATH"),
+                                      timeout + c.prefix, {}, c.env);
+        const std::string what = c.args.join(' ').toStdString() + "\n" + r.Err.toStdString();
+        EXPECT_EQ(r.ExitCode, c.status) << what;
+        for (const QString& part : c.err) EXPECT_TRUE(r.Err.contains(part)) << part.toStdString() << " not in " << what;
+        EXPECT_FALSE(r.Err.contains("Error (153)")) << what;
+    }
+}
+
+// 300 chapters: the first 256 are rows, and the file is named with the chapters left out.
+TEST_F(Unattended, ChaptersPastTheCapAreNamed) {
+    TW_REQUIRE_TOOL("ffmpeg");
+    QByteArray meta = ";FFMETADATA1\n";
+    for (int i = 0; i < 300; ++i)
+        meta += QString("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%1\nEND=%2\ntitle=c%3\n").arg(i * 10).arg(i * 10 + 10).arg(i + 1).toUtf8();
+    const QString metaFile = Dir.Write("chapters.txt", meta);
+    const QString in = Dir.QFile("many.webm");
+    ASSERT_TRUE(testing_support::RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=f=440:r=8000:d=3", "-i", metaFile,
+                                                       "-map_metadata", "1", "-map_chapters", "1", "-c:a", "libopus", in}).Ok());
+    const Child r = RunTunewright({in}, qEnvironmentVariable("PATH"), {"/usr/bin/timeout", "-k", "5", "90"});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_TRUE(r.Err.contains("no display; 257 row(s) listed")) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(in + ": chapters 257-300 left out (at most 256 chapters are split)")) << r.Err.toStdString();
 }
 
 } // namespace

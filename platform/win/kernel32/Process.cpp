@@ -1,4 +1,4 @@
-// Pipes, child processes and process snapshots of the stand-in, over pipe2, posix_spawn, waitpid
+// Pipes, child processes and process snapshots of the stand-in, over pipe2, fork and exec, waitpid
 // and /proc.
 #include "win/kernel32/winbase.h"
 #include "win/kernel32/Utf8.h"
@@ -9,8 +9,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -454,6 +454,85 @@ BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize,
     return TRUE;
 }
 
+// Starts Path in a child that dies with this process (a program killed by SIGKILL leaves no encoder
+// writing on). The death signal can only be asked for in the child itself, which posix_spawn cannot do:
+// the child is forked, and makes only async-signal-safe calls until exec. StdFds[k] < 0 leaves handle k
+// as it is; Cwd may be null. Returns 0, or the errno of the step that failed (exec's included).
+int SpawnChild(pid_t& Pid, const char* Path, char* const* Argv, const int (&StdFds)[3], const char* Cwd,
+               bool NewGroup) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return errno;
+    // Above the standard handles, so that no dup2 below replaces the way back.
+    for (int& fd : report) fd = AboveStandardFds(fd);
+    if (report[0] < 0 || report[1] < 0) {
+        const int e = errno;
+        for (int fd : report)
+            if (fd >= 0) close(fd);
+        return e;
+    }
+    const pid_t parent = getpid();
+    // No signal handler of this program may run in the child: every signal waits until exec.
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        auto fail = [&](int Error) {
+            const ssize_t written = write(report[1], &Error, sizeof Error);
+            (void)written;
+            _exit(127);
+        };
+        // Handled signals get their default action, so one still pending meets no handler of ours; the
+        // signals a child expects at their default (SIGPIPE, SIGINT…) get it even when ignored here.
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        for (int sig = 1; sig < NSIG; ++sig) {
+            struct sigaction now {};
+            if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN)
+                sigaction(sig, &byDefault, nullptr);
+        }
+        for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+            sigaction(sig, &byDefault, nullptr);
+        // A group of its own (its id is the child's): the child can then be stopped with all it started.
+        if (NewGroup && setpgid(0, 0) != 0) fail(errno);
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
+        // This program died before the line above: its death signal will never come, so nothing runs.
+        if (getppid() != parent) _exit(127);
+        for (int k = 0; k < 3; ++k) {
+            if (StdFds[k] < 0) continue;
+            if (StdFds[k] == k ? fcntl(k, F_SETFD, 0) != 0 : dup2(StdFds[k], k) < 0) fail(errno);
+        }
+        if (Cwd && chdir(Cwd) != 0) fail(errno);
+        // Only the standard handles are inherited (the way back closes itself at exec).
+        if (report[1] > 3) syscall(SYS_close_range, 3u, unsigned(report[1] - 1), 0u);
+        syscall(SYS_close_range, unsigned(report[1] + 1), ~0u, 0u);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(Path, Argv, environ);
+        fail(errno);
+    }
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        return forkError;
+    }
+    int childError = 0;
+    ssize_t got;
+    while ((got = read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (got == ssize_t(sizeof childError)) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return childError;
+    }
+    Pid = pid;
+    return 0;
+}
+
 BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
                            LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
                            LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
@@ -516,8 +595,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
         if (stat(cwd.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+    int stdFds[3] = {-1, -1, -1};
     int devNull = -1;
     if (lpStartupInfo && (lpStartupInfo->dwFlags & STARTF_USESTDHANDLES)) {
         const HANDLE std[3] = {lpStartupInfo->hStdInput, lpStartupInfo->hStdOutput, lpStartupInfo->hStdError};
@@ -527,34 +605,13 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
                 if (devNull < 0) devNull = AboveStandardFds(open("/dev/null", O_RDWR | O_CLOEXEC));
                 fd = devNull;
             }
-            if (fd >= 0) posix_spawn_file_actions_adddup2(&actions, fd, k);
+            stdFds[k] = fd;
         }
     }
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3); // only the standard handles are inherited
-#endif
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t mask, defaults;
-    sigemptyset(&mask);
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
-        sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attr, &mask);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (dwCreationFlags & CREATE_NEW_PROCESS_GROUP) { // the group's id is the child's: it can be killed whole
-        posix_spawnattr_setpgroup(&attr, 0);
-        spawnFlags |= POSIX_SPAWN_SETPGROUP;
-    }
-    posix_spawnattr_setflags(&attr, spawnFlags);
 
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, resolved.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = SpawnChild(pid, resolved.c_str(), argv.data(), stdFds, cwd.empty() ? nullptr : cwd.c_str(),
+                              (dwCreationFlags & CREATE_NEW_PROCESS_GROUP) != 0);
     if (devNull >= 0) close(devNull);
     if (rc != 0) return Fail(TwErrorFromErrno(rc));
 

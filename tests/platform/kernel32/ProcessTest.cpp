@@ -8,8 +8,12 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/TempDir.h"
 
@@ -227,6 +231,56 @@ TEST(Processes, StandardHandlesWorkingFolderAndBlanksInAnUnquotedPath) {
     EXPECT_EQ(out, "a b|c|" + QDir(dir.QPath()).canonicalPath().toStdString() + "\nerr\n");
     EXPECT_EQ(WaitForSingleObject(p.Info.hProcess, 5000), DWORD(WAIT_OBJECT_0));
     EXPECT_EQ(p.Code(), 0u);
+}
+
+// Whether a process is gone: no longer listed, or ended and waiting to be reaped.
+bool ProcessGone(pid_t Pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X";
+}
+
+// A child dies with the process that started it, even one killed by SIGKILL (which cleans nothing up): an
+// encoder left behind would write on for minutes. Its signals are the defaults, whatever the starter
+// ignored (SIGINT) or handled (SIGTERM).
+TEST(Processes, AChildDiesWithTheProcessThatStartedIt) {
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t starter = ::fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+        ::signal(SIGINT, SIG_IGN);
+        ::signal(SIGTERM, [](int) {});
+        std::u16string line = u"/bin/sleep 60";
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        const pid_t child = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)
+                                ? pid_t(pi.dwProcessId)
+                                : 0;
+        (void)!::write(report[1], &child, sizeof child);
+        for (;;) ::pause();
+    }
+    ::close(report[1]);
+    pid_t child = 0;
+    ASSERT_EQ(::read(report[0], &child, sizeof child), ssize_t(sizeof child));
+    ::close(report[0]);
+    ASSERT_GT(child, 0);
+    // Its signals: SIGINT and SIGTERM not ignored (the mask of ignored signals is in /proc).
+    QFile status(QStringLiteral("/proc/%1/status").arg(child));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    for (const QByteArray& l : status.readAll().split('\n'))
+        if (l.startsWith("SigIgn:")) EXPECT_EQ(l.mid(7).trimmed().toULongLong(nullptr, 16) & ((1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1))), 0u) << l.toStdString();
+    ::kill(starter, SIGKILL);
+    ::waitpid(starter, nullptr, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ProcessGone(child) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool gone = ProcessGone(child);
+    if (!gone) ::kill(child, SIGKILL);
+    EXPECT_TRUE(gone) << "the child of a killed process still runs";
 }
 
 TEST(Processes, SnapshotOpenAndTerminateAChild) {

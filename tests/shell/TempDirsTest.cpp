@@ -1,0 +1,74 @@
+// The program's temporary folders name their owner; a start removes those whose owner is gone, and only
+// those.
+#include "app/shell/TempDirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+// A pid that no process has now: a child that has ended and been reaped.
+long EndedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return long(child);
+}
+
+TEST(TempDirs, AStartRemovesTheFoldersWhoseOwnerIsGone) {
+    TempDir dir;
+    const QString root = dir.QPath() + u'/';
+    const QString self = shell::OwnerText(long(::getpid()));
+    ASSERT_FALSE(self.isEmpty());
+    struct Case {
+        QString name;
+        QByteArray owner; // empty: no owner file
+        bool removed;
+    } cases[] = {
+        {"tunewright-live00", self.toLatin1() + "\n", false},
+        {"tunewright-ended0", QByteArray::number(qlonglong(EndedPid())) + " 12345\n", true},
+        // This process's pid with another start time: the pid was used again, the owner is gone.
+        {"tunewright-reused", QByteArray::number(qlonglong(::getpid())) + " 1\n", true},
+        {"tunewright-nownr0", {}, false},
+        {"tunewright-junk00", "x y\n", false},
+        {"otherprog-ended0", QByteArray::number(qlonglong(EndedPid())) + " 12345\n", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(root + c.name + "/sub"));
+        dir.Write(c.name + "/sub/part.mp3", "x");
+        if (!c.owner.isEmpty()) dir.Write(c.name + "/owner", c.owner);
+    }
+    // A link of the pattern's name to a dead owner's folder elsewhere: neither it nor its target goes.
+    TempDir elsewhere;
+    QDir().mkpath(elsewhere.QFile("target"));
+    elsewhere.Write("target/owner", QByteArray::number(qlonglong(EndedPid())) + " 12345\n");
+    ASSERT_TRUE(QFile::link(elsewhere.QFile("target"), root + "tunewright-link00"));
+
+    EXPECT_EQ(shell::RemoveOrphanedTempDirs(root), 2);
+    for (const Case& c : cases) EXPECT_EQ(QFile::exists(root + c.name), !c.removed) << c.name.toStdString();
+    EXPECT_TRUE(QFile::exists(elsewhere.QFile("target/owner")));
+    EXPECT_TRUE(QFileInfo(root + "tunewright-link00").isSymLink());
+}
+
+TEST(TempDirs, TheOwnerFileNamesThisProcessOnce) {
+    TempDir dir;
+    ASSERT_TRUE(shell::MarkTempDirOwner(dir.QPath()));
+    EXPECT_EQ(testing_support::ReadFileBytes(dir.QFile("owner")), shell::OwnerText(long(::getpid())).toLatin1() + "\n");
+    EXPECT_FALSE(shell::MarkTempDirOwner(dir.QPath())) << "an owner file is never written over";
+    // The start time is what tells a pid used again: a child's differs from this process's.
+    const long child = EndedPid();
+    EXPECT_TRUE(shell::OwnerText(child).isEmpty());
+    EXPECT_TRUE(shell::OwnerText(long(::getpid())).startsWith(QString::number(::getpid()) + u' '));
+}
+
+} // namespace
