@@ -9,6 +9,7 @@ namespace shell {
 
 using rtl::String;
 class TAppStrings;
+struct TAboutModuleStrings;
 
 class TFormAbout : public vcl::TForm {
 public:
@@ -33,7 +34,7 @@ private:
 extern const char16_t* const AboutTemplate;
 
 // The template with each placeholder replaced (letter case aside): the first occurrence of each, every
-// occurrence of %APP_URL%.
-String FillAboutText(const String& Template, const String& Donation);
+// occurrence of %APP_URL%; the words come from the language's About texts.
+String FillAboutText(const String& Template, const TAboutModuleStrings& Texts);
 
 } // namespace shell

@@ -4,6 +4,7 @@
 #include "app/engine/ProcsControls.h"
 #include "app/shell/AppStrings.h"
 #include "app/shell/ButtonStyles.h"
+#include "app/shell/VisualStyles.h"
 #include "rtl/Encoding.h"
 #include "rtl/IniFiles.h"
 #include "win/shell32/shellapi.h"
@@ -181,7 +182,7 @@ void TFormCheckUpdate::SetStyleColors(const String& StyleName) {
         me->SetBorderStyle(vcl::bsSingle);
         pnBottom->Appearance()->Borders()->Top()->SetVisible(false);
     }
-    pnBottom->Invalidate();
+    SetPanelFaceColors(pnBottom);
 }
 
 void TFormCheckUpdate::ShowText(const String& Text) {

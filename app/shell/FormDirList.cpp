@@ -54,6 +54,7 @@ TFormListFileEdit::TFormListFileEdit(rtl::TComponent* AOwner) : vcl::TForm(AOwne
     lblDragInfo = new vcl::TLabel(this);
     lblDragInfo->SetParent(pnBottom);
     lblDragInfo->SetBounds(10, 14, 360, 16);
+    lblDragInfo->SetTransparent(true); // on the strip's face, whatever the style paints it in
 
     ng = new grid::TReportGrid(this);
     ng->SetParent(this);
@@ -265,7 +266,7 @@ void TFormListFileEdit::SetStyleColors(const String& StyleName) {
     SetButtonsStyle({btnOk, btnCancel}, StyleName, TemplateButton);
     pnBottom->Appearance()->SetDrawBorder(system);
     SetGridStyleColors(ng, engine::GetStyleColors(StyleName));
-    pnBottom->Invalidate();
+    SetPanelFaceColors(pnBottom);
 }
 
 void TFormListFileEdit::ApplyPendingEdit() {

@@ -4,6 +4,7 @@
 #include "app/engine/ProcsControls.h"
 #include "app/shell/AppStrings.h"
 #include "app/shell/ButtonStyles.h"
+#include "app/shell/VisualStyles.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
 
@@ -112,7 +113,7 @@ void TFormErrors::SetLang(const TAppStrings& S) {
 void TFormErrors::SetStyleColors(const String& StyleName) {
     SetButtonsStyle({btnClearLog, btnSaveLog, btnClose}, StyleName, TemplateButton);
     pnBottom->Appearance()->Borders()->Top()->SetVisible(engine::IsSystemStyleName(StyleName));
-    pnBottom->Invalidate();
+    SetPanelFaceColors(pnBottom);
 }
 
 void TFormErrors::ShowErrorLog(const engine::TErrorLog& ALog, bool Modal) {
@@ -181,7 +182,7 @@ void TFormToolsInfo::SetLang(const TAppStrings& S) {
 void TFormToolsInfo::SetStyleColors(const String& StyleName) {
     SetButtonsStyle({btnClose}, StyleName, TemplateButton);
     pnBottom->Appearance()->Borders()->Top()->SetVisible(engine::IsSystemStyleName(StyleName));
-    pnBottom->Invalidate();
+    SetPanelFaceColors(pnBottom);
 }
 
 void TFormToolsInfo::actCloseExecute(rtl::TObject*) {

@@ -656,7 +656,7 @@ void TFormFileInfo::SetStyleColors(const String& StyleName) {
         details.GridLinesColor = base::ChangeColorByPercent(details.GridCellColor, 12, false);
     }
     SetGridStyleColors(ngDetails, details);
-    pnBottom->Invalidate();
+    SetPanelFaceColors(pnBottom);
 }
 
 void TFormFileInfo::LoadSettingsFromIni() {

@@ -5,6 +5,7 @@
 #include "base/FileSearch.h"
 #include "base/Strings.h"
 #include "components/KwpLinkLabel.h"
+#include "components/KwpPanel.h"
 #include "components/KwpPngButton.h"
 #include "controls/FlipPanel.h"
 #include "controls/RgCollection.h"
@@ -231,6 +232,13 @@ void SetTrackBarStyleColors(controls::TKWRgTrackBar6* TrackBar, engine::TStyleCo
     TrackBar->SetThumbHotBorderColor(Scheme.TrackThumbHotBorderColor);
     TrackBar->SetTickMarkColor(Scheme.TrackTickMarkColor);
     TrackBar->SetSignsColor(Scheme.TrackSignsColor);
+}
+
+void SetPanelFaceColors(components::TKwpPanel* Panel) {
+    components::TKwpPanelAppearance fresh(nullptr);
+    Panel->Appearance()->UpperGradient()->Assign(fresh.UpperGradient());
+    Panel->Appearance()->BottomGradient()->Assign(fresh.BottomGradient());
+    Panel->Invalidate();
 }
 
 } // namespace shell
