@@ -171,6 +171,8 @@ void TFormCheckUpdate::SetLang(const TAppStrings& S) {
 }
 
 void TFormCheckUpdate::SetStyleColors(const String& StyleName) {
+    // The window's own fonts, which a style with a colour map of its own replaces.
+    for (auto* b : {btnCheckNow, btnGoToDownloadPage, btnClose}) components::SetButtonFonts(b, Font()->Name(), Font()->Size());
     SetButtonsStyle({btnCheckNow, btnGoToDownloadPage, btnClose}, StyleName, TemplateButton);
     if (engine::IsSystemStyleName(StyleName)) {
         me->SetBevelKind(vcl::bkFlat);

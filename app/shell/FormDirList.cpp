@@ -155,7 +155,6 @@ void TFormListFileEdit::FormCreate(rtl::TObject*) {
     }
     SetLang();
     SetGridFont(ng, Font()->Name(), Font()->Size());
-    for (auto* b : {btnOk, btnCancel}) components::SetButtonFonts(b, Font()->Name(), Font()->Size());
     const vcl::TColor header = ng->Columns()->Item(colNo)->Header()->Color();
     for (int c = 0; c < ng->Columns()->Count(); ++c) ng->Columns()->Item(c)->Header()->SetColor(header);
     dlgOpenListFile->SetInitialDir(Params->DataDir);
@@ -263,6 +262,8 @@ void TFormListFileEdit::SetLang() {
 
 void TFormListFileEdit::SetStyleColors(const String& StyleName) {
     const bool system = engine::IsSystemStyleName(StyleName);
+    // The window's own fonts, which a style with a colour map of its own replaces.
+    for (auto* b : {btnOk, btnCancel}) components::SetButtonFonts(b, Font()->Name(), Font()->Size());
     SetButtonsStyle({btnOk, btnCancel}, StyleName, TemplateButton);
     pnBottom->Appearance()->SetDrawBorder(system);
     SetGridStyleColors(ng, engine::GetStyleColors(StyleName));

@@ -4,6 +4,7 @@
 #include "app/engine/ProcsControls.h"
 #include "app/shell/AppStrings.h"
 #include "app/shell/ButtonStyles.h"
+#include "app/shell/FormMain.h"
 #include "app/shell/VisualStyles.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
@@ -98,6 +99,7 @@ void TFormErrors::FormCreate(rtl::TObject*) {
     dlgSaveLog->SetInitialDir(rtl::ExtractFilePath(rtl::ParamStr(0)));
     dlgSaveLog->SetFileName(QStringLiteral("TunewrightApp_Errors.log"));
     for (auto* b : {btnClearLog, btnSaveLog, btnClose}) components::SetButtonFonts(b, QStringLiteral("Segoe UI"), 8);
+    if (!TemplateButton && FormMain) TemplateButton = FormMain->btnT; // a start in the system style copies it too
     if (AppStrings) SetLang(*AppStrings);
     SetStyleColors(Params->StyleName);
 }
@@ -170,6 +172,7 @@ void TFormToolsInfo::FormCreate(rtl::TObject*) {
     me->Lines()->Clear();
     TakeMonospaceFont(me, *Params);
     components::SetButtonFonts(btnClose, QStringLiteral("Segoe UI"), 8);
+    if (!TemplateButton && FormMain) TemplateButton = FormMain->btnT; // a start in the system style copies it too
     if (AppStrings) SetLang(*AppStrings);
     SetStyleColors(Params->StyleName);
 }
