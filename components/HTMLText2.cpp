@@ -157,9 +157,9 @@ bool ParseTag(const String& Content, TListToken& L) {
         const TColor c = ParseMarkupColor(param);
         return c == vcl::clNone ? false : add(Kind, {}, c);
     };
-    auto positive = [&](TTokenKind Kind) {
+    auto positive = [&](TTokenKind Kind, int Max = INT32_MAX) {
         const int v = rtl::StrToIntDef(param, 0);
-        return v > 0 ? add(Kind, {}, v) : false;
+        return v > 0 ? add(Kind, {}, std::min(v, Max)) : false;
     };
 
     static const struct {
@@ -172,7 +172,7 @@ bool ParseTag(const String& Content, TListToken& L) {
 
     if (name == u"BR") return close ? false : plain(ttBreak);
     if (name == u"FN") return close ? add(ttFontName) : (param.isEmpty() ? false : add(ttFontName, param));
-    if (name == u"FS") return close ? add(ttFontSize) : positive(ttFontSize);
+    if (name == u"FS") return close ? add(ttFontSize) : positive(ttFontSize, MaxMarkupFontSize);
     if (name == u"FC") return colour(ttFontColor);
     if (name == u"BC") return colour(ttBackColor);
     if (name == u"A") return hasParam && param.isEmpty() ? false : add(ttLink, param);

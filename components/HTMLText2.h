@@ -81,8 +81,13 @@ bool ParseRgbColor(const String& S, TColor& Color);
 
 // Appends the tokens of Text to L, in text order.
 void Tokenize(const String& Text, TListToken& L);
-// Appends one token for accepted tag content (what stands between the brackets); false otherwise.
+// Appends one token for accepted tag content (what stands between the brackets); false otherwise. A font
+// size above MaxMarkupFontSize takes that size.
 bool ParseTag(const String& Content, TListToken& L);
+
+// The largest font size (points) a text may ask for: a larger one would make a line taller than any
+// window, and push everything after it out of sight.
+constexpr int MaxMarkupFontSize = 72;
 
 // ---- layout ----
 

@@ -159,7 +159,7 @@ uint32_t RoundToCardinal(double Value) {
     return static_cast<uint32_t>(rtl::Round(Value));
 }
 
-String NoAudioReason(const TVideoFileInfo& Info, bool EncoderReportRead) {
+String NoAudioReason(const TVideoFileInfo& Info, bool EncoderReportRead, const TNoAudioTexts& Texts) {
     bool streams = Info.NumberOfVideoStreams > 0 || Info.NumberOfDataStreams > 0;
     for (const TSTreamInfoStr& line : Info.StreamsStr) {
         if (!line.StreamExists) break;
@@ -167,12 +167,12 @@ String NoAudioReason(const TVideoFileInfo& Info, bool EncoderReportRead) {
         streams = true;
     }
     if (Info.NumberOfAudioStreams > 0) return String();
-    if (streams) return QStringLiteral("No audio stream");
+    if (streams) return Texts.NoAudioStream;
     if (!EncoderReportRead) return String();
     // A file this user may not read was never looked into: that is what the row says, not what it holds.
     if (!Info.FileName.isEmpty() && ::access(QFile::encodeName(Info.FileName).constData(), R_OK) != 0 && errno == EACCES)
         return QString::fromLocal8Bit(std::strerror(EACCES));
-    return Info.FileSize == 0 ? QStringLiteral("Empty file") : QStringLiteral("Not a media file");
+    return Info.FileSize == 0 ? Texts.EmptyFile : Texts.NotAMediaFile;
 }
 
 void ClearVideoFileInfo(TVideoFileInfo& Info) {

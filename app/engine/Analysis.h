@@ -61,12 +61,12 @@ std::vector<TVideoFileInfo> GetVideoFileInfos(const std::vector<String>& Files, 
 size_t SplitEncoderReports(const rtl::TStrings* Lines, const std::vector<String>& Inputs,
                            std::vector<rtl::TStringList>& Reports);
 
-// Why a file gives no sound, from what its analysis found: "No audio stream" (streams, none of sound),
-// "Empty file" (0 bytes), "Not a media file" (no stream at all); empty text when an audio stream was
+// Why a file gives no sound, from what its analysis found, in Texts' words: "No audio stream" (streams,
+// none of sound), "Empty file" (0 bytes), "Not a media file" (no stream at all); empty text when an audio stream was
 // found or the analysis cannot tell. EncoderReportRead: Info holds the encoder's report on the file (a
 // full analysis, GetVideoFileInfo); without it, a file in which the library found nothing may still be
 // media (the library may be missing or not know the format), so only streams the library found count.
-String NoAudioReason(const TVideoFileInfo& Info, bool EncoderReportRead);
+String NoAudioReason(const TVideoFileInfo& Info, bool EncoderReportRead, const TNoAudioTexts& Texts = {});
 
 // Every text empty, every number and flag 0, every chapter's three times -1.
 void ClearVideoFileInfo(TVideoFileInfo& Info);

@@ -244,19 +244,33 @@ void TConversionView::WaitUntil(std::chrono::steady_clock::time_point Until) {
 
 namespace {
 
+// The status line and the titles, each with the same figure.
+void FillFigureTexts(int FileNo, int FileCount, int Percent, const TRunTexts& Texts, TProgressTexts& Result) {
+    Result.Percent = Percent;
+    const String no = QString::number(FileNo), count = QString::number(FileCount), pc = QString::number(Percent);
+    Result.Status = Texts.ConvertingFile + u' ' + no + QStringLiteral(" / ") + count + QStringLiteral("  ::::  ") +
+                    Texts.Conversion_Complete + u' ' + pc + QStringLiteral(" %");
+    Result.AppTitle = no + QStringLiteral(" / ") + count + QStringLiteral("  ::::  ") + pc + QStringLiteral("% ") +
+                      String::fromUtf16(AppTitleText);
+    Result.Caption = Texts.lblProgress + u' ' + pc + QStringLiteral("% (") + no + QStringLiteral(" / ") + count + u')';
+    Result.RunTitle = u'(' + no + u'/' + count + QStringLiteral(") ") + pc + QStringLiteral(" %") + QStringLiteral(" - ") +
+                      String::fromUtf16(AppShortName);
+}
+
+// The bar at a file's start or end, and the titles with its figure, not one the file before left.
+void ShowFileFigure(TConversionView& View, int FileNo, int FileCount, int Percent, const TRunTexts& Texts) {
+    TProgressTexts t;
+    FillFigureTexts(FileNo, FileCount, Percent, Texts, t);
+    View.SetBarPosition(Percent);
+    View.SetProgressCaption(t.Caption);
+    View.SetAppTitle(t.RunTitle);
+    View.SetMainCaption(t.RunTitle);
+}
+
 void MakeProgressTexts(int FileNo, int FileCount, int64_t ExpectedSec, const TRunTexts& Texts, TProgressTexts& Result) {
     const int percent = ProgressPercent(Result.Values.PositionSec, ExpectedSec);
     Result.Percent = percent;
-    const String no = QString::number(FileNo), count = QString::number(FileCount), pc = QString::number(percent);
-    if (percent > 0) {
-        Result.Status = Texts.ConvertingFile + u' ' + no + QStringLiteral(" / ") + count + QStringLiteral("  ::::  ") +
-                        Texts.Conversion_Complete + u' ' + pc + QStringLiteral(" %");
-        Result.AppTitle = no + QStringLiteral(" / ") + count + QStringLiteral("  ::::  ") + pc + QStringLiteral("% ") +
-                          String::fromUtf16(AppTitleText);
-        Result.Caption = Texts.lblProgress + u' ' + pc + QStringLiteral("% (") + no + QStringLiteral(" / ") + count + u')';
-        Result.RunTitle = u'(' + no + u'/' + count + QStringLiteral(") ") + pc + QStringLiteral(" %") +
-                          QStringLiteral(" - ") + String::fromUtf16(AppShortName);
-    }
+    if (percent > 0) FillFigureTexts(FileNo, FileCount, percent, Texts, Result);
     if (!Result.Values.Time.isEmpty())
         Result.TimeText = Result.Values.Time + QStringLiteral(" / ") +
                           base::MsToClockText(std::clamp<int64_t>(ExpectedSec, 0, INT32_MAX / 1000) * 1000, true);
@@ -483,7 +497,7 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         return roEnd;
     }
 
-    FView.SetBarPosition(0);
+    ShowFileFigure(FView, CurrentFileNo, FilesToConvert, 0, Texts);
     FView.SetOutputFile(output);
     EncoderOutputList.Clear();
     FView.SetStatus(Texts.PleaseWait, -1);
@@ -508,7 +522,7 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         reason = EmptyRangeReason(FPanel, row, info, Texts);
     // A file the analysis found no sound in fails with what was found, not with the encoder's words for
     // an output without a stream (a file that is gone is left to the encoder, which names it so).
-    if (reason.isEmpty() && rtl::FileExists(row.FileName, false)) reason = NoAudioReason(info, true);
+    if (reason.isEmpty() && rtl::FileExists(row.FileName, false)) reason = NoAudioReason(info, true, Texts.NoAudio);
     if (!reason.isEmpty()) {
         DeleteOutput(FNamer.get(), output); // the claim
         FailRow(Row, reason, row.FileName, output);
@@ -555,7 +569,7 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
 
     const bool stopped = Stopping();
     if (!stopped)
-        FView.SetBarPosition(100);
+        ShowFileFigure(FView, CurrentFileNo, FilesToConvert, 100, Texts);
     else
         status = Texts.Aborted;
     // An empty output is no converted file: the row says so, and the run does not end "Done" on it.

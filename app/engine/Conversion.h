@@ -80,6 +80,7 @@ struct TRunTexts {
     String lblProgress = QStringLiteral("Progress:");
     String ConvertingFile = QStringLiteral("Converting file:");
     String Conversion_Complete = QStringLiteral("Complete:");
+    TNoAudioTexts NoAudio; // section MAIN
 };
 
 // A language text with "\n" as a line break (CR LF) and its first two "%s" filled in.

@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 using namespace components;
@@ -12,7 +15,35 @@ using namespace components;
 namespace {
 constexpr int DesignClientWidth = 599, DesignClientHeight = 226;
 constexpr int DescWidth = 110, ValueLeft = 8 + DescWidth + 12, RowHeight = 22;
+
+// The relative luminance of a colour (0 black, 1 white), as contrast is judged on a screen.
+double Luminance(TColor Color) {
+    const TColor c = vcl::ColorToRGB(Color);
+    auto channel = [](int Value) {
+        const double s = Value / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) + 0.0722 * channel((c >> 16) & 0xFF);
+}
+
+// 1 (none) to 21 (black on white).
+double Contrast(TColor A, TColor B) {
+    const double a = Luminance(A), b = Luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 } // namespace
+
+TColor ReadableBarTextColor(TColor Wanted, std::initializer_list<TColor> Backdrops) {
+    auto worst = [&](TColor Text) {
+        double least = 21;
+        for (TColor b : Backdrops) least = std::min(least, Contrast(Text, b));
+        return least;
+    };
+    constexpr double Readable = 3; // bold text of this size
+    if (worst(Wanted) >= Readable) return Wanted;
+    return worst(vcl::clWhite) > worst(vcl::clBlack) ? vcl::clWhite : vcl::clBlack;
+}
 
 TFormProgress::TFormProgress(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     SetFormStyle(vcl::fsStayOnTop);
@@ -107,6 +138,7 @@ TFormProgress::TFormProgress(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     tmAbort->SetOnTimer(rtl::TNotifyEvent(this, &TFormProgress::tmAbortTimer));
 
     OnCreate = rtl::TNotifyEvent(this, &TFormProgress::FormCreate);
+    OnShow = rtl::TNotifyEvent(this, &TFormProgress::FormShow);
     OnClose = vcl::TCloseEvent(this, &TFormProgress::FormClose);
 }
 
@@ -121,8 +153,6 @@ void TFormProgress::FormCreate(rtl::TObject*) {
     pbFile->SetPosition(0);
     LoadSettings();
     SetLang();
-    actAbort->SetCaption(Lang.Close);
-    btnAbort->SetCaption(Lang.Close);
     // The plain Windows style shows the bar as designed.
     TStyleColorScheme& windows = (*Schemes)[WindowsSchemeIndex];
     windows.ProgressBackgroundColor = pbFile->BackgroundColor();
@@ -138,7 +168,26 @@ void TFormProgress::FormCreate(rtl::TObject*) {
 }
 
 void TFormProgress::SetStyleColors(const String& StyleName) {
-    SetProgressBarStyleColors(pbFile, GetStyleColors(StyleName, *Schemes));
+    const TStyleColorScheme scheme = GetStyleColors(StyleName, *Schemes);
+    SetProgressBarStyleColors(pbFile, scheme);
+    FBarFontColor = scheme.ProgressFontColor;
+    SetBarTextColor();
+}
+
+void TFormProgress::SetBarPosition(int Position) {
+    pbFile->SetPosition(Position);
+    SetBarTextColor();
+}
+
+// The percentage, in the bar's middle, stands on its background below about half, on the first level's
+// fill above, on both in between.
+void TFormProgress::SetBarTextColor() {
+    const int percent = pbFile->Percentage();
+    const TColor background = pbFile->BackgroundColor(), fill = pbFile->Level0Color(), fillTo = pbFile->Level0ColorTo();
+    const TColor color = percent < 45   ? ReadableBarTextColor(FBarFontColor, {background})
+                         : percent > 55 ? ReadableBarTextColor(FBarFontColor, {fill, fillTo})
+                                        : ReadableBarTextColor(FBarFontColor, {background, fill, fillTo});
+    if (pbFile->Font()->Color() != color) pbFile->Font()->SetColor(color);
 }
 
 void TFormProgress::LoadSettings() {
@@ -159,12 +208,21 @@ void TFormProgress::SetLang() {
     SetControlCaption(lblInputFileDesc, Lang.lblInputFile);
     SetControlCaption(lblOutputFileDesc, Lang.lblOutputFile);
     SetControlCaption(lblProgress, Lang.lblProgress);
-    SetControlCaption(btnAbort, Lang.btnAbort);
+    ShowButtonForState();
     SetControlCaption(chCloseAfterConversion, Lang.chCloseAfterConversion);
     SetControlCaption(lblTimeDesc, Lang.lblTime);
     SetControlCaption(lblSizeDesc, Lang.lblSize);
     SetControlCaption(lblBitrateDesc, Lang.lblBitrate);
     SetControlCaption(lblSpeedDesc, Lang.lblSpeed);
+}
+
+// Idle, the button only closes the window, and says so.
+void TFormProgress::ShowButtonForState() {
+    SetAbortCaption(Converting() ? Lang.btnAbort : Lang.Close);
+}
+
+void TFormProgress::FormShow(rtl::TObject*) {
+    if (!Converting()) ShowButtonForState();
 }
 
 void TFormProgress::actAbortExecute(rtl::TObject*) {

@@ -2,6 +2,8 @@
 // output, the encoder's time, size, bit rate and speed, the bar, and the Abort button. It is the run's
 // view; the run's line handler feeds it.
 #pragma once
+#include <initializer_list>
+
 #include "app/engine/Conversion.h"
 #include "app/engine/StyleColors.h"
 #include "components/KwpLabel.h"
@@ -31,6 +33,9 @@ struct TProgressLang {
     String Close = QStringLiteral("Close"); // section MAIN
 };
 
+// Of black, white and Wanted, a colour text can be read in on each backdrop: Wanted when it can.
+TColor ReadableBarTextColor(TColor Wanted, std::initializer_list<TColor> Backdrops);
+
 class TFormProgress : public vcl::TForm, public TConversionView {
 public:
     explicit TFormProgress(rtl::TComponent* AOwner);
@@ -45,7 +50,7 @@ public:
     void LoadSettings();
     // Applies Lang (each caption through the shared caption setter).
     void SetLang();
-    // The bar takes the colours of the style's scheme.
+    // The bar takes the colours of the style's scheme, its percentage a colour that reads on it.
     void SetStyleColors(const String& StyleName);
 
     // The main window's title bar, which the run also writes while converting.
@@ -67,7 +72,7 @@ public:
     void HideProgress() override;
     bool CloseAfterConversion() const override { return chCloseAfterConversion->Checked(); }
     void SetAbortCaption(const String& Text) override;
-    void SetBarPosition(int Position) override { pbFile->SetPosition(Position); }
+    void SetBarPosition(int Position) override;
     void SetInputFile(const String& Text) override { lblInputFile->SetCaption(Text); }
     void SetOutputFile(const String& Text) override { lblOutputFile->SetCaption(Text); }
     void SetStatus(const String& Text, TColor Color) override;
@@ -86,10 +91,15 @@ private:
     void actF8Execute(rtl::TObject* Sender);
     void tmAbortTimer(rtl::TObject* Sender);
     void FormCreate(rtl::TObject* Sender);
+    void FormShow(rtl::TObject* Sender);
+    void ShowButtonForState();
     void FormClose(rtl::TObject* Sender, vcl::TCloseAction& Action);
     bool Converting() const { return FRun && FRun->bConverting; }
 
+    void SetBarTextColor();
+
     TConversionRun* FRun = nullptr;
+    TColor FBarFontColor = 0; // the scheme's
 };
 
 } // namespace engine

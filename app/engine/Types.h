@@ -15,6 +15,13 @@ enum TFileAnalysis : uint8_t { faNone, faQuick, faFull };
 enum TMP3BitrateMode : uint8_t { bmCbr, bmAbr, bmPreset };
 enum TOverwriteParams : uint8_t { opRename, opOverwrite, opSkip };
 
+// Why a file gives no sound, in the language's words.
+struct TNoAudioTexts {
+    String NoAudioStream = QStringLiteral("No audio stream");
+    String EmptyFile = QStringLiteral("Empty file");
+    String NotAMediaFile = QStringLiteral("Not a media file");
+};
+
 struct TFontParams {
     String Name;
     int Size = 0;

@@ -144,6 +144,9 @@ const TField<TMainModuleStrings> MainFields[] = {
     {u"OK_Overwritten", &TMainModuleStrings::OK_Overwritten, u"OK - Overwritten"},
     {u"PleaseWait", &TMainModuleStrings::PleaseWait, u"Please wait..."},
     {u"Ready", &TMainModuleStrings::Ready, u"Ready"},
+    {u"NoAudioStream", &TMainModuleStrings::NoAudioStream, u"No audio stream"},
+    {u"EmptyFile", &TMainModuleStrings::EmptyFile, u"Empty file"},
+    {u"NotAMediaFile", &TMainModuleStrings::NotAMediaFile, u"Not a media file"},
     {u"Adding", &TMainModuleStrings::Adding, u"Adding files"},
     {u"AudioBitrateMustBeInteger", &TMainModuleStrings::AudioBitrateMustBeInteger, u"Audio bitrate: %s\\nBitrate must be an integer value!"},
     {u"AudioSamplingMustBeInteger", &TMainModuleStrings::AudioSamplingMustBeInteger, u"Audio sampling frequency: %s\\nFrequency must be an integer value!"},
@@ -318,6 +321,10 @@ const TField<TProgressModuleStrings> ProgressFields[] = {
 const TField<TAboutModuleStrings> AboutFields[] = {
     {u"Caption", &TAboutModuleStrings::Caption, u"About"},
     {u"Donation", &TAboutModuleStrings::Donation, u"DONATION"},
+    {u"Version", &TAboutModuleStrings::Version, u"Version"},
+    {u"FreeSoftware", &TAboutModuleStrings::FreeSoftware, u"Free software"},
+    {u"Authors", &TAboutModuleStrings::Authors, u"The Tunewright developers"},
+    {u"OtherProjects", &TAboutModuleStrings::OtherProjects, u"Other open source projects used in the program"},
 };
 
 const TField<TToolsInfoModuleStrings> ToolsInfoFields[] = {
@@ -339,7 +346,7 @@ const TField<TDirectoryListModuleStrings> DirectoryListFields[] = {
     {u"colNo", &TDirectoryListModuleStrings::colNo, u"No"},
     {u"colActive", &TDirectoryListModuleStrings::colActive, nullptr},
     {u"colDirectory", &TDirectoryListModuleStrings::colDirectory, u"Directory"},
-    {u"lblDragInfo", &TDirectoryListModuleStrings::lblDragInfo, u"You can drop folders from the Explorer"},
+    {u"lblDragInfo", &TDirectoryListModuleStrings::lblDragInfo, u"You can drop folders from the file manager"},
 };
 
 const TField<TCheckUpdateModuleStrings> CheckUpdateFields[] = {

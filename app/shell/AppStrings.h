@@ -44,7 +44,8 @@ struct TMainModuleStrings {
         OutDirMode_MyDocuments, OutDirMode_Custom, EditOutputDirList, actPanelsExpand, actPanelsCollapse,
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate, chKeepDates,
         KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter, DeleteUnfinished,
-        CannotDeleteFile, actLoadSelectedProfile, BitrateMode_CBR, BitrateMode_ABR, BitrateMode_VBR;
+        CannotDeleteFile, actLoadSelectedProfile, BitrateMode_CBR, BitrateMode_ABR, BitrateMode_VBR, NoAudioStream,
+        EmptyFile, NotAMediaFile;
 };
 
 struct TErrorsModuleStrings {
@@ -77,7 +78,7 @@ struct TProgressModuleStrings {
 };
 
 struct TAboutModuleStrings {
-    String Caption, Donation;
+    String Caption, Donation, Version, FreeSoftware, Authors, OtherProjects;
 };
 
 struct TToolsInfoModuleStrings {

@@ -42,7 +42,12 @@ engine::TRunTexts GetRunTexts(const TAppStrings& Strings) {
     t.lblProgress = Strings.Progress.lblProgress;
     t.ConvertingFile = Strings.Progress.ConvertingFile;
     t.Conversion_Complete = Strings.Progress.Conversion_Complete;
+    t.NoAudio = GetNoAudioTexts(Strings);
     return t;
+}
+
+engine::TNoAudioTexts GetNoAudioTexts(const TAppStrings& Strings) {
+    return {Strings.Main.NoAudioStream, Strings.Main.EmptyFile, Strings.Main.NotAMediaFile};
 }
 
 engine::TEngineTexts GetEngineTexts(const TAppStrings& Strings) {

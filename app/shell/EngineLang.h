@@ -11,6 +11,7 @@ namespace shell {
 // The progress window's texts (section Progress, and Close of section MAIN), applied.
 void SetLang(engine::TFormProgress& Form, const TAppStrings& Strings);
 engine::TRunTexts GetRunTexts(const TAppStrings& Strings);
+engine::TNoAudioTexts GetNoAudioTexts(const TAppStrings& Strings);
 engine::TEngineTexts GetEngineTexts(const TAppStrings& Strings);
 
 } // namespace shell

@@ -17,8 +17,8 @@ constexpr int DesignClientWidth = 460, DesignClientHeight = 520;
 const char16_t* const AboutTemplate =
     u"<bbc:#FDF4B7><c><fn:Verdana><fc:#000000><br>"
     u"<fn:Tahoma><fs:14><b>%APP_NAME%</b></fs></fn><br>"
-    u"<fs:11>Version %APP_VERSION%</fs><br>"
-    u"<fs:10>%APP_DATE%<br>Free software<br>%APP_AUTHOR%</fs><br><br>"
+    u"<fs:11>%VERSION% %APP_VERSION%</fs><br>"
+    u"<fs:10>%APP_DATE%<br>%FREE_SOFTWARE%<br>%APP_AUTHOR%</fs><br><br>"
     u"<a:%APP_URL%>%APP_URL%</a><br>"
     u"<b><a:%APP_URL%donation/>%DONATION%</a></b><br><br>"
     u"<bbc:#C8E9FD><ln:#9ED9FC><br><fn:Tahoma><fs:13><b>FFmpeg</b></fs></fn><br>"
@@ -27,7 +27,7 @@ const char16_t* const AboutTemplate =
     u"<bbc:#EEDBEE><ln:#DDB9DD><br><fn:Tahoma><fs:13><b>MediaInfo</b></fs></fn><br>"
     u"<fn:Consolas><fs:11>%MEDIAINFO_VERSION%</fs></fn><br>"
     u"<a:https://mediaarea.net>mediaarea.net</a><br><br>"
-    u"<bbc:#D2E8DA><ln:#A9D3BA><br><fs:10><b>Other open source projects used in the program</b></fs><br><br>"
+    u"<bbc:#D2E8DA><ln:#A9D3BA><br><fs:10><b>%OTHER_PROJECTS%</b></fs><br><br>"
     u"<l><li>Qt - <a:https://www.qt.io>www.qt.io</a><br>"
     u"<li>libcurl - <a:https://curl.se>curl.se</a><br>"
     u"<li>zlib - <a:https://zlib.net>zlib.net</a><br>"
@@ -50,7 +50,7 @@ void Fill(String& Text, const char* Name, const String& Value, bool All = false)
 
 } // namespace
 
-String FillAboutText(const String& Template, const String& Donation, const String& FFmpegVersion,
+String FillAboutText(const String& Template, const TAboutModuleStrings& Texts, const String& FFmpegVersion,
                      const String& MediaInfoVersion) {
     // A tool that was not found has no version to name.
     const auto shown = [](const String& Version) { return Version.isEmpty() ? QStringLiteral("-") : Version; };
@@ -58,11 +58,15 @@ String FillAboutText(const String& Template, const String& Donation, const Strin
     Fill(text, "%APP_NAME%", QStringLiteral("Tunewright"));
     Fill(text, "%APP_VERSION%", QStringLiteral("1.5  64-bit"));
     Fill(text, "%APP_DATE%", QStringLiteral("2021.02.11"));
-    Fill(text, "%APP_AUTHOR%", QStringLiteral("The Tunewright developers"));
     Fill(text, "%FFMPEG_VERSION%", shown(FFmpegVersion));
     Fill(text, "%MEDIAINFO_VERSION%", shown(MediaInfoVersion));
     Fill(text, "%APP_URL%", WebSite + String::fromUtf16(ProductPagePath), true);
-    Fill(text, "%DONATION%", Donation);
+    // The language's texts last: a placeholder written in one of them stays as written.
+    Fill(text, "%VERSION%", Texts.Version);
+    Fill(text, "%FREE_SOFTWARE%", Texts.FreeSoftware);
+    Fill(text, "%APP_AUTHOR%", Texts.Authors);
+    Fill(text, "%DONATION%", Texts.Donation);
+    Fill(text, "%OTHER_PROJECTS%", Texts.OtherProjects);
     return text;
 }
 
@@ -95,7 +99,7 @@ void TFormAbout::FormShow(rtl::TObject*) {
     // The tools that run now, asked each time: the options may have named others since.
     FFmpegVersion = engine::ToolVersion(engine::GetFFmpegExe(engine::AppParams));
     MediaInfoVersion = engine::MediaInfoLibVersion(engine::GetMediaInfoDll(engine::AppParams));
-    htt->SetText(FillAboutText(httText, Donation, FFmpegVersion, MediaInfoVersion));
+    htt->SetText(FillAboutText(httText, FAboutTexts, FFmpegVersion, MediaInfoVersion));
 }
 
 void TFormAbout::FormCreate(rtl::TObject*) {
@@ -113,8 +117,8 @@ void TFormAbout::TakeShortCutOf(vcl::TAction* AboutAction) {
 
 void TFormAbout::SetLang(const TAppStrings& Strings) {
     SetCaption(Strings.About.Caption);
-    Donation = Strings.About.Donation;
-    htt->SetText(FillAboutText(httText, Donation, FFmpegVersion, MediaInfoVersion));
+    FAboutTexts = Strings.About;
+    htt->SetText(FillAboutText(httText, FAboutTexts, FFmpegVersion, MediaInfoVersion));
 }
 
 void TFormAbout::actCloseExecute(rtl::TObject*) {

@@ -1,6 +1,7 @@
 // app/shell/FormAbout.h: the About window: product, version, the tools it was made for and the credits,
 // as a mark-up text whose placeholders follow the language.
 #pragma once
+#include "app/shell/AppStrings.h"
 #include "components/HTMLText2.h"
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
@@ -8,7 +9,6 @@
 namespace shell {
 
 using rtl::String;
-class TAppStrings;
 
 class TFormAbout : public vcl::TForm {
 public:
@@ -30,7 +30,7 @@ public:
 private:
     void FormCreate(rtl::TObject* Sender);
     void FormShow(rtl::TObject* Sender);
-    String Donation;
+    TAboutModuleStrings FAboutTexts; // the language's words, kept for the next show
     void actCloseExecute(rtl::TObject* Sender);
 };
 
@@ -38,8 +38,9 @@ private:
 extern const char16_t* const AboutTemplate;
 
 // The template with each placeholder replaced (letter case aside): the first occurrence of each, every
-// occurrence of %APP_URL%; a tool's empty version shows as "-".
-String FillAboutText(const String& Template, const String& Donation, const String& FFmpegVersion,
+// occurrence of %APP_URL%; the words come from the language's About texts; a tool's empty version
+// shows as "-".
+String FillAboutText(const String& Template, const TAboutModuleStrings& Texts, const String& FFmpegVersion,
                      const String& MediaInfoVersion);
 
 } // namespace shell

@@ -4,6 +4,7 @@
 #include "app/engine/ProcsControls.h"
 #include "app/shell/AppStrings.h"
 #include "app/shell/ButtonStyles.h"
+#include "app/shell/VisualStyles.h"
 #include "rtl/Encoding.h"
 #include "rtl/IniFiles.h"
 #include "win/shell32/shellapi.h"
@@ -170,6 +171,8 @@ void TFormCheckUpdate::SetLang(const TAppStrings& S) {
 }
 
 void TFormCheckUpdate::SetStyleColors(const String& StyleName) {
+    // The window's own fonts, which a style with a colour map of its own replaces.
+    for (auto* b : {btnCheckNow, btnGoToDownloadPage, btnClose}) components::SetButtonFonts(b, Font()->Name(), Font()->Size());
     SetButtonsStyle({btnCheckNow, btnGoToDownloadPage, btnClose}, StyleName, TemplateButton);
     if (engine::IsSystemStyleName(StyleName)) {
         me->SetBevelKind(vcl::bkFlat);
@@ -181,7 +184,7 @@ void TFormCheckUpdate::SetStyleColors(const String& StyleName) {
         me->SetBorderStyle(vcl::bsSingle);
         pnBottom->Appearance()->Borders()->Top()->SetVisible(false);
     }
-    pnBottom->Invalidate();
+    SetPanelFaceColors(pnBottom);
 }
 
 void TFormCheckUpdate::ShowText(const String& Text) {

@@ -54,6 +54,7 @@ TFormListFileEdit::TFormListFileEdit(rtl::TComponent* AOwner) : vcl::TForm(AOwne
     lblDragInfo = new vcl::TLabel(this);
     lblDragInfo->SetParent(pnBottom);
     lblDragInfo->SetBounds(10, 14, 360, 16);
+    lblDragInfo->SetTransparent(true); // on the strip's face, whatever the style paints it in
 
     ng = new grid::TReportGrid(this);
     ng->SetParent(this);
@@ -154,7 +155,6 @@ void TFormListFileEdit::FormCreate(rtl::TObject*) {
     }
     SetLang();
     SetGridFont(ng, Font()->Name(), Font()->Size());
-    for (auto* b : {btnOk, btnCancel}) components::SetButtonFonts(b, Font()->Name(), Font()->Size());
     const vcl::TColor header = ng->Columns()->Item(colNo)->Header()->Color();
     for (int c = 0; c < ng->Columns()->Count(); ++c) ng->Columns()->Item(c)->Header()->SetColor(header);
     dlgOpenListFile->SetInitialDir(Params->DataDir);
@@ -266,10 +266,12 @@ void TFormListFileEdit::SetLang() {
 
 void TFormListFileEdit::SetStyleColors(const String& StyleName) {
     const bool system = engine::IsSystemStyleName(StyleName);
+    // The window's own fonts, which a style with a colour map of its own replaces.
+    for (auto* b : {btnOk, btnCancel}) components::SetButtonFonts(b, Font()->Name(), Font()->Size());
     SetButtonsStyle({btnOk, btnCancel}, StyleName, TemplateButton);
     pnBottom->Appearance()->SetDrawBorder(system);
     SetGridStyleColors(ng, engine::GetStyleColors(StyleName));
-    pnBottom->Invalidate();
+    SetPanelFaceColors(pnBottom);
 }
 
 void TFormListFileEdit::ApplyPendingEdit() {

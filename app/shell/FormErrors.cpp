@@ -4,6 +4,8 @@
 #include "app/engine/ProcsControls.h"
 #include "app/shell/AppStrings.h"
 #include "app/shell/ButtonStyles.h"
+#include "app/shell/FormMain.h"
+#include "app/shell/VisualStyles.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
 
@@ -97,6 +99,7 @@ void TFormErrors::FormCreate(rtl::TObject*) {
     dlgSaveLog->SetInitialDir(rtl::ExtractFilePath(rtl::ParamStr(0)));
     dlgSaveLog->SetFileName(QStringLiteral("TunewrightApp_Errors.log"));
     for (auto* b : {btnClearLog, btnSaveLog, btnClose}) components::SetButtonFonts(b, QStringLiteral("Segoe UI"), 8);
+    if (!TemplateButton && FormMain) TemplateButton = FormMain->btnT; // a start in the system style copies it too
     if (AppStrings) SetLang(*AppStrings);
     SetStyleColors(Params->StyleName);
 }
@@ -112,7 +115,7 @@ void TFormErrors::SetLang(const TAppStrings& S) {
 void TFormErrors::SetStyleColors(const String& StyleName) {
     SetButtonsStyle({btnClearLog, btnSaveLog, btnClose}, StyleName, TemplateButton);
     pnBottom->Appearance()->Borders()->Top()->SetVisible(engine::IsSystemStyleName(StyleName));
-    pnBottom->Invalidate();
+    SetPanelFaceColors(pnBottom);
 }
 
 void TFormErrors::ShowErrorLog(const engine::TErrorLog& ALog, bool Modal) {
@@ -169,6 +172,7 @@ void TFormToolsInfo::FormCreate(rtl::TObject*) {
     me->Lines()->Clear();
     TakeMonospaceFont(me, *Params);
     components::SetButtonFonts(btnClose, QStringLiteral("Segoe UI"), 8);
+    if (!TemplateButton && FormMain) TemplateButton = FormMain->btnT; // a start in the system style copies it too
     if (AppStrings) SetLang(*AppStrings);
     SetStyleColors(Params->StyleName);
 }
@@ -181,7 +185,7 @@ void TFormToolsInfo::SetLang(const TAppStrings& S) {
 void TFormToolsInfo::SetStyleColors(const String& StyleName) {
     SetButtonsStyle({btnClose}, StyleName, TemplateButton);
     pnBottom->Appearance()->Borders()->Top()->SetVisible(engine::IsSystemStyleName(StyleName));
-    pnBottom->Invalidate();
+    SetPanelFaceColors(pnBottom);
 }
 
 void TFormToolsInfo::actCloseExecute(rtl::TObject*) {

@@ -298,7 +298,6 @@ void TFormFileInfo::FormCreate(rtl::TObject*) {
     Constraints()->SetMinWidth(560);
     Constraints()->SetMinHeight(620);
     Constraints()->SetMaxWidth(DesignWidth + 300);
-    for (auto* b : {btnCopy, btnSave, btnClose}) components::SetButtonFonts(b, Font()->Name(), 9);
     for (auto* l : {lblFileName, lblDirectory}) components::SetLinkLabelFonts(l, QStringLiteral("Segoe UI"), 9);
     for (auto* g : {ngFFmpeg, ngDetails}) SetGridFont(g, QStringLiteral("Segoe UI"), 8);
     if (AppStrings) SetLang(*AppStrings);
@@ -628,6 +627,8 @@ void TFormFileInfo::SetLang(const TAppStrings& Strings) {
 }
 
 void TFormFileInfo::SetButtonsStyle(const String& StyleName) {
+    // The window's own fonts, which a style with a colour map of its own replaces.
+    for (auto* b : {btnCopy, btnSave, btnClose}) components::SetButtonFonts(b, Font()->Name(), 9);
     shell::SetButtonsStyle({btnCopy, btnSave, btnClose}, StyleName, TemplateButton);
 }
 
@@ -657,7 +658,7 @@ void TFormFileInfo::SetStyleColors(const String& StyleName) {
         details.GridLinesColor = base::ChangeColorByPercent(details.GridCellColor, 12, false);
     }
     SetGridStyleColors(ngDetails, details);
-    pnBottom->Invalidate();
+    SetPanelFaceColors(pnBottom);
 }
 
 void TFormFileInfo::LoadSettingsFromIni() {

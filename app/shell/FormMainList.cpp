@@ -35,6 +35,7 @@
 #include "app/engine/StyleColors.h"
 #include "app/shell/AppStrings.h"
 #include "app/shell/CmdLine.h"
+#include "app/shell/EngineLang.h"
 #include "app/shell/FileIcons.h"
 #include "app/shell/FormCmdLine.h"
 #include "app/shell/FormFileInfo.h"
@@ -746,7 +747,7 @@ void TFormMain::WriteNewFileRow(int row, const String& full, const TNewFileFacts
     }
     ng->GetCell(colSize, row)->SetAsString(QString::number(Facts.Size));
     // A file the analysis found no sound in says so at once (the run fails it with the same reason).
-    const String noAudio = Facts.Info ? engine::NoAudioReason(*Facts.Info, Facts.FullAnalysis) : String();
+    const String noAudio = Facts.Info ? engine::NoAudioReason(*Facts.Info, Facts.FullAnalysis, GetNoAudioTexts(*Strings())) : String();
     ng->GetCell(colStatus, row)->SetAsString(noAudio.isEmpty() ? Strings()->Main.Ready : noAudio);
     if (FileIcons) ng->GetCell(colIcon, row)->SetAsInteger(FileIcons->GetFileIconIndex(full));
     if (Facts.ChaptersRead && Facts.Info->ChapterCount > 1) AddChapterRows(row, full, *Facts.Info);

@@ -319,6 +319,7 @@ void TFormOptions::SetLang() {
 
 void TFormOptions::SetStyleColors(const String& StyleName) {
     SetHeaderPanelStyleColors(pnFileList, engine::GetStyleColors(StyleName));
+    SetPanelFaceColors(pnBottom);
     SetButtonsStyle(StyleName);
 }
 

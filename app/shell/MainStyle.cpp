@@ -202,7 +202,8 @@ void SetMainStyleColors(TFormMain& F, const TMainStyleControls& C, const String&
         F.AppHint->SetColorBackground(scheme.GridColor);
         F.AppHint->Font()->SetColor(scheme.GridFontColor);
     }
-    F.pnMain->Invalidate();
+    for (components::TKwpPanel* panel : {F.pnMain, C.pnNav})
+        if (panel) SetPanelFaceColors(panel);
     F.ng->Invalidate();
 }
 

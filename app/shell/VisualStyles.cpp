@@ -5,6 +5,7 @@
 #include "base/FileSearch.h"
 #include "base/Strings.h"
 #include "components/KwpLinkLabel.h"
+#include "components/KwpPanel.h"
 #include "components/KwpPngButton.h"
 #include "controls/FlipPanel.h"
 #include "controls/RgCollection.h"
@@ -42,9 +43,30 @@ bool IsDarkStyle(const String& StyleName) {
 bool IsAuricStyle(const String& StyleName) { return TokenIsOneOf(StyleName, {u"AURIC"}); }
 bool IsCarbonStyle(const String& StyleName) { return TokenIsOneOf(StyleName, {u"CARBON"}); }
 
+namespace {
+
+// The button's look as a new button has it, its fonts' names and sizes kept: the colours a style's map
+// gave it, the fonts' too, go with that style.
+void ResetButtonLook(components::TKwpPngButton* Button) {
+    components::TKwpPngButton fresh(nullptr);
+    components::TKwpButtonAppearance *from = Button->Appearance(), *to = fresh.Appearance();
+    const std::pair<components::TKwpItemStateParams*, components::TKwpItemStateParams*> states[] = {
+        {from->Normal(), to->Normal()}, {from->Hot(), to->Hot()},           {from->Down(), to->Down()},
+        {from->Disabled(), to->Disabled()}, {from->Focused(), to->Focused()}};
+    for (const auto& [mine, made] : states) {
+        made->Font()->SetName(mine->Font()->Name());
+        made->Font()->SetSize(mine->Font()->Size());
+    }
+    from->Assign(to);
+    Button->SetColorMapType(components::cmtCustom);
+}
+
+} // namespace
+
 void SetButtonStyle(components::TKwpPngButton* Button, const String& StyleName) {
     Button->SetStyleElements(vcl::TStyleElements{vcl::seFont, vcl::seClient, vcl::seBorder});
     if (IsWindowsStyle(StyleName)) {
+        ResetButtonLook(Button);
         components::ApplyColorMapForStyle(Button, QStringLiteral("WINDOWS"));
         return;
     }
@@ -52,8 +74,10 @@ void SetButtonStyle(components::TKwpPngButton* Button, const String& StyleName) 
                                              u"LUNA MOD",  u"SLATE CLASSICO MOD",      u"COBALT XEMEDIA",
                                              u"GLOSSY",    u"JET"};
     const String name = base::UpperTrim(StyleName);
-    if (std::none_of(std::begin(Mapped), std::end(Mapped), [&](const char16_t* m) { return name == String::fromUtf16(m); }))
+    if (std::none_of(std::begin(Mapped), std::end(Mapped), [&](const char16_t* m) { return name == String::fromUtf16(m); })) {
+        ResetButtonLook(Button);
         return;
+    }
     components::ApplyColorMapForStyle(Button, name);
     components::SetButtonFonts(Button, QStringLiteral("Segoe UI"), 8);
 }
@@ -231,6 +255,13 @@ void SetTrackBarStyleColors(controls::TKWRgTrackBar6* TrackBar, engine::TStyleCo
     TrackBar->SetThumbHotBorderColor(Scheme.TrackThumbHotBorderColor);
     TrackBar->SetTickMarkColor(Scheme.TrackTickMarkColor);
     TrackBar->SetSignsColor(Scheme.TrackSignsColor);
+}
+
+void SetPanelFaceColors(components::TKwpPanel* Panel) {
+    components::TKwpPanelAppearance fresh(nullptr);
+    Panel->Appearance()->UpperGradient()->Assign(fresh.UpperGradient());
+    Panel->Appearance()->BottomGradient()->Assign(fresh.BottomGradient());
+    Panel->Invalidate();
 }
 
 } // namespace shell

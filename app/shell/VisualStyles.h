@@ -10,6 +10,7 @@
 #include "app/engine/StyleColors.h"
 
 namespace components {
+class TKwpPanel;
 class TKwpPngButton;
 class TKwpCustomLinkLabel;
 } // namespace components
@@ -87,5 +88,8 @@ void SetFlipPanelStyleColors(controls::TKWRgFlipPanel* Panel, engine::TStyleColo
 void SetHeaderPanelStyleColors(controls::TRgHeaderPanel* Panel, engine::TStyleColorScheme Scheme);
 void SetLinkLabelStyleColors(components::TKwpCustomLinkLabel* Label, engine::TStyleColorScheme Scheme);
 void SetTrackBarStyleColors(controls::TKWRgTrackBar6* TrackBar, engine::TStyleColorScheme Scheme);
+// The panel's own face (what it draws under the Windows style) made afresh from the button face of the
+// style now active: the face it was made with belongs to the style it was made under.
+void SetPanelFaceColors(components::TKwpPanel* Panel);
 
 } // namespace shell

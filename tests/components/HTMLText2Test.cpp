@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"", ""}, TokenCase{"<b>x</B>", "[1] x [1/]"},
         // closing forms: a parameter is refused; some tags have no closing form at all
         TokenCase{"</b:1>", "<?>"}, TokenCase{"</fs:12></a:x></hr:5></li:*>", "<?> <?> <?> <?>"}, TokenCase{"<fs:0><fs:abc><fs:12></fs>", "<?> <?> [6 12] [6/]"},
+        // a font no larger than the largest a label can show a line of
+        TokenCase{"<fs:72><fs:73><fs:20000>", "[6 72] [6 72] [6 72]"},
         TokenCase{"<t:40></t><br></br>", "[9 40] <?> [12] <?>"}, TokenCase{"<b >", "<?>"},
         TokenCase{"<b:x><u:><i>", "<?> <?> [2]"},
         // stray brackets and unknown tags

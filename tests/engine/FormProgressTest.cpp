@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <cmath>
 
 #include "app/engine/Procs.h"
 #include "base/MemIniFile.h"
@@ -361,6 +364,77 @@ TEST_F(FormProgress, TheDescriptionsStay22PixelsApartAndFollowTheFirst) {
     Form->lblStatusDesc->SetBounds(20, 14, 110, 16);
     expectColumn();
     EXPECT_EQ(Form->lblProgress->Top(), 14 + 7 * 22);
+}
+
+// The figure of the caption ("Progress: 25% (1 / 2)") and of the status line ("Complete: 25 %"), where
+// they show one, is the bar's, at every pump of a run from file to file.
+TEST_F(FormProgress, TheLabelsBarAndCaptionShowOneFigureFromFileToFile) {
+    AddRow(QStringLiteral("one.webm"));
+    AddRow(QStringLiteral("two.webm"));
+    Attach();
+    Form->Show();
+    const QRegularExpression caption(QStringLiteral("(\\d+)% \\((\\d) / 2\\)")), status(QStringLiteral("Complete: (\\d+) %"));
+    QStringList seen, wrong;
+    Form->OnPump = [&] {
+        const QString bar = QString::number(Form->pbFile->Position());
+        const QString state = bar + QStringLiteral(" | ") + Form->Caption() + QStringLiteral(" | ") + Form->lblStatus->Caption();
+        if (!seen.isEmpty() && seen.back() == state) return;
+        seen << state;
+        const auto c = caption.match(Form->Caption()), l = status.match(Form->lblStatus->Caption());
+        if ((c.hasMatch() && c.captured(1) != bar) || (l.hasMatch() && l.captured(1) != bar)) wrong << state;
+    };
+    Run->Execute();
+    Form->OnPump = nullptr;
+    EXPECT_TRUE(seen.join(u'\n').contains(QStringLiteral("Progress: 25% (2 / 2)"))) << seen.join(u'\n').toStdString();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
+// Idle, after the language was applied or a run that ended early, the button closes and says so.
+TEST_F(FormProgress, IdleTheButtonSaysClose) {
+    Form->SetLang(); // as the main window applies the language
+    EXPECT_EQ(Form->btnAbort->Caption(), "Close");
+    EXPECT_EQ(Form->actAbort->Caption(), "Close");
+    Form->SetAbortCaption(QStringLiteral("Abort")); // left by a run that ended before its first file
+    Form->Show();                                   // F8 on the main window
+    EXPECT_EQ(Form->btnAbort->Caption(), "Close");
+    Attach();
+    Run->bConverting = true;
+    Form->SetLang();
+    EXPECT_EQ(Form->btnAbort->Caption(), "Abort");
+    Run->bConverting = false;
+}
+
+// The bar's percentage is drawn in a colour that stands out from what lies under it, below half (the
+// bar's background) and above (its fill), in the light and the dark styles.
+TEST_F(FormProgress, ThePercentageReadsOnTheBarUnderEveryStyle) {
+    const auto luminance = [](QRgb c) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    engine::InitStyleColorSchemes(engine::StyleColorSchemes);
+    Form->Show();
+    for (const char* style : {"TabletDark", "Carbon", "Auric", "Luna", "Windows"}) {
+        Form->SetStyleColors(QString::fromLatin1(style));
+        for (int percent : {20, 80}) {
+            Form->SetBarPosition(percent);
+            H.Pump();
+            const QImage bar = H.App().Grab(Form->Handle()).copy(
+                QRect(Form->pbFile->Left(), Form->pbFile->Top(), Form->pbFile->Width(), Form->pbFile->Height()));
+            const int middle = bar.width() / 2, row = bar.height() / 2;
+            const double under = luminance(bar.pixel(percent < 50 ? middle + 40 : middle - 40, row));
+            double best = 1;
+            for (int y = row - 4; y <= row + 4; ++y)
+                for (int x = middle - 20; x <= middle + 20; ++x) {
+                    const double text = luminance(bar.pixel(x, y));
+                    best = std::max(best, (std::max(text, under) + 0.05) / (std::min(text, under) + 0.05));
+                }
+            EXPECT_GE(best, 3.0) << style << " at " << percent << "%";
+        }
+    }
+    Form->SetStyleColors(QStringLiteral("Windows"));
 }
 
 } // namespace

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         shell::TAppStrings strings;
         strings.LoadFromFile(langFile);
         QFile::remove(langFile);
-        text = shell::FillAboutText(QString::fromUtf16(shell::AboutTemplate), strings.About.Donation, QString(), QString());
+        text = shell::FillAboutText(QString::fromUtf16(shell::AboutTemplate), strings.About, QString(), QString());
     } else if (text.size() > 1 && text.startsWith(u'~')) {
         const QString unit = text.mid(1);
         text.clear();

@@ -62,8 +62,9 @@ TEST(EngineLang, ALanguageFileReachesTheProgressWindow) {
                            form->btnAbort->Caption(), form->chCloseAfterConversion->Caption(),
                            form->lblTimeDesc->Caption(), form->lblSizeDesc->Caption(),
                            form->lblBitrateDesc->Caption(), form->lblSpeedDesc->Caption()}),
-              QStringList({"Zustand:", "Eingabe:", "Ausgabe:", "Fortschritt:", "Abbrechen", "Danach schließen",
-                           "Zeit:", "Größe:", "Bitrate:", "Tempo:"}));
+              QStringList({"Zustand:", "Eingabe:", "Ausgabe:", "Fortschritt:", "Schließen", "Danach schließen",
+                           "Zeit:", "Größe:", "Bitrate:", "Tempo:"})); // idle, the button closes
+    EXPECT_EQ(form->Lang.btnAbort, "Abbrechen");                          // what it says while converting
     EXPECT_EQ(form->Lang.Close, "Schließen");
     EXPECT_EQ(shell::GetRunTexts(strings).Close, "Schließen");
     EXPECT_EQ(shell::GetRunTexts(strings).ProgressCaption, "Konvertierung");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/engine/Analysis.h"
 #include "app/shell/AppStrings.h"
+#include "app/shell/EngineLang.h"
 #include "app/shell/FormCheckUpdate.h"
 #include "app/engine/Procs.h"
 #include "tests/support/QtPrint.h"
@@ -21,11 +23,13 @@ using testing_support::FormHarness;
 TEST(AboutText, PlaceholdersAreFilledIgnoringCaseTheAddressEverywhere) {
     const String tpl =
         QStringLiteral("%app_name% %APP_NAME% v%App_Version% %APP_URL%|%app_url% %DONATION% %FFMPEG_VERSION% %MediaInfo_Version%");
+    shell::TAboutModuleStrings about;
+    about.Donation = QStringLiteral("SPENDE");
     const String url = shell::WebSite + QStringLiteral("/products/tunewright/");
-    EXPECT_EQ(shell::FillAboutText(tpl, QStringLiteral("SPENDE"), QStringLiteral("5.1.9"), QStringLiteral("23.04")),
+    EXPECT_EQ(shell::FillAboutText(tpl, about, QStringLiteral("5.1.9"), QStringLiteral("23.04")),
               QStringLiteral("Tunewright %APP_NAME% v1.5  64-bit ") + url + u'|' + url + QStringLiteral(" SPENDE 5.1.9 23.04"));
     // A tool not found names no version.
-    EXPECT_TRUE(shell::FillAboutText(tpl, QString(), QString(), QString()).endsWith(QStringLiteral(" - -")));
+    EXPECT_TRUE(shell::FillAboutText(tpl, shell::TAboutModuleStrings(), QString(), QString()).endsWith(QStringLiteral(" - -")));
 }
 
 TEST(AboutText, TheVersionIsTheWordAfterVersionInTheToolsLine) {
@@ -71,6 +75,46 @@ TEST(AboutWindow, NamesTheVersionsOfTheToolsFoundOrNone) {
     EXPECT_EQ(about->FFmpegVersion, QString());
     EXPECT_FALSE(about->htt->Text().contains(QStringLiteral("9.9-fake")));
     engine::AppParams = saved;
+}
+
+// Every word the program writes in the window, and the statuses of a file without sound, come from the
+// language file.
+TEST(AboutText, EveryWordOfTheWindowAndTheNoSoundStatusesComeFromTheLanguage) {
+    shell::TAppStrings german;
+    german.LoadFromFile(QString::fromUtf8(TW_GERMAN_INI));
+    const String text = shell::FillAboutText(String::fromUtf16(shell::AboutTemplate), german.About, QString(), QString());
+    for (const char* english : {"Free software", "The Tunewright developers", "Other open source projects"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(english))) << english;
+    for (const char* words : {"Freie Software", "Die Tunewright-Entwickler", "Weitere im Programm verwendete"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words;
+
+    const engine::TNoAudioTexts no = shell::GetNoAudioTexts(german);
+    engine::TVideoFileInfo info;
+    info.FileSize = 0;
+    EXPECT_EQ(engine::NoAudioReason(info, true, no), QString::fromUtf8("Leere Datei"));
+    info.FileSize = 5;
+    EXPECT_EQ(engine::NoAudioReason(info, true, no), QString::fromUtf8("Keine Mediendatei"));
+    info.NumberOfVideoStreams = 1;
+    EXPECT_EQ(engine::NoAudioReason(info, true, no), QString::fromUtf8("Kein Audiostream"));
+}
+
+// A language's mark-up that asks for a font too large for any window still leaves what follows it in
+// sight: the encoder's block, next after the donation text, is drawn.
+TEST(AboutWindow, AHugeFontInTheLanguageLeavesTheRestInSight) {
+    FormHarness h;
+    h.Create<vcl::TForm>(); // the main window
+    auto* about = h.Create<shell::TFormAbout>();
+    shell::TAppStrings strings;
+    strings.About.Donation = QStringLiteral("<fs:20000>o");
+    about->SetLang(strings);
+    about->Show();
+    h.Pump();
+    const QImage shot = h.App().Grab(about->Handle());
+    int band = 0; // the encoder block's background
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) band += (shot.pixel(x, y) & 0xFFFFFF) == 0xC8E9FD;
+    EXPECT_GT(band, 1000);
+    h.App().SaveScreenshot(about->Handle(), QStringLiteral("about-huge-font.png"));
 }
 
 TEST(AboutWindow, TheLanguageRefillsTheTemplateAndTheKeysClose) {

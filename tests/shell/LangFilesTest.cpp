@@ -48,7 +48,7 @@ TEST(ShippedGerman, EveryEnglishKeyHasAGermanTextWithTheSameArgumentsAndLineBrea
     // Words German writes as English does.
     const std::set<QString> same = {"Album",  "Album:",   "Audio",   "Video",   "Status", "Genre",
                                     "Genre:", "Bitrate:", "Format:", "Encoder", "Links",  "OK",
-                                    "h",      "m",        "s",       "ms"};
+                                    "h",      "m",        "s",       "ms",     "Version"};
     for (const auto& [key, text] : english) {
         SCOPED_TRACE(key.toStdString());
         const auto it = de.find(key);
