@@ -461,8 +461,7 @@ TRect TSysComboBoxStyleHook::DropButtonRect() const {
 void TSysComboBoxStyleHook::UpdateColors() {
     const bool enabled = FSysControl->Enabled();
     SetColor(Colour(enabled ? scComboBox : scComboBoxDisabled));
-    // A disabled box's text greys as an edit's does.
-    FFontColor = FOverrideFont ? Font(enabled ? sfComboBoxItemNormal : sfComboBoxItemDisabled) : clWindowText;
+    FFontColor = FOverrideFont ? Font(sfComboBoxItemNormal) : clWindowText;
 }
 
 void TSysComboBoxStyleHook::DrawComboBox(TCanvas* Canvas) {

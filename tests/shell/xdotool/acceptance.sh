@@ -111,7 +111,7 @@ picture acceptance-rows
 # again; then 192 typed into the bitrate box (CBR is the new user's mode).
 # The keys go to the list only once it shows; Return closes it.
 choose_format() {
-    click 880 392
+    click 740 392
     list=$(other_window)
     [ -n "$list" ] || fail "a click on the output format (to choose $1) opened no list"
     xdotool key "$1" Return
@@ -122,7 +122,7 @@ picture acceptance-wav
 choose_format M
 # MP3 is applied once the list has closed: the bitrate box takes the click only when it is enabled again.
 picture acceptance-mp3
-click 815 497
+click 680 497
 xdotool key End shift+Home
 xdotool type --delay 100 192
 xdotool key Tab
