@@ -584,7 +584,7 @@ TEST(TagsID3v2Writer, CommentsRewriteOnlyTheirOwnFrame)
     tags::TID3v2Tag written;
     out.SetPosition(0);
     ASSERT_EQ(written.LoadFromStream(out), 0);
-    EXPECT_EQ(Frames(written), (QStringList{u"COMM=eng:iTunNORM: 0318"_s, u"COMM=eng::new"_s, u"COMM=deu:d:same"_s,
+    ASSERT_EQ(Frames(written), (QStringList{u"COMM=eng:iTunNORM: 0318"_s, u"COMM=eng::new"_s, u"COMM=deu:d:same"_s,
                                             u"COMM=:u:z"_s, u"COMM=fra:x:later"_s}));
     EXPECT_EQ(Contents(*written.Frames[0]->Stream), theirs);
     EXPECT_EQ(Contents(*written.Frames[2]->Stream), kept);
