@@ -855,9 +855,12 @@ TEST_F(ConversionRun, BatchModeWritesAScriptThatShRunsToTheSameOutputs) {
     const QString plain = AddRow(QStringLiteral("plain.webm"));
     SaveAsBatch = true;
     BatchFile = Dir.QFile(QStringLiteral("convert.sh"));
+    int tagged = 0;
+    TagStep = [&tagged](const String&, const String&, int) { ++tagged; };
     const engine::TRunResult r = Execute();
 
     EXPECT_EQ(r.ExitStatus(), 0);
+    EXPECT_EQ(tagged, 0); // no tags written
     EXPECT_FALSE(QFile::exists(Mp3(odd))); // nothing ran
     EXPECT_FALSE(QFile::exists(Mp3(plain)));
     EXPECT_EQ(Rows.Rows[0].Status, ""); // no status cells in batch mode
