@@ -321,6 +321,8 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
             reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK); // the encoder's open does not block
         }
         if (c.kind == Regular) testing_support::WriteFileBytes(output, c.kept ? "old" : "HALF");
+        int tagged = 0; // a FIFO or device has no tags to write (opening it to read them would block)
+        TagStep = [&tagged](const String&, const String&, int) { ++tagged; };
         AddRow(folder + c.input);
         Params.RunParams.bAutoConvert = true;
         Params.RunParams.OutFile = output;
@@ -329,6 +331,7 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
         Execute();
 
         EXPECT_EQ(Rows.Rows[0].Status, c.status);
+        EXPECT_EQ(tagged, 0);
         struct stat st {};
         const bool there = ::lstat(native.constData(), &st) == 0;
         EXPECT_EQ(there, c.kept);
@@ -873,9 +876,13 @@ TEST_F(ConversionRun, BatchModeWritesAScriptThatShRunsToTheSameOutputs) {
     const QString plain = AddRow(QStringLiteral("plain.webm"));
     SaveAsBatch = true;
     BatchFile = Dir.QFile(QStringLiteral("convert.sh"));
+    int tagged = 0;
+    Panel.cbOutputFormat.SetItemIndex(engine::ofMP3); // a format whose outputs get tags
+    TagStep = [&tagged](const String&, const String&, int) { ++tagged; };
     const engine::TRunResult r = Execute();
 
     EXPECT_EQ(r.ExitStatus(), 0);
+    EXPECT_EQ(tagged, 0); // no tags written
     EXPECT_FALSE(QFile::exists(Mp3(odd))); // nothing ran
     EXPECT_FALSE(QFile::exists(Mp3(plain)));
     EXPECT_EQ(Rows.Rows[0].Status, ""); // no status cells in batch mode
