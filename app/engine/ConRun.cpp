@@ -30,6 +30,7 @@
 #define TW_ASAN_FIBERS 1
 #endif
 #ifdef TW_ASAN_FIBERS
+#include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -247,6 +248,17 @@ void FinishSwitch(void* FakeStack, const void** Bottom, size_t* Size) {
 #endif
 }
 
+// The switch itself. The sanitizer's own swapcontext writes a warning on standard error at its first call
+// (a run's standard error holds only what the program says); the switches are annotated instead.
+int SwapContext(ucontext_t* From, const ucontext_t* To) {
+#ifdef TW_ASAN_FIBERS
+    using TSwap = int (*)(ucontext_t*, const ucontext_t*);
+    static const TSwap real = reinterpret_cast<TSwap>(dlsym(RTLD_NEXT, "swapcontext"));
+    if (real) return real(From, To);
+#endif
+    return swapcontext(From, To);
+}
+
 void BatchEntry() {
     TBatch& b = *Batch;
     FinishSwitch(nullptr, &b.MainBottom, &b.MainSize);
@@ -265,7 +277,7 @@ void BatchEntry() {
 void Resume(TBatch& b) {
     b.OnOwnStack = true;
     StartSwitch(&b.MainFakeStack, static_cast<char*>(b.Stack) + getpagesize(), BatchStackSize - getpagesize());
-    swapcontext(&b.Main, &b.Own);
+    SwapContext(&b.Main, &b.Own);
     FinishSwitch(b.MainFakeStack, nullptr, nullptr);
     b.OnOwnStack = false;
     // A loop that waits for news must see that the batch has ended (or changed something).
@@ -316,7 +328,7 @@ void BatchYield(HANDLE Ready, BatchClock::time_point Until) {
     b.Until = Until;
     b.OnOwnStack = false;
     StartSwitch(&b.OwnFakeStack, b.MainBottom, b.MainSize);
-    swapcontext(&b.Own, &b.Main);
+    SwapContext(&b.Own, &b.Main);
     FinishSwitch(b.OwnFakeStack, &b.MainBottom, &b.MainSize);
     b.OnOwnStack = true;
     b.Ready = nullptr;
