@@ -71,3 +71,25 @@ TEST(ToolsInfoWindow, CtrlASelectsTheWholeReportAndTheStyleSetsTheStrip) {
 }
 
 } // namespace
+
+namespace {
+
+// Both windows show their text in the monospace font the settings name; a font without name or size
+// leaves the memo's own name or size.
+TEST(ErrorLogWindow, TheMemosTakeTheMonospaceFontOfTheSettings) {
+    const engine::TFontParams saved = engine::AppParams.MonospaceFont;
+    for (const auto& [name, size] : {std::pair{QStringLiteral("DejaVu Sans Mono"), 13}, std::pair{QString(), 0}}) {
+        engine::AppParams.MonospaceFont = {name, size};
+        FormHarness h;
+        h.Create<vcl::TForm>(); // the main window
+        auto* errors = h.Create<shell::TFormErrors>();
+        auto* tools = h.Create<shell::TFormToolsInfo>();
+        for (vcl::TMemo* me : {errors->me, tools->me}) {
+            EXPECT_EQ(me->Font()->Name() == name, !name.isEmpty()) << name.toStdString();
+            EXPECT_EQ(me->Font()->Size() == size, size > 0) << size;
+        }
+    }
+    engine::AppParams.MonospaceFont = saved;
+}
+
+} // namespace
