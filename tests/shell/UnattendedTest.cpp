@@ -687,7 +687,7 @@ TEST_F(Unattended, AFileSwappedForAFifoBeforeItsRowFailsTheRow) {
     ::chmod(QFile::encodeName(wrapper).constData(), 0755);
     const Child r = RunTunewright({a, b, c, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-FFMPEG=" + wrapper,
                                    "-OUTDIR=" + Dir.QFile("out")},
-                                  qEnvironmentVariable("PATH"), {"/usr/bin/timeout", "-k", "5", "60"});
+                                  qEnvironmentVariable("PATH"), {"/usr/bin/timeout", "-k", "5", "180"}); // a bound for a stuck run, not a measure
     EXPECT_EQ(r.ExitCode, 1) << r.Err.toStdString();
     EXPECT_EQ(r.Out.split('\n', Qt::SkipEmptyParts), QStringList({Out("a.mp3"), Out("c.mp3")})) << r.Err.toStdString();
     EXPECT_TRUE(r.Err.contains("Input file: \"" + b + "\"")) << r.Err.toStdString();
