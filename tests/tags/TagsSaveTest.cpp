@@ -118,10 +118,11 @@ TEST(TagsSaveAutomatic, OtherFileIsChosenByItsContentAndGetsTheSourceFrames)
     tags.SetTag(u"ARTIST"_s, u"Someone"_s);
     ASSERT_EQ(tags.SaveToFile(out, tags::ttAutomatic), tags::trcSuccess);
     // The source's ID3v1 plays no part, and the format the content called for is the only one written
-    // (nothing goes behind the audio); its ID3v2 frames pass, less the first TLEN.
+    // (nothing goes behind the audio); its ID3v2 frames pass, less the first TLEN, the unchanged title
+    // in its place.
     EXPECT_FALSE(HasID3v1(out));
     EXPECT_TRUE(testing_support::ReadFileBytes(out).endsWith(Q(MpegAudio())));
-    EXPECT_EQ(FileFrames(out), (QStringList{u"PRIV="_s, u"TLEN=99"_s, u"TIT2=Title"_s, u"TPE1=Someone"_s}));
+    EXPECT_EQ(FileFrames(out), (QStringList{u"TIT2=Title"_s, u"PRIV="_s, u"TLEN=99"_s, u"TPE1=Someone"_s}));
 }
 
 TEST(TagsSaveAutomatic, SameNameInOtherCaseIsAnotherFile)

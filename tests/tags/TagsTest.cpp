@@ -953,7 +953,7 @@ TEST(TagsAPEv2ConvertSave, EachPictureTypeHasAKeyOfItsOwnAndNoKeyIsWrittenTwice)
     rtl::TMemoryStream png;
     Fill(png, PngHead);
     ASSERT_GE(tags.APEv2Tag->AddCoverArtFrame(u"Cover Art (Back)"_s, &png, u"back"_s), 0);
-    ASSERT_GE(tags.APEv2Tag->AddCoverArtFrame(u"My Picture"_s, &png, u"mine"_s), 0);
+    ASSERT_GE(tags.APEv2Tag->AddCoverArtFrame(u"Cover Art (Custom)"_s, &png, u"mine"_s), 0);
     tags.LoadAPEv2Tags();
     ASSERT_EQ(tags.CoverArtCount(), 2);
     for (const uint32_t type : {3u, 3u, 25u, 4u}) {
@@ -969,7 +969,7 @@ TEST(TagsAPEv2ConvertSave, EachPictureTypeHasAKeyOfItsOwnAndNoKeyIsWrittenTwice)
     loaded.LoadAPEv2Tags();
     std::vector<std::pair<QString, uint32_t>> covers;
     for (const auto& cover : loaded.CoverArts) covers.emplace_back(cover->Name.toUpper(), cover->CoverType);
-    EXPECT_EQ(covers, (std::vector<std::pair<QString, uint32_t>>{{u"COVER ART (BACK)"_s, 4}, {u"MY PICTURE"_s, 3},
+    EXPECT_EQ(covers, (std::vector<std::pair<QString, uint32_t>>{{u"COVER ART (BACK)"_s, 4}, {u"COVER ART (CUSTOM)"_s, 3},
         {u"COVER ART (FRONT)"_s, 3}, {u"COVER ART (FRONT) 2"_s, 3}, {u"COVER ART (OTHER)"_s, 0}, {u"COVER ART (BACK) 2"_s, 4}}));
     EXPECT_EQ(loaded.CoverArts[0]->Description, u"back"_s);
 }
