@@ -776,8 +776,20 @@ INSTANTIATE_TEST_SUITE_P(Styles, DialogXvfb, ::testing::Values("Carbon", "Luna")
 // it first shows (the default button drawn from the start) and after its frames were repainted.
 class DialogSheetXvfb : public DialogXvfb {};
 
+// The browser shows the chosen folder's path, so the sheet's folder has one name from run to run.
+class FixedFolder {
+public:
+    FixedFolder() { QDir(FPath).removeRecursively(); QDir().mkpath(FPath); }
+    ~FixedFolder() { QDir(FPath).removeRecursively(); }
+    QString path() const { return FPath; }
+    QString filePath(const QString& Name) const { return FPath + u'/' + Name; }
+
+private:
+    const QString FPath = QStringLiteral("/tmp/tunewright-dialog-sheet");
+};
+
 TEST_P(DialogSheetXvfb, EveryDialogLooksAsExpected) {
-    QTemporaryDir folder;
+    FixedFolder folder;
     for (const char* sub : {"Albums", "Podcasts"}) ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromLatin1(sub)));
     for (int i = 1; i <= 5; ++i) {
         QFile f(folder.filePath(QStringLiteral("track%1.mp3").arg(i, 2, 10, QLatin1Char('0'))));
