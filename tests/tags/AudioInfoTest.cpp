@@ -316,6 +316,37 @@ TEST(WaveFormat, OnlyAWaveFormIsRead)
     EXPECT_EQ(f.SamplesPerSec, 0u);
 }
 
+// The chunk walk: chunks before and between the ones read are passed over (an odd size with its pad
+// byte), and a chunk that is missing, cut short or runs past the end is not taken for the one sought.
+TEST(WaveFormat, TheChunkWalkPassesOverOtherChunksAndStopsAtTheEnd)
+{
+    const Bytes fmt = Cat({S("fmt "), LE32(16), LE16(1), LE16(2), LE32(44100), LE32(176400), LE16(4), LE16(16)});
+    const Bytes list = Cat({S("LIST"), LE32(5), S("INFOx"), Bytes(1, 0)}); // odd size, one pad byte
+    const Bytes data = Cat({S("data"), LE32(176400)});
+    struct Case {
+        const char* what;
+        Bytes body;
+        bool hasFormat, hasData;
+    };
+    const Case cases[] = {
+        {"other chunks around", Cat({list, fmt, list, data}), true, true},
+        {"no data chunk", Cat({fmt, list}), true, false},
+        {"a chunk past the end before the data", Cat({fmt, S("LIST"), LE32(1000), S("INFO")}), true, false},
+        {"a data header cut short", Cat({fmt, S("dat")}), true, false},
+        {"no format chunk", Cat({list, data}), false, false},
+    };
+    for (const Case& c : cases) {
+        rtl::TMemoryStream s;
+        Fill(s, Cat({S("RIFF"), LE32(0), S("WAVE"), c.body}));
+        tags::TWaveFmt f;
+        tags::TWaveFacts facts;
+        ASSERT_TRUE(tags::ReadWAVFormat(s, f, facts)) << c.what;
+        EXPECT_EQ(f.SamplesPerSec, c.hasFormat ? 44100u : 0u) << c.what;
+        EXPECT_EQ(facts.HasData, c.hasData) << c.what;
+        EXPECT_EQ(facts.SampleCount, c.hasData ? 44100 : 0) << c.what;
+    }
+}
+
 TEST(DSFInfo, ChannelTypesOneToSevenAreKnown)
 {
     const std::pair<uint32_t, tags::TDSFChannelType> cases[] = {
