@@ -15,6 +15,12 @@
 #include <QFile>
 #include "tests/support/windows/FormHarness.h"
 
+// The media library keeps what its static options allocate (asked for its version) until the process
+// ends: not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libmediainfo.so\n";
+}
+
 namespace {
 
 using shell::String;
