@@ -84,10 +84,25 @@ place "$icon"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
 wait_until "a right click on the icon opens its menu" new_window
 menu=$found
-# Its first item shows the window again.
-place "$menu"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + 12)) click 1
-wait_until "the menu's Show/hide main window brings the window back" visible
+# Its first item shows the window again. A click that meets the menu before it has settled where it
+# shows (seen under load: the menu went and the window stayed hidden) is tried again on a new menu.
+click_first_item() {
+    place "$menu"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 12)) click 1
+}
+clicks=0
+back_by_menu() {
+    visible && return 0
+    clicks=$((clicks + 1))
+    if [ $((clicks % 40)) -eq 0 ] && ! shows "$menu"; then
+        place "$icon"
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+        try_until new_window && menu=$found && click_first_item
+    fi
+    return 1
+}
+click_first_item
+wait_until "the menu's Show/hide main window brings the window back" back_by_menu
 wait_until "the icon leaves the tray with the window back" no_icon
 focus "$win"
 xdotool key ctrl+shift+m
