@@ -344,6 +344,12 @@ void TFormMain::CreateWnd() {
     SetAcceptFiles(true);
 }
 
+void TFormMain::DoShow() {
+    vcl::TForm::DoShow();
+    // The bars' frames count only once they have windows: a fit made before, at start, fell short by them.
+    RefitNavColumn();
+}
+
 void TFormMain::FormCreate(rtl::TObject*) {
     FormMain = this;
     engine::TAppParams& p = engine::AppParams;

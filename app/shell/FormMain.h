@@ -359,6 +359,7 @@ public:
     void PanelsFromModels();     // the models into the controls
     void ApplyPanelRules();      // the enabling rules of the settings column
     void FitNavColumn(int AtLeast); // the unfolded column: at least AtLeast, and the navigation bar in one row
+    void RefitNavColumn();          // the same for new texts or fonts: a width the fit chose follows the bar
     void SetBoxColors();            // the boxes of typed text in the style's colours of their state
     void DisableFlipPanels();
     void EnableFlipPanels();
@@ -420,6 +421,7 @@ private:
     std::array<std::pair<skins::TSkSpinEdit*, engine::TSpinEditModel*>, 9> SpinBindings();
     void ReleaseSettingsColumn();
     bool FSettingsBuilt = false;
+    int FNavFitWidth = 0; // the column's width as the navigation bar's fit last set it
 
 public:
     // The last run's result (the unattended exit status) and whether a run took place.
@@ -482,6 +484,7 @@ public:
 
 protected:
     void CreateWnd() override;
+    void DoShow() override;
 
 private:
     void ngSelectCell(rtl::TObject* Sender, int ACol, int ARow);

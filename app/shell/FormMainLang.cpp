@@ -222,9 +222,12 @@ bool SwitchLanguage(const String& NativeName, const std::function<void()>& Optio
     if (OptionsSetLang) OptionsSetLang();
     if (FormMain) {
         const TRedrawHold column(FormMain->sboxNav), tag(FormMain->fpTag);
-        const TToolbarsCaptionUpdate update{FormMain->tbMenu, FormMain->tbMain, FormMain->tbNav};
-        FormMain->SetLang();
-        FormMain->CalcFooter();
+        {
+            const TToolbarsCaptionUpdate update{FormMain->tbMenu, FormMain->tbMain, FormMain->tbNav};
+            FormMain->SetLang();
+            FormMain->CalcFooter();
+        }
+        FormMain->RefitNavColumn(); // the bar's new texts may need more or less room
     }
     if (FormProgress) SetLang(*FormProgress, s);
     if (FormAbout) FormAbout->SetLang(s);

@@ -791,6 +791,12 @@ void TFormMain::FitNavColumn(int AtLeast) {
     const int frames = (tbNav->Width() - tbNav->ClientWidth()) + (dockNav->Width() - dockNav->ClientWidth()) +
                        (pnNav->Width() - pnNav->ClientWidth());
     pnNav->SetWidth(std::max<int>(AtLeast, oneRow.X + frames));
+    FNavFitWidth = pnNav->Width();
+}
+
+void TFormMain::RefitNavColumn() {
+    // A width the user dragged is kept at least; one the bar's fit chose narrows again with shorter texts.
+    FitNavColumn(pnNav->Width() == FNavFitWidth ? NavWidth : pnNav->Width());
 }
 
 void TFormMain::tmFixControlPosTimer(rtl::TObject*) {

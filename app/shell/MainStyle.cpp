@@ -268,7 +268,7 @@ void TFormMain::SetStyleColors(const String& StyleName) {
     SetMainStyleColors(*this, StyleControls, StyleName);
     SetProfileComboColor(); // the closed profile box takes the style's colour before it paints
     SetBoxColors();         // the boxes of typed text take the style's colours of their state
-    FitNavColumn(pnNav->Width()); // a style's fonts may need more room for the navigation bar
+    RefitNavColumn(); // a style's fonts may need more or less room for the navigation bar
 }
 
 void TFormMain::actEditOutputDirListExecute(rtl::TObject*) {

@@ -4,12 +4,16 @@
 // disabled box of typed text looks disabled.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
 #include "app/shell/AppStrings.h"
 #include "app/shell/FormMain.h"
+#include "app/shell/FormMainLang.h"
+#include "app/shell/LangIniList.h"
 #include "app/shell/MainStyle.h"
 #include "app/shell/VisualStyles.h"
 #include "tests/support/QtPrint.h"
@@ -203,6 +207,69 @@ TEST_F(MainControlsLook, TheNavigationBarHoldsEveryButtonInOneRowAtTheWindowsOwn
     }
 }
 
+// Disabled Year and Genre show their text in the style's disabled colour, none in the normal one.
+void ExpectGreyYearAndGenre(TFormMain* w) {
+    vcl::TCustomStyleServices* s = vcl::StyleServices();
+    const QRgb normal = Rgb(s->GetStyleFontColor(vcl::sfComboBoxItemNormal));
+    const QRgb disabled = Rgb(s->GetStyleFontColor(vcl::sfComboBoxItemDisabled));
+    ASSERT_NE(normal, disabled);
+    for (components::TPlusComboBox* box : {w->cbTagYear, w->cbTagGenres}) {
+        ASSERT_FALSE(box->Enabled());
+        const QSet<QRgb> text =
+            Colours(Picture(box), QRect(3, 3, box->Width() - GetSystemMetrics(SM_CXVSCROLL) - 6, box->Height() - 6));
+        EXPECT_FALSE(text.contains(normal)) << box->Text().toStdString() << ": bright text";
+        EXPECT_TRUE(text.contains(disabled)) << box->Text().toStdString();
+    }
+}
+
+// The navigation bar's buttons that are not shown or not on the first one's row; empty when all fit.
+QString NavButtonsOffTheRow(TFormMain* w) {
+    QStringList out;
+    bars::TBarView* view = w->tbNav->View();
+    view->ValidatePositions();
+    int top = -1;
+    for (int v = 0; v < view->ViewerCount(); ++v) {
+        bars::TBarItemViewer* viewer = view->GetViewer(v);
+        bars::TBarCustomItem* item = viewer->Item();
+        if (!item->Visible() || item == w->tbNav->ChevronItem() || dynamic_cast<bars::TBarSeparatorItem*>(item))
+            continue;
+        const vcl::TRect r = viewer->BoundsRect();
+        if (top < 0 && viewer->Show()) top = r.Top;
+        if (!viewer->Show() || r.Top != top || r.Right > w->tbNav->ClientWidth())
+            out << item->Name() + u' ' + item->Caption();
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// The column fits the navigation bar at start, and a language switch refits it as a style change does:
+// German's longer texts widen it until the bar holds every button in one row again, and English narrows
+// it back to its first width.
+TEST_F(MainControlsLook, ALanguageSwitchRefitsTheColumnToTheNavigationBar) {
+    QDir(Program.QPath()).mkpath("lang");
+    QFile::copy(QString::fromUtf8(TW_ENGLISH_INI), Program.QFile("lang/English.ini"));
+    QFile::copy(QString::fromUtf8(TW_GERMAN_INI), Program.QFile("lang/German.ini"));
+    // The plain style, Carbon's menu-bar look (it wraps instead of hiding) and a dark tablet style.
+    for (const char* style : {"Windows", "Carbon", "TabletDark"}) {
+        SCOPED_TRACE(style);
+        TFormMain* w = Start(style);
+        const int english = w->pnNav->Width();
+        EXPECT_EQ(NavButtonsOffTheRow(w).toStdString(), "") << "at start";
+        PrepareLangIniList(engine::AppParams);
+
+        ASSERT_TRUE(SwitchLanguage(QStringLiteral("Deutsch")));
+        H->Pump();
+        ASSERT_EQ(w->btnNavAdditional->Caption(), "Weitere Einstellungen");
+        EXPECT_EQ(NavButtonsOffTheRow(w).toStdString(), "") << "column " << w->pnNav->Width();
+        EXPECT_GT(w->pnNav->Width(), english);
+
+        ASSERT_TRUE(SwitchLanguage(QStringLiteral("English")));
+        H->Pump();
+        EXPECT_EQ(w->pnNav->Width(), english);
+        EXPECT_EQ(NavButtonsOffTheRow(w).toStdString(), "");
+        TearDown();
+    }
+}
+
 // Disabled boxes of typed text wear the style's disabled colours: the track fields (numbered
 // automatically) are no white boxes in the plain style, and under Carbon a disabled year and genre grey
 // their text as the style's disabled boxes do.
@@ -231,18 +298,20 @@ TEST_F(MainControlsLook, ADisabledBoxWearsTheStylesDisabledColours) {
         w->cbTagSettings->SetItemIndex(engine::tmCopyFromSource);
         w->PanelControlChange(w->cbTagSettings);
         H->Pump();
-        vcl::TCustomStyleServices* s = vcl::StyleServices();
-        const QRgb normal = Rgb(s->GetStyleFontColor(vcl::sfComboBoxItemNormal));
-        const QRgb disabled = Rgb(s->GetStyleFontColor(vcl::sfComboBoxItemDisabled));
-        ASSERT_NE(normal, disabled);
-        for (components::TPlusComboBox* box : {w->cbTagYear, w->cbTagGenres}) {
-            ASSERT_FALSE(box->Enabled());
-            const QSet<QRgb> text =
-                Colours(Picture(box),
-                        QRect(3, 3, box->Width() - GetSystemMetrics(SM_CXVSCROLL) - 6, box->Height() - 6));
-            EXPECT_FALSE(text.contains(normal)) << box->Text().toStdString() << ": bright text";
-            EXPECT_TRUE(text.contains(disabled)) << box->Text().toStdString();
-        }
+        ExpectGreyYearAndGenre(w);
+        TearDown();
+    }
+}
+
+// Year and Genre disabled before they first show (the metadata copied from the source, as saved) grey
+// their text too, under the dark styles: the typing field of a combo made disabled is disabled as well.
+TEST_F(MainControlsLook, YearAndGenreDisabledAtStartGreyTheirText) {
+    for (const char* style : {"Carbon", "TabletDark", "Auric"}) {
+        SCOPED_TRACE(style);
+        TFormMain* w = Start(style, "fpTagExpanded=1\r\n[MetaData]\r\nTagSettings=Copy\r\nYear=1984\r\nGenre=Rock\r\n");
+        ASSERT_EQ(w->cbTagYear->Text(), "1984");
+        ASSERT_EQ(w->cbTagGenres->Text(), "Rock");
+        ExpectGreyYearAndGenre(w);
         TearDown();
     }
 }

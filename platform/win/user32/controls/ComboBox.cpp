@@ -347,6 +347,8 @@ void Create(HWND hwnd, ComboState* s, const CREATESTRUCTW* cs) {
     }
     if (Kind(hwnd) != CBS_DROPDOWNLIST) {
         DWORD es = WS_CHILD | WS_VISIBLE | ES_NOHIDESEL | ES_LEFT;
+        // A combo made disabled has a disabled field: WM_ENABLE reaches the field only on a later change.
+        if (style & WS_DISABLED) es |= WS_DISABLED;
         if (style & CBS_AUTOHSCROLL) es |= ES_AUTOHSCROLL;
         if (style & CBS_UPPERCASE) es |= ES_UPPERCASE;
         if (style & CBS_LOWERCASE) es |= ES_LOWERCASE;
