@@ -391,8 +391,8 @@ int TID3v2Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool
     const int result = LoadFromStream(s, false);
     if (result < ID3V2LIBRARY_ERROR_OPENING_FILE) SourceFileName = FileName;
     // The play time of a constant-rate MP3 leaves out the tags behind the audio: looked at while the
-    // file is open, not by opening it again when the play time is asked.
-    if (FSourceFileType == sftMPEG && BitRate > 0 && !MPEGInfo.VBR && FrameExists(QStringLiteral("TLEN")) < 0) {
+    // file is open, not by opening it again when the play time is asked. An empty TLEN gives no length.
+    if (FSourceFileType == sftMPEG && BitRate > 0 && !MPEGInfo.VBR && GetUnicodeText(QStringLiteral("TLEN")).isEmpty()) {
         TID3v1Tag v1;
         FTrailingSize = v1.LoadFromStream(s) == ID3V1_SUCCESS ? 128 + int64_t(v1.FLyricsTagSize) : 0;
     }
