@@ -826,9 +826,9 @@ String DecodeText(const uint8_t* Data, size_t Size, uint8_t Encoding, TByteOrder
     case ID3V2_TEXT_UTF16BE: {
         const bool big = Encoding == ID3V2_TEXT_UTF16BE || Order == boBigEndian;
         String s;
-        s.resize(qsizetype(Size / 2));
+        s.reserve(qsizetype(Size / 2));   // whole units only: a last odd byte is no character
         for (size_t i = 0; i + 1 < Size; i += 2)
-            s[qsizetype(i / 2)] = QChar(big ? uint16_t((Data[i] << 8) | Data[i + 1]) : uint16_t(Data[i] | (Data[i + 1] << 8)));
+            s += QChar(big ? uint16_t((Data[i] << 8) | Data[i + 1]) : uint16_t(Data[i] | (Data[i + 1] << 8)));
         return s;
     }
     case ID3V2_TEXT_UTF8: {
