@@ -391,8 +391,8 @@ int TID3v2Tag::LoadFromOpenFile(const String& FileName, rtl::TStream& File, bool
     const int result = LoadFromStream(s, false);
     if (result < ID3V2LIBRARY_ERROR_OPENING_FILE) SourceFileName = FileName;
     // The play time of a constant-rate MP3 leaves out the tags behind the audio: looked at while the
-    // file is open, not by opening it again when the play time is asked.
-    if (FSourceFileType == sftMPEG && BitRate > 0 && !MPEGInfo.VBR && FrameExists(QStringLiteral("TLEN")) < 0) {
+    // file is open, not by opening it again when the play time is asked. An empty TLEN gives no length.
+    if (FSourceFileType == sftMPEG && BitRate > 0 && !MPEGInfo.VBR && GetUnicodeText(QStringLiteral("TLEN")).isEmpty()) {
         TID3v1Tag v1;
         FTrailingSize = v1.LoadFromStream(s) == ID3V1_SUCCESS ? 128 + int64_t(v1.FLyricsTagSize) : 0;
     }
@@ -826,9 +826,9 @@ String DecodeText(const uint8_t* Data, size_t Size, uint8_t Encoding, TByteOrder
     case ID3V2_TEXT_UTF16BE: {
         const bool big = Encoding == ID3V2_TEXT_UTF16BE || Order == boBigEndian;
         String s;
-        s.resize(qsizetype(Size / 2));
+        s.reserve(qsizetype(Size / 2));   // whole units only: a last odd byte is no character
         for (size_t i = 0; i + 1 < Size; i += 2)
-            s[qsizetype(i / 2)] = QChar(big ? uint16_t((Data[i] << 8) | Data[i + 1]) : uint16_t(Data[i] | (Data[i + 1] << 8)));
+            s += QChar(big ? uint16_t((Data[i] << 8) | Data[i + 1]) : uint16_t(Data[i] | (Data[i + 1] << 8)));
         return s;
     }
     case ID3V2_TEXT_UTF8: {

@@ -120,6 +120,20 @@ TEST(FileInfo, SizeOfAFileHeldExclusivelyComesThroughTheFallback) {
     EXPECT_EQ(base::GetFileSizeOrZero(Dir.QFile("locked")), 77);
 }
 
+// A program started with its input closed gets descriptor 0 for the next file it opens: a size all the same.
+TEST(FileInfo, SizeByHandleWithTheInputClosed) {
+    testing_support::TempDir Dir;
+    Touch(Dir.File("f"), 5);
+    const int Saved = ::dup(0);
+    ::close(0);
+    const int64_t Size = base::FileSizeByHandle(Dir.QFile("f"));
+    if (Saved >= 0) {
+        ::dup2(Saved, 0);
+        ::close(Saved);
+    }
+    EXPECT_EQ(Size, 5);
+}
+
 TEST(FileInfo, ForceDeleteRemovesReadOnlyFilesAndDirExistsSeesOnlyFolders) {
     testing_support::TempDir Dir;
     Touch(Dir.File("ro"));

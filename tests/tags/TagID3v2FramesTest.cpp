@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace tagtest;
 
 namespace {
@@ -47,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TextEncodings, ::testing::Values(
     TextCase{B({0x01, 0xFF, 0xFE, 0x41, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0x00, 0x42, 0x00, 0x00}), u"A\r\nB", false},
     TextCase{B({0x01, 0xFE, 0xFF, 0x00, 0x41, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00}), u"A\r\nB", false},
     TextCase{B({0x01, 0x41, 0x00}), u"A", false},
+    // no byte order mark: the first unit is text even where one of its bytes is half of a mark
+    TextCase{B({0x01, 0xFF, 0x00, 0x41, 0x00}), u"\u00FFA", false},
+    TextCase{B({0x01, 0x41, 0xFF, 0x42, 0x00}), u"\uFF41B", false},
     TextCase{B({0x02, 0x00, 0x41, 0x00, 0x00}), u"A", false},
     TextCase{B({0x00, 0x41, 0x00, 0x42}), u"A\r\nB", false},
     TextCase{B({0x00, 0x41, 0x00, 0x00}), u"A\r\n", false},
@@ -123,6 +129,21 @@ TEST(FrameText, SettersWriteUtf16WithAMark)
     EXPECT_EQ(f.Tag.GetUnicodeText(QStringLiteral("TPE1")), u"new");
 }
 
+// The encoding byte is read only where it is one of the four encodings; an empty stream gives the first.
+TEST(FrameText, TheEncodingByteIsReadOnlyWhenItIsOne)
+{
+    const std::pair<Bytes, std::pair<uint8_t, int64_t>> cases[] = {
+        {{}, {tags::ID3V2_TEXT_ISO88591, 0}}, {B({3, 'a'}), {tags::ID3V2_TEXT_UTF8, 1}},
+        {B({2}), {tags::ID3V2_TEXT_UTF16BE, 1}}, {B({4, 'a'}), {tags::ID3V2_TEXT_ISO88591, 0}}};
+    for (const auto& [data, expected] : cases) {
+        SCOPED_TRACE(testing::PrintToString(data));
+        rtl::TMemoryStream s;
+        Fill(s, data);
+        EXPECT_EQ(tags::ReadTextEncoding(s), expected.first);
+        EXPECT_EQ(s.Position(), expected.second);
+    }
+}
+
 TEST(FrameContent, CommentLanguageDescriptionAndText)
 {
     TOneFrame f(Cat({B({0}), S("eng"), S("desc"), B({0}), S("text")}), "COMM");
@@ -176,6 +197,107 @@ TEST(FramePicture, ReadsMimeTypeDescriptionAndBytes)
 
     ASSERT_TRUE(f.Tag.SetUnicodeCoverPictureFromStream(f.Index, QStringLiteral("x"), picture, QStringLiteral("image/png"), 4));
     EXPECT_EQ(f.Data(), Cat({B({1}), S("image/png"), B({0, 4, 0xFF, 0xFE, 'x', 0, 0, 0}), png}));
+}
+
+namespace {
+
+// A stream that is not memory, whose size may claim more than it gives (a file cut while it is read).
+class TShortStream : public rtl::TStream {
+public:
+    TShortStream(const Bytes& Data, int64_t Missing) : FData(Data), FMissing(Missing) {}
+    int64_t Read(void* Buffer, int64_t Count) override
+    {
+        const int64_t n = std::max<int64_t>(0, std::min<int64_t>(Count, int64_t(FData.size()) - FPos));
+        if (n > 0) std::memcpy(Buffer, FData.data() + FPos, size_t(n));
+        FPos += n;
+        return n;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t Offset, rtl::TSeekOrigin Origin) override
+    {
+        FPos = (Origin == rtl::soBeginning ? 0 : Origin == rtl::soCurrent ? FPos : GetSize()) + Offset;
+        return FPos;
+    }
+
+protected:
+    int64_t GetSize() override { return int64_t(FData.size()) + FMissing; }
+
+private:
+    Bytes FData;
+    int64_t FMissing, FPos = 0;
+};
+
+} // namespace
+
+// A picture from a stream that is not memory is copied whole; one that cannot be read whole leaves the
+// frame as it was and says so.
+TEST(FramePicture, FromAStreamOfAnyKind)
+{
+    const Bytes png = B({0x89, 'P', 'N', 'G', 7});
+    TOneFrame f(B({0, 'x'}), "APIC");
+    TShortStream whole(png, 0);
+    ASSERT_TRUE(f.Tag.SetUnicodeCoverPictureFromStream(f.Index, QStringLiteral("d"), whole, QStringLiteral("image/png"), 3));
+    const Bytes written = Cat({B({1}), S("image/png"), B({0, 3, 0xFF, 0xFE, 'd', 0, 0, 0}), png});
+    EXPECT_EQ(f.Data(), written);
+    TShortStream cut(png, 10);
+    EXPECT_FALSE(f.Tag.SetUnicodeCoverPictureFromStream(f.Index, QStringLiteral("e"), cut, QStringLiteral("image/png"), 4));
+    EXPECT_EQ(f.Data(), written);
+}
+
+// Every accessor given an index outside the list, or a frame without data, reads nothing (its outputs
+// cleared) and writes nothing; no frame is added.
+TEST(FrameAccessors, AnIndexOutsideTheListReadsAndWritesNothing)
+{
+    TOneFrame f(B({0, 'x'}));
+    const int empty = f.Tag.AddFrame(QStringLiteral("COMM"));
+    rtl::TStringList list;
+    list.Add(QStringLiteral("a=b"));
+    rtl::TMemoryStream picture;
+    Fill(picture, B({1, 2}));
+    const tags::TLanguageID eng = tags::StringToLanguageID(QStringLiteral("eng"));
+    for (const int index : {-1, f.Tag.FrameCount(), empty}) {
+        SCOPED_TRACE(index);
+        if (index != empty) {
+            EXPECT_FALSE(f.Tag.SetUnicodeText(index, QStringLiteral("t")));
+            EXPECT_FALSE(f.Tag.SetUnicodeTextMultiple(index, list));
+            EXPECT_FALSE(f.Tag.SetUnicodeContent(index, QStringLiteral("c"), eng, QStringLiteral("d")));
+            EXPECT_FALSE(f.Tag.SetUnicodeCoverPictureFromStream(index, QStringLiteral("d"), picture, QStringLiteral("image/png"), 3));
+            EXPECT_FALSE(f.Tag.SetUnicodeUserDefinedURLLink(index, QStringLiteral("http://u/"), QStringLiteral("d")));
+            EXPECT_FALSE(f.Tag.SetURL(index, QStringLiteral("http://u/")));
+            EXPECT_FALSE(f.Tag.SetPlayCount(index, 5));
+            EXPECT_FALSE(f.Tag.SetUnicodeUserDefinedTextInformationMultiple(index, QStringLiteral("d"), list));
+            EXPECT_FALSE(f.Tag.SetUnicodeListFrame(index, list));
+        }
+        QString description = QStringLiteral("old"), mime = QStringLiteral("old");
+        tags::TLanguageID language = eng;
+        int type = 9;
+        EXPECT_EQ(f.Tag.GetUnicodeContent(index, language, description), u"");
+        EXPECT_EQ(tags::LanguageIDToString(language), u"   ");
+        EXPECT_EQ(description, u"");
+        description = QStringLiteral("old");
+        EXPECT_FALSE(f.Tag.GetUnicodeCoverPictureStream(index, picture, mime, description, type));
+        EXPECT_EQ(mime, u"");
+        EXPECT_EQ(description, u"");
+        EXPECT_EQ(type, 0);
+        EXPECT_EQ(Contents(picture), B({1, 2}));
+        description = QStringLiteral("old");
+        EXPECT_EQ(f.Tag.GetUnicodeUserDefinedTextInformation(index, description), u"");
+        EXPECT_EQ(description, u"");
+        rtl::TStringList values;
+        values.Add(QStringLiteral("old"));
+        description = QStringLiteral("old");
+        EXPECT_FALSE(f.Tag.GetUnicodeUserDefinedTextInformationMultiple(index, description, values));
+        EXPECT_EQ(description, u"");
+        EXPECT_EQ(values.Count(), 0);
+        description = QStringLiteral("old");
+        EXPECT_EQ(f.Tag.GetUnicodeUserDefinedURLLink(index, description), u"");
+        EXPECT_EQ(description, u"");
+        EXPECT_EQ(f.Tag.GetUnicodeText(index), u"");
+        EXPECT_EQ(f.Tag.GetUnicodeListFrameText(index), u"");
+        EXPECT_EQ(f.Tag.GetPlayCount(index), 0u);
+    }
+    EXPECT_EQ(f.Tag.FrameCount(), 2);
+    EXPECT_EQ(f.Data(), B({0, 'x'}));
 }
 
 TEST(FrameURL, UserDefinedAndPlainLinks)
@@ -323,7 +445,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GenreDecoding, ::testing::Values(
     GenreCase{u"((escaped)", u"(escaped)"}, GenreCase{u"(17)(18)", u"Rock Techno"},
     GenreCase{u"(RX)(CR)", u"Remix Cover"}, GenreCase{u"(255)", u""}, GenreCase{u"(17)Classic", u"Rock Classic"},
     GenreCase{u"(", u"("}, GenreCase{u"(200)", u"200"}, GenreCase{u"(300)", u"(300)"},
-    GenreCase{u"(17", u"(17"}, GenreCase{u"()Jazz", u"Jazz"}, GenreCase{u"(RY)", u"(RY)"}, GenreCase{u"", u""}));
+    GenreCase{u"(17", u"(17"}, GenreCase{u"()Jazz", u"Jazz"}, GenreCase{u"(RY)", u"(RY)"}, GenreCase{u"", u""},
+    GenreCase{u"(9)", u"Metal"}, GenreCase{u"(17x)", u"(17x)"}, GenreCase{u"x17)", u"x17)"}));
 
 TEST(PlayTime, FromTlenWithoutLookingAtTheAudio)
 {

@@ -49,7 +49,9 @@ TEST(ID3v2Load, ResultCodes)
     EXPECT_EQ(Load(tag, {}), 1);
 
     testing_support::TempDir dir;
+    ASSERT_EQ(Load(tag, Tag(4, 0, {})), 0);
     EXPECT_EQ(tag.LoadFromFile(dir.QFile("missing.mp3")), 4);
+    EXPECT_FALSE(tag.Loaded);
     EXPECT_EQ(tag.LoadFromFile(dir.QPath()), 4);   // a folder is not a file
     const auto write = [&](const char* name, const Bytes& data) {
         std::ofstream(dir.File(name), std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
@@ -315,6 +317,7 @@ TEST(ID3v2Load, CompressedFramesInflate)
     ASSERT_EQ(Load(v3, Tag(3, 0, Frame3("TIT2", Cat({BE32(uint32_t(plain.size())), z}), 0, 0x80))), 0);
     EXPECT_TRUE(v3.Frames[0]->Compressed);
     EXPECT_EQ(v3.Frames[0]->DataLengthIndicatorValue, plain.size());
+    EXPECT_TRUE(v3.Frames[0]->DataLengthIndicator) << "a version 4 save of the frame needs its length";
     ASSERT_TRUE(v3.DeCompressAllFrames());
     EXPECT_FALSE(v3.Frames[0]->Compressed);
     EXPECT_FALSE(v3.Frames[0]->DataLengthIndicator) << "the inflated data has no length field to write";
@@ -342,6 +345,12 @@ TEST(ID3v2Load, FrameAdditionsLargerThanTheFrameDoNotStopTheLoad)
     tags::TID3v2Tag tag;
     ASSERT_EQ(Load(tag, Tag(4, 0, Cat({Frame4("TIT2", B({1, 2}), 0, 0x01), Frame4("TPE1", TextA)}))), 0);
     ASSERT_EQ(tag.FrameCount(), 2);
+    EXPECT_TRUE(Data(tag, 0).empty());
+    EXPECT_EQ(tag.GetUnicodeText(1), u"A");
+    // additions that fill the frame exactly are read: the frame just has no data
+    ASSERT_EQ(Load(tag, Tag(4, 0, Cat({Frame4("TIT2", B({7}), 0, 0x40), Frame4("TPE1", TextA)}))), 0);
+    ASSERT_EQ(tag.FrameCount(), 2);
+    EXPECT_EQ(tag.Frames[0]->GroupIdentifier, 7);
     EXPECT_TRUE(Data(tag, 0).empty());
     EXPECT_EQ(tag.GetUnicodeText(1), u"A");
 }
@@ -440,6 +449,176 @@ TEST(ID3v2Load, FrameSyncSearchTakesTheSecondByteAsItsPartner)
     EXPECT_EQ(tag.MPEGInfo.Position, 2);
     Load(tag, Cat({B({1, 0xFF}), frame, Bytes(400, 0)}));   // FF FF FB: the second FF is consumed
     EXPECT_EQ(tag.SourceFileType(), tags::sftUnknown);
+}
+
+namespace {
+
+// The body as version 2.3 unsynchronisation stores it: a 00 after every FF that a sync or a 00 follows.
+Bytes Unsynchronise(const Bytes& Body)
+{
+    Bytes out;
+    for (size_t i = 0; i < Body.size(); ++i) {
+        out.push_back(Body[i]);
+        if (Body[i] == 0xFF && (i + 1 == Body.size() || Body[i + 1] >= 0xE0 || Body[i + 1] == 0)) out.push_back(0);
+    }
+    return out;
+}
+
+} // namespace
+
+// An unsynchronised version 2.3 tag with an extended header: the header is read from the cleaned body,
+// its bytes cleaned once, and the frames follow it.
+TEST(ID3v2Load, Version3UnsynchronisedTagWithAnExtendedHeader)
+{
+    const Bytes ext = Cat({BE32(10), B({0x80, 0x00}), BE32(0), BE32(0x12FF0078)});
+    tags::TID3v2Tag tag;
+    ASSERT_EQ(Load(tag, Tag(3, 0xC0, Unsynchronise(Cat({ext, Frame3("TIT2", TextA)})))), 0);
+    EXPECT_TRUE(tag.ExtendedHeader3->CRCPresent);
+    EXPECT_EQ(Contents(tag.ExtendedHeader3->Data), B({0, 0, 0, 0, 0x12, 0xFF, 0x00, 0x78}));
+    ASSERT_EQ(tag.FrameCount(), 1);
+    EXPECT_EQ(tag.GetUnicodeText(0), u"A");
+}
+
+// Reading stops at the first place that holds no frame: what stands behind the padding, or behind a
+// tag without padding, is not a frame of the tag, whether the tag is read directly or from its cleaned
+// copy.
+TEST(ID3v2Load, ReadingStopsWhereTheFramesEnd)
+{
+    const Bytes afterPadding = Cat({Frame3("TIT2", TextA), Bytes(4, 0), Frame3("TPE1", TextA)});
+    for (const int flags : {0, 0x80}) {
+        SCOPED_TRACE(flags);
+        tags::TID3v2Tag tag;
+        ASSERT_EQ(Load(tag, Tag(3, flags, flags ? Unsynchronise(afterPadding) : afterPadding, 8)), 0);
+        EXPECT_EQ(tag.FrameCount(), 1);
+    }
+    for (const int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        tags::TID3v2Tag tag;
+        const auto frame = version == 3 ? Frame3 : Frame4;
+        ASSERT_EQ(Load(tag, Cat({Tag(version, 0, frame("TIT2", TextA, 0, 0)), frame("TPE1", TextA, 0, 0)})), 0);
+        EXPECT_EQ(tag.FrameCount(), 1);
+    }
+}
+
+// Unsynchronisation kept at the load and removed later: each frame cleaned once, and neither the tag
+// nor the frames say any longer that they are unsynchronised.
+TEST(ID3v2Load, UnsynchronisationRemovedAfterTheLoad)
+{
+    tags::TID3v2Tag v4;
+    v4.AutoRemoveUnsynchronisation = false;
+    ASSERT_EQ(Load(v4, Tag(4, 0x80, Frame4("PRIV", B({0xFF, 0x00, 0xE0})))), 0);
+    EXPECT_TRUE(v4.Unsynchronised);
+    ASSERT_TRUE(v4.RemoveUnsynchronisationOnAllFrames());
+    EXPECT_FALSE(v4.Unsynchronised);
+    EXPECT_EQ(Data(v4, 0), B({0xFF, 0xE0}));
+
+    // a version 2.3 tag marked by hand
+    tags::TID3v2Tag v3;
+    ASSERT_EQ(Load(v3, Tag(3, 0, Frame3("PRIV", B({0xFF, 0x00, 0xE0})))), 0);
+    EXPECT_EQ(Data(v3, 0), B({0xFF, 0x00, 0xE0}));
+    v3.Unsynchronised = true;
+    ASSERT_TRUE(v3.RemoveUnsynchronisationOnAllFrames());
+    EXPECT_FALSE(v3.Unsynchronised);
+    EXPECT_EQ(Data(v3, 0), B({0xFF, 0xE0}));
+
+    // one frame on its own
+    tags::TID3v2Frame& frame = *v4.Frames[0];
+    frame.Unsynchronised = true;
+    Fill(*frame.Stream, B({0xFF, 0x00, 0x00}));
+    EXPECT_TRUE(frame.RemoveUnsynchronisation());
+    EXPECT_FALSE(frame.Unsynchronised);
+    EXPECT_TRUE(frame.FWasUnsynchronised);
+    EXPECT_EQ(Data(v4, 0), B({0xFF, 0x00}));
+}
+
+// A frame whose bytes stop coming before the size the stream claims keeps what was read, nothing more.
+TEST(ID3v2Load, AFrameCutByAShortReadKeepsWhatWasRead)
+{
+    class TCutStream : public rtl::TMemoryStream {
+    protected:
+        int64_t GetSize() override { return rtl::TMemoryStream::GetSize() + 20; }
+    };
+    for (const size_t size : {50, 1}) {
+        SCOPED_TRACE(size);
+        Bytes file = Tag(3, 0, Frame3("TIT2", Bytes(size, 'x')));
+        const size_t kept = size > 1 ? 30 : 0;
+        file.resize(file.size() - size + kept);
+        TCutStream s;
+        Fill(s, file);
+        tags::TID3v2Tag tag;
+        ASSERT_EQ(tag.LoadFromStream(s, false), 0);
+        ASSERT_EQ(tag.FrameCount(), 1);
+        EXPECT_EQ(Data(tag, 0), Bytes(kept, 'x'));
+    }
+}
+
+// A version 2.2 picture's three-letter format becomes its MIME type, whatever its letter case; a format
+// of no known type stays as it is.
+TEST(ID3v2Load, Version2PictureFormatsBecomeMimeTypes)
+{
+    const std::pair<const char*, const char16_t*> cases[] = {{"JPG", u"image/jpeg"}, {"PNG", u"image/png"}, {"GIF", u"image/gif"},
+                                                            {"BMP", u"image/bmp"}, {"png", u"image/png"}, {"TIF", u"TIF"}};
+    for (const auto& [format, mime] : cases) {
+        SCOPED_TRACE(format);
+        tags::TID3v2Tag tag;
+        ASSERT_EQ(Load(tag, Tag(2, 0, Frame2("PIC", Cat({B({0}), S(format), B({3, 0, 1, 2})})))), 0);
+        rtl::TMemoryStream picture;
+        QString got, description;
+        int type = 0;
+        ASSERT_TRUE(tag.GetUnicodeCoverPictureStream(0, picture, got, description, type));
+        EXPECT_EQ(got, QString::fromUtf16(mime));
+        EXPECT_EQ(Contents(picture), B({1, 2}));
+    }
+}
+
+// The search for the audio's first frame looks at MPEGSearchLength + 1 bytes for its first byte.
+TEST(ID3v2Load, FrameSyncSearchEndsAfterItsLength)
+{
+    for (const int before : {7, 8}) {
+        SCOPED_TRACE(before);
+        tags::TID3v2Tag tag;
+        tag.MPEGSearchLength = 7;
+        Load(tag, Cat({Bytes(size_t(before), 1), B({0xFF, 0xFB, 0x90, 0x00}), Bytes(400, 0)}));
+        EXPECT_EQ(tag.SourceFileType(), before == 7 ? tags::sftMPEG : tags::sftUnknown);
+    }
+}
+
+// A constant-rate MP3: the play time leaves out the tags behind the audio as the load found them, an
+// empty TLEN being no length; where the length is gone after the load, the file is looked at again.
+// Without the bit rate there is no play time.
+TEST(ID3v2Load, PlayTimeOfAConstantRateFileAsTheLoadFoundIt)
+{
+    testing_support::TempDir dir;
+    Bytes v1 = S("TAG");
+    v1.resize(128, 0);
+    const Bytes audio = Cat({BE32(0xFFFB9000), Bytes(15996, 0)});
+    const double seconds = 16000.0 / 128 * 8 / 1000;
+    const Bytes emptyLength = Tag(3, 0, Cat({Frame3("TLEN", B({0})), Frame3("TIT2", TextA)}));
+    const Bytes plain = Tag(3, 0, Frame3("TIT2", TextA));
+    struct TCase { const char* Name; Bytes Tag; bool V1Before, V1After; double Expected; };
+    const TCase cases[] = {
+        {"an ID3v1 tag taken away after the load", emptyLength, true, false, seconds},
+        {"an ID3v1 tag added after the load", plain, false, true, seconds}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteFile(dir, QStringLiteral("a.mp3"), Cat({c.Tag, audio, c.V1Before ? v1 : Bytes()}));
+        tags::TID3v2Tag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        WriteFile(dir, QStringLiteral("a.mp3"), Cat({c.Tag, audio, c.V1After ? v1 : Bytes()}));
+        EXPECT_DOUBLE_EQ(tag.PlayTime(), c.Expected);
+    }
+
+    const QString file = WriteFile(dir, QStringLiteral("b.mp3"), Cat({Tag(3, 0, Frame3("TLEN", B({0, '9', '0', '0', '0'}))), audio, v1}));
+    tags::TID3v2Tag tag;
+    ASSERT_EQ(tag.LoadFromFile(file), 0);
+    ASSERT_TRUE(tag.DeleteFrame(QStringLiteral("TLEN")));
+    EXPECT_DOUBLE_EQ(tag.PlayTime(), seconds);
+
+    tags::TID3v2Tag blind;
+    blind.ParseAudioAttributes = false;
+    Load(blind, Cat({plain, audio}));
+    EXPECT_EQ(blind.SourceFileType(), tags::sftMPEG);
+    EXPECT_EQ(blind.PlayTime(), 0.0);
 }
 
 // ---------------------------------------------------------------------------------------------
