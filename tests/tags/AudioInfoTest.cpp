@@ -519,6 +519,9 @@ TEST(DFFInfo, VersionPropertiesAndPlayTime)
         {"another chunk that spells DST", Dff(Prop(Cat({stereo, Chunk64("LSCO", S("DST "))}))), true, "", "", 2822400, 2, 0, 0, 0},
         {"a sixth property chunk is not read", Dff(Prop(Cat({Chnl(2), Chnl(2), Chnl(2), Chnl(2), Chnl(2), Fs(2822400)}))),
          true, "", "", 0, 2, 0, 0, 0},
+        // a size past 2^63 that ends the properties, which taken round the end would lead back into a comment
+        {"a property size that wraps around", Dff(Prop(Cat({Chunk64("COMT", Fs(1111)), S("ZZZZ"), BE64(0 - uint64_t(28))}))),
+         true, "", "", 0, 0, 0, 0, 0},
         {"a rate but no channels", Dff(Cat({Prop(Fs(2822400)), SoundHead("DSD ", 705600)})), true, "", "", 2822400, 0, 0, 0, 705600},
         // 2^53 s and more: the sample count from the bytes, as no double holds it
         {"the longest stereo sound", Dff(Cat({Prop(Cat({Fs(5), Chnl(2)})), SoundHead("DSD ", 5 * (uint64_t(1) << 51) + 1)})),
