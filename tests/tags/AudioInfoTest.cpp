@@ -95,6 +95,7 @@ TEST(MPEGHeader, VbriHeaderAt36)
     Fill(s, frame);
     tags::TMPEGHeader info = tags::DecodeMPEGHeader(s);
     ASSERT_TRUE(tags::ReadMPEGVBRHeader(s, info));
+    EXPECT_TRUE(info.VBR);
     EXPECT_EQ(info.Quality, 75u);
     EXPECT_EQ(info.Bytes, 4000);
     EXPECT_EQ(info.FrameCount, 99);
@@ -309,6 +310,7 @@ TEST(MPEGHeader, SamplesSideInformationAndChannelsOfEachKind)
         EXPECT_EQ(tags::MPEGSamplesPerFrame(c.Version, c.Layer), c.Samples) << c.Version << " " << c.Layer;
     EXPECT_EQ(tags::MPEGSideInfoLength(tags::tmpegv25, tags::tmpegcmMono), 9);
     EXPECT_EQ(tags::MPEGSideInfoLength(tags::tmpegvUnknown, tags::tmpegcmStereo), 0);
+    EXPECT_EQ(tags::MPEGChannels(tags::tmpegcmMono), 1);
     EXPECT_EQ(tags::MPEGChannels(tags::tmpegcmDualChannel), 2);
     EXPECT_EQ(tags::MPEGChannels(tags::tmpegcmUnknown), 0);
 }
