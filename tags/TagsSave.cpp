@@ -444,6 +444,11 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
 
     TContentFrames contents(tag);
     bool hasYear = false;
+    // A 2.3 tag has no TDRC: a recording date goes into TYER and TDAT, unless a year entry fills them.
+    const bool dateToYear = tag.MajorVersion == 3 && std::none_of(Tags.begin(), Tags.end(), [&](const auto& Entry) {
+        return frameOf(*Entry) == u"TYER"_s;
+    });
+    QStringList recordingDate;
     const int count = Count();
     for (int i = 0; i < count; ++i) {
         const TTag& entry = *Tags[size_t(i)];
@@ -467,6 +472,10 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             fill(entry);
             if (SameTextFrame(tag, frameID, list)) continue;   // unchanged: its bytes and encoding stay
             ClearAllID3v2FramesByID(tag, frameID);
+            if (dateToYear && frameID == u"TDRC"_s) {
+                recordingDate = values.value(valuesKey(entry));
+                continue;
+            }
             switch (ID3v2FrameKind(StringToFrameID(frameID))) {
             case fkText: tag.SetUnicodeTextMultiple(frameID, list); break;
             case fkList:
@@ -492,6 +501,7 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
         }
     }
     if (hasYear) WriteYear(tag, values.value(u"YEAR"_s));
+    else if (!recordingDate.isEmpty()) WriteYear(tag, recordingDate);
 
     if (!ReusePictureFrames(tag)) {
         tag.DeleteAllCoverArts();

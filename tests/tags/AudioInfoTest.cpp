@@ -95,9 +95,15 @@ TEST(MPEGHeader, VbriHeaderAt36)
     Fill(s, frame);
     tags::TMPEGHeader info = tags::DecodeMPEGHeader(s);
     ASSERT_TRUE(tags::ReadMPEGVBRHeader(s, info));
+    EXPECT_TRUE(info.VBR);
     EXPECT_EQ(info.Quality, 75u);
     EXPECT_EQ(info.Bytes, 4000);
     EXPECT_EQ(info.FrameCount, 99);
+
+    Fill(s, Cat({h, Bytes(296, 0)}));   // neither header
+    info = tags::DecodeMPEGHeader(s);
+    EXPECT_FALSE(tags::ReadMPEGVBRHeader(s, info));
+    EXPECT_FALSE(info.VBR);
 }
 
 TEST(MPEGPlayTime, VbrFromFramesCbrFromTheFileSize)
@@ -258,6 +264,8 @@ TEST(MPEGStreamBitRate, TakenAsPlayersTakeIt)
     EXPECT_EQ(StreamBitRate(Cat({MpegFrame(at128), MpegFrame(at64)})), 128);
     // an Info frame followed by no frame keeps its own rate
     EXPECT_EQ(StreamBitRate(MpegFrame(at56, "Info", 1, 182)), 56);
+    // totals that give a million kbit/s or more are taken for damage: the header's rate then
+    EXPECT_EQ(StreamBitRate(MpegFrame(0xFFFB9800, "Xing", 1, 4500000)), 128);
 }
 
 TEST(AIFFInfo, AnAbsurdSampleRateGivesNoRateInsteadOfOverflowing)
@@ -302,6 +310,7 @@ TEST(MPEGHeader, SamplesSideInformationAndChannelsOfEachKind)
         EXPECT_EQ(tags::MPEGSamplesPerFrame(c.Version, c.Layer), c.Samples) << c.Version << " " << c.Layer;
     EXPECT_EQ(tags::MPEGSideInfoLength(tags::tmpegv25, tags::tmpegcmMono), 9);
     EXPECT_EQ(tags::MPEGSideInfoLength(tags::tmpegvUnknown, tags::tmpegcmStereo), 0);
+    EXPECT_EQ(tags::MPEGChannels(tags::tmpegcmMono), 1);
     EXPECT_EQ(tags::MPEGChannels(tags::tmpegcmDualChannel), 2);
     EXPECT_EQ(tags::MPEGChannels(tags::tmpegcmUnknown), 0);
 }
@@ -385,4 +394,182 @@ TEST(DFFInfo, EightChunksAtMostAndOnlySoundProperties)
     EXPECT_EQ(info.ChannelNumber, 0);
     // a chunk that claims more than the file holds ends the walk unread
     EXPECT_TRUE(load(Cat({S("FVER"), BE64(1000), B({1, 5, 0, 0})})).FormatVersion.isEmpty());
+}
+
+namespace {
+
+// 80-bit big-endian sample rates as AIFF stores them.
+const Bytes Rate44100 = B({0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0});
+const Bytes Rate64 = B({0x40, 0x05, 0x80, 0, 0, 0, 0, 0, 0, 0});
+
+Bytes AiffComm(uint32_t Frames, const Bytes& Rate, const Bytes& Compression = {})
+{
+    return ChunkBE("COMM", Cat({BE16(2), BE32(Frames), BE16(16), Rate, Compression}));
+}
+
+} // namespace
+
+// Each fact of the COMM chunk, the AIFC compression, and the bit rate from the sound chunk's size;
+// the chunks are found by their big-endian sizes wherever they stand.
+TEST(AIFFInfo, FactsCompressionAndBitRate)
+{
+    const Bytes version = ChunkBE("FVER", BE32(0xA2805140));
+    const Bytes sound = ChunkBE("SSND", Bytes(17648, 0));
+    const Bytes pstring = Cat({B({14}), S("not compressed")});
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool ok;
+        double sampleRate, playTime;
+        int32_t bitRate;
+        const char *compressionID, *compression;
+    };
+    const Case cases[] = {
+        {"a chunk before the facts, the sound after them", Form("AIFF", Cat({version, AiffComm(4410, Rate44100), sound})),
+         true, 44100, 0.1, 1412, "", ""},
+        {"AIFC", Form("AIFC", Cat({version, AiffComm(4410, Rate44100, Cat({S("NONE"), pstring})), sound})),
+         true, 44100, 0.1, 1412, "NONE", "not compressed"},
+        {"no sound chunk", Form("AIFF", AiffComm(4410, Rate44100)), true, 44100, 0.1, 0, "", ""},
+        {"a rate of zero", Form("AIFF", Cat({AiffComm(4410, Bytes(10, 0)), sound})), true, 0, 0, 0, "", ""},
+        // 4194303998 bytes in 1/64 s: the largest rate an int holds
+        {"the largest bit rate", Form("AIFF", Cat({AiffComm(1, Rate64), S("SSND"), BE32(4194303998u)})),
+         true, 64, 1.0 / 64, INT32_MAX, "", ""},
+        {"another form", Form("AIFX", Cat({AiffComm(4410, Rate44100), sound})), false, 0, 0, 0, "", ""},
+        {"not a form", Cat({S("RIFF"), BE32(30), S("AIFF"), AiffComm(4410, Rate44100)}), false, 0, 0, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rtl::TMemoryStream s;
+        Fill(s, c.file);
+        tags::TAIFFInformation info;
+        double playTime = 0;
+        int32_t bitRate = 0;
+        ASSERT_EQ(tags::ReadAIFFInfo(s, info, playTime, bitRate), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(info.Channels, 2);
+        EXPECT_EQ(info.SampleSize, 16);
+        EXPECT_EQ(info.SampleRate, c.sampleRate);
+        EXPECT_DOUBLE_EQ(playTime, c.playTime);
+        EXPECT_EQ(bitRate, c.bitRate);
+        EXPECT_EQ(info.CompressionID, QString::fromLatin1(c.compressionID));
+        EXPECT_EQ(info.Compression, QString::fromLatin1(c.compression));
+    }
+}
+
+// The format chunk that the header points to, and the bit rate from the play time.
+TEST(DSFInfo, HeaderPointerFormatChunkAndBitRate)
+{
+    rtl::TMemoryStream s;
+    tags::TDSFInfo info;
+    Fill(s, Dsf(0, {}));
+    ASSERT_TRUE(info.LoadFromStream(s));
+    EXPECT_EQ(info.ChannelNumber, 2u);
+    EXPECT_DOUBLE_EQ(info.PlayTime, 10.0);
+    EXPECT_EQ(info.GetBitRate(), 5645u);   // 2 × 2822400 bit/s
+    info.PlayTime = 0;
+    EXPECT_THROW(info.GetBitRate(), rtl::EZeroDivide);
+
+    Bytes past = Dsf(0, {});
+    const Bytes far = LE64(past.size());
+    std::copy(far.begin(), far.end(), past.begin() + 4);
+    Bytes renamed = Dsf(0, {});
+    std::copy_n("fmx ", 4, renamed.begin() + 28);
+    for (const Bytes& file : {past, renamed}) {
+        Fill(s, file);
+        EXPECT_FALSE(info.LoadFromStream(s));
+    }
+}
+
+namespace {
+
+Bytes Dff(const Bytes& Body, const char* Form = "DSD ") { return Cat({S("FRM8"), BE64(Body.size() + 4), S(Form), Body}); }
+Bytes Prop(const Bytes& Chunks) { return Chunk64("PROP", Cat({S("SND "), Chunks})); }
+Bytes Fs(uint32_t Rate) { return Chunk64("FS  ", BE32(Rate)); }
+Bytes Chnl(uint16_t Count) { return Chunk64("CHNL", Cat({BE16(Count), Count == 2 ? S("SLFTSRGT") : S("C   ")})); }
+// A sound chunk's header alone, as a cut file ends: it may claim more than the file holds.
+Bytes SoundHead(const char* Id, uint64_t Size) { return Cat({S(Id), BE64(Size)}); }
+
+} // namespace
+
+// The DSDIFF reader: the version, the sound properties wherever they end, odd chunks with their pad
+// byte, the play time of plain and DST sound, and a sound chunk cut off by the file's end.
+TEST(DFFInfo, VersionPropertiesAndPlayTime)
+{
+    const Bytes stereo = Cat({Fs(2822400), Chnl(2)});
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool ok;
+        const char *version, *compression;
+        uint32_t sampleRate;
+        uint16_t channels;
+        double playTime;
+        uint64_t sampleCount, soundLength;
+    };
+    const Case cases[] = {
+        // stereo sound of a second or more counts whole seconds; other sound its exact length
+        {"stereo, 1.5 s", Dff(Cat({Chunk64("FVER", B({1, 5, 0, 0})), Prop(stereo), SoundHead("DSD ", 1058400)})),
+         true, "1.5", "", 2822400, 2, 1.0, 2822400, 1058400},
+        {"mono, 1.5 s", Dff(Cat({Chunk64("FVER", B({1, 2, 0, 0})), Prop(Cat({Fs(2822400), Chnl(1)})), SoundHead("DSD ", 529200)})),
+         true, "", "", 2822400, 1, 1.5, 4233600, 529200},
+        {"another major version", Dff(Cat({Chunk64("FVER", B({2, 0, 0, 0})), Prop(stereo)})), true, "", "", 2822400, 2, 0, 0, 0},
+        {"an odd chunk before the properties", Dff(Cat({Chunk64("COMT", S("odd")), Prop(stereo), SoundHead("DSD ", 705600)})),
+         true, "", "", 2822400, 2, 1.0, 2822400, 705600},
+        {"the rate last, ending the file", Dff(Prop(Cat({Chnl(2), Fs(2822400)}))), true, "", "", 2822400, 2, 0, 0, 0},
+        {"a channel count of two bytes last", Dff(Prop(Cat({Fs(2822400), Chunk64("CHNL", BE16(2))}))), true, "", "", 2822400, 2, 0, 0, 0},
+        {"the compression last", Dff(Prop(Cat({stereo, Chunk64("CMPR", S("DSD "))}))), true, "", "Not Compressed", 2822400, 2, 0, 0, 0},
+        {"another chunk that spells DST", Dff(Prop(Cat({stereo, Chunk64("LSCO", S("DST "))}))), true, "", "", 2822400, 2, 0, 0, 0},
+        {"a sixth property chunk is not read", Dff(Prop(Cat({Chnl(2), Chnl(2), Chnl(2), Chnl(2), Chnl(2), Fs(2822400)}))),
+         true, "", "", 0, 2, 0, 0, 0},
+        // a size past 2^63 that ends the properties, which taken round the end would lead back into a comment
+        {"a property size that wraps around", Dff(Prop(Cat({Chunk64("COMT", Fs(1111)), S("ZZZZ"), BE64(0 - uint64_t(28))}))),
+         true, "", "", 0, 0, 0, 0, 0},
+        {"a rate but no channels", Dff(Cat({Prop(Fs(2822400)), SoundHead("DSD ", 705600)})), true, "", "", 2822400, 0, 0, 0, 705600},
+        // 2^53 s and more: the sample count from the bytes, as no double holds it
+        {"the longest stereo sound", Dff(Cat({Prop(Cat({Fs(5), Chnl(2)})), SoundHead("DSD ", 5 * (uint64_t(1) << 51) + 1)})),
+         true, "", "", 5, 2, 0x1p53, 5 * (uint64_t(1) << 53) + 4, 5 * (uint64_t(1) << 51) + 1},
+        {"DST frames", Dff(Cat({Prop(Cat({stereo, Chunk64("CMPR", Cat({S("DST "), B({11}), S("DST Encoded")}))})),
+                                Chunk64("DST ", Cat({S("FRTE"), BE64(6), BE32(150), BE16(75)}))})),
+         true, "", "DST Encoded", 2822400, 2, 2.0, 5644800, 18},
+        {"another form", Dff(Prop(stereo), "DSX "), false, "", "", 0, 0, 0, 0, 0},
+        {"not a 64-bit form", Cat({S("FORM"), BE64(46), S("DSD "), Prop(stereo)}), false, "", "", 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rtl::TMemoryStream s;
+        Fill(s, c.file);
+        tags::TDFFInfo info;
+        ASSERT_EQ(info.LoadFromStream(s), c.ok);
+        EXPECT_EQ(info.FormatVersion, QString::fromLatin1(c.version));
+        EXPECT_EQ(info.CompressionName, QString::fromLatin1(c.compression));
+        EXPECT_EQ(info.SampleRate, c.sampleRate);
+        EXPECT_EQ(info.ChannelNumber, c.channels);
+        EXPECT_EQ(info.PlayTime, c.playTime);
+        EXPECT_EQ(info.SampleCount, c.sampleCount);
+        EXPECT_EQ(info.SoundDataLength, c.soundLength);
+    }
+    // A size of more than 2^63 bytes ends the walk there: taken as a signed offset it would lead back
+    // into a comment that looks like another sound chunk.
+    const Bytes fake = SoundHead("DSD ", 8);
+    rtl::TMemoryStream s;
+    Fill(s, Dff(Cat({Prop(stereo), Chunk64("COMT", Cat({fake, Bytes(8, 0)})), SoundHead("DSD ", 0 - uint64_t(32)), Bytes(16, 0)})));
+    tags::TDFFInfo info;
+    ASSERT_TRUE(info.LoadFromStream(s));
+    EXPECT_EQ(info.SoundDataLength, 0 - uint64_t(32));
+}
+
+// RF64 takes the sample count from its ds64 chunk, which may carry a table behind the three sizes.
+TEST(WaveFormat, Rf64SampleCountFromTheDs64Chunk)
+{
+    const Bytes fmt = Cat({S("fmt "), LE32(16), LE16(1), LE16(2), LE32(44100), LE32(176400), LE16(4), LE16(16)});
+    const Bytes ds64 = Cat({S("ds64"), LE32(40), LE64(0), LE64(0xFFFFFFFFu), LE64(12345), LE32(1), S("data"), LE64(0x100000000)});
+    rtl::TMemoryStream s;
+    Fill(s, Cat({S("RF64"), LE32(0xFFFFFFFF), S("WAVE"), ds64, fmt, S("data"), LE32(0xFFFFFFFF)}));
+    tags::TWaveFmt f;
+    tags::TWaveFacts facts;
+    ASSERT_TRUE(tags::ReadWAVFormat(s, f, facts));
+    EXPECT_TRUE(facts.IsRF64);
+    EXPECT_EQ(f.SamplesPerSec, 44100u);
+    EXPECT_EQ(facts.SampleCount, 12345);
+    EXPECT_DOUBLE_EQ(facts.PlayTime, 12345.0 / 44100);
 }

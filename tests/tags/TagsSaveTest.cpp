@@ -556,6 +556,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagsID3v2Year, ::testing::Values(
              {u"TYER=2020"_s, u"TDAT=0201"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A recording date in a 2.3 tag, which has no TDRC, goes into TYER and TDAT as a year does; a year entry
+// beside it keeps those frames to itself, and a TDRC the tag already holds with that date stays.
+TEST(TagsID3v2Year, ARecordingDateIn23GoesIntoTheYearFrames)
+{
+    struct Case {
+        const char* what;
+        int version;
+        Bytes frames;
+        QString year;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"2.3", 3, {}, {}, {u"TYER=2019"_s, u"TDAT=2304"_s}},
+        {"2.4", 4, {}, {}, {u"TDRC=2019-04-23"_s}},
+        {"2.3 with a year", 3, {}, u"2018"_s, {u"TDRC=2019-04-23"_s, u"TYER=2018"_s}},
+        {"2.3 holding the date", 3, Frame3("TDRC", Cat({B({0}), S("2019-04-23")})), {}, {u"TDRC=2019-04-23"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tags::TTags tags;
+        rtl::TMemoryStream s;
+        Fill(s, Tag(c.version, 0, Cat({c.frames, c.version == 4 ? Frame4("TIT2", B({0, 'T'})) : Frame3("TIT2", B({0, 'T'}))})));
+        ASSERT_EQ(tags.ID3v2Tag->LoadFromStream(s), 0);
+        tags.Add(u"RECORDINGDATE"_s)->Value = u"2019-04-23"_s;
+        if (!c.year.isEmpty()) tags.Add(u"YEAR"_s)->Value = c.year;
+        rtl::TMemoryStream out;
+        ASSERT_EQ(tags.SaveID3v2Tag(QString(), true, &out), 0);
+        tags::TID3v2Tag written;
+        out.SetPosition(0);
+        ASSERT_EQ(written.LoadFromStream(out), 0);
+        QStringList frames = Frames(written);
+        frames.removeAll(u"TIT2=T"_s);
+        EXPECT_EQ(frames, c.expected);
+    }
+}
+
 // Comments are told apart by language and description: an entry rewrites its own frame only when its
 // text changed (an unchanged frame keeps its bytes), frames no entry names stay, and a new language or
 // description gets a frame of its own.
