@@ -206,6 +206,14 @@ TEST(Processes, MissingProgramsAndFoldersGiveTheirErrors) {
     EXPECT_EQ(notInPath.Error, DWORD(ERROR_FILE_NOT_FOUND));
     Process badDir(u"/bin/true", u"/no/such/folder");
     EXPECT_EQ(badDir.Error, DWORD(ERROR_DIRECTORY));
+    // A file that may be run but is no program: found, and only exec can tell. Its error comes back from
+    // the child instead of a child that ends at once.
+    testing_support::TempDir dir;
+    const QString junk = dir.Write("junk", QByteArray("\x01\x02 no program", 14));
+    QFile::setPermissions(junk, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Process noProgram(junk.toStdU16String());
+    EXPECT_FALSE(noProgram.Started);
+    EXPECT_EQ(noProgram.Error, DWORD(ERROR_BAD_EXE_FORMAT));
 }
 
 TEST(Processes, StandardHandlesWorkingFolderAndBlanksInAnUnquotedPath) {
