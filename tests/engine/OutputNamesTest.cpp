@@ -67,7 +67,9 @@ TEST(GetUniqueFileName, NumbersPastTheTakenNames) {
     EXPECT_EQ(GetUniqueFileName(song, QStringLiteral("_"), 3, [](const String&) { return true; }), String());
     // The last counter is still given.
     const String last = dir.QFile(QStringLiteral("song_100000.mp3"));
-    EXPECT_EQ(GetUniqueFileName(song, QStringLiteral("_"), 3, [&](const String& Name) { return Name != last; }), last);
+    EXPECT_EQ(
+        GetUniqueFileName(song, QStringLiteral("_"), 3, [&](const String& Name) { return Name != last; }),
+        last);
 }
 
 TEST_F(OutputNames, FollowsTheFolderMode) {
