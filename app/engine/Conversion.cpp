@@ -559,8 +559,11 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         }
     }
 
+    // An output the encoder left as it found it (an overwrite it never opened, or nothing there) holds
+    // nothing of this row either.
     bool empty = false;
-    if (!bSaveAsBatch && FLastExitCode == 0 && OutputIsEmpty(output, EncoderOutputList)) {
+    if (!bSaveAsBatch && FLastExitCode == 0 &&
+        (OutputIsEmpty(output, EncoderOutputList) || FNamer->Unwritten(output))) {
         DeleteOutput(FNamer.get(), output);
         empty = true;
     }

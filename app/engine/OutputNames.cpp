@@ -237,6 +237,16 @@ bool TOutputNamer::MayDelete(const String& FileName) const {
     return true; // nothing was there and no claim could be made: the encoder made it
 }
 
+bool TOutputNamer::Unwritten(const String& FileName) const {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(FileName).constData(), &st) != 0) return errno == ENOENT;
+    const auto origin = FOrigins.constFind(FileName);
+    if (origin == FOrigins.constEnd() || origin->Kind != TOrigin::Existed || !S_ISREG(st.st_mode))
+        return false;
+    return st.st_dev == origin->Dev && st.st_ino == origin->Ino && SameTime(st.st_mtim, origin->MTime) &&
+           SameTime(st.st_ctim, origin->CTime) && st.st_size == origin->Size;
+}
+
 void TOutputNamer::Adopt(const String& FileName) {
     struct stat st {};
     if (!FOrigins.contains(FileName) || ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 ||

@@ -285,9 +285,9 @@ TEST_F(ConversionRun, NoOutputIsAnInputOfTheRun) {
 
 // What the row may delete: only a regular file it created or wrote over. A device or a FIFO given as the
 // output stays whatever the encoder did, and is not judged by its size; a file that was there and that
-// the encoder never opened stays too.
+// the encoder never opened stays too, and an encoder that ends well without writing fails the row.
 TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
-    enum Kind { Device, Fifo, Regular };
+    enum Kind { Device, Fifo, Regular, None };
     struct Case {
         const char* name;
         Kind kind;
@@ -303,6 +303,10 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
         {"file, encoder fails before writing", Regular, "fail.webm", "Error (1)", true, "old"},
         // The same size as before: only the times tell that the row wrote it.
         {"file, encoder fails after writing", Regular, "broken.webm", "Error (1)", false, {}},
+        // Exit code 0 and nothing written: the old file is no output of the row, and stays.
+        {"file, encoder never opens it", Regular, "idle.webm", "Error (Empty output file)", true, "old"},
+        {"file, encoder removes it", Regular, "vanish.webm", "Error (Empty output file)", false, {}},
+        {"new file, encoder removes its claim", None, "vanish.webm", "Error (Empty output file)", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,9 +332,12 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
         Params.RunParams.OutFile = output;
         Params.RunParams.bOverwriteParams = true;
         Params.RunParams.Overwrite = engine::opOverwrite;
-        Execute();
+        const engine::TRunResult r = Execute();
 
         EXPECT_EQ(Rows.Rows[0].Status, c.status);
+        const bool converted = QByteArray(c.status).startsWith("OK");
+        EXPECT_EQ(r.ExitStatus(), converted ? 0 : 1);
+        EXPECT_EQ(r.Outputs, converted ? QStringList{output} : QStringList());
         EXPECT_EQ(tagged, 0);
         struct stat st {};
         const bool there = ::lstat(native.constData(), &st) == 0;

@@ -65,6 +65,11 @@ TEST(GetUniqueFileName, NumbersPastTheTakenNames) {
     EXPECT_EQ(GetUniqueFileName(dir.QFile(QStringLiteral("noext")), QStringLiteral("_"), 2), dir.QFile(QStringLiteral("noext_01")));
     // Every numbered name taken: nothing is left.
     EXPECT_EQ(GetUniqueFileName(song, QStringLiteral("_"), 3, [](const String&) { return true; }), String());
+    // The last counter is still given.
+    const String last = dir.QFile(QStringLiteral("song_100000.mp3"));
+    EXPECT_EQ(
+        GetUniqueFileName(song, QStringLiteral("_"), 3, [&](const String& Name) { return Name != last; }),
+        last);
 }
 
 TEST_F(OutputNames, FollowsTheFolderMode) {

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -41,6 +42,7 @@ TEST(TempDirs, AStartRemovesTheFoldersWhoseOwnerIsGone) {
         {"tunewright-reused", QByteArray::number(qlonglong(::getpid())) + " 1\n", true},
         {"tunewright-nownr0", {}, false},
         {"tunewright-junk00", "x y\n", false},
+        {"tunewright-pid000", "0 12345\n", false}, // no process is 0: no owner named
         {"otherprog-ended0", QByteArray::number(qlonglong(EndedPid())) + " 12345\n", false},
     };
     for (const Case& c : cases) {
@@ -65,6 +67,11 @@ TEST(TempDirs, TheOwnerFileNamesThisProcessOnce) {
     ASSERT_TRUE(shell::MarkTempDirOwner(dir.QPath()));
     EXPECT_EQ(testing_support::ReadFileBytes(dir.QFile("owner")), shell::OwnerText(long(::getpid())).toLatin1() + "\n");
     EXPECT_FALSE(shell::MarkTempDirOwner(dir.QPath())) << "an owner file is never written over";
+    // A disk that takes nothing (a file size limit stands for it): the owner is not written, and it says so.
+    TempDir full;
+    bool marked = true;
+    testing_support::WithFileSizeLimit(0, [&] { marked = shell::MarkTempDirOwner(full.QPath()); });
+    EXPECT_FALSE(marked);
     // The start time is what tells a pid used again: a child's differs from this process's.
     const long child = EndedPid();
     EXPECT_TRUE(shell::OwnerText(child).isEmpty());

@@ -4,6 +4,8 @@
 //   ...empty...     writes an empty output, exit code 0
 //   ...silent...    writes a header without sound and says it encoded nothing, exit code 0
 //   ...broken...    writes the output, then fails with exit code 1
+//   ...idle...      exit code 0 without opening the output
+//   ...vanish...    removes the output, exit code 0
 //   ...abort...     prints a progress line, waits for "q" on standard input, writes a partial output
 //   ...stubborn...  prints progress lines until it is killed, deaf to "q"
 //   anything else   prints progress lines and writes the output: every argument on its own line
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
             88);
         return WriteOutput(output, std::string(462, 'T')) ? 0 : 2;
     }
+    if (has("idle")) return 0;
+    if (has("vanish")) return unlink(output.c_str()) == 0 ? 0 : 2;
     if (has("broken")) return WriteOutput(output, "half") ? 1 : 2;
     if (has("abort")) {
         Say("size=     512kB time=00:00:05.00 bitrate= 419.4kbits/s speed=20.1x\n");

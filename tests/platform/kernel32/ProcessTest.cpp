@@ -141,6 +141,11 @@ TEST(Processes, ExitCodeIsStillActiveUntilTheChildEnds) {
     EXPECT_EQ(WaitForSingleObject(p.Info.hThread, 5000), DWORD(WAIT_OBJECT_0));
     EXPECT_EQ(p.Code(), 7u);
     EXPECT_LT(reinterpret_cast<uintptr_t>(p.Info.hProcess), uintptr_t(0x80000000));
+    // A child ended by a signal: 128 + the signal, as a shell says it (the size limit's SIGXFSZ is told so).
+    Process killed(u"/bin/sh -c \"kill -XFSZ $$\"");
+    ASSERT_TRUE(killed.Started);
+    EXPECT_EQ(WaitForSingleObject(killed.Info.hProcess, 5000), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(killed.Code(), DWORD(128 + SIGXFSZ));
 }
 
 // Each open descriptor with what it is open on; one closed while the list is read is not in it.
@@ -206,6 +211,14 @@ TEST(Processes, MissingProgramsAndFoldersGiveTheirErrors) {
     EXPECT_EQ(notInPath.Error, DWORD(ERROR_FILE_NOT_FOUND));
     Process badDir(u"/bin/true", u"/no/such/folder");
     EXPECT_EQ(badDir.Error, DWORD(ERROR_DIRECTORY));
+    // A file that may be run but is no program: found, and only exec can tell. Its error comes back from
+    // the child instead of a child that ends at once.
+    testing_support::TempDir dir;
+    const QString junk = dir.Write("junk", QByteArray("\x01\x02 no program", 14));
+    QFile::setPermissions(junk, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Process noProgram(junk.toStdU16String());
+    EXPECT_FALSE(noProgram.Started);
+    EXPECT_EQ(noProgram.Error, DWORD(ERROR_BAD_EXE_FORMAT));
 }
 
 TEST(Processes, StandardHandlesWorkingFolderAndBlanksInAnUnquotedPath) {
@@ -268,11 +281,15 @@ TEST(Processes, AChildDiesWithTheProcessThatStartedIt) {
     ASSERT_EQ(::read(report[0], &child, sizeof child), ssize_t(sizeof child));
     ::close(report[0]);
     ASSERT_GT(child, 0);
-    // Its signals: SIGINT and SIGTERM not ignored (the mask of ignored signals is in /proc).
+    // Its signals: none blocked, SIGINT and SIGTERM not ignored (the masks are in /proc).
     QFile status(QStringLiteral("/proc/%1/status").arg(child));
     ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-    for (const QByteArray& l : status.readAll().split('\n'))
-        if (l.startsWith("SigIgn:")) EXPECT_EQ(l.mid(7).trimmed().toULongLong(nullptr, 16) & ((1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1))), 0u) << l.toStdString();
+    for (const QByteArray& l : status.readAll().split('\n')) {
+        const quint64 mask = l.mid(7).trimmed().toULongLong(nullptr, 16);
+        if (l.startsWith("SigBlk:")) EXPECT_EQ(mask, 0u) << l.toStdString();
+        if (l.startsWith("SigIgn:"))
+            EXPECT_EQ(mask & ((1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1))), 0u) << l.toStdString();
+    }
     ::kill(starter, SIGKILL);
     ::waitpid(starter, nullptr, 0);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
