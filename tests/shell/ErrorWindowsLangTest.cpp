@@ -1,11 +1,13 @@
 // The error log and tools information windows in a language: their captions, their buttons' captions
 // and hints (the buttons show their caption as the hint), the log's file filter, from the language a
-// window finds at its start or is given later; the strip's border and the report's read-only lines.
+// window finds at its start or is given later; the strip's border and the report's read-only lines; the
+// main window's template button, whose look their buttons copy.
 #include "app/shell/FormErrors.h"
 
 #include <gtest/gtest.h>
 
 #include "app/shell/AppStrings.h"
+#include "tests/shell/ShellWindows.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
@@ -68,6 +70,17 @@ TEST(ErrorWindowsLanguage, TheStripsHaveABorderAndTheReportIsReadOnlyUnwrapped) 
     EXPECT_TRUE(tools->pnBottom->Appearance()->DrawBorder());
     EXPECT_TRUE(tools->me->ReadOnly());
     EXPECT_FALSE(tools->me->WordWrap());
+}
+
+// Beside the program's main window, their buttons copy its template button's look.
+class ErrorWindowsBesideTheMainWindow : public shell_test::ShellWindows {};
+
+TEST_F(ErrorWindowsBesideTheMainWindow, TheirButtonsTakeTheMainWindowsTemplate) {
+    auto* errors = H->Create<shell::TFormErrors>();
+    auto* tools = H->Create<shell::TFormToolsInfo>();
+    ASSERT_NE(Main->btnT, nullptr);
+    EXPECT_EQ(errors->TemplateButton, Main->btnT);
+    EXPECT_EQ(tools->TemplateButton, Main->btnT);
 }
 
 } // namespace
