@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -127,6 +128,12 @@ protected:
             return;
         }
         for (const QRect& r : e->region()) p.drawImage(r.topLeft(), image, r);
+    }
+
+    // Framed now (the desktop frames a window before it shows it): its title bar must be on the screen.
+    void exposeEvent(QExposeEvent* e) override {
+        QRasterWindow::exposeEvent(e);
+        if (isExposed()) KeepTitleBarOnScreen();
     }
 
     void mousePressEvent(QMouseEvent* e) override { Button(e, true); }
@@ -250,6 +257,7 @@ private:
 
     void Placed() {
         if (!isVisible() || (windowStates() & Qt::WindowMinimized)) return;
+        if (KeepTitleBarOnScreen()) return; // the move it asked for reports the place
         // The desktop may tell the new size of a maximised or restored window before its new state.
         StateChanged();
         const QRect g = geometry();
@@ -277,7 +285,21 @@ private:
         TwInputKey(vk, down, extended, text.empty() ? nullptr : text.c_str(), e->isAutoRepeat());
     }
 
+    // A window whose desktop frame reaches above the work area (placed there by the program, or
+    // maximised by placement where the desktop does not maximise) goes down until its title bar is on
+    // the screen: nothing else could move it. Once for each place, should the desktop keep it there.
+    bool KeepTitleBarOnScreen() {
+        const QMargins frame = frameMargins();
+        if (frame.top() <= 0 || !screen()) return false;
+        const QRect outer = frameGeometry(), area = screen()->availableGeometry();
+        if (outer.top() >= area.top() || outer == raised_) return false;
+        raised_ = outer;
+        setFramePosition(QPoint(outer.left(), area.top()));
+        return true;
+    }
+
     HWND hwnd_;
+    QRect raised_; // the frame's place last moved down
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
 };
@@ -311,9 +333,13 @@ public:
         auto owner = info.owner ? windows_.find(info.owner) : windows_.end();
         w->setTransientParent(owner == windows_.end() ? nullptr : owner->second.get());
         w->setTitle(info.title);
-        w->setGeometry(QRect(info.rect.left, info.rect.top, info.rect.right - info.rect.left, info.rect.bottom - info.rect.top));
+        // A window shown maximised is placed where it goes back to, and the desktop maximises it.
+        const bool maximized = info.maximized && info.decorated && DesktopMaximizes();
+        const RECT& r = maximized ? info.normal : info.rect;
+        w->setGeometry(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
         w->setCursor(cursor_);
-        if (w->windowStates() & Qt::WindowMinimized) w->SetStateQuietly(Qt::WindowNoState);
+        const Qt::WindowStates state = maximized ? Qt::WindowMaximized : Qt::WindowNoState;
+        if (w->windowStates() != state) w->SetStateQuietly(state);
         w->show();
     }
     void Hide(HWND hwnd) override {
@@ -333,10 +359,11 @@ public:
     bool ShowState(HWND hwnd, State state) override {
         auto it = windows_.find(hwnd);
         if (it == windows_.end()) return state == Normal;
-        // Only a window manager shows icons (the offscreen platform has none).
-        if (state != Normal && (QGuiApplication::platformName() == QLatin1String("offscreen") || !WindowManagerRunning()))
+        // Only a window manager shows icons and maximises (the offscreen platform has none).
+        if (state == Iconic && (QGuiApplication::platformName() == QLatin1String("offscreen") || !WindowManagerRunning()))
             return false;
-        it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : Qt::WindowNoState);
+        if (state == Maximized && !DesktopMaximizes()) return false;
+        it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
         return true;
     }
     void Mask(HWND hwnd, const std::vector<RECT>& rects) override {
@@ -467,22 +494,48 @@ QtBackend* backend = nullptr;
 
 } // namespace
 
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return atom;
+}
+
+xcb_window_t Root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+} // namespace
+
+bool DesktopMaximizes() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !WindowManagerRunning()) return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return false;
+    // The window manager lists the states it keeps on the root window.
+    const xcb_atom_t supported = Atom(c, "_NET_SUPPORTED"), vert = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                     horz = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    if (supported == XCB_ATOM_NONE || vert == XCB_ATOM_NONE || horz == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* prop =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, Root(c), supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (!prop) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(prop));
+    const int n = xcb_get_property_value_length(prop) / int(sizeof(xcb_atom_t));
+    const bool both = std::find(atoms, atoms + n, vert) != atoms + n && std::find(atoms, atoms + n, horz) != atoms + n;
+    free(prop);
+    return both;
+}
+
 bool WindowManagerRunning() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!c || !screen) return false;
+    if (!c || !QGuiApplication::primaryScreen()) return false;
     // A window manager that follows the desktop conventions names its check window on the root.
-    static constexpr char Name[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof Name - 1, Name), nullptr);
-    if (!atom) return false;
-    const xcb_atom_t check = atom->atom;
-    free(atom);
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
     if (check == XCB_ATOM_NONE) return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_get_property_reply_t* prop =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, Root(c), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
     if (!prop) return false;
     const bool running = xcb_get_property_value_length(prop) >= int(sizeof(xcb_window_t));
     free(prop);

@@ -22,6 +22,8 @@ QWindow* WindowOf(HWND hwnd);
 // Whether a window manager runs (one that follows the desktop conventions, on X11; true elsewhere): only
 // one minimises and maximises windows.
 bool WindowManagerRunning();
+// Whether the window manager maximises windows (it names the maximised states as supported, on X11).
+bool DesktopMaximizes();
 // Our virtual-key code for a Qt key; `extended` tells whether Windows marks the key extended.
 UINT VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers, bool& extended);
 

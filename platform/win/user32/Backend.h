@@ -24,6 +24,8 @@ struct TopLevelInfo {
     bool ownFrame = false;  // frameless, but activated like a decorated window: it draws its own frame
     HWND owner = nullptr;   // the top-level window it belongs to: the desktop keeps it above that one
     QString title;
+    bool maximized = false;  // maximised: a desktop that maximises windows shows it so, restoring to `normal`
+    RECT normal{};           // the window's rectangle when it is neither maximised nor minimised
 };
 
 class Backend {
@@ -36,9 +38,10 @@ public:
     virtual void Geometry(HWND hwnd, const RECT& rect) = 0;
     virtual void Destroyed(HWND hwnd) = 0;
     virtual void Title(HWND hwnd, const QString& title) = 0;
-    // A shown window's state on the desktop: an icon, or normal. False when the desktop cannot show
-    // icons: a minimised window is then hidden.
-    enum State { Normal, Iconic };
+    // A shown window's state on the desktop: an icon, maximised by the desktop, or normal. False when
+    // the desktop cannot show that state: a minimised window is then hidden, a maximised one only placed
+    // over the work area.
+    enum State { Normal, Iconic, Maximized };
     virtual bool ShowState(HWND hwnd, State state) { (void)hwnd; return state == Normal; }
     virtual void Opacity(HWND hwnd, double opacity) = 0;
     // The window region (window coordinates) masks what is shown; an empty list removes the mask.

@@ -100,6 +100,7 @@ struct Window {
     HICON iconSmall = nullptr, iconBig = nullptr;
     bool shownOnScreen = false;  // the presentation knows this window
     uint8_t stateOnScreen = 0;  // Backend::State the presentation shows it in
+    bool placedMaximized = false;  // the presentation does not maximise: a maximised window is placed so
     bool sizeOwed = false;  // an overlapped window hears WM_SIZE and WM_MOVE when first shown
     WORD uiState = 0;  // UISF_ bits: keyboard cues hidden or shown
     bool ownFrame = false;  // top-level window drawing its own caption and frame (TwSetOwnFrame)

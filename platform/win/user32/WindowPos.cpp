@@ -42,6 +42,8 @@ TopLevelInfo InfoOf(const Window* w) {
     // An icon's rectangle lies off the screen: the desktop keeps the place the window comes back to.
     i.rect = w->minimized ? w->normalRect : w->rect;
     i.decorated = IsDecorated(w);
+    i.maximized = w->maximized && !w->minimized;
+    i.normal = w->normalRect;
     // An owned window shows above its owner, so it shares the owner's band.
     i.topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
     for (const Window* o = w->owner; o && !i.topmost; o = o->owner) i.topmost = (o->exStyle & WS_EX_TOPMOST) != 0;
@@ -61,7 +63,11 @@ void SyncScreen(Window* w) {
     const bool show = w->Visible() && !w->minimized;
     // A minimised window stays on the desktop as an icon: withdrawn, it would have no way back.
     const bool iconic = w->Visible() && w->minimized;
-    const Backend::State want = iconic ? Backend::Iconic : Backend::Normal;
+    // A maximised window with the desktop's frame is maximised by the desktop, which keeps that frame on
+    // the screen and knows where the window goes back to.
+    const Backend::State want = iconic                                                   ? Backend::Iconic
+                                : w->maximized && IsDecorated(w) && !w->placedMaximized ? Backend::Maximized
+                                                                                          : Backend::Normal;
     if (S().desktopChange && w->shownOnScreen) {
         // What the desktop did is on the screen already; only the pixels follow the new size.
         if (show) EnsureBacking(w);
@@ -87,9 +93,15 @@ void SyncScreen(Window* w) {
                 w->shownOnScreen = false;
                 b->Hide(w->handle);
                 return;
+            } else if (want == Backend::Maximized) {
+                // A desktop that does not maximise shows the window normal, placed over the work area.
+                w->placedMaximized = true;
+                if (w->stateOnScreen != Backend::Normal && b->ShowState(w->handle, Backend::Normal))
+                    w->stateOnScreen = Backend::Normal;
             }
         }
-        if (show) b->Geometry(w->handle, w->rect);
+        // The desktop sizes a window it maximised.
+        if (show && w->stateOnScreen != Backend::Maximized) b->Geometry(w->handle, w->rect);
     } else if (w->shownOnScreen) {
         w->shownOnScreen = false;
         w->stateOnScreen = Backend::Normal;
@@ -530,7 +542,8 @@ void WINAPI TwDesktopPlaced(HWND hwnd, int x, int y, int cx, int cy) {
         SetWindowPosImpl(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     // The window may have held itself to its limits: the desktop shows what it kept.
-    if ((w = Get(hwnd)) && w->shownOnScreen && S().backend && !EqualRect(&asked, &w->rect))
+    if ((w = Get(hwnd)) && w->shownOnScreen && w->stateOnScreen != Backend::Maximized && S().backend &&
+        !EqualRect(&asked, &w->rect))
         S().backend->Geometry(hwnd, w->rect);
 }
 

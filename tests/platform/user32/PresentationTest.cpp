@@ -136,14 +136,16 @@ TEST_F(DesktopTest, TheProgramsOwnMaximiseSurvivesTheResizeTheDesktopEchoes) {
     EXPECT_TRUE(EqualRect(&r, &before));
 }
 
-// A desktop with a window manager: it shows icons and maximises; what the model asks of it is recorded.
+// A desktop with a window manager: it shows icons and maximises (unless told it does not maximise); what
+// the model asks of it is recorded.
 class ManagedDesktop : public testing_support::TrayRecorder {
 public:
     std::vector<State> states;
     int hides = 0, placings = 0;
+    bool maximizes = true;
     bool ShowState(HWND, State state) override {
         states.push_back(state);
-        return true;
+        return state != Maximized || maximizes;
     }
     void Hide(HWND h) override {
         ++hides;
@@ -156,8 +158,8 @@ public:
 };
 
 // The program's own minimise leaves the window on the desktop as an icon (hidden, a window whose program
-// has no taskbar button of its own could never come back); restored, it is normal there again, in the
-// state it left (maximised too), placed by the program.
+// has no taskbar button of its own could never come back); restored, it is back there in the state it
+// left: normal and placed by the program, or maximised by the desktop, which sizes it.
 TEST_F(DesktopTest, TheProgramsMinimiseIsTheDesktopsIconWithAWindowManager) {
     using S = twuser::Backend::State;
     ManagedDesktop desktop;
@@ -168,8 +170,8 @@ TEST_F(DesktopTest, TheProgramsMinimiseIsTheDesktopsIconWithAWindowManager) {
     desktop.placings = 0;
     ShowWindow(w, SW_RESTORE); // back to maximised
     EXPECT_TRUE(IsZoomed(w));
-    EXPECT_GT(desktop.placings, 0);
-    EXPECT_EQ(desktop.states, (std::vector<S>{S::Iconic, S::Normal, S::Iconic, S::Normal}));
+    EXPECT_EQ(desktop.placings, 0);
+    EXPECT_EQ(desktop.states, (std::vector<S>{S::Iconic, S::Normal, S::Maximized, S::Iconic, S::Maximized}));
     EXPECT_EQ(desktop.hides, 0);
     // Shown again after being hidden as an icon, it is shown and made an icon again.
     ShowWindow(w, SW_MINIMIZE);
@@ -177,6 +179,28 @@ TEST_F(DesktopTest, TheProgramsMinimiseIsTheDesktopsIconWithAWindowManager) {
     ShowWindow(w, SW_SHOWMINNOACTIVE);
     EXPECT_EQ(desktop.hides, 1);
     EXPECT_EQ(desktop.states.back(), S::Iconic);
+}
+
+// A desktop that does not maximise: the window shows normal there, placed over the work area by the
+// program, also back from an icon; restored, it is placed back.
+TEST_F(DesktopTest, ADesktopThatDoesNotMaximiseShowsTheWindowPlacedByTheProgram) {
+    using S = twuser::Backend::State;
+    ManagedDesktop desktop;
+    desktop.maximizes = false;
+    ShowWindow(w, SW_MAXIMIZE);
+    EXPECT_TRUE(IsZoomed(w));
+    EXPECT_GT(desktop.placings, 0);
+    ShowWindow(w, SW_MINIMIZE);
+    desktop.placings = 0;
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_TRUE(IsZoomed(w));
+    EXPECT_GT(desktop.placings, 0);
+    EXPECT_EQ(desktop.states, (std::vector<S>{S::Maximized, S::Iconic, S::Normal})); // asked once
+    ShowWindow(w, SW_RESTORE);
+    RECT r{};
+    GetWindowRect(w, &r);
+    const RECT before{100, 100, 400, 300};
+    EXPECT_TRUE(EqualRect(&r, &before));
 }
 
 // Without a window manager (the offscreen platform has none) a minimised window is hidden, and a
