@@ -523,3 +523,26 @@ TEST(StyledControl6, StyleOptionsRepaintOnlyWhenChangedAndNativeNeedsThemes) {
     EXPECT_FALSE(bar->CanStyle(soNativeStyles));
     TwSetThemeActive(FALSE);
 }
+
+// A new bar takes the focus by Tab; the progress's gradient direction sticks either way; a tick
+// frequency of zero or below draws no ticks (and divides by nothing).
+TEST(TrackBar, ATabStopWhoseDirectionsStickAndWhoseTicksNeedAFrequency) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    EXPECT_TRUE(bar->TabStop());
+    for (vcl::TGradientDirection d : {vcl::gdHorizontal, vcl::gdVertical, vcl::gdHorizontal}) {
+        bar->SetProgressGradientDirection(d);
+        EXPECT_EQ(bar->ProgressGradientDirection(), d);
+    }
+    bar->SetColor(0xFFFFFF);
+    bar->SetTickMarkColor(0xC00000);
+    for (int frequency : {0, -5}) {
+        bar->SetTickFrequency(frequency);
+        bar->Invalidate();
+        h.Pump();
+        const TRect track = bar->CalcTrackRect();
+        for (int x = track.Left; x <= track.Right; ++x)
+            ASSERT_NE(PixelAt(h, bar, x, track.Bottom + 3), 0xC00000)
+                << "a tick at " << x << ", frequency " << frequency;
+    }
+}
