@@ -3,7 +3,8 @@
 # under xvfb-run: the error log stays on top, and its Save As (its Save... button clicked) is transient
 # for it, stacked above it and centred on it; the box asking to replace an existing log is transient for
 # the Save As, above both and centred on it. The main window's folder browser (Ctrl+F) is centred on
-# the main window and above it.
+# the main window and above it. Each owner is first moved away from the screen's centre (through the
+# window manager), so that a dialog centred on the screen is not taken for one centred on its owner.
 # Usage: dialog-stacking.sh EXE
 set -eu
 exe=$1
@@ -29,6 +30,16 @@ centred_on() {
     dy=$(($2 - $4))
     [ "${dx#-}" -le 30 ] && [ "${dy#-}" -le 30 ]
 }
+# Moves window W (through the window manager) so that its client area's top-left is at X,Y, and waits
+# until it is there: then its centre is well away from the screen's.
+placed_at() {
+    place "$1"
+    [ $((X - $2)) -le 2 ] && [ $((X - $2)) -ge -2 ] && [ $((Y - $3)) -le 2 ] && [ $((Y - $3)) -ge -2 ]
+}
+move_to() {
+    xdotool windowmove "$1" "$2" "$3"
+    wait_until "window $1 moved to $2,$3" placed_at "$@"
+}
 # DIALOG OWNER: transient for its owner, stacked above it, centred on it.
 over() {
     [ "$(transient_for "$1")" = "$2" ] || fail "window $1 is not transient for window $2 (it is for '$(transient_for "$1")')"
@@ -46,6 +57,7 @@ start_main_window "$dir/prog/$(basename "$exe")"
 xdotool key F11
 window_titled '^Errors'
 errors=$found
+move_to "$errors" 40 60
 focus "$errors"
 place "$errors"
 xdotool mousemove $((X + 180)) $((Y + HEIGHT - 20)) click 1
@@ -70,6 +82,7 @@ wait_until "Escape closes the Save As" gone "$save"
 xdotool key Escape
 wait_until "Escape closes the error log" gone "$errors"
 
+move_to "$win" 30 40
 focus "$win"
 xdotool key ctrl+f
 window_titled 'Browse For Folder'
