@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "app/engine/MediaInfoDll.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
@@ -177,6 +178,73 @@ TEST_F(ToolLocation, AToolFoundMissingIsNotSearchedForAgainInTheSameRun) {
     EXPECT_EQ(engine::GetFFplayExe(Params), common + QStringLiteral("/ffplay"));
 }
 
+// The version shown is what the program found prints for -version; a program that cannot run, prints
+// nothing or does not finish shows none.
+TEST_F(ToolLocation, AToolsVersionIsWhatItPrintsWhenItFinishes) {
+    const struct {
+        const char* Script;
+        const char* Version;
+    } cases[] = {
+        {"echo 'ffmpeg version 6.1.1-3 Copyright (c) 2000-2023'; echo 'built with gcc'", "6.1.1-3"},
+        {"echo", ""},
+        {"echo 'ffmpeg version 9'; exec /bin/sleep 60", ""}, // killed after its time-out, its line not read
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString exe = Exe(Root + QStringLiteral("/bin/tool%1").arg(n++));
+        WriteFileBytes(exe, QByteArray("#!/bin/sh\n") + c.Script + '\n');
+        EXPECT_EQ(engine::ToolVersion(exe), QString::fromUtf8(c.Version)) << c.Script;
+    }
+    const QString plain = Root + QStringLiteral("/bin/plain");
+    WriteFileBytes(plain, "#!/bin/sh\necho 'version 1'\n"); // not executable
+    EXPECT_EQ(engine::ToolVersion(plain), "");
+    EXPECT_EQ(engine::ToolVersion({}), "");
+    EXPECT_EQ(engine::ToolVersion(QStringLiteral("tool0")), ""); // a name, not a file: not looked up on the PATH
+}
+
+// About shows the version the analysis library says of itself, or none when it does not load.
+TEST(MediaInfoLibVersion, WhatTheLibrarySaysOrNone) {
+    engine::UnloadMediaInfoLib(); // the binding keeps the first library it loads
+    TempDir dir;
+    EXPECT_EQ(engine::MediaInfoLibVersion(QString()), "");
+    EXPECT_EQ(engine::MediaInfoLibVersion(dir.Write(QStringLiteral("libmediainfo.so.0"), "not a library\n")), "");
+    EXPECT_EQ(engine::MediaInfoLibVersion(QStringLiteral(TW_FAKE_MEDIAINFO_FULL)), "23.04");
+    engine::UnloadMediaInfoLib();
+}
+
+// A file on the PATH that may not be run is passed over for the next folder's.
+TEST_F(ToolLocation, OnlyAProgramThatMayRunIsTakenFromThePath) {
+    QDir().mkpath(Root + QStringLiteral("/first"));
+    WriteFileBytes(Root + QStringLiteral("/first/ffprobe"), "#!/bin/sh\n"); // not executable
+    Exe(Root + QStringLiteral("/bin/ffprobe"));
+    qputenv("PATH", (Root + QStringLiteral("/first:") + Root + QStringLiteral("/bin")).toUtf8());
+    EXPECT_EQ(engine::GetFFprobeExe(Params), Root + QStringLiteral("/bin/ffprobe"));
+}
+
+// Debian keeps its libraries in the multiarch folders; they are searched before the plain ones.
+TEST(AppParams, TheSystemLibraryPathHasTheMultiarchFolders) {
+#if defined(__x86_64__)
+    const QStringList& dirs = engine::SystemLibraryPath;
+    const qsizetype multiarch = dirs.indexOf(QStringLiteral("/usr/lib/x86_64-linux-gnu"));
+    ASSERT_GE(multiarch, 0) << dirs.join(u':').toStdString();
+    EXPECT_LT(multiarch, dirs.indexOf(QStringLiteral("/usr/lib")));
+#else
+    GTEST_SKIP() << "the multiarch folder is named for x86_64 here";
+#endif
+}
+
+// A program folder given without any parent (a relative name) has no folders around it to search.
+TEST_F(ToolLocation, AProgramFolderWithoutAParentFindsNoDescriptors) {
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Root + QStringLiteral("/Apps")));
+    Descriptor(QStringLiteral("Conv/ff"), QStringLiteral("ffmpeg.ver"), "ffmpeg", "64", "v1");
+    Exe(Root + QStringLiteral("/Apps/Conv/ff/ffmpeg"));
+    const QString found = engine::FindToolByVerFile(QStringLiteral("Conv"), QStringLiteral("ffmpeg"), QStringLiteral("64"),
+                                                    QStringLiteral("v1"));
+    QDir::setCurrent(here);
+    EXPECT_EQ(found, "");
+}
+
 TEST_F(ToolLocation, UnknownToolNamesFindNothing) {
     Descriptor(Root + QStringLiteral("/Apps/_common"), QStringLiteral("ffmpeg.ver"), "ffmpeg", "64", "v");
     EXPECT_EQ(
@@ -309,6 +377,7 @@ TEST(Helpers, StyleTokensExtensionsAndDigits) {
     EXPECT_FALSE(engine::HasLeadingDigits(":9"));
     EXPECT_EQ(engine::StrToOem("q"), QByteArray("q"));
     EXPECT_EQ(engine::StrToOem(QStringLiteral("é")), QByteArray("?"));
+    EXPECT_EQ(engine::StrToOem(QString(QChar(0x7F)) + QChar(0x80)), QByteArray("\x7F?")); // ASCII ends at 0x7F
 }
 
 // A listed name stays on its line whatever it holds, and the escapes read back to the name.
@@ -366,6 +435,8 @@ TEST(SignedProbeTimes, ANegativeTimeHasOneSignInFront) {
         {"0:-1:-15.500000", "-0:01:15.500"},
         {"-1:00:00.000100 and 0:00:-0.123456", "-1:00:00.000100 and -0:00:00.123456"},
         {"0:00:-5", "-0:00:05"},
+        {"0:-2:30", "-0:01:30"}, // one negative field is enough
+        {"0:-1:30.5", "-0:00:29.5"}, // the fraction borrows from the whole seconds
         {"0:00:00.208000 duration", "0:00:00.208000 duration"}, // positive times stay as they are
         {"0:00:-0.000000", "0:00:-0.000000"},                   // nothing below zero: left alone
         {"10:20:30 1:2:3:-4", "10:20:30 1:2:3:-4"},             // not a time of three fields

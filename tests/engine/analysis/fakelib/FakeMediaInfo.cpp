@@ -4,7 +4,7 @@
 //     inform=Text             what MediaInfo_Inform gives ("\n" in Text is a line break)
 // A file whose first line is "unopenable", or that cannot be read, fails to open.
 // Variants (compile definitions): FAKE_OMIT_GET leaves out MediaInfo_Get, FAKE_OMIT_ANSI leaves out the
-// ten 8-bit-text exports. FakeMediaInfo_Stats reports how often each call was made.
+// ten 8-bit-text exports. Asked for "Info_Version" with no file, it says it is v23.04. FakeMediaInfo_Stats reports how often each call was made.
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +150,8 @@ FAKE_EXPORT const wchar_t* MediaInfo_Get(void* Handle, int StreamKind, size_t St
 FAKE_EXPORT const wchar_t* MediaInfo_Option(void* Handle, const wchar_t* Option, const wchar_t* Value) {
     ++Stats.Options;
     LastOption = (Handle ? "handle:" : "null:") + ToUtf8(Option) + "=" + ToUtf8(Value);
+    // The library's own version, as the real one says it with no file open.
+    if (!Handle && Option && std::wcscmp(Option, L"Info_Version") == 0) return L"MediaInfoLib - v23.04";
     static std::wstring Empty;
     return Empty.c_str();
 }
