@@ -142,3 +142,51 @@ TEST_F(MessageBoxTest, LongTextWrapsAndWidensTheBoxWithinLimits) {
     // Centred on the screen's work area.
     EXPECT_NEAR((boxRect.left + boxRect.right) / 2, testing_support::HeadlessApp::ScreenWidth / 2, 2);
 }
+
+// A box belongs to the window that asked (so the desktop keeps it above that window) and opens centred
+// on it, whole inside the work area; an owner that is hidden or an icon has no place, so the box is
+// centred on the work area.
+TEST_F(MessageBoxTest, ABoxIsOwnedByItsWindowAndCentredOnItWithinTheWorkArea) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &mi);
+    const RECT work = mi.rcWork;
+    const auto centreX = [](const RECT& r) { return (r.left + r.right) / 2; };
+    const auto centreY = [](const RECT& r) { return (r.top + r.bottom) / 2; };
+    enum Shown { Normal, Iconic, Hidden };
+    const struct {
+        RECT Owner;
+        Shown State;
+    } cases[] = {
+        {{40, 60, 440, 360}, Normal},   // top left, well away from the screen's centre
+        {{900, 700, 1240, 980}, Normal}, // bottom right
+        {{1100, 900, 1500, 1300}, Normal}, // partly off the screen: the box stays whole on it
+        {{40, 60, 440, 360}, Iconic},
+        {{40, 60, 440, 360}, Hidden},
+    };
+    for (const auto& c : cases) {
+        HWND owner = TopLevel(WS_OVERLAPPEDWINDOW | (c.State == Hidden ? 0 : WS_VISIBLE), c.Owner);
+        if (c.State == Iconic) ShowWindow(owner, SW_MINIMIZE);
+        HWND boxOwner = nullptr;
+        Show(u"Overwrite?", MB_YESNO, [&](HWND box) {
+            boxOwner = GetWindow(box, GW_OWNER);
+            Key(VK_RETURN);
+        }, owner);
+        const std::string what = std::to_string(c.Owner.left) + "," + std::to_string(c.Owner.top) + " state " +
+                                 std::to_string(int(c.State));
+        EXPECT_EQ(boxOwner, owner) << what;
+        EXPECT_TRUE(boxRect.left >= work.left && boxRect.top >= work.top && boxRect.right <= work.right &&
+                    boxRect.bottom <= work.bottom)
+            << what;
+        const RECT area = c.State == Normal ? c.Owner : work;
+        const bool clipped = area.right > work.right || area.bottom > work.bottom;
+        if (!clipped) {
+            EXPECT_NEAR(centreX(boxRect), centreX(area), 2) << what;
+            EXPECT_NEAR(centreY(boxRect), centreY(area), 2) << what;
+        } else {
+            EXPECT_EQ(boxRect.right, work.right) << what;
+            EXPECT_EQ(boxRect.bottom, work.bottom) << what;
+        }
+        DestroyWindow(owner);
+    }
+}
