@@ -353,8 +353,7 @@ bool EditOutputDirList(TFormListFileEdit& Editor, engine::TListFileArray& List, 
     // The window exists from the program's start, long before the output folder is known.
     Editor.OwnerOutputDir = CurrentText;
     Editor.StartBrowserAtOutputDir();
-    if (AppStrings) Editor.SetCaption(AppStrings->DirectoryList.Caption);
-    Editor.SetLang();
+    Editor.SetLang(); // the caption too
     if (Editor.ShowModal() != vcl::mrOk) return false;
     Editor.SaveGridData(List);
     engine::RemoveDuplicateDirs(List, false);

@@ -122,6 +122,25 @@ TEST_F(DirListBars, TheBarsItemsRunTheirActions) {
     EXPECT_EQ(Editor->ng->RowCount(), 3);
 }
 
+// The pointer resting on a toolbar item shows the item's hint.
+TEST_F(DirListBars, ThePointerOnAToolbarItemShowsItsHint) {
+    Editor->Show();
+    H->Pump();
+    bars::TBarCustomItem* item = Editor->tbList->Items()->GetItem(4); // Load directory list...
+    ASSERT_FALSE(item->Hint().isEmpty());
+    Editor->tbList->View()->ValidatePositions();
+    const vcl::TRect r = Editor->tbList->View()->Find(item)->BoundsRect();
+    H->MoveTo(Editor->tbList, POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    H->Advance(std::chrono::milliseconds(600));
+    vcl::THintWindow* hint = vcl::Application->HintWindow();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(hint->Handle()));
+    EXPECT_TRUE(hint->Caption().startsWith(item->Hint())) << hint->Caption().toStdString();
+    H->MouseOut();
+    H->Advance(std::chrono::milliseconds(600));
+}
+
 TEST_F(DirListBars, ARightPressInTheGridOpensThePopupAndItsItemRuns) {
     Editor->Show();
     H->Pump();

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "app/shell/AppStrings.h"
+#include "app/shell/FormMainLang.h"
 #include "tests/shell/ShellWindows.h"
 #include "win/comdlg32/commdlg.h"
 #include "win/shell32/shlobj.h"
@@ -118,6 +119,35 @@ TEST_F(Editor_, OnlyTheFirstDroppedItemCountsAndOnlyWhenItIsAFolder) {
     EXPECT_EQ(Editor->ng->RowCount(), 0);
     Editor->DropItems({Dir.QFile("first") + u'/', Dir.QFile("second")});
     EXPECT_EQ(Values(Editor), QStringList{Dir.QFile("first")});
+    // Dropped on the window from a file manager.
+    Editor->Show();
+    H->Pump();
+    POINT at{40, 60};
+    ClientToScreen(Editor->Handle(), &at);
+    const std::u16string list = (Dir.QFile("second") + QChar(0) + file + QChar(0)).toStdU16String();
+    ASSERT_TRUE(TwInputDropFiles(at.x, at.y, reinterpret_cast<LPCWSTR>(list.c_str())));
+    H->Pump();
+    EXPECT_EQ(Values(Editor), (QStringList{Dir.QFile("first"), Dir.QFile("second")}));
+}
+
+// A folder still being typed into a row is kept when another row is added; an added row is active.
+TEST_F(Editor_, AFolderBeingTypedIsKeptWhenARowIsAddedAndAddedRowsAreActive) {
+    Editor->Show();
+    H->Pump();
+    Editor->LoadGridData(Items({{false, "/old"}}), QString());
+    auto type = [&](const char* Text) {
+        auto* box = dynamic_cast<vcl::TCustomEdit*>(Editor->ng->InplaceEdit());
+        ASSERT_NE(box, nullptr);
+        box->SetText(QString::fromUtf8(Text));
+    };
+    Editor->actAddNewRow->Execute();
+    type("/typed");
+    Editor->actAddNewRow->Execute();
+    type("/second");
+    Editor->ng->ApplyEditing();
+    EXPECT_EQ(Values(Editor), (QStringList{"/old", "/typed", "/second"}));
+    for (int r = 1; r < Editor->ng->RowCount(); ++r)
+        EXPECT_TRUE(Editor->ng->GetCell(TFormListFileEdit::colActive, r)->AsBoolean()) << r;
 }
 
 TEST_F(Editor_, ADirlistFileKeepsTheListAndABadFileLoadsWhatItCan) {
@@ -185,11 +215,13 @@ TEST_F(Editor_, OnlyOkGivesTheEditedListBack) {
     const auto [ok, list] = edit(vcl::mrOk, [&] {
         removeFirst();
         Editor->AddDirectoryToList(QStringLiteral("/b/")); // a duplicate by the editor's test: nothing added
+        Editor->AddDirectoryToList(QStringLiteral("/B"));  // another folder: paths compare exactly
     });
     EXPECT_TRUE(ok);
-    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].ItemValue, QStringLiteral("/b"));
     EXPECT_EQ(list[1].ItemValue, QStringLiteral("/c/"));
+    EXPECT_EQ(list[2].ItemValue, QStringLiteral("/B"));
 }
 
 // The main window's button beside the output-folder box opens the editor on the box's text; only OK
@@ -249,6 +281,28 @@ TEST_F(Editor_, TheFolderBrowserStartsAtTheOutputFolderAndShowsItsPath) {
         EXPECT_EQ(listed, QFileInfo(c.shown).fileName()) << c.current.toStdString();
     }
     engine::AppParams.ArrListOutputDirectories.clear();
+}
+
+// An editor made beside the main window takes the main window's button template and last browse folder,
+// and is the one the main window and a language switch reach; one that goes leaves no pointer to it
+// behind, and a newer editor stays reached.
+TEST_F(Editor_, BesideTheMainWindowTheNewestEditorIsReachedAndAGoneOneLeavesNoPointer) {
+    ASSERT_FALSE(Main->FolderDialogDir.isEmpty());
+    EXPECT_EQ(Editor->TemplateButton, Main->btnT);
+    EXPECT_EQ(Editor->OwnerBrowseDir, Main->FolderDialogDir);
+    EXPECT_EQ(Main->OutputDirListForm, Editor);
+    EXPECT_EQ(FormListFileEdit, Editor);
+    auto* newer = H->Create<TFormListFileEdit>();
+    ASSERT_EQ(Main->OutputDirListForm, newer);
+    delete Editor;
+    Editor = nullptr;
+    EXPECT_EQ(Main->OutputDirListForm, newer);
+    EXPECT_EQ(FormListFileEdit, newer);
+    ASSERT_TRUE(bool(OutputDirListSetLang));
+    delete newer;
+    EXPECT_EQ(Main->OutputDirListForm, nullptr);
+    EXPECT_EQ(FormListFileEdit, nullptr);
+    EXPECT_FALSE(bool(OutputDirListSetLang));
 }
 
 TEST_F(Editor_, EscAndTheButtonsCloseWithTheirResults) {
