@@ -1133,6 +1133,40 @@ TEST_F(MainWindow, OneSavedKeyOfAPositionPlacesTheWindow) {
     }
 }
 
+// The internal columns are never shown, whatever the settings say of them. A key the file does not hold
+// leaves its default: the right panel open, grid lines, the comment as it is; a last folder that exists
+// is where the open dialog starts.
+TEST_F(MainWindow, InternalColumnsStayHiddenAndMissingKeysKeepTheirDefaults) {
+    bRightPanelCollapsed = true; // as a window before it left it
+    const QString last = Dir.QPath();
+    WriteIni("[MAIN]\r\ncolFileType=3,120,1\r\ncolStatusInt=4,90,1\r\ncolDirectory=4,220,1\r\nLastDir=" +
+             last.toUtf8() + "\r\n");
+    TFormMain* w = Create();
+    EXPECT_FALSE(w->ng->Columns()->Item(colFileType)->Visible());
+    EXPECT_FALSE(w->ng->Columns()->Item(colStatusInt)->Visible());
+    EXPECT_EQ(w->ng->Columns()->Item(colDirectory)->Width(), 220);
+    EXPECT_FALSE(bRightPanelCollapsed);
+    EXPECT_TRUE(w->ng->Options().Contains(grid::goGrid));
+    EXPECT_EQ(w->dlgOpen->InitialDir(), last);
+    w->TagPanel.meTagComment = QStringLiteral("typed before");
+    WriteIni("[MAIN]\r\nLastDir=/nowhere\r\n");
+    w->LoadSettingsFromIni();
+    EXPECT_EQ(w->TagPanel.meTagComment, QStringLiteral("typed before"));
+    EXPECT_EQ(w->dlgOpen->InitialDir(), last);
+    WriteIni("[MetaData_Comment]\r\nLine_001=\r\n"); // a comment saved empty
+    w->LoadSettingsFromIni();
+    EXPECT_EQ(w->TagPanel.meTagComment, QString());
+    // No output-folder mode chosen is saved as the first.
+    w->EncoderPanel.cbOutDirMode.SetItemIndex(-1);
+    for (const auto& [analysis, word] : {std::pair{engine::faNone, "None"}, std::pair{engine::faFull, "Full"}}) {
+        engine::AppParams.FileAnalysis = analysis;
+        w->SaveSettingsToIni();
+        base::TKwpMemIniFile ini(engine::AppParams.IniName, rtl::TEncoding::UTF8());
+        EXPECT_EQ(ini.ReadString("MAIN", "OutDirMode", ""), "THESAME");
+        EXPECT_EQ(ini.ReadString("MAIN", "FileAnalysis", ""), word);
+    }
+}
+
 // Every key of the settings file, each section's, with one hostile value at a time: the window still
 // comes up whole (its rows, its profiles, every column in place), lists the file it was started with and
 // converts it; a value out of range keeps the default as one that does not parse does.
