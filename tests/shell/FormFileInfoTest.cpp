@@ -237,8 +237,11 @@ TEST_F(TFileInfoTest, WithoutTheProberTheTreeHasOnlyItsRootsAndAZeroBitRateShows
     vfi.AudioStreams[0].BitsPerSample = 24;
     vfi.AudioStreams[0].StreamSizeStr = QStringLiteral("0");
     vfi.AudioStreams[0].Frames = 1234567;
+    vfi.AudioStreams[0].Codec = QStringLiteral("AAC");
+    vfi.AudioStreams[0].CodecID = QStringLiteral("mp4a-40-2");
     vfi.MediaInfoFull = QStringLiteral("  General\r\nFormat      : WebM     x\r\n\r\n");
     form->UpdateList(vfi, 1);
+    EXPECT_EQ(form->lblAudioCodec->Caption(), QStringLiteral("AAC (ID: mp4a-40-2)")); // the window names the ID
     // only the first run of five blanks of each line goes
     EXPECT_EQ(form->meMediaInfo->Lines()->Count(), 2);
     EXPECT_EQ(form->meMediaInfo->Lines()->Strings(1), QStringLiteral("Format : WebM     x"));
