@@ -678,6 +678,39 @@ TEST(TagsID3v2Writer, CommentsRewriteOnlyTheirOwnFrame)
                                                    u"COMM=fra:x:later"_s}));
 }
 
+// Deleting a comment takes out the frame of its own language, and an entry without a language stands for
+// "eng", as a new frame would get; a picture added to a tag that holds none is written.
+TEST(TagsID3v2Writer, ADeletedCommentTakesItsLanguagesFrameAndANewPictureIsWritten)
+{
+    auto comment = [](const std::string& Language, const std::string& Text) {
+        return Frame3("COMM", Cat({B({0}), S(Language), B({0}), S(Text)}));
+    };
+    tags::TTags tags;
+    rtl::TMemoryStream s;
+    Fill(s, Tag(3, 0, Cat({comment("eng", "E"), comment("deu", "D")})));
+    ASSERT_EQ(tags.ID3v2Tag->LoadFromStream(s), 0);
+    for (const auto& [language, text] : {std::pair{u""_s, u"E"_s}, std::pair{u"deu"_s, u"D"_s}}) {
+        tags::TTag* entry = tags.Add(u"COMMENT"_s);
+        entry->Language = language;
+        entry->Value = text;
+    }
+    ASSERT_TRUE(tags.Delete(1));
+    EXPECT_EQ(Frames(*tags.ID3v2Tag), QStringList{u"COMM=eng::E"_s});
+    ASSERT_TRUE(tags.Delete(0));
+    EXPECT_EQ(Frames(*tags.ID3v2Tag), QStringList());
+
+    tags::TCoverArt* art = tags.AddCoverArt(u"c"_s);
+    art->Stream->WriteBuffer("\xFF\xD8\xFF picture", 11);
+    art->MIMEType = u"image/jpeg"_s;
+    tags.SetTag(u"TITLE"_s, u"T"_s);
+    rtl::TMemoryStream out;
+    ASSERT_EQ(tags.SaveID3v2Tag(QString(), true, &out), 0);
+    tags::TTags back;
+    out.SetPosition(0);
+    ASSERT_EQ(back.ID3v2Tag->LoadFromStream(out), 0);
+    EXPECT_EQ(Frames(*back.ID3v2Tag), (QStringList{u"TIT2=T"_s, u"APIC="_s}));
+}
+
 // ---- the ID3v1 writer ------------------------------------------------------------------------------
 
 TEST(TagsID3v1Writer, YearAndTrackFallBack)
