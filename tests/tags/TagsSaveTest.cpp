@@ -521,7 +521,10 @@ TEST(TagsID3v2Writer, PictureFramesAlreadyAsWrittenAreKept)
     tags::TTags plain;
     ASSERT_EQ(plain.LoadFromFile(file), 0);
     ASSERT_EQ(plain.CoverArtCount(), 2);
-    for (const auto& frame : plain.ID3v2Tag->Frames) EXPECT_EQ(frame->Flags, 0);
+    for (const auto& frame : plain.ID3v2Tag->Frames) {
+        EXPECT_EQ(frame->Flags, 0);
+        EXPECT_FALSE(frame->ReadOnly);
+    }
 }
 
 TEST(TagsID3v2Writer, ClearingFramesReportsWhetherAnyWent)
