@@ -45,6 +45,48 @@ bool HasWAVTagChunks(const String& FileName)
     return probe.LoadFromFile(FileName) == WAVTAGLIBRARY_SUCCESS && probe.Size > 0;
 }
 
+// Moves the items Taken picks out of List, each with the index it had, and back where they were.
+template <class T>
+class TSetAside {
+public:
+    template <class P>
+    TSetAside(std::vector<std::unique_ptr<T>>& List, P Taken) : FList(List)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < List.size(); ++i) {
+            if (Taken(*List[i])) FAside.emplace_back(i, std::move(List[i]));
+            else List[kept++] = std::move(List[i]);
+        }
+        List.resize(kept);
+    }
+    ~TSetAside()
+    {
+        for (auto& [at, item] : FAside) FList.insert(FList.begin() + std::ptrdiff_t(std::min(at, FList.size())), std::move(item));
+    }
+    TSetAside(const TSetAside&) = delete;
+    TSetAside& operator=(const TSetAside&) = delete;
+
+private:
+    std::vector<std::unique_ptr<T>>& FList;
+    std::vector<std::pair<size_t, std::unique_ptr<T>>> FAside;
+};
+
+// The comments an encoder keeps about its own stream (iTunNORM's loudness, iTunSMPB's gapless figures).
+bool IsEncoderNote(const String& Description) { return Description.startsWith(u"iTun"_s); }
+
+QSet<const TID3v2Frame*> EncoderNoteFrames(TID3v2Tag& Tag)
+{
+    QSet<const TID3v2Frame*> notes;
+    for (int i = 0; i < Tag.FrameCount(); ++i) {
+        if (!FrameIDMatchesText(Tag.Frames[size_t(i)]->ID, "COMM")) continue;
+        TLanguageID language;
+        String description;
+        Tag.GetUnicodeContent(i, language, description);
+        if (IsEncoderNote(description)) notes.insert(Tag.Frames[size_t(i)].get());
+    }
+    return notes;
+}
+
 } // namespace
 
 int TTags::SaveToFile(const String& AFileName, TTagType TagType)
@@ -52,6 +94,17 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
     int result = trcUnknownError;
     rtl::TDateTime date = 0;
     const bool haveDate = PreserveFileDate && rtl::FileAge(AFileName, date);
+    const bool loadedFile = AFileName == FileName || SameFile(AFileName, FileName);
+
+    // An encoder's notes tell of the stream they came with: another file gets none of them, neither as an
+    // ID3v2 frame nor as the comment of a format without descriptions. The front keeps them.
+    const bool otherFile = !FileName.isEmpty() && !loadedFile;
+    const QSet<const TID3v2Frame*> noteFrames = otherFile ? EncoderNoteFrames(*ID3v2Tag) : QSet<const TID3v2Frame*>();
+    const TSetAside<TTag> notes(Tags, [otherFile](const TTag& Entry) {
+        return otherFile && Entry.ExtTagType != ettTXXX && SameTagName(Entry.Name, u"COMMENT"_s) &&
+               IsEncoderNote(Entry.Description);
+    });
+    const TSetAside<TID3v2Frame> frames(ID3v2Tag->Frames, [&noteFrames](const TID3v2Frame& F) { return noteFrames.contains(&F); });
 
     // Every writer maps its own unit's result; each returns the common code. A file its owner may not
     // write is refused by each, as it stands.
@@ -76,7 +129,7 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
         // The WAV writer runs only for a file that had WAV tag chunks, asked before anything is written.
         const bool wavTags = HasWAVTagChunks(AFileName);
         // 1: the file that was loaded gets every format it had, so its fields stay in step.
-        if (AFileName == FileName || SameFile(AFileName, FileName)) {
+        if (loadedFile) {
             const std::pair<TTagType, bool> loaded[] = {
                 {ttAPEv2, APEv2Tag->Loaded}, {ttFlac, FlacTag->Loaded}, {ttID3v1, ID3v1Tag->Loaded},
                 {ttID3v2, ID3v2Tag->Loaded}, {ttMP4, MP4Tag->FLoaded}, {ttOpusVorbis, OggVorbisAndOpusTag->Loaded},
@@ -444,10 +497,19 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
 
     TContentFrames contents(tag);
     bool hasYear = false;
-    // A 2.3 tag has no TDRC: a recording date goes into TYER and TDAT, unless a year entry fills them.
-    const bool dateToYear = tag.MajorVersion == 3 && std::none_of(Tags.begin(), Tags.end(), [&](const auto& Entry) {
+    // A 2.3 tag has neither TDRC nor TDRL. A recording date goes into TYER and TDAT unless a year entry of
+    // another year holds them; a date left over goes into a user text of its name, where 2.3 readers and
+    // this front find it again.
+    const bool version3 = tag.MajorVersion == 3;
+    const bool hasYearEntry = std::any_of(Tags.begin(), Tags.end(), [&](const auto& Entry) {
         return frameOf(*Entry) == u"TYER"_s;
     });
+    auto fitsTheYear = [&](const QStringList& Dates) {
+        if (!hasYearEntry) return true;
+        const QStringList years = values.value(u"YEAR"_s);
+        const String date = Dates.value(0);
+        return years.size() == 1 && (date == years[0] || FullDate.match(date).captured(1) == years[0]);
+    };
     QStringList recordingDate;
     const int count = Count();
     for (int i = 0; i < count; ++i) {
@@ -472,8 +534,14 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             fill(entry);
             if (SameTextFrame(tag, frameID, list)) continue;   // unchanged: its bytes and encoding stay
             ClearAllID3v2FramesByID(tag, frameID);
-            if (dateToYear && frameID == u"TDRC"_s) {
-                recordingDate = values.value(valuesKey(entry));
+            if (version3 && (frameID == u"TDRC"_s || frameID == u"TDRL"_s)) {
+                const QStringList dates = values.value(valuesKey(entry));
+                if (frameID == u"TDRC"_s && fitsTheYear(dates)) {
+                    recordingDate = dates;
+                    continue;
+                }
+                ClearAllID3v2FramesTXXXByDescription(tag, entry.Name);
+                tag.SetUnicodeTXXXByDescriptionMultiple(entry.Name, list);
                 continue;
             }
             switch (ID3v2FrameKind(StringToFrameID(frameID))) {
@@ -500,8 +568,9 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             tag.SetUnicodeTXXXByDescriptionMultiple(entry.Name, list);
         }
     }
-    if (hasYear) WriteYear(tag, values.value(u"YEAR"_s));
-    else if (!recordingDate.isEmpty()) WriteYear(tag, recordingDate);
+    // a recording date of the year entry's year says more than the year
+    if (!recordingDate.isEmpty()) WriteYear(tag, recordingDate);
+    else if (hasYear) WriteYear(tag, values.value(u"YEAR"_s));
 
     if (!ReusePictureFrames(tag)) {
         tag.DeleteAllCoverArts();

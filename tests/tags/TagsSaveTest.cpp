@@ -125,6 +125,39 @@ TEST(TagsSaveAutomatic, OtherFileIsChosenByItsContentAndGetsTheSourceFrames)
     EXPECT_EQ(FileFrames(out), (QStringList{u"TIT2=Title"_s, u"PRIV="_s, u"TLEN=99"_s, u"TPE1=Someone"_s}));
 }
 
+// An encoder's notes (iTunNORM, iTunSMPB) tell of the source's stream: another file gets the user's
+// comment alone, in ID3v2 and in a format whose comment has no description; the front and the source
+// keep them.
+TEST(TagsSaveAutomatic, AnotherFileGetsNoneOfTheEncodersNotes)
+{
+    testing_support::TempDir dir;
+    auto comment = [](const std::string& Description, const std::string& Text) {
+        return Frame3("COMM", Cat({B({0}), S("eng"), S(Description), B({0}), S(Text)}));
+    };
+    const QString in = dir.Write(u"in.mp3"_s, Q(Cat({Tag(3, 0, Cat({comment("iTunNORM", " 0318"), comment("", "mine"),
+                                                                     comment("iTunSMPB", " 0000")})),
+                                                     MpegAudio()})));
+    tags::TTags tags;
+    ASSERT_EQ(tags.LoadFromFile(in), 0);
+    const QStringList frames = Frames(*tags.ID3v2Tag);
+    // content no sniffer knows: the extension's APEv2 tag
+    for (const auto& [name, content] : {std::pair{u"out.mp3"_s, MpegAudio()}, std::pair{u"out.ape"_s, Bytes(100, 0)}}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString out = dir.Write(name, Q(content));
+        ASSERT_EQ(tags.SaveToFile(out, tags::ttAutomatic), tags::trcSuccess);
+        tags::TTags written;
+        ASSERT_EQ(written.LoadFromFile(out), 0);
+        rtl::TStringList comments;
+        written.GetMultipleList(u"COMMENT"_s, comments);
+        EXPECT_EQ(comments.Text(), u"mine\r\n"_s);
+        EXPECT_EQ(tags.TypeCount(u"COMMENT"_s), 3);
+        EXPECT_EQ(Frames(*tags.ID3v2Tag), frames);
+    }
+    EXPECT_EQ(FileFrames(dir.QFile(u"out.mp3"_s)), QStringList{u"COMM=eng::mine"_s});
+    ASSERT_EQ(tags.SaveToFile(in, tags::ttAutomatic), tags::trcSuccess);
+    EXPECT_EQ(FileFrames(in), frames);
+}
+
 TEST(TagsSaveAutomatic, SameNameInOtherCaseIsAnotherFile)
 {
     testing_support::TempDir dir;
@@ -488,7 +521,10 @@ TEST(TagsID3v2Writer, PictureFramesAlreadyAsWrittenAreKept)
     tags::TTags plain;
     ASSERT_EQ(plain.LoadFromFile(file), 0);
     ASSERT_EQ(plain.CoverArtCount(), 2);
-    for (const auto& frame : plain.ID3v2Tag->Frames) EXPECT_EQ(frame->Flags, 0);
+    for (const auto& frame : plain.ID3v2Tag->Frames) {
+        EXPECT_EQ(frame->Flags, 0);
+        EXPECT_FALSE(frame->ReadOnly);
+    }
 }
 
 TEST(TagsID3v2Writer, ClearingFramesReportsWhetherAnyWent)
@@ -556,22 +592,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagsID3v2Year, ::testing::Values(
              {u"TYER=2020"_s, u"TDAT=0201"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A recording date in a 2.3 tag, which has no TDRC, goes into TYER and TDAT as a year does; a year entry
-// beside it keeps those frames to itself, and a TDRC the tag already holds with that date stays.
-TEST(TagsID3v2Year, ARecordingDateIn23GoesIntoTheYearFrames)
+// A 2.3 tag has neither TDRC nor TDRL. A recording date goes into TYER and TDAT as a year does, also
+// beside a year entry of its year; beside a year of another year, and a release date always, it goes into
+// a user text of its name, which the front reads back as the same entry. A TDRC the tag already holds with
+// that date stays.
+TEST(TagsID3v2Year, DatesIn23GoIntoFramesThatVersionHas)
 {
     struct Case {
         const char* what;
         int version;
         Bytes frames;
+        const char16_t* name;   // of the date's entry
         QString year;
         QStringList expected;
     };
     const Case cases[] = {
-        {"2.3", 3, {}, {}, {u"TYER=2019"_s, u"TDAT=2304"_s}},
-        {"2.4", 4, {}, {}, {u"TDRC=2019-04-23"_s}},
-        {"2.3 with a year", 3, {}, u"2018"_s, {u"TDRC=2019-04-23"_s, u"TYER=2018"_s}},
-        {"2.3 holding the date", 3, Frame3("TDRC", Cat({B({0}), S("2019-04-23")})), {}, {u"TDRC=2019-04-23"_s}},
+        {"2.3", 3, {}, u"RECORDINGDATE", {}, {u"TYER=2019"_s, u"TDAT=2304"_s}},
+        {"2.4", 4, {}, u"RECORDINGDATE", {}, {u"TDRC=2019-04-23"_s}},
+        {"2.3 with another year", 3, {}, u"RECORDINGDATE", u"2018"_s, {u"TXXX=RECORDINGDATE:2019-04-23"_s, u"TYER=2018"_s}},
+        {"2.3 with its year", 3, {}, u"RECORDINGDATE", u"2019"_s, {u"TYER=2019"_s, u"TDAT=2304"_s}},
+        {"2.3 holding the date", 3, Frame3("TDRC", Cat({B({0}), S("2019-04-23")})), u"RECORDINGDATE", {}, {u"TDRC=2019-04-23"_s}},
+        {"release date in 2.3", 3, {}, u"RELEASEDATE", {}, {u"TXXX=RELEASEDATE:2019-04-23"_s}},
+        {"release date in 2.3 with its year", 3, {}, u"RELEASEDATE", u"2019"_s, {u"TXXX=RELEASEDATE:2019-04-23"_s, u"TYER=2019"_s}},
+        {"release date in 2.4", 4, {}, u"RELEASEDATE", {}, {u"TDRL=2019-04-23"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -579,16 +622,21 @@ TEST(TagsID3v2Year, ARecordingDateIn23GoesIntoTheYearFrames)
         rtl::TMemoryStream s;
         Fill(s, Tag(c.version, 0, Cat({c.frames, c.version == 4 ? Frame4("TIT2", B({0, 'T'})) : Frame3("TIT2", B({0, 'T'}))})));
         ASSERT_EQ(tags.ID3v2Tag->LoadFromStream(s), 0);
-        tags.Add(u"RECORDINGDATE"_s)->Value = u"2019-04-23"_s;
+        const QString name = QString::fromUtf16(c.name);
+        tags.Add(name)->Value = u"2019-04-23"_s;
         if (!c.year.isEmpty()) tags.Add(u"YEAR"_s)->Value = c.year;
         rtl::TMemoryStream out;
         ASSERT_EQ(tags.SaveID3v2Tag(QString(), true, &out), 0);
-        tags::TID3v2Tag written;
+        tags::TTags back;
         out.SetPosition(0);
-        ASSERT_EQ(written.LoadFromStream(out), 0);
-        QStringList frames = Frames(written);
+        ASSERT_EQ(back.ID3v2Tag->LoadFromStream(out), 0);
+        QStringList frames = Frames(*back.ID3v2Tag);
         frames.removeAll(u"TIT2=T"_s);
         EXPECT_EQ(frames, c.expected);
+        if (c.expected.join(u' ').contains(u"TXXX")) {
+            back.LoadTags();
+            EXPECT_EQ(back.GetTag(name), u"2019-04-23"_s);
+        }
     }
 }
 
@@ -631,6 +679,39 @@ TEST(TagsID3v2Writer, CommentsRewriteOnlyTheirOwnFrame)
     tags.Delete(2);
     EXPECT_EQ(Frames(*tags.ID3v2Tag), (QStringList{u"COMM=eng:iTunNORM: 0318"_s, u"COMM=eng::new"_s, u"COMM=deu:d:same"_s,
                                                    u"COMM=fra:x:later"_s}));
+}
+
+// Deleting a comment takes out the frame of its own language, and an entry without a language stands for
+// "eng", as a new frame would get; a picture added to a tag that holds none is written.
+TEST(TagsID3v2Writer, ADeletedCommentTakesItsLanguagesFrameAndANewPictureIsWritten)
+{
+    auto comment = [](const std::string& Language, const std::string& Text) {
+        return Frame3("COMM", Cat({B({0}), S(Language), B({0}), S(Text)}));
+    };
+    tags::TTags tags;
+    rtl::TMemoryStream s;
+    Fill(s, Tag(3, 0, Cat({comment("eng", "E"), comment("deu", "D")})));
+    ASSERT_EQ(tags.ID3v2Tag->LoadFromStream(s), 0);
+    for (const auto& [language, text] : {std::pair{u""_s, u"E"_s}, std::pair{u"deu"_s, u"D"_s}}) {
+        tags::TTag* entry = tags.Add(u"COMMENT"_s);
+        entry->Language = language;
+        entry->Value = text;
+    }
+    ASSERT_TRUE(tags.Delete(1));
+    EXPECT_EQ(Frames(*tags.ID3v2Tag), QStringList{u"COMM=eng::E"_s});
+    ASSERT_TRUE(tags.Delete(0));
+    EXPECT_EQ(Frames(*tags.ID3v2Tag), QStringList());
+
+    tags::TCoverArt* art = tags.AddCoverArt(u"c"_s);
+    art->Stream->WriteBuffer("\xFF\xD8\xFF picture", 11);
+    art->MIMEType = u"image/jpeg"_s;
+    tags.SetTag(u"TITLE"_s, u"T"_s);
+    rtl::TMemoryStream out;
+    ASSERT_EQ(tags.SaveID3v2Tag(QString(), true, &out), 0);
+    tags::TTags back;
+    out.SetPosition(0);
+    ASSERT_EQ(back.ID3v2Tag->LoadFromStream(out), 0);
+    EXPECT_EQ(Frames(*back.ID3v2Tag), (QStringList{u"TIT2=T"_s, u"APIC="_s}));
 }
 
 // ---- the ID3v1 writer ------------------------------------------------------------------------------
