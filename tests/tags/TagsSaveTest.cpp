@@ -243,7 +243,9 @@ TEST(TagsSaveAutomatic, AWaveGetsRIFFTagsOnlyWhereItHadThem)
             SCOPED_TRACE(std::string(c.Name) + (loaded ? ", loaded and saved back" : ", a copy into it"));
             const QString out = WriteFile(dir, u"out.wav"_s, Riff("WAVE", Cat({c.Chunks, fmt, data})));
             tags::TTags tags;
-            if (loaded) ASSERT_EQ(tags.LoadFromFile(out), tags::trcSuccess);
+            if (loaded) {
+                ASSERT_EQ(tags.LoadFromFile(out), tags::trcSuccess);
+            }
             tags.SetTag(u"TITLE"_s, u"In WAV"_s);
             EXPECT_EQ(tags.SaveToFile(out, tags::ttAutomatic), tags::trcSuccess);
             EXPECT_EQ(tags::SniffAudioFileFormat(out), 9);

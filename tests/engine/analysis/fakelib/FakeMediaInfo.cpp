@@ -4,7 +4,8 @@
 //     inform=Text             what MediaInfo_Inform gives ("\n" in Text is a line break)
 // A file whose first line is "unopenable", or that cannot be read, fails to open.
 // Variants (compile definitions): FAKE_OMIT_GET leaves out MediaInfo_Get, FAKE_OMIT_ANSI leaves out the
-// ten 8-bit-text exports. Asked for "Info_Version" with no file, it says it is v23.04. FakeMediaInfo_Stats reports how often each call was made.
+// ten 8-bit-text exports. Asked for "Info_Version" with no file, it says it is v23.04.
+// FakeMediaInfo_Stats reports how often each call was made.
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
