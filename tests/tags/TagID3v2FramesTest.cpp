@@ -94,6 +94,14 @@ TEST(FrameText, AStringEndsAtItsTerminatorOrAtTheEnd)
         EXPECT_EQ(s.Position(), c.End);
         EXPECT_EQ(order, c.Order);
     }
+    // A terminator is a whole unit inside the data: the byte behind the data's end is never read.
+    rtl::TMemoryStream s;
+    Fill(s, B({0xFF, 0xFE, 'A', 0, 0, 0xFF}));
+    s.SetSize(5);   // the FF stays in memory behind the end
+    bool terminated = false;
+    EXPECT_EQ(tags::ReadEncodedString(s, tags::ID3V2_TEXT_UTF16, nullptr, &terminated), u"A");
+    EXPECT_TRUE(terminated);
+    EXPECT_EQ(s.Position(), 5);
 }
 
 TEST(FrameText, TrimmingAndTheAnsiSwitch)
