@@ -323,6 +323,15 @@ TEST(FrameURL, UserDefinedAndPlainLinks)
     EXPECT_EQ(f.Tag.GetURL(f.Tag.FrameExists(QStringLiteral("WCOM"))), u"http://e/");
     EXPECT_EQ(f.Tag.GetUnicodeUserDefinedURLLink(f.Tag.FrameCount(), description), u"");   // no such frame
     EXPECT_EQ(description, u"");
+
+    // Some writers put an encoding byte before a plain link: it is taken as such, UTF-8 included.
+    const std::pair<Bytes, const char16_t*> links[] = {
+        {S("http://a.de/"), u"http://a.de/"}, {Cat({B({0}), S("http://a.de/")}), u"http://a.de/"},
+        {Cat({B({3}), S("http://\xC3\xA4.de/")}), u"http://\u00E4.de/"}};
+    for (const auto& [data, url] : links) {
+        TOneFrame link(data, "WOAR");
+        EXPECT_EQ(link.Tag.GetURL(link.Index), QString::fromUtf16(url));
+    }
 }
 
 TEST(FramePlayCounter, LastFourBytesCount)
