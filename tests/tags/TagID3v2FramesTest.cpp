@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 using namespace tagtest;
 
@@ -93,6 +94,14 @@ TEST(FrameText, AStringEndsAtItsTerminatorOrAtTheEnd)
         EXPECT_EQ(s.Position(), c.End);
         EXPECT_EQ(order, c.Order);
     }
+    // A terminator is a whole unit inside the data: the byte behind the data's end is never read.
+    rtl::TMemoryStream s;
+    Fill(s, B({0xFF, 0xFE, 'A', 0, 0, 0xFF}));
+    s.SetSize(5);   // the FF stays in memory behind the end
+    bool terminated = false;
+    EXPECT_EQ(tags::ReadEncodedString(s, tags::ID3V2_TEXT_UTF16, nullptr, &terminated), u"A");
+    EXPECT_TRUE(terminated);
+    EXPECT_EQ(s.Position(), 5);
 }
 
 TEST(FrameText, TrimmingAndTheAnsiSwitch)
@@ -314,6 +323,15 @@ TEST(FrameURL, UserDefinedAndPlainLinks)
     EXPECT_EQ(f.Tag.GetURL(f.Tag.FrameExists(QStringLiteral("WCOM"))), u"http://e/");
     EXPECT_EQ(f.Tag.GetUnicodeUserDefinedURLLink(f.Tag.FrameCount(), description), u"");   // no such frame
     EXPECT_EQ(description, u"");
+
+    // Some writers put an encoding byte before a plain link: it is taken as such, UTF-8 included.
+    const std::pair<Bytes, const char16_t*> links[] = {
+        {S("http://a.de/"), u"http://a.de/"}, {Cat({B({0}), S("http://a.de/")}), u"http://a.de/"},
+        {Cat({B({3}), S("http://\xC3\xA4.de/")}), u"http://\u00E4.de/"}};
+    for (const auto& [data, url] : links) {
+        TOneFrame link(data, "WOAR");
+        EXPECT_EQ(link.Tag.GetURL(link.Index), QString::fromUtf16(url));
+    }
 }
 
 TEST(FramePlayCounter, LastFourBytesCount)
@@ -454,4 +472,50 @@ TEST(PlayTime, FromTlenWithoutLookingAtTheAudio)
     EXPECT_DOUBLE_EQ(f.Tag.PlayTime(), 0.75);
     TOneFrame g(B({0, 'x'}), "TLEN");
     EXPECT_DOUBLE_EQ(g.Tag.PlayTime(), 0.0);
+}
+
+// Freed frame data of 16 KB to 64 MB is kept, one block (the larger), for the next frame that asks for
+// half of it up to all of it; that frame gets the whole block. A frame that already holds data keeps it.
+TEST(FrameData, AFreedBlockServesTheNextFrameOfAboutItsSize)
+{
+    // the kept block is per thread: a fresh thread starts without one
+    std::thread([] {
+        tags::TID3v2Tag tag;
+        auto take = [&](int64_t Ask) {
+            const int i = tag.AddFrame(QStringLiteral("TIT2"));
+            tag.Frames[i]->Stream->SetCapacity(Ask);
+            return std::pair{tag.Frames[i]->Stream->Capacity(), tag.Frames[i]->Stream->Memory()};
+        };
+        auto drop = [&] { tag.DeleteFrame(tag.FrameCount() - 1); };
+        // asked, the room got; each frame freed at once
+        const std::pair<int64_t, int64_t> steps[] = {
+            {16383, 16383},   // too small to keep
+            {16384, 16384},   // kept
+            {8192, 16384},    // half of the kept block takes it
+            {8191, 8191},     // less does not
+            {16385, 16385},   // more does not; kept instead of the smaller block
+            {16384, 16385},
+            {64 << 20, 64 << 20},   // the largest kept
+            {32 << 20, 64 << 20},
+        };
+        for (const auto& [ask, room] : steps) {
+            SCOPED_TRACE(ask);
+            EXPECT_EQ(take(ask).first, room);
+            drop();
+        }
+        // a block of exactly the asked size is taken; of two blocks of one size the one freed first stays
+        const void* first = take(64 << 20).second;
+        drop();
+        EXPECT_EQ(take(64 << 20).second, first);
+        const void* second = take(64 << 20).second;
+        drop();
+        drop();
+        EXPECT_EQ(take(64 << 20).second, second) << "a block of the kept one's size replaced it";
+        drop();
+        // a frame with data that grows into the kept block's range keeps its bytes
+        const int i = tag.AddFrame(QStringLiteral("TALB"));
+        Fill(*tag.Frames[i]->Stream, S("abc"));
+        tag.Frames[i]->Stream->SetCapacity(48 << 20);
+        EXPECT_EQ(Contents(*tag.Frames[i]->Stream), S("abc"));
+    }).join();
 }

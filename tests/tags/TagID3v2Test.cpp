@@ -877,14 +877,70 @@ TEST(ID3v2Load, CompressedFramesInflateWithinOneBudgetPerTag)
     ASSERT_EQ(compress(nothing.data(), &nothingSize, nullptr, 0), Z_OK);
     nothing.resize(nothingSize);
     const Bytes empty = Frame3("PRIV", Cat({BE32(0), nothing}), 0, 0x80);
+    // Data of 4 bytes or fewer is not inflated at all, so spends nothing, though these 4 would give a
+    // byte before they end.
+    Bytes cut(64);
+    z_stream f{};
+    ASSERT_EQ(deflateInit2(&f, 9, Z_DEFLATED, 15, 8, Z_FIXED), Z_OK);
+    f.next_in = reinterpret_cast<Bytef*>(const_cast<char*>("hello"));
+    f.avail_in = 5;
+    f.next_out = cut.data();
+    f.avail_out = uInt(cut.size());
+    ASSERT_EQ(deflate(&f, Z_FINISH), Z_STREAM_END);
+    deflateEnd(&f);
+    cut.resize(4);
+    const Bytes four = Frame3("PRIV", Cat({BE32(5), cut}), 0, 0x80);
     tags::TID3v2Tag tag;
-    ASSERT_EQ(Load(tag, Tag(3, 0, Cat({frame, frame, frame, empty}))), 0);
-    ASSERT_EQ(tag.FrameCount(), 4);
+    ASSERT_EQ(Load(tag, Tag(3, 0, Cat({four, frame, frame, frame, empty}))), 0);
+    ASSERT_EQ(tag.FrameCount(), 5);
     tag.DeCompressAllFrames();
-    EXPECT_EQ(tag.Frames[0]->Stream->Size(), 32 << 20);
+    EXPECT_TRUE(tag.Frames[0]->Compressed);
     EXPECT_EQ(tag.Frames[1]->Stream->Size(), 32 << 20);
-    EXPECT_TRUE(tag.Frames[2]->Compressed);
-    EXPECT_EQ(tag.Frames[2]->Stream->Size(), int64_t(packed.size()));
-    EXPECT_FALSE(tag.Frames[3]->Compressed);
-    EXPECT_EQ(tag.Frames[3]->Stream->Size(), 0);
+    EXPECT_EQ(tag.Frames[1]->Stream->Capacity(), 32 << 20) << "the announced length sizes the room at once";
+    EXPECT_EQ(tag.Frames[2]->Stream->Size(), 32 << 20);
+    EXPECT_TRUE(tag.Frames[3]->Compressed);
+    EXPECT_EQ(tag.Frames[3]->Stream->Size(), int64_t(packed.size()));
+    EXPECT_FALSE(tag.Frames[4]->Compressed);
+    EXPECT_EQ(tag.Frames[4]->Stream->Size(), 0);
+}
+
+namespace {
+
+// A stream over bytes that counts the reads that reach it.
+class TCountingStream : public rtl::TStream {
+public:
+    explicit TCountingStream(const Bytes& Data) { Fill(FData, Data); }
+    int64_t Read(void* Buffer, int64_t Count) override
+    {
+        ++Reads;
+        return FData.Read(Buffer, Count);
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t Offset, rtl::TSeekOrigin Origin) override { return FData.Seek(Offset, Origin); }
+    int Reads = 0;
+
+private:
+    rtl::TMemoryStream FData;
+};
+
+} // namespace
+
+// A buffered load of a small file reaches the stream in a read or two (the tag, the first audio frame and
+// the ID3v1 look at the end); unbuffered, every field is a read of its own.
+TEST(ID3v2Load, ABufferedLoadReadsASmallFileInBlocks)
+{
+    // 100 bytes before the first audio frame, which the frame search reads one by one
+    const Bytes file = Cat({Tag(3, 0, Frame3("TIT2", TextA), 500), Bytes(100, 0), BE32(0xFFFB9000), Bytes(5000, 0)});
+    struct TCase { bool OpenFile, Buffered; };
+    for (const TCase c : {TCase{true, true}, TCase{true, false}, TCase{false, true}, TCase{false, false}}) {
+        SCOPED_TRACE(testing::Message() << (c.OpenFile ? "LoadFromOpenFile" : "LoadFromStream") << ' ' << c.Buffered);
+        TCountingStream stream(file);
+        tags::TID3v2Tag tag;
+        ASSERT_EQ(c.OpenFile ? tag.LoadFromOpenFile(QStringLiteral("a.mp3"), stream, c.Buffered)
+                             : tag.LoadFromStream(stream, c.Buffered), 0);
+        EXPECT_EQ(tag.GetUnicodeText(0), u"A");
+        EXPECT_EQ(tag.SourceFileType(), tags::sftMPEG);
+        if (c.Buffered) EXPECT_LE(stream.Reads, 2);
+        else EXPECT_GT(stream.Reads, 100);
+    }
 }
