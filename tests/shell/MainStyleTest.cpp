@@ -174,6 +174,17 @@ TEST_F(Style_, EachStyleSelectsItsSkinBordersAndFill) {
     Main->SetStyleColors(engine::AppParams.StyleName);
 }
 
+// The list of styles is read from the styles folder once, by the first window made, and kept after.
+TEST_F(Style_, TheListOfStylesIsMadeOnceAndKept) {
+    const TVisualStyles* first = VisualStyles.get();
+    ASSERT_NE(first, nullptr);
+    Main->PrepareStyle();
+    EXPECT_EQ(VisualStyles.get(), first);
+    VisualStyles.reset();
+    Main->PrepareStyle();
+    EXPECT_NE(VisualStyles.get(), nullptr);
+}
+
 TEST_F(Style_, DarkStylesTakeTheDimmedPicturesIndexForIndex) {
     auto png = [](vcl::TPngImage& p, uint8_t Alpha) {
         p.CreateBlank(vcl::COLOR_RGBALPHA, 8, 16, 16);
