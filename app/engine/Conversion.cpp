@@ -442,6 +442,7 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
 
     if (const String problem = InputProblem(row.FileName, Texts); !problem.isEmpty()) {
         ++CurrentFileNo;
+        ShowFileFigure(FView, CurrentFileNo, FilesToConvert, 0, Texts);
         FView.SetInputFile(row.FileName);
         FailRow(Row, problem, row.FileName, String());
         FLastRowFailed = true;
@@ -457,6 +458,9 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     if (!Analyse) pending.emplace(row.FileName, ep.ffmpeg);
     FView.WaitUntil(firstEnds);
     ++CurrentFileNo;
+    // The row's own figure from its start: the analysis may take a while, and a row skipped or failed
+    // before its encoder runs would leave the row before's 100 % beside this row's name.
+    ShowFileFigure(FView, CurrentFileNo, FilesToConvert, 0, Texts);
 
     VideoFileInfo->Clear();
     *VideoFileInfo = pending ? pending->Finish() : Analyse(row.FileName, ep.ffmpeg);
@@ -497,7 +501,6 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         return roEnd;
     }
 
-    ShowFileFigure(FView, CurrentFileNo, FilesToConvert, 0, Texts);
     FView.SetOutputFile(output);
     EncoderOutputList.Clear();
     FView.SetStatus(Texts.PleaseWait, -1);

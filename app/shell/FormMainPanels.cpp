@@ -1,6 +1,8 @@
 // The main window's settings column: the output, profile, audio and additional panels at the right and
 // the metadata panel under the list. Their controls mirror the encoder and metadata models the runs read.
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 
 #include <array>
 
@@ -106,6 +108,16 @@ void ComboToModel(vcl::TCustomComboBox* Combo, engine::TComboModel& Model) {
 
 void SetTextIfOther(vcl::TControl* Control, const String& Text) {
     if (Control->Text() != Text) Control->SetText(Text);
+}
+
+// The installed family the system names for fixed-pitch text; where its setup names a proportional one,
+// the first installed family of fixed pitch.
+String FixedPitchFamily() {
+    const QFontInfo fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    if (fixed.fixedPitch()) return fixed.family();
+    for (const String& family : QFontDatabase::families())
+        if (QFontDatabase::isFixedPitch(family)) return family;
+    return fixed.family();
 }
 
 } // namespace
@@ -436,12 +448,14 @@ void TFormMain::PrepareControls() {
     for (components::TKwpPanel* panel : {pnAudioTrack, pnAudioVolume}) panel->Appearance()->SetDrawBorder(false);
     for (vcl::TShape* line : {shLine_Output, shLine_Profile, shLine_Audio, shLine_Additional, shLine_Metadata})
         line->SetHeight(1);
-    // 3. the text windows' font: the first installed of three
+    // 3. the text windows' font: the first installed of three, else one of fixed pitch. Not the third by
+    // name: the system maps a name it lacks by its own rules, to a proportional face on some, and the
+    // reports' columns no longer line up.
     const struct {
         const char16_t* Name;
         int Size;
     } fonts[] = {{u"Fira Mono", 9}, {u"Consolas", 10}, {u"Courier New", 9}};
-    p.MonospaceFont.Name = QStringLiteral("Courier New");
+    p.MonospaceFont.Name = FixedPitchFamily();
     p.MonospaceFont.Size = 9;
     for (const auto& f : fonts)
         if (vcl::Screen->Fonts()->IndexOf(String::fromUtf16(f.Name)) >= 0) {

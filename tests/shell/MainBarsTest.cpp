@@ -241,6 +241,20 @@ TEST_F(MainBars, ALanguageSwitchRecaptionsEveryBarItem) {
     EXPECT_EQ(w->tbMain->Width(), englishWidth);
 }
 
+// The bars held while their texts change: each bar given, and one not made yet passed over; all laid out
+// again at the end.
+TEST_F(MainBars, ACaptionUpdateHoldsTheBarsItIsGivenAndPassesOverAMissingOne) {
+    TFormMain* w = Create();
+    {
+        const TToolbarsCaptionUpdate hold{nullptr, w->tbMain, nullptr, w->tbNav};
+        EXPECT_TRUE(w->tbMain->IsUpdating());
+        EXPECT_TRUE(w->tbNav->IsUpdating());
+        EXPECT_FALSE(w->tbMenu->IsUpdating());
+    }
+    EXPECT_FALSE(w->tbMain->IsUpdating());
+    EXPECT_FALSE(w->tbNav->IsUpdating());
+}
+
 TEST_F(MainBars, StylesChooseThePicturesAndCarbonTheNavigationMenuBar) {
     TFormMain* w = Create();
     auto indexes = [&] {

@@ -1,6 +1,8 @@
 // The main window and the visual style: the built-in skins compiled in and registered, the skin each
 // style selects, the colours and borders of the main window's parts, the dimmed pictures, and the
 // template button whose whole look the secondary windows' buttons copy under the system style.
+#include <array>
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -134,7 +136,24 @@ TEST_F(Style_, EachStyleSelectsItsSkinBordersAndFill) {
         const engine::TStyleColorScheme scheme = engine::GetStyleColors(engine::AppParams.StyleName);
         const vcl::TColor border = Main->pnMain->Appearance()->Borders()->Left()->Pen()->Color();
         EXPECT_EQ(border, k.lines ? vcl::TColor(0xB7B7B7) : scheme.GridHeaderBorderColor) << k.style;
-        EXPECT_EQ(c.pnNav->Appearance()->Borders()->Left()->Pen()->Color(), border) << k.style;
+        // The column shows one edge, its right one, in the file list's border colour.
+        components::TKwpPanelBorders* nav = c.pnNav->Appearance()->Borders();
+        EXPECT_EQ(nav->Left()->Pen()->Color(), border) << k.style;
+        EXPECT_EQ(nav->Right()->Pen()->Color(), border) << k.style;
+        const std::array<bool, 4> edges{nav->Left()->Visible(), nav->Top()->Visible(),
+                                        nav->Right()->Visible(), nav->Bottom()->Visible()};
+        EXPECT_EQ(edges, (std::array<bool, 4>{false, false, true, false})) << k.style;
+        EXPECT_EQ(c.tbVolume->Color(), c.FlipPanels[0]->Color()) << k.style; // the volume sits on the panel
+        EXPECT_TRUE(Main->pnMain->Appearance()->DrawBorder()) << k.style;
+        EXPECT_EQ(c.tbVolume->ThumbColor(), scheme.TrackThumbColor) << k.style;
+        EXPECT_EQ(c.tbVolume->TrackColor(), scheme.TrackColor) << k.style;
+        if (!k.lines) { // the panel's buttons wear the style's look, as a button given it alone does
+            auto* alone = new components::TKwpPngButton(Main);
+            SetButtonStyle(alone, engine::AppParams.StyleName);
+            for (components::TKwpPngButton* b : c.Buttons)
+                EXPECT_TRUE(b->StyleElements() == alone->StyleElements()) << k.style;
+            delete alone;
+        }
         EXPECT_EQ(Main->ng->Color(), scheme.GridColor) << k.style;
         EXPECT_EQ(Main->ng->Columns()->Item(colSize)->Footer()->Color(), scheme.GridNumberFooterColor) << k.style;
         EXPECT_EQ(c.spMain->Appearance()->ColorHot(), scheme.SplitterHotColor) << k.style;
@@ -153,6 +172,17 @@ TEST_F(Style_, EachStyleSelectsItsSkinBordersAndFill) {
     EXPECT_EQ(Main->ng->Color(), engine::StyleColorSchemes[engine::WindowsSchemeIndex].GridColor);
     engine::AppParams.StyleName = QStringLiteral("Windows");
     Main->SetStyleColors(engine::AppParams.StyleName);
+}
+
+// The list of styles is read from the styles folder once, by the first window made, and kept after.
+TEST_F(Style_, TheListOfStylesIsMadeOnceAndKept) {
+    const TVisualStyles* first = VisualStyles.get();
+    ASSERT_NE(first, nullptr);
+    Main->PrepareStyle();
+    EXPECT_EQ(VisualStyles.get(), first);
+    VisualStyles.reset();
+    Main->PrepareStyle();
+    EXPECT_NE(VisualStyles.get(), nullptr);
 }
 
 TEST_F(Style_, DarkStylesTakeTheDimmedPicturesIndexForIndex) {
