@@ -135,8 +135,10 @@ String FillRunText(const String& Text, const String& Arg1, const String& Arg2) {
     s.replace(QStringLiteral("\\n"), CrLf);
     s.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
     int p = s.indexOf(QStringLiteral("%s"));
-    if (p >= 0) s.replace(p, 2, Arg1);
-    p = s.indexOf(QStringLiteral("%s"));
+    if (p < 0) return s;
+    s.replace(p, 2, Arg1);
+    // After the first value: a "%s" typed into it (a bitrate, a file name) stays as typed.
+    p = s.indexOf(QStringLiteral("%s"), p + Arg1.size());
     if (p >= 0) s.replace(p, 2, Arg2);
     return s;
 }

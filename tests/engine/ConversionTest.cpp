@@ -236,6 +236,14 @@ TEST_F(ConversionRun, TheSkipRuleCountsTheRowButRunsNothing) {
     EXPECT_EQ(testing_support::ReadFileBytes(Mp3(b)), "mine");
     // The skip was the last thing shown; the run's own end follows it.
     EXPECT_EQ(View.Statuses.last(), "Done") << View.Statuses.join('|').toStdString();
+
+    // A run of nothing but skipped rows is done too.
+    Rows.Rows.erase(Rows.Rows.begin());
+    View = RecordingView();
+    const engine::TRunResult skipped = Execute();
+    EXPECT_EQ(skipped.Skipped, 1);
+    EXPECT_EQ(skipped.ExitStatus(), 0);
+    EXPECT_EQ(View.Statuses.last(), "Done") << View.Statuses.join('|').toStdString();
 }
 
 // An output of 0 bytes, or one of only a header that the encoder says holds nothing.
@@ -1065,15 +1073,21 @@ TEST(ProgressTexts, AScanGivesWhatTheWholeListGivesLineAfterLine) {
 TEST(RunTexts, FillReplacesEscapesAndTheFirstTwoPlaceholdersInOrder) {
     const struct {
         const char* text;
+        const char* first;
         const char* expected;
     } cases[] = {
-        {"%s", "A"},                        // a placeholder at the very start
-        {"%s and %s", "A and B"},
-        {"File:\\n%s\\t%s %s", "File:\r\nA\tB %s"}, // a third one stays
-        {"no placeholder", "no placeholder"},
+        {"%s", "A", "A"}, // a placeholder at the very start
+        {"%s and %s", "A", "A and B"},
+        {"File:\\n%s\\t%s %s", "A", "File:\r\nA\tB %s"}, // a third one stays
+        {"no placeholder", "A", "no placeholder"},
+        {"%s%s", "", "B"}, // the second at the start once the first is filled
+        // A placeholder inside the first value is its text, not the second placeholder.
+        {"typed %s, not %s", "12%s", "typed 12%s, not B"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(engine::FillRunText(QString::fromUtf8(c.text), "A", "B"), QString::fromUtf8(c.expected)) << c.text;
+        EXPECT_EQ(engine::FillRunText(QString::fromUtf8(c.text), QString::fromUtf8(c.first), "B"),
+                  QString::fromUtf8(c.expected))
+            << c.text;
 }
 
 TEST(FileRows, HasFileFindsWholeFileRowsOnly) {

@@ -6,7 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "app/engine/OutputNames.h"
 #include "rtl/Files.h"
@@ -19,6 +26,27 @@ namespace {
 
 struct Named {
     String Name, Status, Err;
+};
+
+// Environment variables set for one test, given back at its end.
+class ScopedEnv {
+public:
+    void Set(const char* Name, const QString& Value) {
+        FSaved.emplace_back(Name,
+                            qEnvironmentVariableIsSet(Name) ? std::optional(qgetenv(Name)) : std::nullopt);
+        qputenv(Name, QFile::encodeName(Value));
+    }
+    ~ScopedEnv() {
+        for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
+            if (it->second)
+                qputenv(it->first, *it->second);
+            else
+                qunsetenv(it->first);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> FSaved;
 };
 
 class OutputNames : public ::testing::Test {
@@ -73,15 +101,30 @@ TEST(GetUniqueFileName, NumbersPastTheTakenNames) {
 }
 
 TEST_F(OutputNames, FollowsTheFolderMode) {
-    const String input = Dir.QFile(QStringLiteral("song.webm"));
-    EXPECT_EQ(Run(Row(input)).Name, Dir.QFile(QStringLiteral("song.mp3")));
-    Panel.cbOutDirMode.SetItemIndex(4);
+    // The user folders from the environment alone: no user-dirs.dirs where the configuration home points.
+    ScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", Dir.QFile(QStringLiteral("no config")));
+    env.Set("XDG_DESKTOP_DIR", QStringLiteral("/u/desk"));
+    env.Set("XDG_MUSIC_DIR", QStringLiteral("/u/music"));
+    env.Set("XDG_DOCUMENTS_DIR", QStringLiteral("/u/docs"));
     Panel.cbOutDir.SetText(QStringLiteral("  /x/out/. "));
-    EXPECT_EQ(Run(Row(input), QStringLiteral(".wav")).Name, QStringLiteral("/x/out/song.wav"));
-    Panel.cbOutDirMode.SetItemIndex(2);
-    const Named music = Run(Row(input));
-    EXPECT_TRUE(music.Name.endsWith(QStringLiteral("/song.mp3"))) << music.Name.toStdString();
-    EXPECT_EQ(music.Status, QStringLiteral("unchanged"));
+    const String input = Dir.QFile(QStringLiteral("song.webm"));
+    const struct {
+        int mode;
+        QString ext, expected;
+    } cases[] = {{0, QStringLiteral(".mp3"), Dir.QFile(QStringLiteral("song.mp3"))},
+                 {1, QStringLiteral(".mp3"), QStringLiteral("/u/desk/song.mp3")},
+                 {2, QStringLiteral(".mp3"), QStringLiteral("/u/music/song.mp3")},
+                 {3, QStringLiteral(".mp3"), QStringLiteral("/u/docs/song.mp3")},
+                 {4, QStringLiteral(".wav"), QStringLiteral("/x/out/song.wav")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Panel.cbOutDirMode.SetItemIndex(c.mode);
+        NewNamer();
+        const Named n = Run(Row(input), c.ext);
+        EXPECT_EQ(n.Name, c.expected);
+        EXPECT_EQ(n.Status, QStringLiteral("unchanged"));
+    }
 }
 
 TEST_F(OutputNames, NamesChaptersAfterTheirTitle) {
@@ -361,6 +404,10 @@ TEST_F(OutputNames, ManyRowsOfOneOutFileAreNumberedInOrder) {
     QStringList got;
     for (int i = 0; i < 5; ++i) got << rtl::ExtractFileName(Run(Row(QStringLiteral("/m/in.webm"))).Name);
     EXPECT_EQ(got, QStringList({"all.mp3", "all_001.mp3", "all_003.mp3", "all_004.mp3", "all_005.mp3"}));
+    // A number freed since is not given again: the outputs stay in the order of their rows.
+    std::filesystem::remove(Dir.File("all_002.mp3"));
+    EXPECT_EQ(rtl::ExtractFileName(Run(Row(QStringLiteral("/m/in.webm"))).Name),
+              QStringLiteral("all_006.mp3"));
 }
 
 TEST_F(OutputNames, AClaimIsKnownUnderAnotherSpellingOfItsPath) {
@@ -376,6 +423,112 @@ TEST_F(OutputNames, AClaimIsKnownUnderAnotherSpellingOfItsPath) {
     namer.Claim(existing);
     std::filesystem::create_hard_link(Dir.File("real/c.mp3"), Dir.File("hard.mp3"));
     EXPECT_TRUE(namer.Claimed(Dir.QFile(QStringLiteral("hard.mp3"))));
+}
+
+// Waits until a change made now gets a later change time than F's (the file system's clock is coarse), so
+// that a write is told from none.
+void ClockPastTheChangeTimeOf(const QString& F) {
+    struct stat file {};
+    ASSERT_EQ(::stat(QFile::encodeName(F).constData(), &file), 0);
+    const QString probeName = F + ".probe";
+    bool moved = false;
+    for (int i = 0; i < 1000000 && !moved; ++i) {
+        testing_support::WriteFileBytes(probeName, "p");
+        struct stat probe {};
+        ASSERT_EQ(::stat(QFile::encodeName(probeName).constData(), &probe), 0);
+        moved = probe.st_ctim.tv_sec != file.st_ctim.tv_sec || probe.st_ctim.tv_nsec != file.st_ctim.tv_nsec;
+    }
+    std::filesystem::remove(probeName.toStdString());
+    ASSERT_TRUE(moved) << "the change time never moved on";
+}
+
+// What was at the name when the row claimed it on disk decides what the row may delete after a failure:
+// its own new file, or an old one it has written since; never what someone else put there, never an
+// old file the encoder left alone.
+TEST_F(OutputNames, OnlyAFileTheRowMadeOrWroteMayBeDeleted) {
+    using Action = std::function<void(const QString&)>;
+    const Action none = [](const QString&) {};
+    const Action write = [](const QString& F) { testing_support::WriteFileBytes(F, "NEW"); }; // the old size
+    const Action replace = [](const QString& F) {
+        testing_support::WriteFileBytes(F + ".part", "NEW");
+        std::filesystem::rename((F + ".part").toStdString(), F.toStdString());
+    };
+    // Rewritten, then given its old modification time back (as kept file dates may): the change time tells.
+    const Action writeKeepingTheTime = [&](const QString& F) {
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(F).constData(), &before), 0);
+        write(F);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(F).constData(), times, 0), 0);
+    };
+    const Action remove = [](const QString& F) { std::filesystem::remove(F.toStdString()); };
+    struct Case {
+        const char* name;
+        bool old;           // a file is there when the name is chosen (the overwrite rule takes it)
+        Action beforeClaim; // between choosing the name and claiming it
+        Action meanwhile;   // the encoder, the tag step, or someone else
+        bool adopt;         // the row takes the file as its own after its tag step
+        bool mayDelete;
+    } cases[] = {
+        {"new, written", false, none, write, false, true},
+        {"new, replaced by someone else", false, none, replace, false, false},
+        {"new, replaced by the tag step", false, none, replace, true, true},
+        {"old, left alone", true, none, none, false, false},
+        {"old, rewritten", true, none, write, false, true},
+        {"old, rewritten keeping its time", true, none, writeKeepingTheTime, false, true},
+        {"old, replaced by someone else", true, none, replace, false, false},
+        {"old, gone before the claim, made by the encoder", true, remove, write, false, true},
+    };
+    RunParams.bOverwriteParams = true;
+    RunParams.Overwrite = opOverwrite;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.old) {
+            testing_support::WriteFileBytes(Dir.QFile(QStringLiteral("song.mp3")), "old");
+            ClockPastTheChangeTimeOf(Dir.QFile(QStringLiteral("song.mp3")));
+        }
+        NewNamer();
+        const String name = Run(Row(Dir.QFile(QStringLiteral("song.webm")))).Name;
+        ASSERT_EQ(name, Dir.QFile(QStringLiteral("song.mp3")));
+        c.beforeClaim(name);
+        String status, err;
+        ASSERT_EQ(Namer->ClaimOnDisk(name, status, err), name);
+        c.meanwhile(name);
+        if (c.adopt) Namer->Adopt(name);
+        EXPECT_EQ(Namer->MayDelete(name), c.mayDelete);
+        remove(name);
+    }
+    // A file the run never claimed is not taken as its own.
+    const String stranger = Touch(QStringLiteral("stranger.mp3"));
+    Namer->Adopt(stranger);
+    EXPECT_FALSE(Namer->MayDelete(stranger));
+}
+
+// Started with standard input closed, the claim's open gets descriptor 0: the claim still holds, and the
+// descriptor is closed again.
+TEST_F(OutputNames, AClaimOnDescriptorZeroHoldsAndIsClosed) {
+    RunParams.bAutoConvert = true;
+    RunParams.OutDir = Dir.QPath();
+    const String name = Run(Row(QStringLiteral("/m/in.webm"))).Name;
+    const int savedInput = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+    ::close(0);
+    String status = QStringLiteral("unchanged"), err;
+    const String claimed = Namer->ClaimOnDisk(name, status, err);
+    const bool leftOpen = ::fcntl(0, F_GETFD) != -1;
+    if (savedInput >= 0) {
+        ::dup2(savedInput, 0);
+        ::close(savedInput);
+    } else {
+        ::close(0);
+    }
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(claimed, name);
+    EXPECT_EQ(status, QStringLiteral("unchanged"));
+    EXPECT_TRUE(QFileInfo(name).isFile());
+    // The claim is the row's own: replaced by another file, it no longer is.
+    std::filesystem::rename(name.toStdString(), Dir.File("moved.mp3"));
+    Touch(QStringLiteral("in.mp3"));
+    EXPECT_FALSE(Namer->MayDelete(name));
 }
 
 } // namespace

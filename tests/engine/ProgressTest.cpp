@@ -209,6 +209,7 @@ TEST(EncoderLogFilter, RemovesNoiseAndKeepsTheRest) {
         "trailing text: pts has no value",                   // contained at the very end
         "pts has no valu",                                   // one character short: kept
         "\u00a0 libavutil 57",                               // a first character outside ASCII: kept
+        "-a\u017fync is forwarded",                          // a long s folds to "s" as in the start
     });
     rtl::TObject tag;
     list->SetObjects(8, &tag); // "Input #0": its object stays with it

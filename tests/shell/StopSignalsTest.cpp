@@ -9,6 +9,8 @@
 #include <csignal>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +96,28 @@ TEST(StopSignals, AnIgnoredSignalStaysIgnoredAndTheEarlierActionsComeBack) {
     EXPECT_EQ(Action(SIGHUP), SIG_IGN);
     EXPECT_EQ(Action(SIGINT), SIG_DFL);
     ::signal(SIGHUP, SIG_DFL);
+}
+
+// Started with standard input closed, the pipe takes descriptor 0: it is still the pipe, and it is closed
+// and the actions given back like any other.
+TEST(StopSignals, APipeOnDescriptorZeroWorksAndIsRemoved) {
+    testing_support::FormHarness h;
+    const int savedInput = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+    ::close(0);
+    std::vector<int> stops;
+    InstallStopSignals([&](int Signal) { stops.push_back(Signal); });
+    struct stat st {};
+    ASSERT_TRUE(::fstat(0, &st) == 0 && S_ISFIFO(st.st_mode)) << "the pipe did not take descriptor 0";
+    ::raise(SIGTERM);
+    PumpUntil([&] { return !stops.empty(); });
+    EXPECT_EQ(stops, std::vector<int>{SIGTERM});
+    RemoveStopSignals();
+    EXPECT_EQ(Action(SIGTERM), SIG_DFL);
+    EXPECT_EQ(::fcntl(0, F_GETFD), -1) << "descriptor 0 left open";
+    if (savedInput >= 0) {
+        ::dup2(savedInput, 0);
+        ::close(savedInput);
+    }
 }
 
 } // namespace
