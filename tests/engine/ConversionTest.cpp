@@ -350,7 +350,9 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
         struct stat st {};
         const bool there = ::lstat(native.constData(), &st) == 0;
         EXPECT_EQ(there, c.kept);
-        if (c.kind == Device) EXPECT_TRUE(there && S_ISCHR(st.st_mode));
+        if (c.kind == Device) {
+            EXPECT_TRUE(there && S_ISCHR(st.st_mode));
+        }
         if (c.kind == Fifo) {
             EXPECT_TRUE(there && S_ISFIFO(st.st_mode));
             char buffer[4096];
@@ -358,7 +360,9 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
             EXPECT_EQ(QByteArray(buffer, int(std::max<ssize_t>(n, 0))).left(c.content.size()), c.content);
             ::close(reader);
         }
-        if (c.kind == Regular && c.kept) EXPECT_EQ(testing_support::ReadFileBytes(output), c.content);
+        if (c.kind == Regular && c.kept) {
+            EXPECT_EQ(testing_support::ReadFileBytes(output), c.content);
+        }
     }
 }
 
@@ -622,8 +626,10 @@ TEST_P(EarlyEnd, ClosesWithStatusTwoAndOneMessage) {
         << said.toStdString();
     // On standard error the escape character in the folder's name is written escaped; a window shows the
     // name as it is.
-    if (!c.missingEncoder) EXPECT_TRUE(said.contains(c.silent > 0 ? engine::EscapeControlChars(Params.RunParams.OutDir)
-                                                                  : Params.RunParams.OutDir)) << said.toStdString();
+    if (!c.missingEncoder) {
+        EXPECT_TRUE(said.contains(c.silent > 0 ? engine::EscapeControlChars(Params.RunParams.OutDir)
+                                               : Params.RunParams.OutDir)) << said.toStdString();
+    }
     EXPECT_FALSE(View.ProgressShown && c.silent > 0);
     EXPECT_EQ(View.ProgressHidden, 1);
     EXPECT_FALSE(Run->bConverting);
