@@ -2,12 +2,15 @@
 // range rules, the boxes, keys and wheel, what the bar paints, and the bases' own border and paint event.
 #include "controls/TrackBar.h"
 #include "tests/controls/PanelForm.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <vector>
 
 using namespace controls;
 using controls_test::PixelAt;
@@ -21,8 +24,8 @@ using vcl::TRect;
 namespace {
 
 // The volume control's set-up: range 1..300 from 100, with 20-pixel boxes, so that on a bar 228 pixels
-// wide the track runs from 24 to 204.
-TKWRgTrackBar6* ShowVolumeBar(FormHarness& h) {
+// wide the track runs from 24 to 204. More builds whatever else the form holds.
+TKWRgTrackBar6* ShowVolumeBar(FormHarness& h, const std::function<void(TPanelForm*)>& More = {}) {
     TKWRgTrackBar6* bar = nullptr;
     ShowForm(h, [&](TPanelForm* f) {
         bar = new TKWRgTrackBar6(f);
@@ -31,6 +34,7 @@ TKWRgTrackBar6* ShowVolumeBar(FormHarness& h) {
         bar->SetSignsRectWidth(20);
         bar->SetMax(300);
         bar->SetPosition(100);
+        if (More) More(f);
     });
     return bar;
 }
@@ -545,4 +549,137 @@ TEST(TrackBar, ATabStopWhoseDirectionsStickAndWhoseTicksNeedAFrequency) {
             ASSERT_NE(PixelAt(h, bar, x, track.Bottom + 3), 0xC00000)
                 << "a tick at " << x << ", frequency " << frequency;
     }
+}
+
+// Presses right on the boxes' and the track's edges: Left and Top are inside, Right and Bottom outside.
+// A left press takes the focus from another control; a right press neither steps nor takes it, and a
+// press that reaches a disabled bar (sent by code) leaves the focus where it was.
+TEST(TrackBar, PressesAtTheEdgesAndTheFocusTheyTake) {
+    FormHarness h;
+    vcl::TEdit* other = nullptr;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h, [&](TPanelForm* f) {
+        other = new vcl::TEdit(f);
+        other->SetParent(f);
+        other->SetBounds(10, 100, 100, 24);
+    });
+    const TRect minus = bar->CalcMinusRect(), plus = bar->CalcPlusRect();   // (0, 8, 20, 22), (208, 8, 228, 22)
+    struct Press {
+        const char* what;
+        int x, y;
+        double want;
+    };
+    const int mid = minus.Top + minus.Height() / 2;
+    for (const Press& p : {Press{"minus's top-left", minus.Left, minus.Top, 99},
+                           Press{"minus's right edge", minus.Right, mid, 100},
+                           Press{"minus's bottom edge", minus.Left + 5, minus.Bottom, 100},
+                           Press{"plus's top-left", plus.Left, plus.Top, 101},
+                           Press{"left of plus", plus.Left - 1, mid, 100},
+                           Press{"plus's bottom edge", plus.Left + 5, plus.Bottom, 100}}) {
+        bar->SetPosition(100);
+        other->SetFocus();
+        h.Pump();
+        ASSERT_FALSE(bar->Focused());
+        h.Click(bar, POINT{p.x, p.y});
+        EXPECT_EQ(bar->Position(), p.want) << p.what;
+        EXPECT_TRUE(bar->Focused()) << p.what;
+    }
+    other->SetFocus();
+    h.Pump();
+    h.Click(bar, POINT{plus.Left + 5, mid}, TW_BUTTON_RIGHT);
+    EXPECT_EQ(bar->Position(), 100);
+    EXPECT_FALSE(bar->Focused());
+    bar->SetEnabled(false);
+    bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(114, 15));
+    bar->Perform(WM_LBUTTONUP, 0, MAKELPARAM(114, 15));
+    h.Pump();
+    EXPECT_TRUE(other->Focused());
+}
+
+// Ticks stand at the values: with a little less than one value per pixel column the last value falls
+// short of the track's right end, which stays bare; with more values than columns every column is
+// marked, the right end too.
+TEST(TrackBarPaint, TicksReachTheRightEndOnlyWhereAValueOrTheColumnRuleDoes) {
+    struct Case {
+        double max;
+        bool rightTicked;
+    };
+    for (const Case& c : {Case{300, true}, Case{181.8, false}, Case{4e9, true}}) {
+        FormHarness h;
+        TKWRgTrackBar6* bar = ShowVolumeBar(h);
+        bar->SetMax(c.max);
+        bar->SetColor(0xFFFFFF);
+        bar->SetTickMarkColor(0xC00000);
+        h.Pump();
+        const TRect track = bar->CalcTrackRect();
+        const int y = track.Bottom + 4;
+        EXPECT_EQ(PixelAt(h, bar, track.Left, y), 0xC00000) << c.max;
+        EXPECT_EQ(PixelAt(h, bar, track.Right, y) == 0xC00000, c.rightTicked) << c.max;
+        EXPECT_EQ(PixelAt(h, bar, track.Right + 1, y), 0xFFFFFF) << c.max;
+    }
+}
+
+// An image stands under each value Min + n * Step up to Max, as far as the list goes: a step of 2 over
+// 1..3 leaves the third image out, a range of nothing (a step of 0) draws none.
+TEST(TrackBarPaint, ImagesOnlyForTheStepsInsideTheRange) {
+    struct Case {
+        double step, max;
+        std::vector<int> wantAt;   // the image at the track's left, middle and right end; -1 none
+    };
+    const TColor colours[] = {0x0000C0, 0x00C000, 0xC00000, 0x00C0C0};
+    for (const Case& c : {Case{1, 3, {0, 1, 2}}, Case{2, 3, {0, 1, -1}}, Case{0, 1, {-1, -1, -1}}}) {
+        FormHarness h;
+        TKWRgTrackBar6* bar = ShowVolumeBar(h);
+        bar->SetPosition(1);
+        bar->SetStep(c.step);
+        bar->SetMax(c.max);
+        bar->SetColor(0xFFFFFF);
+        bar->SetTickMarks(false);
+        vcl::TImageList images(nullptr);
+        images.SetSize(8, 8);
+        for (TColor colour : colours) {
+            vcl::TBitmap bmp;
+            bmp.SetSize(8, 8);
+            bmp.Canvas()->Brush()->SetColor(colour);
+            bmp.Canvas()->FillRect(TRect(0, 0, 8, 8));
+            images.Add(&bmp, nullptr);
+        }
+        bar->SetImages(&images);
+        h.Pump();
+        const TRect track = bar->CalcTrackRect();
+        const int y = track.Bottom + bar->ImagesDistance() + 4;
+        const int xs[] = {track.Left, track.Left + track.Width() / 2, track.Right - 1};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(PixelAt(h, bar, xs[i], y), c.wantAt[i] < 0 ? TColor(0xFFFFFF) : colours[c.wantAt[i]])
+                << "step " << c.step << ", max " << c.max << ", x " << xs[i];
+        bar->SetImages(nullptr);
+    }
+}
+
+// The list hears of every component of the form coming and going; only its own end makes the bar
+// forget it.
+TEST(TrackBar, AnotherComponentsEndLeavesTheImageList) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    vcl::TImageList images(nullptr);
+    bar->SetImages(&images);
+    delete new vcl::TTimer(bar->Owner());
+    EXPECT_EQ(bar->Images(), &images);
+    bar->SetImages(nullptr);
+}
+
+// The modern thumb under the pointer takes scheme colour 17 where no progress repaints the brush.
+TEST(TrackBarPaint, ModernThumbLightsWithoutProgress) {
+    FormHarness h;
+    TKWRgTrackBar6* bar = ShowVolumeBar(h);
+    bar->SetStyle(stModern);
+    bar->SetProgressFillMode(pfmHidden);
+    const TRect thumb = bar->CalcThumbRect();
+    const POINT inside{thumb.Left + 1, thumb.Top + 3};
+    h.App().MoveTo(bar->Handle(), POINT{5, 2});
+    h.Pump();
+    EXPECT_EQ(PixelAt(h, bar, inside.x, inside.y), 0x808080);   // the signs' colour left in the brush
+    h.App().MoveTo(bar->Handle(), inside);
+    h.Pump();
+    ASSERT_TRUE(bar->State().Contains(bsHover));
+    EXPECT_EQ(PixelAt(h, bar, inside.x, inside.y), Rgb(GetSchemeColor6(17)));
 }

@@ -33,8 +33,10 @@ struct NavCase {
     std::vector<UINT> modifiers;
     int wantRow, wantPosition;   // -1: the last page
     std::vector<int> wantSelected; // empty: only the current row
-    int wantColumn = 0;
+    int wantColumn = -1;         // -1: column 1, where every case starts
     bool wantHorzScroll = false; // the columns are made wider than the grid
+    THomeEndBehaviour homeEnd = hebTopBottom;
+    TGridOptions without = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const NavCase& c) { return os << c.name; }
@@ -54,7 +56,8 @@ TEST_P(NavigationKeys, MoveTheSelectionAndTheView) {
     TKeyTest t;
     if (c.wantHorzScroll || c.appearance.Contains(aoIndicateSelectedCell))
         for (int i = 0; i < 3; ++i) t.Col(i)->SetWidth(150); // wider than the grid: a horizontal bar
-    t.Grid->SetOptions(t.Grid->Options() + c.extra);
+    t.Grid->SetOptions(t.Grid->Options() + c.extra - c.without);
+    t.Grid->SetHomeEndBehaviour(c.homeEnd);
     t.Grid->SetAppearanceOptions(t.Grid->AppearanceOptions() + c.appearance);
     t.Start(c.row, c.position);
     for (int r : c.ctrlRows) t.Grid->SelectCell(0, r, {vcl::ssCtrl}, true, false);
@@ -63,7 +66,7 @@ TEST_P(NavigationKeys, MoveTheSelectionAndTheView) {
     EXPECT_EQ(t.Grid->SelectedRow(), c.wantRow);
     EXPECT_EQ(t.Position(), c.wantPosition < 0 ? t.LastPosition() : c.wantPosition);
     EXPECT_EQ(t.SelectedRows(), c.wantSelected.empty() ? std::vector<int>{c.wantRow} : c.wantSelected);
-    EXPECT_EQ(t.Grid->SelectedColumn(), c.wantColumn == 0 ? 1 : c.wantColumn);
+    EXPECT_EQ(t.Grid->SelectedColumn(), c.wantColumn < 0 ? 1 : c.wantColumn);
     EXPECT_EQ(t.Grid->HorzPosition() > 0, c.wantHorzScroll);
 }
 
@@ -82,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, NavigationKeys, ::testing::Values(
     NavCase{"DisabledKeysDoNothing", {goDisableKeys}, {}, 5, 0, {}, VK_DOWN, {}, 5, 0, {}},
     NavCase{"RightScrollsInFullRowMode", {}, {}, 5, 0, {}, VK_RIGHT, {}, 5, 0, {}, 1, true},
     NavCase{"RightMovesTheCellWhenItShows", {}, {aoIndicateSelectedCell}, 5, 0, {}, VK_RIGHT, {}, 5, 0, {}, 2, true},
-    NavCase{"CtrlASelectsAll", {}, {}, 5, 0, {}, 'A', {VK_CONTROL}, 5, 0, Range(0, 29)}));
+    NavCase{"CtrlASelectsAll", {}, {}, 5, 0, {}, 'A', {VK_CONTROL}, 5, 0, Range(0, 29)},
+    // Home and End sideways move the column; the row stays.
+    NavCase{"EndSidewaysOnTheLastRowKeepsIt", {}, {}, 29, -1, {}, VK_END, {}, 29, -1, {}, 2, false, hebLeftRight},
+    NavCase{"EndSidewaysWithoutMultiSelection", {}, {}, 5, 0, {}, VK_END, {}, 5, 0, {}, 2, false, hebLeftRight, {goMultiSelect}}));
 
 TEST(GridKeys, CtrlASelectsAllOnlyInFullRowMultiSelection) {
     for (TGridOptions Options : {TGridOptions{goSelectFullRow}, TGridOptions{goMultiSelect}}) {
@@ -236,6 +242,47 @@ TEST(GridKeys, SearchSeesTextsAndRowsChangedBetweenSteps) {
     t.Grid->GetCell(3, 1)->SetAsInteger(7);
     EXPECT_TRUE(t.Grid->SearchNext(3, QStringLiteral("7"), true));
     EXPECT_EQ(t.Grid->SelectedRow(), 1);
+}
+
+// The search starts after the current row (a current row that matches is passed over), brings a row
+// out of view into view, and finds nothing in a column that does not exist or a grid without rows.
+TEST(GridKeys, TheSearchStartsPastTheCurrentRowAndShowsWhatItFinds) {
+    TKeyTest t;
+    for (int r = 0; r < 30; ++r) t.Grid->GetCell(1, r)->SetAsString(r == 25 ? QStringLiteral("zeta") : QStringLiteral("ab"));
+    t.Col(1)->SetOptions(t.Col(1)->Options() + TColumnOptions{coSearchColumn});
+    t.Start(3, 0);
+    t.Type(QStringLiteral("a"));
+    EXPECT_EQ(t.Grid->SelectedRow(), 4);
+    t.Harness.Advance(std::chrono::milliseconds(800));
+    t.Type(QStringLiteral("z"));
+    EXPECT_EQ(t.Grid->SelectedRow(), 25);
+    EXPECT_GT(t.Position(), 15);
+    EXPECT_FALSE(t.Grid->SearchNext(7, QStringLiteral("ab"), true));
+    EXPECT_FALSE(t.Grid->SearchNext(-1, QStringLiteral("ab"), false));
+    TKeyTest empty(0);
+    EXPECT_FALSE(empty.Grid->SearchNext(1, QString(), true));
+}
+
+// Tab walks the cells (the move says it came from Tab), Shift+Tab walks back; the Tab character that
+// follows neither searches nor starts an editor.
+TEST(GridKeys, TabAndShiftTabWalkTheCellsAndTheTabCharacterIsSwallowed) {
+    TKeyTest t(5);
+    t.Grid->SetWantTabs(true);
+    t.Col(1)->SetOptions(t.Col(1)->Options() + TColumnOptions{coSearchColumn});
+    std::vector<TMoveSelectionKey> moves;
+    t.Grid->OnSelectionMove = [&](TObject*, int&, int, TMoveSelectionKey Key) { moves.push_back(Key); };
+    t.Grid->SetSelectedRow(2);
+    t.Grid->SetSelectedColumn(1);
+    t.Tap(VK_TAB);
+    EXPECT_EQ(t.Grid->SelectedColumn(), 2);
+    t.Tap(VK_TAB, {VK_SHIFT});
+    t.Tap(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(t.Grid->SelectedColumn(), 0);
+    EXPECT_EQ(moves, std::vector<TMoveSelectionKey>({mkTab, mkTab, mkTab}));
+    t.Grid->SetSelectedColumn(1);
+    t.Grid->Perform(WM_CHAR, WPARAM(u'\t'), LPARAM(0));
+    EXPECT_TRUE(t.Grid->SearchBuffer().isEmpty());
+    EXPECT_FALSE(t.Grid->Editing());
 }
 
 // ---- the dialog codes -----------------------------------------------------------------------------------
@@ -412,6 +459,45 @@ TEST(GridHints, ACellHintShowsRightOfTheCellAboveItAtMost250Wide) {
     EXPECT_FALSE(HintShown(t.Grid));
 }
 
+// One hint window serves every hint while the hint class stays; a new class gets a window of its own.
+TEST(GridHints, TheHintWindowIsKeptUntilTheHintClassChanges) {
+    TKeyTest t(3);
+    t.Col(1)->Header()->SetHint(QStringLiteral("one"));
+    t.Col(2)->Header()->SetHint(QStringLiteral("two"));
+    t.Grid->HeaderHint(t.Col(1));
+    vcl::THintWindow* First = t.Grid->HintWindow();
+    t.Grid->HeaderHint(t.Col(2));
+    EXPECT_EQ(t.Grid->HintWindow(), First);
+    struct TOtherHint : vcl::THintWindow {
+        using vcl::THintWindow::THintWindow;
+    };
+    const vcl::THintWindowClass Was = vcl::HintWindowClass;
+    vcl::HintWindowClass = [](rtl::TComponent* Owner) -> vcl::THintWindow* { return new TOtherHint(Owner); };
+    t.Grid->HeaderHint(t.Col(1));
+    EXPECT_NE(dynamic_cast<TOtherHint*>(t.Grid->HintWindow()), nullptr);
+    EXPECT_TRUE(HintShown(t.Grid));
+    vcl::HintWindowClass = Was;
+}
+
+// Only the edited cell keeps its hint back; the report view places a cell hint by the column's width,
+// not its slide width.
+TEST(GridHints, CellHintsBesideTheEditorByTheColumnsWidth) {
+    TKeyTest t(3);
+    t.Grid->OnCellHint = [](TObject*, int, int, String& Hint) { Hint = QStringLiteral("hint"); };
+    t.Col(2)->SetEditing(true);
+    t.Grid->EditCell(2, 2, String());
+    ASSERT_TRUE(t.Grid->Editing());
+    t.Grid->CellHint(2, 1);
+    ASSERT_TRUE(HintShown(t.Grid));
+    const vcl::TRect Cell = t.Grid->GetCellRect(2, 1);
+    EXPECT_EQ(HintRect(t.Grid).TopLeft(), t.Grid->ClientToScreen(TPoint(Cell.Left + 80, Cell.Top - 20)));
+    t.Col(1)->SlideBounds()->SetWidth(30);
+    ASSERT_NE(t.Col(1)->SlideWidth(), 80);
+    t.Grid->CellHint(1, 1);
+    const vcl::TRect Cell1 = t.Grid->GetCellRect(1, 1);
+    EXPECT_EQ(HintRect(t.Grid).TopLeft(), t.Grid->ClientToScreen(TPoint(Cell1.Left + 80, Cell1.Top - 20)));
+}
+
 // ---- focus, the mouse leaving, fonts ------------------------------------------------------------------------
 
 TEST(GridFocus, TheFocusEventsFireAfterTheRefreshAndLosingTheFocusDropsTheHint) {
@@ -527,6 +613,33 @@ TEST(GridFocus, LeavingTheGridWritesTheEditAndTheMouseLeavingDropsTheHint) {
     EXPECT_EQ(Leaves, 1);
     EXPECT_FALSE(HintShown(t.Grid));
     EXPECT_EQ(t.Grid->HintPosition(), TRgCustomGrid::hpNone);
+}
+
+// Focused without rows, a grid with an input row selects it; with rows it keeps its selection.
+TEST(GridFocus, TheFocusSelectsTheInputRowOnlyWithoutRows) {
+    for (const int Rows : {0, 3}) {
+        TKeyTest t(Rows);
+        t.Grid->SetOptions(t.Grid->Options() + TGridOptions{goInput});
+        auto* Other = new vcl::TButton(t.Form);
+        Other->SetParent(t.Form);
+        Other->SetBounds(320, 10, 60, 24);
+        Other->SetFocus();
+        t.Harness.Pump();
+        t.Grid->SetFocus();
+        t.Harness.Pump();
+        EXPECT_EQ(t.Grid->InputSelected(), Rows == 0) << Rows;
+    }
+}
+
+// The header under the pointer loses its hover look when the pointer leaves the grid.
+TEST(GridFocus, TheMouseLeavingRepaintsTheHoveredHeader) {
+    TKeyTest t(3);
+    const int X = t.Col(2)->AbsoluteLeft() + 10;
+    t.Harness.App().MoveTo(t.Grid->Handle(), POINT{X, t.Grid->HeaderSize() / 2});
+    t.Harness.Pump();
+    ASSERT_EQ(t.Grid->HoverColumn(), t.Col(2));
+    t.Harness.MouseOut();
+    EXPECT_EQ(t.Grid->HoverColumn(), nullptr);
 }
 
 TEST(GridFocus, ANewGridFontReachesTheColumnsThatFollowIt) {
