@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -841,6 +842,18 @@ TEST(MP4Front, SeveralTextValuesAndXtraAttributes)
     for (const auto& t : front.Tags) got[t->Name].append(t->Value);
     EXPECT_EQ(got, (std::map<QString, QStringList>{{u"ARTIST"_s, {u"A"_s, u"B"_s}}, {u"TITLE"_s, {u"Title"_s}}, {u"BPM"_s, {u"120"_s}},
                                                    {u"SharedUserRating"_s, {u"128"_s}}, {u"Publisher"_s, {u"Pu"_s}}}));
+}
+
+// A role list (as this program writes it: role and name on lines of their own) reads as "role=name" lines.
+TEST(MP4Front, ARoleListReadsAsRoleEqualsNameLines)
+{
+    tags::TTags front;
+    front.MP4Tag->AddAtom(u"TIPL"_s)->AddData()->SetAsText(u"producer\r\nAnn\r\nmixer\r\nBo\r\n"_s);
+    front.LoadMP4Tags();
+    ASSERT_EQ(front.Tags.size(), 1u);
+    EXPECT_EQ(front.Tags[0]->Name, u"TIPL"_s);
+    EXPECT_EQ(front.Tags[0]->Value.split(QRegularExpression(u"[\r\n]+"_s), Qt::SkipEmptyParts),
+              (QStringList{u"producer=Ann"_s, u"mixer=Bo"_s}));
 }
 
 TEST(MP4Front, EveryValueOfANameGoesIntoOneAtomWhereItsLastEntryPutsIt)
