@@ -844,6 +844,29 @@ TEST(MP4Front, SeveralTextValuesAndXtraAttributes)
                                                    {u"SharedUserRating"_s, {u"128"_s}}, {u"Publisher"_s, {u"Pu"_s}}}));
 }
 
+// The totals the front reads out of the number atoms go back into them, not into free-form atoms of
+// their names.
+TEST(MP4Front, TotalsGoBackIntoTheNumberAtoms)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.m4a"_s,
+                                   File(true, Udta(Cat({Item("trkn", Data(0, B({0, 0, 0, 3, 0, 12, 0, 0}))),
+                                                        Item("disk", Data(0, B({0, 0, 0, 1, 0, 2})))}))));
+    tags::TTags tags;
+    tags.MP4Tag->LoadFromFile(file);
+    tags.LoadMP4Tags();
+    ASSERT_EQ(tags.GetTag(u"TOTALTRACKS"_s), u"12"_s);
+    ASSERT_EQ(tags.GetTag(u"TOTALDISCS"_s), u"2"_s);
+    ASSERT_EQ(tags.SaveMP4Tag(file), 0);
+    tags::TMP4Tag back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    EXPECT_EQ(back.GetTotalTracks(), 12);
+    EXPECT_EQ(back.GetTotalDiscs(), 2);
+    const tags::TAtomName freeForm = tags::AtomNameFromText(u"----"_s);
+    for (const QString& name : {u"TOTALTRACKS"_s, u"TOTALDISCS"_s})
+        EXPECT_EQ(back.FindAtomCommon(freeForm, name, u"com.apple.iTunes"_s), nullptr) << name.toStdString();
+}
+
 // A role list (as this program writes it: role and name on lines of their own) reads as "role=name" lines.
 TEST(MP4Front, ARoleListReadsAsRoleEqualsNameLines)
 {
