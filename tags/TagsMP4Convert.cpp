@@ -88,6 +88,12 @@ void TTags::LoadMP4Tags()
         else
             for (const auto& data : Atom.Datas) Add(Name)->Value = data->GetAsText();
     };
+    // a role list: "role=name" lines
+    auto addList = [this](const TMP4Atom& Atom, const String& Name) {
+        rtl::TStringList list;
+        Atom.GetAsList(list);
+        Add(Name)->Value = list.Text();
+    };
     QSet<String> cleared;
     for (const auto& atom : tag.Atoms) {
         const String name = MP4AtomToTagName(AtomNameToText(atom->ID));
@@ -100,9 +106,7 @@ void TTags::LoadMP4Tags()
         const String id = AtomNameToText(atom->ID);
         const String name = MP4AtomToTagName(id);
         if (!name.isEmpty() && IsNameValueListKey(name)) {
-            rtl::TStringList list;
-            atom->GetAsList(list);
-            Add(id)->Value = list.Text();
+            addList(*atom, id);
         } else if (!name.isEmpty()) {
             addValues(*atom, name);
         } else if (id == u"covr"_s) {
@@ -120,7 +124,10 @@ void TTags::LoadMP4Tags()
                 cover->CoverType = 3;
             }
         } else if (id == u"----"_s) {
-            addValues(*atom, atom->name.GetAsText());
+            // role lists are saved as free-form atoms of their names
+            const String freeName = atom->name.GetAsText();
+            if (IsNameValueListKey(freeName)) addList(*atom, freeName);
+            else addValues(*atom, freeName);
         }
     }
 

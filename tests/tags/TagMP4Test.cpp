@@ -877,6 +877,16 @@ TEST(MP4Front, ARoleListReadsAsRoleEqualsNameLines)
     EXPECT_EQ(front.Tags[0]->Name, u"TIPL"_s);
     EXPECT_EQ(front.Tags[0]->Value.split(QRegularExpression(u"[\r\n]+"_s), Qt::SkipEmptyParts),
               (QStringList{u"producer=Ann"_s, u"mixer=Bo"_s}));
+
+    // and saved into a file and loaded again, it is the same list
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.m4a"_s, File(true, Udta(Item("\xA9" "nam", Data(1, S("T"))))));
+    ASSERT_EQ(front.SaveMP4Tag(file), 0);
+    tags::TTags back;
+    ASSERT_EQ(back.MP4Tag->LoadFromFile(file), 0);
+    back.LoadMP4Tags();
+    EXPECT_EQ(back.GetTag(u"TIPL"_s).split(QRegularExpression(u"[\r\n]+"_s), Qt::SkipEmptyParts),
+              (QStringList{u"producer=Ann"_s, u"mixer=Bo"_s}));
 }
 
 TEST(MP4Front, EveryValueOfANameGoesIntoOneAtomWhereItsLastEntryPutsIt)
