@@ -194,6 +194,18 @@ TEST(TagsFront, StartsWithTheUnitDefaults)
     EXPECT_FALSE(tags.OggVorbisAndOpusTag->ParsePlayTime);
 }
 
+// An Ogg tag's size takes in its padding comment: the room the file gives the tag.
+TEST(TagsFront, TheSizeOfAnOggTagCountsItsPadding)
+{
+    tags::TTags tags;
+    tags::TOpusTag& ogg = *tags.OggVorbisAndOpusTag;
+    ogg.Loaded = true;
+    ogg.AddFrame(u"TITLE"_s)->SetAsText(u"x"_s);
+    const int64_t without = tags.Size();
+    ogg.AddFrame(u"PADDING"_s)->SetAsText(QString(200, u' '));
+    EXPECT_EQ(tags.Size() - without, 4 + ogg.Frames.back()->CalculateTotalFrameSize());   // with its length field
+}
+
 TEST(TagsFront, ClearKeepsPriorityAndSettings)
 {
     testing_support::TempDir dir;
@@ -668,6 +680,19 @@ TEST(TagsAudioAttributes, WalkAsksTheLowestPriorityFirst)
     tags.WMATag->Loaded = true;          // WMA stands before MP4 and knows no format values
     EXPECT_EQ(a.BitsPerSample(), 0);
     EXPECT_EQ(a.Channels(), 6);
+}
+
+// The walk reaches the source of the highest priority too: FLAC alone answers.
+TEST(TagsAudioAttributes, TheFirstSourceAloneAnswers)
+{
+    tags::TTags tags;
+    tags.FlacTag->FChannels = 2;
+    tags.FlacTag->FBitsPerSample = 24;
+    tags.FlacTag->FBitrate = 900;
+    const auto& a = *tags.SourceAudioAttributes;
+    EXPECT_EQ(a.Channels(), 2);
+    EXPECT_EQ(a.BitsPerSample(), 24);
+    EXPECT_EQ(a.BitRate(), 900);
 }
 
 TEST(TagsAudioAttributes, VorbisBitRateFromTheNominalRate)
