@@ -605,7 +605,11 @@ int TTags::SaveID3v1Tag(const String& AFileName, rtl::TStream* Stream)
     tag.Year = GetTag(u"YEAR"_s);
     if (tag.Year.isEmpty()) tag.Year = GetTag(u"RELEASEDATE"_s);
     if (tag.Year.isEmpty()) tag.Year = GetTag(u"RECORDINGDATE"_s);
-    tag.Comment = GetTag(u"COMMENT"_s);
+    // the user's comment: an encoder's notes stay in the tag that describes them
+    const auto comment = std::find_if(Tags.begin(), Tags.end(), [](const auto& Entry) {
+        return SameTagName(Entry->Name, u"COMMENT"_s) && !IsEncoderNote(Entry->Description);
+    });
+    tag.Comment = comment == Tags.end() ? String() : (*comment)->Value;
     tag.Track = uint8_t(DecimalOrZero(GetTag(u"TRACKNUMBER"_s)) & 0xFF);
     if (tag.Track == 0) tag.Track = uint8_t(DecimalOrZero(GetTag(u"TRACK"_s)) & 0xFF);
     tag.Genre = GetTag(u"GENRE"_s);

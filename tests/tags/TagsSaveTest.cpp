@@ -158,6 +158,22 @@ TEST(TagsSaveAutomatic, AnotherFileGetsNoneOfTheEncodersNotes)
     EXPECT_EQ(FileFrames(in), frames);
 }
 
+// The ID3v1 block's comment is the user's, never an encoder's note: an unchanged save leaves it empty.
+TEST(TagsSaveAutomatic, TheID3v1CommentIsNoEncodersNote)
+{
+    testing_support::TempDir dir;
+    const Bytes note = Frame3("COMM", Cat({B({0}), S("eng"), S("iTunNORM"), B({0}), S(" 0318")}));
+    const QString in = dir.Write(u"in.mp3"_s, Q(Cat({Tag(3, 0, note), MpegAudio(), V1Block("Old")})));
+    tags::TTags tags;
+    ASSERT_EQ(tags.LoadFromFile(in), 0);
+    ASSERT_EQ(tags.SaveToFile(in, tags::ttAutomatic), tags::trcSuccess);
+    tags::TID3v1Tag v1;
+    v1.LoadFromFile(in);
+    EXPECT_EQ(v1.Title, u"Old");
+    EXPECT_EQ(v1.Comment, u"");
+    EXPECT_TRUE(FileFrames(in).contains(u"COMM=eng:iTunNORM: 0318"_s));
+}
+
 TEST(TagsSaveAutomatic, SameNameInOtherCaseIsAnotherFile)
 {
     testing_support::TempDir dir;
