@@ -533,7 +533,7 @@ void FillManyOfOneName(tags::TTags& Tags)
 // one, in every format.
 TEST(TagsDelete, DeletingEveryEntryOfANameAtOnceTakesWhatOneByOneWould)
 {
-    for (const QString name : {u"artist"_s, u"TotalTracks"_s, u"COMPOSER"_s}) {
+    for (const QString& name : {u"artist"_s, u"TotalTracks"_s, u"COMPOSER"_s}) {
         SCOPED_TRACE(name.toStdString());
         tags::TTags oneByOne, atOnce;
         FillManyOfOneName(oneByOne);
