@@ -456,6 +456,34 @@ TEST_F(FileRows, ChaptersBecomeCheckedRowsUnderAnUncheckedFileRow) {
     EXPECT_EQ(shell::AddToList(plain, file, true, Params), 1);
 }
 
+// A prober that reports as many chapters as the media file's text says: only more than one splits a file.
+TEST_F(FileRows, OnlyMoreThanOneChapterSplitsAFile) {
+    Params.SplitChapters = true;
+    Params.ffprobe = Dir.Write(
+        "probe.sh",
+        "#!/bin/sh\n"
+        "for f; do :; done\n"
+        "n=0; while [ $n -lt \"$(cat \"$f\")\" ]; do\n"
+        "  printf '[chapters.chapter.%d]\\nid=%d\\nstart_time=%d.000000\\nend_time=%d.000000\\n\\n' "
+        "$n $n $n $((n + 1))\n"
+        "  n=$((n + 1)); done\n");
+    ASSERT_TRUE(QFile::setPermissions(Params.ffprobe, QFile::ReadOwner | QFile::ExeOwner));
+    const struct {
+        const char* chapters;
+        int rows;
+    } cases[] = {{"0", 1}, {"1", 1}, {"2", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chapters);
+        engine::TFileRows rows;
+        const QString file = Dir.Write(QString("%1.webm").arg(c.chapters), c.chapters);
+        EXPECT_EQ(shell::AddToList(rows, file, true, Params), c.rows);
+        ASSERT_EQ(rows.Rows.size(), size_t(c.rows));
+        EXPECT_EQ(rows.Rows[0].Checked, c.rows == 1); // a file kept whole stays checked
+        for (size_t i = 1; i < rows.Rows.size(); ++i)
+            EXPECT_EQ(rows.Rows[i].Info.ChapterEndMs, int(i) * 1000);
+    }
+}
+
 TEST_F(FileRows, FileListsAddEveryLineInOrder) {
     QDir(Dir.QPath()).mkpath("sub");
     const QString a = Dir.Write("sub/a.webm", "x");
@@ -488,6 +516,14 @@ TEST(FileListLines, AListLongerThanTheBoundIsNamedAndNotRead) {
     } catch (const rtl::EFOpenError& e) {
         EXPECT_TRUE(e.Message().contains(list) && e.Message().contains("64 MB")) << e.Message().toStdString();
     }
+    // A list of exactly the bound is read (sparse: only its first line holds text).
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write("/a.webm\n"), 8);
+        ASSERT_TRUE(f.resize(qint64(64) << 20));
+    }
+    EXPECT_EQ(shell::ReadFileListLines(list).value(0), "/a.webm");
     // 10,000 lines of long paths are well within it.
     const QByteArray line = "/" + QByteArray(300, 'p') + ".webm\n";
     EXPECT_EQ(shell::ReadFileListLines(dir.Write("long.lst", line.repeated(10000))).size(), 10000);
