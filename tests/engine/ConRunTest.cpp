@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Pieces({{20480, 'x'}, {20480, 'x'}, {9040, 'x'}})},
         LineCase{"ThreeFullPieces", std::string(61440, 'y') + "\n",
                  Pieces({{20480, 'y'}, {20480, 'y'}, {20480, 'y'}, {0, ' '}})},
+        // Two CRs end an empty piece that replaces the line, whether or not that line ended a piece.
+        LineCase{"TwoCrs", "z\r\r\n", {"", ""}},
+        LineCase{"TwoCrsRightAfterAPiece", std::string(20480, 'z') + "\r\r\n", {"", ""}},
         LineCase{"LineEndRightAfterAPiece", std::string(20480, 'z') + "\r\nnext\r\n",
                  Pieces({{20480, 'z'}}) << "next"
                                         << ""}),
@@ -255,6 +258,29 @@ TEST_F(Runner, ASlowLineHandlerGetsNoIdleCallRightAfterTheLine) {
     EXPECT_EQ(Run({"out:ready\\n", "exit:0"}), 0u);
     EXPECT_TRUE(lineSeen);
     EXPECT_EQ(idleAfterLine, 0);
+}
+
+// Output that keeps coming after a line, with no line end, still gives the handler its idle turns.
+TEST_F(Runner, OutputWithoutLineEndsAfterALineStillGetsIdleCalls) {
+    engine::ConsoleIdleIntervalMs = 300; // far longer than the pauses between the bytes
+    bool lineSeen = false;
+    engine::OnConsoleLine = [&](uint32_t, const String& Line, bool HasLine) {
+        if (HasLine)
+            lineSeen = lineSeen || Line == QStringLiteral("ready");
+        else if (lineSeen)
+            engine::WriteToChildStdIn(QStringLiteral("q"));
+    };
+    EXPECT_EQ(Run({"out:ready\\n", "dripq:2"}), 0u);
+    ASSERT_EQ(Output.Count(), 3);
+    EXPECT_TRUE(Output[1].endsWith(QStringLiteral("got q"))) << Output[1].right(20).toStdString();
+}
+
+TEST_F(Runner, TerminatingTheRunningChildEndsItWithTheCode) {
+    EXPECT_FALSE(engine::TerminateRunningChild(5)); // none runs
+    engine::TConsoleChild child(FakeTool, QStringLiteral("sleep:20000"), 0);
+    EXPECT_TRUE(engine::TerminateRunningChild(5));
+    EXPECT_EQ(child.Finish(&Output), 5u);
+    EXPECT_FALSE(engine::TerminateRunningChild(5));
 }
 
 TEST_F(Runner, AChildThatOutlivesItsOutputReportsStillActiveAndIsReapedLater) {

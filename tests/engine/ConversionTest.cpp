@@ -85,7 +85,11 @@ public:
         Now += uint64_t(PumpStep);
         if (OnPump) OnPump(*this);
     }
-    void WaitUntil(std::chrono::steady_clock::time_point Until) override { Pauses.push_back(Until); }
+    std::function<void(std::chrono::steady_clock::time_point)> OnWait; // a pause that really waits
+    void WaitUntil(std::chrono::steady_clock::time_point Until) override {
+        Pauses.push_back(Until);
+        if (OnWait) OnWait(Until);
+    }
 };
 
 class ConversionRun : public ::testing::Test {
@@ -871,6 +875,33 @@ TEST_F(ConversionRun, AForcedStopKillsOnlyOurOwnEncoder) {
     EXPECT_EQ(r.Failed, 1);
     EXPECT_TRUE(otherAlive);
     EXPECT_EQ(View.ErrorLogShown, 0); // not after a forced stop
+}
+
+// The forced stop's "q" comes with a grace time: an encoder that obeys only the second "q" closes its output
+// and ends by itself instead of being killed.
+TEST_F(ConversionRun, AForcedStopGivesTheEncoderTimeToObeyItsSecondQ) {
+    const QString a = AddRow(QStringLiteral("twice.webm"));
+    View.PumpStep = 300;
+    View.OnPump = [](RecordingView& v) {
+        if (v.Run->bConverting && !v.Run->bAbortRequested && v.Run->EncoderOutputList.Count() > 0)
+            v.Run->Abort();
+    };
+    // The grace time ends early once the encoder has ended.
+    View.OnWait = [](std::chrono::steady_clock::time_point Until) {
+        const DWORD pid = engine::ChildProcessInfo.dwProcessId;
+        auto ended = [pid] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+        };
+        while (pid != 0 && !ended() && std::chrono::steady_clock::now() < Until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    const engine::TRunResult r = Execute();
+    EXPECT_TRUE(r.Aborted);
+    EXPECT_TRUE(Lines(Run->EncoderOutputList).contains("got the second q"));
+    ASSERT_TRUE(QFile::exists(Mp3(a)));
+    EXPECT_EQ(testing_support::ReadFileBytes(Mp3(a)), "finished")
+        << "the encoder was killed before it closed its output";
 }
 
 // An encoder behind a wrapper script that ignores "q" and prints nothing: no child of ours has the

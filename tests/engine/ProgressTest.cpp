@@ -6,7 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/engine/ConRun.h"
 #include "win/windows.h"
@@ -166,6 +172,20 @@ TEST(EncoderProgress, KeepsWhatALineDoesNotHold) {
     EXPECT_EQ(p.PositionSec, 60);
 }
 
+// A size without "kB" is a number of kilobytes all the same; a time needs a blank after it to be read.
+TEST(EncoderProgress, ReadsASizeWithoutItsUnitAndNoTimeAtTheLinesEnd) {
+    engine::TEncoderProgress p;
+    p.Time = "00:00:09.00";
+    p.PositionSec = 9;
+    engine::ParseEncoderProgressLine("size=1024 time=00:00:02.00 bitrate=N/A", p);
+    EXPECT_EQ(p.Size, "1.00 MB");
+    EXPECT_EQ(p.PositionSec, 2);
+    engine::ParseEncoderProgressLine("size=2kB time=00:00:05.00", p);
+    EXPECT_EQ(p.Size, "2.00 KB");
+    EXPECT_EQ(p.Time, "00:00:02.00");
+    EXPECT_EQ(p.PositionSec, 2);
+}
+
 TEST(EncoderProgress, PercentStaysWithinItsRange) {
     EXPECT_EQ(engine::ProgressPercent(10, 0), 0);
     EXPECT_EQ(engine::ProgressPercent(0, 40), 0);
@@ -310,6 +330,24 @@ TEST(TerminateApp, StopsOnlyTheChildrenRunningThatExecutable) {
     EXPECT_EQ(b.ExitCode(5000), 1u);
     EXPECT_EQ(other.ExitCode(0), DWORD(STILL_ACTIVE));
     EXPECT_FALSE(engine::TerminateApp(fake)); // nothing left to stop
+
+    // Without a list of the processes (no descriptor left to read it) it says it stopped nothing.
+    Child c(fake + QStringLiteral(" sleep:20000"));
+    ASSERT_TRUE(c.Started);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 512);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+    const bool stopped = engine::TerminateApp(fake);
+    for (int fd : taken) ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(c.ExitCode(0), DWORD(STILL_ACTIVE));
+    EXPECT_TRUE(engine::TerminateApp(fake));
+    EXPECT_EQ(c.ExitCode(5000), 1u);
 }
 
 } // namespace

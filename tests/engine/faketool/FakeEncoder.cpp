@@ -8,7 +8,10 @@
 //   ...vanish...    removes the output, exit code 0
 //   ...abort...     prints a progress line, waits for "q" on standard input, writes a partial output
 //   ...stubborn...  prints progress lines until it is killed, deaf to "q"
+//   ...twice...     prints progress lines, deaf to the first "q"; at the second it says "got the second q"
+//                   and, after a moment of closing, writes "finished" as the output, exit code 0
 //   anything else   prints progress lines and writes the output: every argument on its own line
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -74,6 +77,22 @@ int main(int argc, char** argv) {
             Say("size=     512kB time=00:00:05.00 bitrate= 419.4kbits/s speed=20.1x\n");
             usleep(20000);
         }
+    }
+    if (has("twice")) {
+        int qs = 0;
+        while (qs < 2) {
+            pollfd in{0, POLLIN, 0};
+            if (poll(&in, 1, 20) != 1) {
+                Say("size=     512kB time=00:00:05.00 bitrate= 419.4kbits/s speed=20.1x\n");
+                continue;
+            }
+            char c = 0;
+            if (read(0, &c, 1) != 1) return 3;
+            if (c == 'q') ++qs;
+        }
+        Say("got the second q\n");
+        usleep(100000);
+        return WriteOutput(output, "finished") ? 0 : 2;
     }
     Say("size=     512kB time=00:00:05.00 bitrate= 419.4kbits/s speed=20.1x\r");
     Say("size=    1024kB time=00:00:10.00 bitrate= 419.4kbits/s speed=20.1x\n");

@@ -5,14 +5,17 @@
 //   lines:N       write N short lines "line <i>" ended by LF, buffered (fast)
 //   sleep:MS      pause
 //   waitq         read standard input until a "q" arrives, then write "got q" and go on
+//   dripq:MS      write "." every MS ms, no line end, until a "q" arrives ("got q") or 10 s pass ("no q")
 //   readn:N       read N bytes of standard input and write them in hex on one line
 //   echoargs      write every argument after this one in hex, one per line, then stop
 //   cwd           write the working folder
 //   closeout      close standard output and standard error
 //   exit:N        end with exit code N
 // With no arguments it writes "no arguments".
+#include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +110,16 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "waitq") == 0) {
             char c = 0;
             while (read(0, &c, 1) == 1 && c != 'q') {
+            }
+            WriteAll(1, c == 'q' ? "got q\n" : "no q\n");
+        } else if (Starts(argv[i], "dripq:", rest)) {
+            const int ms = int(std::strtol(rest, nullptr, 10));
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            char c = 0;
+            while (c != 'q' && std::chrono::steady_clock::now() < giveUp) {
+                WriteAll(1, ".");
+                pollfd in{0, POLLIN, 0};
+                if (poll(&in, 1, ms) == 1 && read(0, &c, 1) != 1) break;
             }
             WriteAll(1, c == 'q' ? "got q\n" : "no q\n");
         } else if (Starts(argv[i], "readn:", rest)) {
