@@ -196,8 +196,10 @@ TEST_F(DirListBars, TheDropHintShowsTheStripsFaceAroundItsText) {
         const HWND strip = Editor->pnBottom->Handle();
         const int y = (label.Top + label.Bottom) / 2;
         // beyond the text, inside the label, and just right of the label on the strip
-        EXPECT_EQ(H->App().Pixel(strip, label.Right - 2, y), H->App().Pixel(strip, label.Right + 3, y)) << style;
-        EXPECT_EQ(H->App().Pixel(strip, label.Right - 2, label.Top), H->App().Pixel(strip, label.Right + 3, label.Top))
+        EXPECT_EQ(H->App().Pixel(strip, label.Right - 2, y), H->App().Pixel(strip, label.Right + 3, y))
+            << style;
+        EXPECT_EQ(H->App().Pixel(strip, label.Right - 2, label.Top),
+                  H->App().Pixel(strip, label.Right + 3, label.Top))
             << style;
     }
 }

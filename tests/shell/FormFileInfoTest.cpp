@@ -244,13 +244,14 @@ TEST_F(TFileInfoTest, WithoutTheProberTheTreeHasOnlyItsRootsAndAZeroBitRateShows
     vfi.Format = QStringLiteral("WebM");
     form->UpdateList(vfi, 1);
     EXPECT_EQ(form->lblAudioCodec->Caption(), QStringLiteral("AAC (ID: mp4a-40-2)")); // the window names the ID
-    EXPECT_EQ(form->lblFormat->Caption(), QStringLiteral("WebM"));                     // no empty brackets
+    EXPECT_EQ(form->lblFormat->Caption(), QStringLiteral("WebM"));                    // no empty brackets
     // only the first run of five blanks of each line goes, a line without one stays whole
     EXPECT_EQ(form->meMediaInfo->Lines()->Count(), 2);
     EXPECT_EQ(form->meMediaInfo->Lines()->Strings(0), QStringLiteral("General"));
     EXPECT_EQ(form->meMediaInfo->Lines()->Strings(1), QStringLiteral("Format : WebM     x"));
     // the same with line feeds only; five blanks that open a line go too
-    vfi.MediaInfoFull = QStringLiteral("  General\nFormat      : WebM     x\nSize      : 9\n      Note : y\n\n");
+    vfi.MediaInfoFull =
+        QStringLiteral("  General\nFormat      : WebM     x\nSize      : 9\n      Note : y\n\n");
     form->UpdateList(vfi, 1);
     ASSERT_EQ(form->meMediaInfo->Lines()->Count(), 4);
     EXPECT_EQ(form->meMediaInfo->Lines()->Strings(1), QStringLiteral("Format : WebM     x"));
@@ -263,8 +264,9 @@ TEST_F(TFileInfoTest, WithoutTheProberTheTreeHasOnlyItsRootsAndAZeroBitRateShows
     EXPECT_TRUE(form->GetInfoAsText().contains(QStringLiteral("Format : WebM     x\r\n\r\n") + String(71, u'-') +
                                                QStringLiteral("\r\nFFprobe\r\n\r\nFORMAT\r\n")))
         << form->GetInfoAsText().toStdString();
-    EXPECT_FALSE(form->GetInfoAsText().contains(QStringLiteral("   (FFmpeg)"))); // no stream lines, no block for them
-    EXPECT_FALSE(form->GetInfoAsText().endsWith(QStringLiteral("\r\n\r\n")));   // the tools' text ends it: one line break
+    // no stream lines, no block for them; the tools' text ends the report with one line break
+    EXPECT_FALSE(form->GetInfoAsText().contains(QStringLiteral("   (FFmpeg)")));
+    EXPECT_FALSE(form->GetInfoAsText().endsWith(QStringLiteral("\r\n\r\n")));
     EXPECT_EQ(form->lblAudioBitrate->Caption(), String());
     EXPECT_EQ(form->lblSamplingRate->Caption(), QStringLiteral("48 000 Hz"));
     EXPECT_EQ(form->lblBitsPerSample->Caption(), QStringLiteral("24"));
@@ -351,7 +353,8 @@ TEST_F(TFileInfoTest, TheChaptersAreABranchOfTheTreeNumberedFromOne) {
         EXPECT_EQ(form->ngDetails->GetLevel(r), 1) << text.toStdString();
         EXPECT_EQ(form->ngDetails->GetCell(1, r)->AsInteger(), shell::ficChapters) << text.toStdString();
     }
-    EXPECT_EQ(chapters, (QStringList{QStringLiteral("Chapter 1"), QStringLiteral("Chapter 2"), QStringLiteral("Chapter 3")}));
+    EXPECT_EQ(chapters, (QStringList{QStringLiteral("Chapter 1"), QStringLiteral("Chapter 2"),
+                                     QStringLiteral("Chapter 3")}));
 }
 
 TEST_F(TFileInfoTest, SaveProposesTheInfoNameAndWritesUtf8WithAMarkAndCopyFillsTheClipboard) {
@@ -481,7 +484,8 @@ TEST_F(TFileInfoTest, RowsOfNoClassKeepTheirColoursAndAuricBlackensSelectedStrea
     const vcl::TColor given = RGB(1, 2, 3);
     struct {
         const char* What;
-        void (shell::TFormFileInfo::*Coloring)(rtl::TObject*, int, int, vcl::TColor&, vcl::TColor&, grid::TCellState);
+        void (shell::TFormFileInfo::*Coloring)(rtl::TObject*, int, int, vcl::TColor&, vcl::TColor&,
+                                               grid::TCellState);
         int Row;
         bool Changed;
     } rows[] = {{"tree: before the first row", &shell::TFormFileInfo::ngDetailsCellColoring, -1, false},
@@ -504,8 +508,10 @@ TEST_F(TFileInfoTest, RowsOfNoClassKeepTheirColoursAndAuricBlackensSelectedStrea
         grid::TReportGrid* Grid;
         bool Selected;
         vcl::TColor Text;
-    } texts[] = {{"Auric", form->ngFFmpeg, true, vcl::clBlack},      {"Auric", form->ngFFmpeg, false, vcl::clWindowText},
-                 {"Auric", form->ngDetails, true, vcl::clWindowText}, {"Carbon", form->ngFFmpeg, true, vcl::clWindowText}};
+    } texts[] = {{"Auric", form->ngFFmpeg, true, vcl::clBlack},
+                 {"Auric", form->ngFFmpeg, false, vcl::clWindowText},
+                 {"Auric", form->ngDetails, true, vcl::clWindowText},
+                 {"Carbon", form->ngFFmpeg, true, vcl::clWindowText}};
     for (const auto& t : texts) {
         form->SetStyleColors(QString::fromLatin1(t.Style));
         vcl::TColor text = given;
