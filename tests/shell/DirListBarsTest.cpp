@@ -164,6 +164,46 @@ TEST_F(DirListBars, ARightPressInTheGridOpensThePopupAndItsItemRuns) {
     EXPECT_EQ(Editor->ng->SelectedCount(), 3);
 }
 
+// The list's toolbar has no grip: a drag from its left end, where a grip would be, leaves it docked
+// where it was.
+TEST_F(DirListBars, TheToolbarCannotBeDraggedAway) {
+    Editor->Show();
+    H->Pump();
+    const vcl::TRect before = Editor->tbList->BoundsRect();
+    RECT frame;
+    GetWindowRect(Editor->tbList->Handle(), &frame);
+    const POINT from{frame.left + 1, (frame.top + frame.bottom) / 2};
+    // queued at once: a move loop the press would start takes the rest from the queue
+    TwInputMouseMove(from.x, from.y);
+    TwInputMouseButton(from.x, from.y, TW_BUTTON_LEFT, TRUE);
+    for (int i = 1; i <= 8; ++i) TwInputMouseMove(from.x + 30 * i, from.y + 20 * i);
+    TwInputMouseButton(from.x + 240, from.y + 160, TW_BUTTON_LEFT, FALSE);
+    H->Pump();
+    EXPECT_TRUE(Editor->tbList->Docked());
+    EXPECT_FALSE(Editor->tbList->Floating());
+    EXPECT_EQ(Editor->tbList->CurrentDock(), Editor->dockList);
+    EXPECT_EQ(Editor->tbList->BoundsRect(), before);
+}
+
+// The hint below the list lies on the strip's face in every style: the room its text leaves shows the
+// face the strip paints there.
+TEST_F(DirListBars, TheDropHintShowsTheStripsFaceAroundItsText) {
+    Editor->Show();
+    for (const char* style : {"Windows", "Carbon"}) {
+        Editor->SetStyleColors(QString::fromLatin1(style));
+        H->Pump();
+        const vcl::TRect label = Editor->lblDragInfo->BoundsRect();
+        const HWND strip = Editor->pnBottom->Handle();
+        const int y = (label.Top + label.Bottom) / 2;
+        // beyond the text, inside the label, and just right of the label on the strip
+        EXPECT_EQ(H->App().Pixel(strip, label.Right - 2, y), H->App().Pixel(strip, label.Right + 3, y))
+            << style;
+        EXPECT_EQ(H->App().Pixel(strip, label.Right - 2, label.Top),
+                  H->App().Pixel(strip, label.Right + 3, label.Top))
+            << style;
+    }
+}
+
 TEST_F(DirListBars, ALanguageSwitchRecaptionsBothBars) {
     QDir(Program.QPath()).mkpath(QStringLiteral("lang"));
     Program.Write("lang/German.ini",

@@ -150,6 +150,24 @@ TEST_F(Editor_, AFolderBeingTypedIsKeptWhenARowIsAddedAndAddedRowsAreActive) {
         EXPECT_TRUE(Editor->ng->GetCell(TFormListFileEdit::colActive, r)->AsBoolean()) << r;
 }
 
+// Rows removed while a folder is being typed into a row below them: the typed folder stays in its own
+// row, not lost nor written into the row that moves up to its place.
+TEST_F(Editor_, RemovingRowsWhileARowIsEditedKeepsWhatIsTypedInItsRow) {
+    Editor->Show();
+    H->Pump();
+    Editor->LoadGridData(Items({{true, "/1"}, {true, "/2"}, {true, "/3"}}), QString());
+    Editor->ng->EditCell(TFormListFileEdit::colItemValue, 2, String());
+    auto* box = dynamic_cast<vcl::TCustomEdit*>(Editor->ng->InplaceEdit());
+    ASSERT_NE(box, nullptr);
+    box->SetText(QStringLiteral("/typed"));
+    Editor->ng->ClearSelection();
+    Editor->ng->SetSelectedFlag(0, true);
+    Editor->InitControls();
+    Editor->actRemoveSelected->Execute();
+    if (Editor->ng->Editing()) Editor->ng->ApplyEditing();
+    EXPECT_EQ(Values(Editor), (QStringList{"/2", "/typed"}));
+}
+
 TEST_F(Editor_, ADirlistFileKeepsTheListAndABadFileLoadsWhatItCan) {
     Editor->LoadGridData(Items({{true, "/music/"}, {false, "/ünïcødé folder"}}), QString());
     const QString file = Dir.QFile("folders.dirlist");

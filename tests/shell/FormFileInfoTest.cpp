@@ -41,6 +41,7 @@ TEST(FileInfoWindow, StreamLinesSplitAtTheSecondColon) {
         {"  Stream #0:0: Video: vp9, yuv420p  ", "Stream #0:0", "Video: vp9, yuv420p"},
         {"Stream #0:2: Data", "Stream #0:2", "Data"},
         {"only: one colon", "", "only: one colon"},
+        {":0:1: Data", ":0", "1: Data"}, // a colon first counts as the first
         {"none", "", "none"},
     };
     for (const auto& c : cases) {
@@ -240,17 +241,22 @@ TEST_F(TFileInfoTest, WithoutTheProberTheTreeHasOnlyItsRootsAndAZeroBitRateShows
     vfi.AudioStreams[0].Codec = QStringLiteral("AAC");
     vfi.AudioStreams[0].CodecID = QStringLiteral("mp4a-40-2");
     vfi.MediaInfoFull = QStringLiteral("  General\r\nFormat      : WebM     x\r\n\r\n");
+    vfi.Format = QStringLiteral("WebM");
     form->UpdateList(vfi, 1);
     EXPECT_EQ(form->lblAudioCodec->Caption(), QStringLiteral("AAC (ID: mp4a-40-2)")); // the window names the ID
-    // only the first run of five blanks of each line goes
+    EXPECT_EQ(form->lblFormat->Caption(), QStringLiteral("WebM"));                    // no empty brackets
+    // only the first run of five blanks of each line goes, a line without one stays whole
     EXPECT_EQ(form->meMediaInfo->Lines()->Count(), 2);
+    EXPECT_EQ(form->meMediaInfo->Lines()->Strings(0), QStringLiteral("General"));
     EXPECT_EQ(form->meMediaInfo->Lines()->Strings(1), QStringLiteral("Format : WebM     x"));
-    // the same with line feeds only
-    vfi.MediaInfoFull = QStringLiteral("  General\nFormat      : WebM     x\nSize      : 9\n\n");
+    // the same with line feeds only; five blanks that open a line go too
+    vfi.MediaInfoFull =
+        QStringLiteral("  General\nFormat      : WebM     x\nSize      : 9\n      Note : y\n\n");
     form->UpdateList(vfi, 1);
-    ASSERT_EQ(form->meMediaInfo->Lines()->Count(), 3);
+    ASSERT_EQ(form->meMediaInfo->Lines()->Count(), 4);
     EXPECT_EQ(form->meMediaInfo->Lines()->Strings(1), QStringLiteral("Format : WebM     x"));
     EXPECT_EQ(form->meMediaInfo->Lines()->Strings(2), QStringLiteral("Size : 9"));
+    EXPECT_EQ(form->meMediaInfo->Lines()->Strings(3), QStringLiteral(" Note : y"));
     vfi.MediaInfoFull = QStringLiteral("  General\r\nFormat      : WebM     x\r\n\r\n");
     form->UpdateList(vfi, 1);
     EXPECT_EQ(TreeTexts(0), (QStringList{QStringLiteral("FORMAT"), QStringLiteral("STREAMS (0)")}));
@@ -258,16 +264,97 @@ TEST_F(TFileInfoTest, WithoutTheProberTheTreeHasOnlyItsRootsAndAZeroBitRateShows
     EXPECT_TRUE(form->GetInfoAsText().contains(QStringLiteral("Format : WebM     x\r\n\r\n") + String(71, u'-') +
                                                QStringLiteral("\r\nFFprobe\r\n\r\nFORMAT\r\n")))
         << form->GetInfoAsText().toStdString();
+    // no stream lines, no block for them; the tools' text ends the report with one line break
+    EXPECT_FALSE(form->GetInfoAsText().contains(QStringLiteral("   (FFmpeg)")));
+    EXPECT_FALSE(form->GetInfoAsText().endsWith(QStringLiteral("\r\n\r\n")));
     EXPECT_EQ(form->lblAudioBitrate->Caption(), String());
     EXPECT_EQ(form->lblSamplingRate->Caption(), QStringLiteral("48 000 Hz"));
     EXPECT_EQ(form->lblBitsPerSample->Caption(), QStringLiteral("24"));
     EXPECT_EQ(form->lblAudioStreamSize->Caption(), String());
     EXPECT_EQ(form->lblAudioFrames->Caption(), QStringLiteral("~ 1 234 567"));
     EXPECT_FALSE(form->cbAudioStreamNo->Enabled());
+    // a stream's size with its share, the format with its long name
+    vfi.AudioStreams[0].StreamSizeStr = QStringLiteral("2.50 KiB");
+    vfi.AudioStreams[0].StreamSizeInPercent = 12;
+    vfi.FormatInfo = QStringLiteral("Matroska");
+    form->UpdateList(vfi, 1);
+    EXPECT_EQ(form->lblAudioStreamSize->Caption(), QStringLiteral("2.50 KiB (12%)"));
+    EXPECT_EQ(form->lblFormat->Caption(), QStringLiteral("WebM (Matroska)"));
     // a stream number past the streams leaves the audio values empty
     form->UpdateList(vfi, 2);
     EXPECT_EQ(form->lblChannels->Caption(), String());
     EXPECT_EQ(form->lblSamplingRate->Caption(), String());
+}
+
+// The reports are read, not edited: typing changes neither, and the library's long lines stay whole
+// (its columns line up). The prober tree shows its text alone, across the grid (the rows' class numbers
+// are not shown).
+TEST_F(TFileInfoTest, TheReportsTakeNoTypingKeepLongLinesWholeAndTheTreeShowsOnlyItsText) {
+    Make();
+    params.ffprobe = QStringLiteral("/nonexistent/ffprobe");
+    engine::TVideoFileInfo vfi;
+    vfi.SetFileName(dir.Write(QStringLiteral("clip.webm"), QByteArray("not media")));
+    const String longLine = QStringLiteral("Complete name : ") + String(400, u'x');
+    vfi.MediaInfoFull = QStringLiteral("General\r\n") + longLine + QStringLiteral("\r\n");
+    form->UpdateList(vfi, 1);
+    form->Show();
+    form->pc->SetActivePage(form->tsMediaInfo);
+    h.Pump();
+    const String before = form->meMediaInfo->Lines()->Text();
+    h.Type(form->meMediaInfo, QStringLiteral("typed"));
+    EXPECT_EQ(form->meMediaInfo->Lines()->Text(), before);
+    EXPECT_EQ(SendMessageW(form->meMediaInfo->Handle(), EM_GETLINECOUNT, 0, 0), 2);
+
+    form->pc->SetActivePage(form->tsFFprobe);
+    h.Pump();
+    ASSERT_GT(form->ngDetails->RowCount(), 0);
+    EXPECT_GE(form->ngDetails->GetCellRect(0, 0).Right, form->ngDetails->ClientWidth() - 1);
+}
+
+// Made while the program speaks another language and names a fixed-pitch font, the window comes in that
+// language, its library report in that font; a font of no name and no size leaves the report's own.
+TEST_F(TFileInfoTest, AWindowMadeLaterTakesTheLanguageAndTheReportFont) {
+    const engine::TFontParams savedFont = engine::AppParams.MonospaceFont;
+    engine::AppParams.MonospaceFont = {};
+    Make();
+    const String ownName = form->meMediaInfo->Font()->Name();
+    const int ownSize = form->meMediaInfo->Font()->Size();
+    ASSERT_GT(ownSize, 0);
+    ASSERT_NE(ownName, QStringLiteral("DejaVu Sans Mono"));
+    ASSERT_NE(ownSize, 11);
+
+    std::unique_ptr<shell::TAppStrings> saved = std::move(shell::AppStrings);
+    shell::AppStrings = std::make_unique<shell::TAppStrings>();
+    shell::AppStrings->FileInfo.Caption = QStringLiteral("Dateiinformationen");
+    shell::AppStrings->FileInfo.btnCopy = QStringLiteral("Kopieren");
+    engine::AppParams.MonospaceFont = {QStringLiteral("DejaVu Sans Mono"), 11};
+    Make();
+    shell::AppStrings = std::move(saved);
+    engine::AppParams.MonospaceFont = savedFont;
+    EXPECT_EQ(form->Caption(), QStringLiteral("Dateiinformationen"));
+    EXPECT_EQ(form->btnCopy->Caption(), QStringLiteral("Kopieren"));
+    EXPECT_EQ(form->meMediaInfo->Font()->Name(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(form->meMediaInfo->Font()->Size(), 11);
+}
+
+// A file's chapters: a branch of the prober tree numbered from one, in the chapters' class colour.
+TEST_F(TFileInfoTest, TheChaptersAreABranchOfTheTreeNumberedFromOne) {
+    TW_REQUIRE_FIXTURES();
+    if (!UseTools()) return;
+    Make();
+    const QString file = testing_support::Fixture(EFixture::Chapters);
+    form->UpdateList(engine::GetVideoFileInfo(file, params.ffmpeg), 1);
+    EXPECT_EQ(TreeTexts(0).last(), QStringLiteral("CHAPTERS 3"));
+    QStringList chapters;
+    for (int r = 0; r < form->ngDetails->RowCount(); ++r) {
+        const String text = form->ngDetails->GetCell(0, r)->AsString();
+        if (!text.startsWith(QStringLiteral("Chapter "))) continue;
+        chapters << text;
+        EXPECT_EQ(form->ngDetails->GetLevel(r), 1) << text.toStdString();
+        EXPECT_EQ(form->ngDetails->GetCell(1, r)->AsInteger(), shell::ficChapters) << text.toStdString();
+    }
+    EXPECT_EQ(chapters, (QStringList{QStringLiteral("Chapter 1"), QStringLiteral("Chapter 2"),
+                                     QStringLiteral("Chapter 3")}));
 }
 
 TEST_F(TFileInfoTest, SaveProposesTheInfoNameAndWritesUtf8WithAMarkAndCopyFillsTheClipboard) {
@@ -301,7 +388,20 @@ TEST_F(TFileInfoTest, TheActivePageIsSavedOnCloseAndReadBack) {
     struct {
         const char *Stored, *Page;
     } cases[] = {{"FFPROBE", "FFprobe"}, {"mediainfo", "MediaInfo"}, {"Details", "Basic"}, {"", "Basic"}};
+    // a window made over a settings file opens as it was left
+    engine::TAppParams* const global = &engine::AppParams;
+    const String savedIni = global->IniName;
+    global->IniName = params.IniName;
+    {
+        base::TKwpMemIniFile ini(params.IniName, rtl::TEncoding::UTF8());
+        ini.WriteString(QStringLiteral("FileInfo"), QStringLiteral("ActiveTab"), QStringLiteral("FFprobe"));
+        ini.WriteInteger(QStringLiteral("FileInfo"), QStringLiteral("Width"), 720);
+        ini.UpdateFile();
+    }
     Make();
+    global->IniName = savedIni;
+    EXPECT_EQ(form->pc->ActivePage(), form->tsFFprobe);
+    EXPECT_EQ(form->Width(), 720);
     for (const auto& c : cases) {
         {
             base::TKwpMemIniFile ini(params.IniName, rtl::TEncoding::UTF8());
@@ -351,7 +451,7 @@ TEST_F(TFileInfoTest, StylesSetTheLabelColoursPageStyleAndStrip) {
     form->pnDataStreams->PaintTo(bmp.Canvas()->Handle(), 0, 0);
     const vcl::TRect strip = form->lblDataStreams->BoundsRect();
     ASSERT_GT(strip.Height(), 2);
-    EXPECT_EQ(bmp.Canvas()->Pixels(strip.Right - 3, strip.Top + 1),
+    EXPECT_EQ(bmp.Canvas()->Pixels(form->pnDataStreams->ClientWidth() - 3, strip.Top + 1),
               vcl::ColorToRGB(engine::GetStyleColors(QStringLiteral("Carbon")).HeaderPanelHeaderColor));
     EXPECT_EQ(form->tsBasic->Caption(), QStringLiteral("Basic info"));
     EXPECT_EQ(form->tsFFprobe->Caption(), QStringLiteral("FFprobe"));
@@ -368,6 +468,58 @@ TEST_F(TFileInfoTest, StylesSetTheLabelColoursPageStyleAndStrip) {
         EXPECT_EQ(action->Hint(), text);
     }
     EXPECT_EQ(form->btnCopy->Caption(), QStringLiteral("Kopieren"));
+}
+
+// The colours the grids ask for, row by row: a row of no class, or one the grid does not hold, keeps
+// the colours it was given; under Auric a selected stream line's text is black (its selection colour is
+// light), elsewhere the window's text colour.
+TEST_F(TFileInfoTest, RowsOfNoClassKeepTheirColoursAndAuricBlackensSelectedStreamText) {
+    Make();
+    params.ffprobe = QStringLiteral("/nonexistent/ffprobe"); // the tree: FORMAT (format), STREAMS (0)
+    engine::TVideoFileInfo vfi;
+    vfi.SetFileName(dir.Write(QStringLiteral("clip.webm"), QByteArray("not media")));
+    vfi.StreamsStr[0] = {true, QStringLiteral("Stream #0:0: Data: bin_data")};
+    vfi.StreamsStr[1] = {true, QStringLiteral("Stream #0:1: Audio: opus, 48000 Hz")};
+    form->UpdateList(vfi, 1);
+    const vcl::TColor given = RGB(1, 2, 3);
+    struct {
+        const char* What;
+        void (shell::TFormFileInfo::*Coloring)(rtl::TObject*, int, int, vcl::TColor&, vcl::TColor&,
+                                               grid::TCellState);
+        int Row;
+        bool Changed;
+    } rows[] = {{"tree: before the first row", &shell::TFormFileInfo::ngDetailsCellColoring, -1, false},
+                {"tree: format", &shell::TFormFileInfo::ngDetailsCellColoring, 0, true},
+                {"tree: streams root", &shell::TFormFileInfo::ngDetailsCellColoring, 1, false},
+                {"tree: past the last row", &shell::TFormFileInfo::ngDetailsCellColoring, 2, false},
+                {"lines: before the first row", &shell::TFormFileInfo::ngFFmpegCellColoring, -1, false},
+                {"lines: data", &shell::TFormFileInfo::ngFFmpegCellColoring, 0, false},
+                {"lines: audio", &shell::TFormFileInfo::ngFFmpegCellColoring, 1, true},
+                {"lines: past the last row", &shell::TFormFileInfo::ngFFmpegCellColoring, 2, false}};
+    for (const auto& r : rows) {
+        vcl::TColor cell = given, line = given;
+        (form->*r.Coloring)(nullptr, 0, r.Row, cell, line, {});
+        EXPECT_EQ(cell != given, r.Changed) << r.What;
+        EXPECT_EQ(line != given, r.Changed) << r.What;
+    }
+
+    struct {
+        const char* Style;
+        grid::TReportGrid* Grid;
+        bool Selected;
+        vcl::TColor Text;
+    } texts[] = {{"Auric", form->ngFFmpeg, true, vcl::clBlack},
+                 {"Auric", form->ngFFmpeg, false, vcl::clWindowText},
+                 {"Auric", form->ngDetails, true, vcl::clWindowText},
+                 {"Carbon", form->ngFFmpeg, true, vcl::clWindowText}};
+    for (const auto& t : texts) {
+        form->SetStyleColors(QString::fromLatin1(t.Style));
+        vcl::TColor text = given;
+        vcl::TFontStyles styles;
+        form->GridCellFormating(t.Grid, 0, 0, text, styles,
+                                t.Selected ? grid::TCellState{grid::csSelected} : grid::TCellState{});
+        EXPECT_EQ(text, t.Text) << t.Style << (t.Grid == form->ngFFmpeg ? " lines " : " tree ") << t.Selected;
+    }
 }
 
 // A file shown in the plain style, then a dark style chosen: each grid's rows take their class colours

@@ -1156,6 +1156,9 @@ TEST_F(MainWindow, InternalColumnsStayHiddenAndMissingKeysKeepTheirDefaults) {
     WriteIni("[MetaData_Comment]\r\nLine_001=\r\n"); // a comment saved empty
     w->LoadSettingsFromIni();
     EXPECT_EQ(w->TagPanel.meTagComment, QString());
+    WriteIni("[MetaData_Comment]\r\nLine_002=second\r\n"); // its first line lost by hand: the rest is read
+    w->LoadSettingsFromIni();
+    EXPECT_EQ(w->TagPanel.meTagComment, QStringLiteral("second"));
     // No output-folder mode chosen is saved as the first.
     w->EncoderPanel.cbOutDirMode.SetItemIndex(-1);
     for (const auto& [analysis, word] : {std::pair{engine::faNone, "None"}, std::pair{engine::faFull, "Full"}}) {

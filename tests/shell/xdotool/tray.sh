@@ -51,18 +51,19 @@ has_icon() {
     [ -n "$icon" ]
 }
 no_icon() { ! has_icon; }
-hidden_to_tray() { gone "$win" && has_icon; }
-# A press that meets the window while the program still settles after its start (seen under load: the
-# icon comes but the window stays) is pressed again now and then until the window has gone to the tray.
-presses=0
-hidden_after_press() {
-    hidden_to_tray && return 0
-    presses=$((presses + 1))
-    [ $((presses % 40)) -eq 0 ] && shows "$win" && xdotool key ctrl+shift+m
-    return 1
+# A key goes to the window the window manager has made active: the script's own focus is not enough
+# while openbox, busy, may still hand the focus on after managing the window.
+active_with_keyboard() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
 }
+activate() {
+    xdotool windowactivate "$win" 2>/dev/null || true
+    wait_until "the window manager has made the main window active, with the keyboard" active_with_keyboard
+}
+hidden_to_tray() { gone "$win" && has_icon; }
+activate
 xdotool key ctrl+shift+m
-wait_until "Ctrl+Shift+M hides the window and the tray embeds the icon" hidden_after_press
+wait_until "Ctrl+Shift+M hides the window and the tray embeds the icon" hidden_to_tray
 kill -0 "$pid" 2>/dev/null || fail "the program ended on Ctrl+Shift+M"
 # The program's windows on the screen now (the icon): the hint and the menu are the ones that come.
 before=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort | tr '\n' ' ')
@@ -84,27 +85,22 @@ place "$icon"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
 wait_until "a right click on the icon opens its menu" new_window
 menu=$found
-# Its first item shows the window again. A click that meets the menu before it has settled where it
-# shows (seen under load: the menu went and the window stayed hidden) is tried again on a new menu.
-click_first_item() {
+# Its first item shows the window again, clicked once the menu stays where it shows (two looks at its
+# place agree), not while the desktop may still be placing it.
+last_place=""
+menu_settled() {
+    shows "$menu" || return 1
     place "$menu"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + 12)) click 1
-}
-clicks=0
-back_by_menu() {
-    visible && return 0
-    clicks=$((clicks + 1))
-    if [ $((clicks % 40)) -eq 0 ] && ! shows "$menu"; then
-        place "$icon"
-        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-        try_until new_window && menu=$found && click_first_item
-    fi
+    now="$X $Y $WIDTH $HEIGHT"
+    [ "$now" = "$last_place" ] && return 0
+    last_place=$now
     return 1
 }
-click_first_item
-wait_until "the menu's Show/hide main window brings the window back" back_by_menu
+wait_until "the menu stays where it shows" menu_settled
+xdotool mousemove $((X + WIDTH / 2)) $((Y + 12)) click 1
+wait_until "the menu's Show/hide main window brings the window back" visible
 wait_until "the icon leaves the tray with the window back" no_icon
-focus "$win"
+activate
 xdotool key ctrl+shift+m
 wait_until "Ctrl+Shift+M hides the window to the tray again" hidden_to_tray
 place "$icon"
