@@ -69,7 +69,7 @@ void TRgCustomGrid::HandleNavigationKey(WORD& Key, TShiftState Shift) {
         if (FHomeEndBehaviour == hebTopBottom) {
             if (FColumns->Exists(FSelectedColumn)) SelectLastRow(Shift);
         } else {
-            SelectLastColumn();
+            SelectLastColumn(MultiSelect()); // the range just extended stays
         }
         break;
     case VK_HOME:
@@ -77,7 +77,7 @@ void TRgCustomGrid::HandleNavigationKey(WORD& Key, TShiftState Shift) {
         if (FHomeEndBehaviour == hebTopBottom) {
             if (FColumns->Exists(FSelectedColumn)) SelectFirstRow(Shift);
         } else {
-            SelectFirstColumn();
+            SelectFirstColumn(MultiSelect());
         }
         break;
     case VK_LEFT:

@@ -37,6 +37,7 @@ struct NavCase {
     bool wantHorzScroll = false; // the columns are made wider than the grid
     THomeEndBehaviour homeEnd = hebTopBottom;
     TGridOptions without = {};
+    std::vector<int> hidden = {}; // rows hidden before the key
 };
 
 std::ostream& operator<<(std::ostream& os, const NavCase& c) { return os << c.name; }
@@ -59,6 +60,7 @@ TEST_P(NavigationKeys, MoveTheSelectionAndTheView) {
     t.Grid->SetOptions(t.Grid->Options() + c.extra - c.without);
     t.Grid->SetHomeEndBehaviour(c.homeEnd);
     t.Grid->SetAppearanceOptions(t.Grid->AppearanceOptions() + c.appearance);
+    for (int r : c.hidden) t.Grid->SetRowVisible(r, false);
     t.Start(c.row, c.position);
     for (int r : c.ctrlRows) t.Grid->SelectCell(0, r, {vcl::ssCtrl}, true, false);
     t.Grid->SetSelectedColumn(1);
@@ -86,9 +88,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, NavigationKeys, ::testing::Values(
     NavCase{"RightScrollsInFullRowMode", {}, {}, 5, 0, {}, VK_RIGHT, {}, 5, 0, {}, 1, true},
     NavCase{"RightMovesTheCellWhenItShows", {}, {aoIndicateSelectedCell}, 5, 0, {}, VK_RIGHT, {}, 5, 0, {}, 2, true},
     NavCase{"CtrlASelectsAll", {}, {}, 5, 0, {}, 'A', {VK_CONTROL}, 5, 0, Range(0, 29)},
-    // Home and End sideways move the column; the row stays.
+    // Home and End sideways move the column; the row stays, and in multi-selection the visible rows from
+    // it to the end the key points at join the selection, Shift or not.
     NavCase{"EndSidewaysOnTheLastRowKeepsIt", {}, {}, 29, -1, {}, VK_END, {}, 29, -1, {}, 2, false, hebLeftRight},
-    NavCase{"EndSidewaysWithoutMultiSelection", {}, {}, 5, 0, {}, VK_END, {}, 5, 0, {}, 2, false, hebLeftRight, {goMultiSelect}}));
+    NavCase{"EndSidewaysWithoutMultiSelection", {}, {}, 5, 0, {}, VK_END, {}, 5, 0, {}, 2, false, hebLeftRight, {goMultiSelect}},
+    NavCase{"HomeSidewaysWithoutMultiSelection", {}, {}, 5, 0, {}, VK_HOME, {}, 5, 0, {}, 0, false, hebLeftRight, {goMultiSelect}},
+    NavCase{"EndSidewaysSelectsDownToTheLastRow", {}, {}, 5, 0, {}, VK_END, {}, 5, 0, Range(5, 29), 2, false, hebLeftRight},
+    NavCase{"ShiftEndSidewaysSelectsTheSame", {}, {}, 5, 0, {}, VK_END, {VK_SHIFT}, 5, 0, Range(5, 29), 2, false, hebLeftRight},
+    NavCase{"HomeSidewaysSelectsUpToTheFirstRow", {}, {}, 5, 0, {}, VK_HOME, {}, 5, 0, Range(0, 5), 0, false, hebLeftRight},
+    NavCase{"HomeSidewaysOnTheFirstRowKeepsIt", {}, {}, 0, 0, {}, VK_HOME, {}, 0, 0, {}, 0, false, hebLeftRight},
+    NavCase{"EndSidewaysPassesOverHiddenRows", {}, {}, 25, -1, {}, VK_END, {}, 25, -1, {25, 26, 28, 29}, 2, false, hebLeftRight, {}, {27}},
+    NavCase{"HomeSidewaysPassesOverHiddenRows", {}, {}, 3, 0, {}, VK_HOME, {}, 3, 0, {0, 2, 3}, 0, false, hebLeftRight, {}, {1}},
+    // Without a current row the range runs from the first or to the last visible row.
+    NavCase{"EndSidewaysWithoutARowSelectsAll", {}, {}, -1, 0, {}, VK_END, {}, -1, 0, Range(1, 29), 2, false, hebLeftRight, {}, {0}},
+    NavCase{"HomeSidewaysWithoutARowSelectsAll", {}, {}, -1, 0, {}, VK_HOME, {}, -1, 0, Range(0, 28), 0, false, hebLeftRight, {}, {29}}));
 
 TEST(GridKeys, CtrlASelectsAllOnlyInFullRowMultiSelection) {
     for (TGridOptions Options : {TGridOptions{goSelectFullRow}, TGridOptions{goMultiSelect}}) {
