@@ -331,8 +331,9 @@ public:
     void NoSelection();
     virtual void SelectFirstRow(TShiftState Shift);
     virtual void SelectLastRow(TShiftState Shift);
-    void SelectFirstColumn();
-    void SelectLastColumn();
+    // KeepRows: the rows' Selected flags stay as they are (the sideways Home and End of a multi-selection).
+    void SelectFirstColumn(bool KeepRows = false);
+    void SelectLastColumn(bool KeepRows = false);
     virtual void MoveSelectionUp(TShiftState Shift);
     virtual void MoveSelectionDown(TShiftState Shift, bool NextControl, bool SelectFirst);
     void MoveSelectionLeft(TMoveSelectionKey Key);
@@ -532,6 +533,7 @@ protected:
     void DoDataChange(TDataChange AChangeType, int AIndex);
     void UpdateGridSpace();
     void DoSetSelectedRow(int Value);
+    void SelectColumnOf(TRgCustomColumn* C, bool KeepRows);
     // After rows came, went, showed or hid: the first and last visible rows found again, and the
     // vertical bar made to count the visible rows above the first row in view (then its range).
     void RecountVisibleRange();

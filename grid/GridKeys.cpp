@@ -69,7 +69,7 @@ void TRgCustomGrid::HandleNavigationKey(WORD& Key, TShiftState Shift) {
         if (FHomeEndBehaviour == hebTopBottom) {
             if (FColumns->Exists(FSelectedColumn)) SelectLastRow(Shift);
         } else {
-            SelectLastColumn();
+            SelectLastColumn(MultiSelect()); // the range just extended stays
         }
         break;
     case VK_HOME:
@@ -77,7 +77,7 @@ void TRgCustomGrid::HandleNavigationKey(WORD& Key, TShiftState Shift) {
         if (FHomeEndBehaviour == hebTopBottom) {
             if (FColumns->Exists(FSelectedColumn)) SelectFirstRow(Shift);
         } else {
-            SelectFirstColumn();
+            SelectFirstColumn(MultiSelect());
         }
         break;
     case VK_LEFT:
@@ -346,8 +346,9 @@ bool TRgCustomGrid::IsTextFit(int ACol, int ARow) {
     const TCellState State = GetCellState(ACol, ARow);
     String Text = GetDrawText(ACol, ARow);
     if (OnApplyCell) OnApplyCell(this, ACol, ARow, Text);
-    Display->SetAsString(Text);
+    // The cell's font first: the report grid's fills the display with the cell's own values.
     ApplyCellFont(ACol, ARow, State);
+    Display->SetAsString(Text);
     ApplyCellFormating(ACol, ARow, Text, State);
     const int Width = FGridStyle == gsSlides ? Column->SlideWidth() : Column->Width();
     return Width >= Display->GetContentWidth() + 5;

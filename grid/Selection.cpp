@@ -134,19 +134,18 @@ void TRgCustomGridControl::SelectLastRow(TShiftState Shift) {
     FVertScrollBar->Last();
 }
 
-void TRgCustomGridControl::SelectFirstColumn() {
-    TRgCustomColumn* C = FColumns->FirstEnabled();
+void TRgCustomGridControl::SelectColumnOf(TRgCustomColumn* C, bool KeepRows) {
     if (!C) return;
-    SetSelectedColumn(C->Index());
+    if (KeepRows)
+        SelectCell(C->Index(), SelectedRow(), {}, false, false);
+    else
+        SetSelectedColumn(C->Index());
     ScrollToColumn(C);
 }
 
-void TRgCustomGridControl::SelectLastColumn() {
-    TRgCustomColumn* C = FColumns->Last();
-    if (!C) return;
-    SetSelectedColumn(C->Index());
-    ScrollToColumn(C);
-}
+void TRgCustomGridControl::SelectFirstColumn(bool KeepRows) { SelectColumnOf(FColumns->FirstEnabled(), KeepRows); }
+
+void TRgCustomGridControl::SelectLastColumn(bool KeepRows) { SelectColumnOf(FColumns->Last(), KeepRows); }
 
 // The AutoEdit a move passes on: that of the column the selection stays in or goes to.
 static bool ColumnAutoEdit(TRgColumns* Columns, int ACol) {

@@ -37,6 +37,7 @@ struct NavCase {
     bool wantHorzScroll = false; // the columns are made wider than the grid
     THomeEndBehaviour homeEnd = hebTopBottom;
     TGridOptions without = {};
+    std::vector<int> hidden = {}; // rows hidden before the key
 };
 
 std::ostream& operator<<(std::ostream& os, const NavCase& c) { return os << c.name; }
@@ -59,6 +60,7 @@ TEST_P(NavigationKeys, MoveTheSelectionAndTheView) {
     t.Grid->SetOptions(t.Grid->Options() + c.extra - c.without);
     t.Grid->SetHomeEndBehaviour(c.homeEnd);
     t.Grid->SetAppearanceOptions(t.Grid->AppearanceOptions() + c.appearance);
+    for (int r : c.hidden) t.Grid->SetRowVisible(r, false);
     t.Start(c.row, c.position);
     for (int r : c.ctrlRows) t.Grid->SelectCell(0, r, {vcl::ssCtrl}, true, false);
     t.Grid->SetSelectedColumn(1);
@@ -86,9 +88,83 @@ INSTANTIATE_TEST_SUITE_P(Cases, NavigationKeys, ::testing::Values(
     NavCase{"RightScrollsInFullRowMode", {}, {}, 5, 0, {}, VK_RIGHT, {}, 5, 0, {}, 1, true},
     NavCase{"RightMovesTheCellWhenItShows", {}, {aoIndicateSelectedCell}, 5, 0, {}, VK_RIGHT, {}, 5, 0, {}, 2, true},
     NavCase{"CtrlASelectsAll", {}, {}, 5, 0, {}, 'A', {VK_CONTROL}, 5, 0, Range(0, 29)},
-    // Home and End sideways move the column; the row stays.
+    // Home and End sideways move the column; the row stays, and in multi-selection the visible rows from
+    // it to the end the key points at join the selection, Shift or not.
     NavCase{"EndSidewaysOnTheLastRowKeepsIt", {}, {}, 29, -1, {}, VK_END, {}, 29, -1, {}, 2, false, hebLeftRight},
-    NavCase{"EndSidewaysWithoutMultiSelection", {}, {}, 5, 0, {}, VK_END, {}, 5, 0, {}, 2, false, hebLeftRight, {goMultiSelect}}));
+    NavCase{"EndSidewaysWithoutMultiSelection", {}, {}, 5, 0, {}, VK_END, {}, 5, 0, {}, 2, false, hebLeftRight, {goMultiSelect}},
+    NavCase{"HomeSidewaysWithoutMultiSelection", {}, {}, 5, 0, {}, VK_HOME, {}, 5, 0, {}, 0, false, hebLeftRight, {goMultiSelect}},
+    NavCase{"EndSidewaysSelectsDownToTheLastRow", {}, {}, 5, 0, {}, VK_END, {}, 5, 0, Range(5, 29), 2, false, hebLeftRight},
+    NavCase{"ShiftEndSidewaysSelectsTheSame", {}, {}, 5, 0, {}, VK_END, {VK_SHIFT}, 5, 0, Range(5, 29), 2, false, hebLeftRight},
+    NavCase{"HomeSidewaysSelectsUpToTheFirstRow", {}, {}, 5, 0, {}, VK_HOME, {}, 5, 0, Range(0, 5), 0, false, hebLeftRight},
+    NavCase{"HomeSidewaysFromTheSecondRow", {}, {}, 1, 0, {}, VK_HOME, {}, 1, 0, Range(0, 1), 0, false, hebLeftRight},
+    NavCase{"HomeSidewaysOnTheFirstRowKeepsIt", {}, {}, 0, 0, {}, VK_HOME, {}, 0, 0, {}, 0, false, hebLeftRight},
+    NavCase{"EndSidewaysPassesOverHiddenRows", {}, {}, 25, -1, {}, VK_END, {}, 25, -1, {25, 26, 28, 29}, 2, false, hebLeftRight, {}, {27}},
+    NavCase{"HomeSidewaysPassesOverHiddenRows", {}, {}, 3, 0, {}, VK_HOME, {}, 3, 0, {0, 2, 3}, 0, false, hebLeftRight, {}, {1}},
+    // Without a current row the range runs from the first or to the last visible row.
+    NavCase{"EndSidewaysWithoutARowSelectsAll", {}, {}, -1, 0, {}, VK_END, {}, -1, 0, Range(1, 29), 2, false, hebLeftRight, {}, {0}},
+    NavCase{"HomeSidewaysWithoutARowSelectsAll", {}, {}, -1, 0, {}, VK_HOME, {}, -1, 0, Range(0, 28), 0, false, hebLeftRight, {}, {29}}));
+
+// PgUp steps by the rows that fit below the first row in view, not by those that would fit with the
+// rows above it: at the foot of a grid whose last rows are low more rows would fit.
+TEST(GridKeys, PgUpStepsByTheRowsInViewBelowTheFirstOne) {
+    TKeyTest t;
+    for (int r = 20; r < 30; ++r) t.Grid->SetRowHeight(r, 4);
+    t.Start(29, -1);
+    const int First = t.Grid->FirstRow();
+    ASSERT_GT(First, 10);
+    t.Grid->SetSelectedRow(First);
+    t.Tap(VK_PRIOR);
+    EXPECT_EQ(t.Grid->SelectedRow(), First - (30 - First)) << First;
+}
+
+// Left and Right move the current cell where one is shown (cell mode, the input row, a marked cell in a
+// row); in full-row mode without one they scroll. The columns are wider than the grid.
+TEST(GridKeys, LeftAndRightMoveTheCellWhereOneShowsAndScrollOtherwise) {
+    struct Case {
+        const char* name;
+        bool fullRow, input, marked;
+        UINT key;
+        int column;
+        bool scrolled; // the view is left scrolled to the right
+    };
+    for (const Case& c : {Case{"row right", true, false, false, VK_RIGHT, 1, true},
+                          Case{"row left", true, false, false, VK_LEFT, 1, false},
+                          Case{"cell right", false, false, false, VK_RIGHT, 2, true},
+                          Case{"cell left", false, false, false, VK_LEFT, 0, false},
+                          Case{"input right", true, true, false, VK_RIGHT, 2, true},
+                          Case{"marked left", true, false, true, VK_LEFT, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        TKeyTest t(5);
+        for (int i = 0; i < 3; ++i) t.Col(i)->SetWidth(150);
+        t.Grid->SetOptions(t.Grid->Options() + TGridOptions{goInput} -
+                           (c.fullRow ? TGridOptions{} : TGridOptions{goSelectFullRow, goMultiSelect}));
+        if (c.marked) t.Grid->SetAppearanceOptions({aoIndicateSelectedCell});
+        t.Grid->SetSelectedRow(2);
+        t.Grid->SetSelectedColumn(1);
+        if (c.input) t.Grid->SetInputSelected(true);
+        if (c.key == VK_LEFT) t.Grid->HorzScrollBar()->Next();
+        t.Harness.Pump();
+        const int Before = t.Grid->HorzPosition();
+        t.Tap(c.key);
+        EXPECT_EQ(t.Grid->SelectedColumn(), c.column);
+        EXPECT_EQ(t.Grid->InputSelected(), c.input);
+        if (c.column == 1) {
+            EXPECT_EQ(t.Grid->HorzPosition() > Before, c.key == VK_RIGHT);
+        }
+        EXPECT_EQ(t.Grid->HorzPosition() > 0, c.scrolled);
+    }
+}
+
+// Home and End on a grid without rows neither fail nor leave it in multi-selection.
+TEST(GridKeys, HomeAndEndWithoutRowsDoNothing) {
+    for (const THomeEndBehaviour Mode : {hebTopBottom, hebLeftRight})
+        for (const UINT Key : {UINT(VK_END), UINT(VK_HOME)}) {
+            TKeyTest t(0);
+            t.Grid->SetHomeEndBehaviour(Mode);
+            t.Tap(Key);
+            EXPECT_FALSE(t.Grid->GridState().Contains(gtMultiSelect)) << Mode << Key;
+        }
+}
 
 TEST(GridKeys, CtrlASelectsAllOnlyInFullRowMultiSelection) {
     for (TGridOptions Options : {TGridOptions{goSelectFullRow}, TGridOptions{goMultiSelect}}) {
@@ -208,8 +284,15 @@ TEST(GridKeys, TypedCharactersSearchTheSearchColumnUntil700msOfSilence) {
     EXPECT_EQ(t.Grid->SearchBuffer(), QStringLiteral("abz"));
     t.Harness.Advance(std::chrono::milliseconds(200));
     EXPECT_TRUE(t.Grid->SearchBuffer().isEmpty());
+    // Its timer stopped itself, the next character starts it again.
+    vcl::TTimer* Timer = nullptr;
+    for (int i = 0; i < t.Grid->ComponentCount(); ++i)
+        if (auto* T = dynamic_cast<vcl::TTimer*>(t.Grid->Components(i)); T && T->Interval() == 700) Timer = T;
+    ASSERT_NE(Timer, nullptr);
+    EXPECT_FALSE(Timer->Enabled());
     t.Type(QStringLiteral("x"));
     EXPECT_EQ(t.Grid->SelectedRow(), 2);
+    EXPECT_TRUE(Timer->Enabled());
     // Hidden rows are passed over.
     t.Harness.Advance(std::chrono::milliseconds(800));
     t.Grid->SetRowVisible(4, false);
@@ -242,6 +325,43 @@ TEST(GridKeys, SearchSeesTextsAndRowsChangedBetweenSteps) {
     t.Grid->GetCell(3, 1)->SetAsInteger(7);
     EXPECT_TRUE(t.Grid->SearchNext(3, QStringLiteral("7"), true));
     EXPECT_EQ(t.Grid->SelectedRow(), 1);
+}
+
+namespace {
+
+// A grid that keeps no index of its texts: the search asks it about every row, and it notes which.
+class TAskedGrid : public TReportGrid {
+public:
+    using TReportGrid::TReportGrid;
+    std::vector<int> Asked;
+    int NextSearchCandidate(int, const String&, int From, int) override { return From; }
+    bool CellTextStartsWith(int ACol, int ARow, const String& Prefix) override {
+        Asked.push_back(ARow);
+        return TReportGrid::CellTextStartsWith(ACol, ARow, Prefix);
+    }
+};
+
+} // namespace
+
+// Without a match every row is asked once, from past the current row round to it, and no row past the
+// last one: also where the current row was left beyond the rows.
+TEST(GridKeys, ASearchWithoutAMatchAsksEachRowOnce) {
+    testing_support::FormHarness Harness;
+    auto* Form = Harness.Show<TGridFormOf<TAskedGrid>>();
+    TAskedGrid* Grid = Form->Grid;
+    FillGrid(Grid, Form, 2, 5);
+    struct Case {
+        int current;
+        bool fromFirst;
+        std::vector<int> asked;
+    };
+    for (const Case& c : {Case{2, true, {0, 1, 2, 3, 4}}, Case{2, false, {3, 4, 0, 1, 2}},
+                          Case{4, false, {0, 1, 2, 3, 4}}, Case{9, false, {0, 1, 2, 3, 4}}}) {
+        Grid->SelectCell(0, c.current, {}, true, false);
+        Grid->Asked.clear();
+        EXPECT_FALSE(Grid->SearchNext(0, QStringLiteral("z"), c.fromFirst));
+        EXPECT_EQ(Grid->Asked, c.asked) << c.current << c.fromFirst;
+    }
 }
 
 // The search starts after the current row (a current row that matches is passed over), brings a row
@@ -411,6 +531,12 @@ TEST(GridHints, TheTextFitHintShowsOnlyWhenTheTextDoesNotFit) {
     EXPECT_TRUE(t.Grid->IsTextFit(1, 0));
     EXPECT_FALSE(t.Grid->IsTextFit(1, 1));
     EXPECT_TRUE(t.Grid->IsTextFit(1, 3)); // no such row: nothing to show in a hint
+    // Measured as the cell shows it: the text OnApplyCell makes of it.
+    t.Grid->OnApplyCell = [](TObject*, int, int, String& Text) { Text = QStringLiteral("x"); };
+    EXPECT_TRUE(t.Grid->IsTextFit(1, 1));
+    t.Grid->OnApplyCell = [](TObject*, int, int, String& Text) { Text += QString(40, u'W'); };
+    EXPECT_FALSE(t.Grid->IsTextFit(1, 0));
+    t.Grid->OnApplyCell = nullptr;
     t.Grid->CellHint(1, 0);
     EXPECT_FALSE(HintShown(t.Grid));
     // The hint shows the text as the cell shows it.
@@ -460,14 +586,56 @@ TEST(GridHints, ACellHintShowsRightOfTheCellAboveItAtMost250Wide) {
 }
 
 // One hint window serves every hint while the hint class stays; a new class gets a window of its own.
+// Leaving an area (or the grid: gaNone) hides the hint shown for it and forgets what it showed, so that
+// coming back shows it again; leaving another area keeps it.
+TEST(GridHints, LeavingAnAreaHidesItsHintAndForgetsWhatItShowed) {
+    enum Kind { Header, Footer, Cell, TextFit };
+    struct Case {
+        Kind kind;
+        TGridArea area;
+        bool released;
+    };
+    for (const Case& c : {Case{Header, gaNone, true}, Case{Header, gaHeader, true}, Case{Header, gaFooter, false},
+                          Case{Footer, gaNone, true}, Case{Footer, gaFooter, true}, Case{Footer, gaBody, false},
+                          Case{Cell, gaNone, true}, Case{Cell, gaBody, true}, Case{Cell, gaHeader, false},
+                          Case{TextFit, gaNone, true}, Case{TextFit, gaBody, true}, Case{TextFit, gaFooter, false}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", area " << c.area);
+        TKeyTest t(3);
+        t.Grid->SetOptions(t.Grid->Options() + TGridOptions{goFooter});
+        t.Col(1)->Header()->SetHint(QStringLiteral("names"));
+        t.Col(1)->Footer()->SetHint(QStringLiteral("total"));
+        t.Col(1)->SetOptions(t.Col(1)->Options() + TColumnOptions{coShowTextFitHint});
+        t.Grid->GetCell(1, 1)->SetAsString(QStringLiteral("a text far too long for eighty pixels"));
+        t.Grid->OnCellHint = [](TObject*, int, int, String& Hint) { Hint = QStringLiteral("hint"); };
+        const auto Show = [&] {
+            switch (c.kind) {
+            case Header: t.Grid->HeaderHint(t.Col(1)); break;
+            case Footer: t.Grid->FooterHint(t.Col(1)); break;
+            case Cell: t.Grid->CellHint(2, 1); break;
+            case TextFit: t.Grid->CellHint(1, 1); break;
+            }
+        };
+        Show();
+        ASSERT_TRUE(HintShown(t.Grid));
+        t.Grid->ReleaseAreaHint(c.area);
+        EXPECT_EQ(HintShown(t.Grid), !c.released);
+        if (!c.released) continue;
+        EXPECT_EQ(t.Grid->HintPosition(), TRgCustomGrid::hpNone);
+        Show();
+        EXPECT_TRUE(HintShown(t.Grid));
+    }
+}
+
 TEST(GridHints, TheHintWindowIsKeptUntilTheHintClassChanges) {
     TKeyTest t(3);
     t.Col(1)->Header()->SetHint(QStringLiteral("one"));
     t.Col(2)->Header()->SetHint(QStringLiteral("two"));
     t.Grid->HeaderHint(t.Col(1));
     vcl::THintWindow* First = t.Grid->HintWindow();
+    First->SetTag(7); // a new window could come at the old one's address
     t.Grid->HeaderHint(t.Col(2));
     EXPECT_EQ(t.Grid->HintWindow(), First);
+    EXPECT_EQ(t.Grid->HintWindow()->Tag(), 7);
     struct TOtherHint : vcl::THintWindow {
         using vcl::THintWindow::THintWindow;
     };
@@ -496,6 +664,8 @@ TEST(GridHints, CellHintsBesideTheEditorByTheColumnsWidth) {
     t.Grid->CellHint(1, 1);
     const vcl::TRect Cell1 = t.Grid->GetCellRect(1, 1);
     EXPECT_EQ(HintRect(t.Grid).TopLeft(), t.Grid->ClientToScreen(TPoint(Cell1.Left + 80, Cell1.Top - 20)));
+    t.Grid->CellHint(2, 2); // over the edited cell
+    EXPECT_FALSE(HintShown(t.Grid));
 }
 
 // ---- focus, the mouse leaving, fonts ------------------------------------------------------------------------

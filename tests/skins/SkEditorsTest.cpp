@@ -190,6 +190,33 @@ TEST_F(Editors, ClickingAnEditButtonFocusesItsEdit) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A lit edit frame (the edit focused) lights the faces of its drop-down buttons and grows each over the
+// frame on its three outer sides: a left button to the left, a right one to the right.
+TEST_F(Editors, ALitFrameLightsTheButtonFacesAndGrowsThemOverItsOuterSides) {
+    Use(sknSkin);
+    auto* left = form->Edit->AddEditButton(false, 16);
+    form->Edit->AddEditButton(true, 16);
+    const int ht = left->Height();
+    for (const bool lit : {false, true}) {
+        if (lit) form->Edit->SetFocus();
+        Away();
+        h.Pump();
+        TRecordingSkin::Log().clear();
+        form->Edit->InvalidateFrame();
+        h.Pump();
+        std::vector<vcl::TRect> faces;
+        for (const skins_test::TPaintRecord& r : TRecordingSkin::Log())
+            if (r.Component == skncEditButton) {
+                faces.push_back(r.Rect);
+                EXPECT_EQ(r.State, lit ? sknsHotTrack : sknsNormal);
+            }
+        const std::vector<vcl::TRect> want =
+            lit ? std::vector<vcl::TRect>{vcl::TRect(-1, -1, 16, ht + 1), vcl::TRect(0, -1, 17, ht + 1)}
+                : std::vector<vcl::TRect>{vcl::TRect(0, 0, 16, ht), vcl::TRect(0, 0, 16, ht)};
+        EXPECT_EQ(faces, want) << (lit ? "lit" : "unlit");
+    }
+}
+
 // ---- the combo box ----
 
 struct DrawEvent {
@@ -290,16 +317,21 @@ TEST_F(Combo, DrawStateCarriesEveryOwnerDrawBit) {
 struct FrameHotCase {
     bool hotTrack, mouseIn, focused, dropped;
     TSkSkinStatesType frame;
+    bool overButton = false; // the pointer on the drop-down button rather than on the text
 };
 
 class ComboFrameHot : public Combo, public ::testing::WithParamInterface<FrameHotCase> {};
 
+// The frame lights by the hot-track rule; the skinned drop-down button lights with it or under the
+// pointer, and a lit frame makes its face reach over the frame on the three outer sides.
 TEST_P(ComboFrameHot, FrameLightsUpByTheHotTrackRule) {
     const FrameHotCase& c = GetParam();
     Use(sknSkin);
     form->Combo->SetHotTrack(c.hotTrack);
+    const vcl::TRect button = form->Combo->GetDropDownButtonRect();
     if (c.focused) form->Combo->SetFocus();
     if (c.mouseIn) h.MoveTo(form->Combo, POINT{10, 10});
+    if (c.overButton) h.MoveTo(form->Combo, POINT{button.Left + 3, button.Top + 3});
     if (c.dropped) form->Combo->SetDroppedDown(true);
     h.Pump();
     TRecordingSkin::Log().clear();
@@ -307,7 +339,18 @@ TEST_P(ComboFrameHot, FrameLightsUpByTheHotTrackRule) {
     h.Pump();
     ASSERT_GE(TRecordingSkin::Count(skncEditFrame), 1);
     EXPECT_EQ(TRecordingSkin::Last(skncEditFrame).State, c.frame);
-    if (c.dropped) form->Combo->SetDroppedDown(false);
+    if (c.dropped) {
+        form->Combo->SetDroppedDown(false);
+        return;
+    }
+    const bool lit = c.frame == sknsHotTrack;
+    ASSERT_GE(TRecordingSkin::Count(skncEditButton), 1);
+    const skins_test::TPaintRecord face = TRecordingSkin::Last(skncEditButton);
+    EXPECT_EQ(face.State, lit || c.overButton ? sknsHotTrack : sknsNormal);
+    EXPECT_EQ(face.Rect, lit ? vcl::TRect(button.Left, button.Top - 1, button.Right + 1, button.Bottom + 1) : button);
+    EXPECT_TRUE(face.Body);
+    EXPECT_TRUE(face.Borders);
+    EXPECT_FALSE(face.Vertical);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ComboFrameHot,
@@ -316,7 +359,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ComboFrameHot,
                                            FrameHotCase{true, false, true, false, sknsHotTrack},
                                            FrameHotCase{false, true, false, false, sknsNormal},
                                            FrameHotCase{false, false, true, false, sknsNormal},
-                                           FrameHotCase{false, false, false, true, sknsHotTrack}));
+                                           FrameHotCase{false, false, false, true, sknsHotTrack},
+                                           FrameHotCase{false, false, false, false, sknsNormal, true},
+                                           FrameHotCase{true, false, false, false, sknsHotTrack, true}));
 
 TEST_F(Combo, DropDownButtonIsInsetTwoUnderASkinAndOneOtherwise) {
     const int W = GetSystemMetrics(SM_CXVSCROLL);
