@@ -187,8 +187,9 @@ TEST_F(MainPanels, AOneLineProfileItemIsCentredInItsWholeRow) {
     };
     for (const bool open : {true, false}) {
         SCOPED_TRACE(open ? "open list" : "closed box");
-        const engine::TProfileItemLook look = engine::GetProfileItemLook(
-            w->Profiles, 0, w->Profiles.Items[0], false, open, p.StyleName, p.DarkStyle, w->EncoderPanel.Texts);
+        const engine::TProfileItemLook look =
+            engine::GetProfileItemLook(w->Profiles, 0, w->Profiles.Items[0], false, open, p.StyleName,
+                                       p.DarkStyle, w->EncoderPanel.Texts);
         ASSERT_FALSE(look.WordWrap);
         ASSERT_GT(look.TextTop, 0);
         vcl::TBitmap item;
@@ -208,8 +209,8 @@ TEST_F(MainPanels, AOneLineProfileItemIsCentredInItsWholeRow) {
         centred.Canvas()->Brush()->SetStyle(vcl::bsClear);
         const std::u16string text = look.Text.toStdU16String();
         RECT rc{look.TextLeft, 0, 218, 35};
-        DrawTextW(centred.Canvas()->Handle(), reinterpret_cast<const WCHAR*>(text.c_str()), int(text.size()), &rc,
-                  DT_EXPANDTABS | DT_NOCLIP | DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+        DrawTextW(centred.Canvas()->Handle(), reinterpret_cast<const WCHAR*>(text.c_str()), int(text.size()),
+                  &rc, DT_EXPANDTABS | DT_NOCLIP | DT_LEFT | DT_SINGLELINE | DT_VCENTER);
         const auto want = inkRows(centred);
         ASSERT_GE(want.first, 0) << "no text drawn";
         EXPECT_EQ(inkRows(item), want);

@@ -53,7 +53,8 @@ TEST(RunFigures, EachRowStartsAtItsOwnNumberAndNoPercent) {
     engine::TConversionRun run(panel, rows, view, params);
     run.Analyse = [](const String& FileName, const String&) {
         // The real analysis runs the prober as a console child: each of its lines goes to the handler.
-        if (engine::OnConsoleLine) engine::OnConsoleLine(0, QStringLiteral("  Duration: 00:00:40.00, bitrate: 96 kb/s"), true);
+        if (engine::OnConsoleLine)
+            engine::OnConsoleLine(0, QStringLiteral("  Duration: 00:00:40.00, bitrate: 96 kb/s"), true);
         engine::TVideoFileInfo info;
         info.SetFileName(FileName);
         info.Seconds = 40;

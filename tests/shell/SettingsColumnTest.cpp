@@ -267,15 +267,17 @@ TEST_F(SettingsColumn, TheFolderBoxOffersTheListsActiveFoldersFromTheStart) {
 
 // The column folded and the panels open or shut as the settings file saved them.
 TEST_F(SettingsColumn, AStartFoldsTheColumnAndOpensThePanelsAsSaved) {
-    Program.Write("TunewrightApp.ini", "[MAIN]\r\nRightPanelCollapsed=1\r\nfpOutputExpanded=0\r\nfpProfileExpanded=1\r\n"
-                                       "fpAudioExpanded=0\r\nfpAdditionalExpanded=1\r\nfpTagExpanded=1\r\n");
+    Program.Write("TunewrightApp.ini",
+                  "[MAIN]\r\nRightPanelCollapsed=1\r\nfpOutputExpanded=0\r\nfpProfileExpanded=1\r\n"
+                  "fpAudioExpanded=0\r\nfpAdditionalExpanded=1\r\nfpTagExpanded=1\r\n");
     TFormMain* w = Create();
     EXPECT_TRUE(bRightPanelCollapsed);
     EXPECT_EQ(w->pnNav->Width(), 26);
     EXPECT_FALSE(w->fpAudio->Visible());
     EXPECT_EQ(w->actShowHideSettingsPanel->Hint(), AppStrings->Main.actShowSettingsPanel);
-    const std::array<bool, 5> expanded{w->fpOutput->Expanded(), w->fpProfile->Expanded(), w->fpAudio->Expanded(),
-                                       w->fpAdditional->Expanded(), w->fpTag->Expanded()};
+    const std::array<bool, 5> expanded{w->fpOutput->Expanded(), w->fpProfile->Expanded(),
+                                       w->fpAudio->Expanded(), w->fpAdditional->Expanded(),
+                                       w->fpTag->Expanded()};
     EXPECT_EQ(expanded, (std::array<bool, 5>{false, true, false, true, true}));
     bRightPanelCollapsed = false;
 }
