@@ -61,6 +61,7 @@ TEST_F(MainPanels, AFirstStartShowsAChoiceInEveryListAndTheDesktopAsTheCustomFol
         {"algorithm quality", w->cbAudioAlgoQuality, false}, {"after conversion", w->cbAfterConversion, false},
         {"metadata mode", w->cbTagSettings, false},        {"MP3 tags", w->cbMP3TagsToWrite, false},
         {"year", w->cbTagYear, true},                      {"genre", w->cbTagGenres, true},
+        {"audio track", w->cbAudioTrackNo, false},
     };
     for (const auto& c : combos) {
         SCOPED_TRACE(c.name);

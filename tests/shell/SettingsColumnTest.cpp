@@ -265,6 +265,26 @@ TEST_F(SettingsColumn, TheFolderBoxOffersTheListsActiveFoldersFromTheStart) {
     engine::AppParams.ArrListOutputDirectories.clear();
 }
 
+// Each change of a control refreshes the column; a box being typed into keeps its text and the caret
+// where the typing goes on.
+TEST_F(SettingsColumn, ARefreshLeavesABoxBeingTypedIntoAsItIs) {
+    TFormMain* w = Create();
+    w->Show();
+    Choose(w, w->cbBitrateMode, 0); // the bit rate and the custom folder take typed text
+    Choose(w, w->cbOutDirMode, 4);
+    for (components::TPlusComboBox* box : {w->cbAudioBitrate, w->cbOutDir}) {
+        SCOPED_TRACE(box->Name().toStdString());
+        ASSERT_TRUE(box->Enabled());
+        box->SetFocus();
+        ASSERT_TRUE(box->Focused());
+        box->SetText(QStringLiteral("12"));
+        box->SetSelStart(2);
+        w->PanelControlChange(box); // as the typing's change does
+        EXPECT_EQ(box->Text(), "12");
+        EXPECT_EQ(box->SelStart(), 2);
+    }
+}
+
 // The column folded and the panels open or shut as the settings file saved them.
 TEST_F(SettingsColumn, AStartFoldsTheColumnAndOpensThePanelsAsSaved) {
     Program.Write("TunewrightApp.ini",
