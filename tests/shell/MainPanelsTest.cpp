@@ -53,14 +53,22 @@ TEST_F(MainPanels, AFirstStartShowsAChoiceInEveryListAndTheDesktopAsTheCustomFol
         components::TPlusComboBox* combo;
         bool editable;
     } combos[] = {
-        {"output directory mode", w->cbOutDirMode, false}, {"output directory", w->cbOutDir, true},
-        {"output exists", w->cbOutputExists, false},       {"output format", w->cbOutputFormat, false},
-        {"bitrate mode", w->cbBitrateMode, false},         {"preset", w->cbPresets, false},
-        {"bitrate", w->cbAudioBitrate, true},              {"sampling", w->cbAudioSampling, true},
-        {"channels", w->cbAudioChannels, false},           {"stereo mode", w->cbAudioStereoMode, false},
-        {"algorithm quality", w->cbAudioAlgoQuality, false}, {"after conversion", w->cbAfterConversion, false},
-        {"metadata mode", w->cbTagSettings, false},        {"MP3 tags", w->cbMP3TagsToWrite, false},
-        {"year", w->cbTagYear, true},                      {"genre", w->cbTagGenres, true},
+        {"output directory mode", w->cbOutDirMode, false},
+        {"output directory", w->cbOutDir, true},
+        {"output exists", w->cbOutputExists, false},
+        {"output format", w->cbOutputFormat, false},
+        {"bitrate mode", w->cbBitrateMode, false},
+        {"preset", w->cbPresets, false},
+        {"bitrate", w->cbAudioBitrate, true},
+        {"sampling", w->cbAudioSampling, true},
+        {"channels", w->cbAudioChannels, false},
+        {"stereo mode", w->cbAudioStereoMode, false},
+        {"algorithm quality", w->cbAudioAlgoQuality, false},
+        {"after conversion", w->cbAfterConversion, false},
+        {"metadata mode", w->cbTagSettings, false},
+        {"MP3 tags", w->cbMP3TagsToWrite, false},
+        {"year", w->cbTagYear, true},
+        {"genre", w->cbTagGenres, true},
         {"audio track", w->cbAudioTrackNo, false},
     };
     for (const auto& c : combos) {
