@@ -463,6 +463,8 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     // The row's own figure from its start: the analysis may take a while, and a row skipped or failed
     // before its encoder runs would leave the row before's 100 % beside this row's name.
     ShowFileFigure(FView, CurrentFileNo, FilesToConvert, 0, Texts);
+    // The prober's lines reach the line handler too: the row before's output must not speak for this row.
+    EncoderOutputList.Clear();
 
     VideoFileInfo->Clear();
     *VideoFileInfo = pending ? pending->Finish() : Analyse(row.FileName, ep.ffmpeg);

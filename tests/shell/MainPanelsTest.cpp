@@ -53,14 +53,23 @@ TEST_F(MainPanels, AFirstStartShowsAChoiceInEveryListAndTheDesktopAsTheCustomFol
         components::TPlusComboBox* combo;
         bool editable;
     } combos[] = {
-        {"output directory mode", w->cbOutDirMode, false}, {"output directory", w->cbOutDir, true},
-        {"output exists", w->cbOutputExists, false},       {"output format", w->cbOutputFormat, false},
-        {"bitrate mode", w->cbBitrateMode, false},         {"preset", w->cbPresets, false},
-        {"bitrate", w->cbAudioBitrate, true},              {"sampling", w->cbAudioSampling, true},
-        {"channels", w->cbAudioChannels, false},           {"stereo mode", w->cbAudioStereoMode, false},
-        {"algorithm quality", w->cbAudioAlgoQuality, false}, {"after conversion", w->cbAfterConversion, false},
-        {"metadata mode", w->cbTagSettings, false},        {"MP3 tags", w->cbMP3TagsToWrite, false},
-        {"year", w->cbTagYear, true},                      {"genre", w->cbTagGenres, true},
+        {"output directory mode", w->cbOutDirMode, false},
+        {"output directory", w->cbOutDir, true},
+        {"output exists", w->cbOutputExists, false},
+        {"output format", w->cbOutputFormat, false},
+        {"bitrate mode", w->cbBitrateMode, false},
+        {"preset", w->cbPresets, false},
+        {"bitrate", w->cbAudioBitrate, true},
+        {"sampling", w->cbAudioSampling, true},
+        {"channels", w->cbAudioChannels, false},
+        {"stereo mode", w->cbAudioStereoMode, false},
+        {"algorithm quality", w->cbAudioAlgoQuality, false},
+        {"after conversion", w->cbAfterConversion, false},
+        {"metadata mode", w->cbTagSettings, false},
+        {"MP3 tags", w->cbMP3TagsToWrite, false},
+        {"year", w->cbTagYear, true},
+        {"genre", w->cbTagGenres, true},
+        {"audio track", w->cbAudioTrackNo, false},
     };
     for (const auto& c : combos) {
         SCOPED_TRACE(c.name);
@@ -167,6 +176,53 @@ TEST_F(MainPanels, AnOpenProfileListDrawsALineUnderEachWholeItem) {
             SCOPED_TRACE(x);
             EXPECT_EQ(bmp.Canvas()->Pixels(x, 23) == look.LineColor, open);
         }
+    }
+}
+
+// A one-line item's text stands in the middle of its whole row (the top margin is for two-line items),
+// in the open list and in the closed box: its ink lies where the same text centred in the row lies.
+TEST_F(MainPanels, AOneLineProfileItemIsCentredInItsWholeRow) {
+    TFormMain* w = Create();
+    const engine::TAppParams& p = engine::AppParams;
+    const auto inkRows = [](vcl::TBitmap& Bmp) {
+        std::pair<int, int> rows{-1, -1};
+        for (int y = 0; y < Bmp.Height(); ++y)
+            for (int x = 0; x < Bmp.Width(); ++x)
+                if (qGray(QRgb(Bmp.Canvas()->Pixels(x, y))) > 200) {
+                    if (rows.first < 0) rows.first = y;
+                    rows.second = y;
+                }
+        return rows;
+    };
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open list" : "closed box");
+        const engine::TProfileItemLook look =
+            engine::GetProfileItemLook(w->Profiles, 0, w->Profiles.Items[0], false, open, p.StyleName,
+                                       p.DarkStyle, w->EncoderPanel.Texts);
+        ASSERT_FALSE(look.WordWrap);
+        ASSERT_GT(look.TextTop, 0);
+        vcl::TBitmap item;
+        item.SetPixelFormat(vcl::pf24bit);
+        item.SetSize(220, 36);
+        vcl::TRect r(0, 0, 220, 36);
+        bool paintDefault = true;
+        w->cbProfileNewDrawItem(nullptr, item.Canvas(), r, 0,
+                                open ? vcl::TOwnerDrawState{} : vcl::TOwnerDrawState{vcl::odComboBoxEdit},
+                                skins::pstPrePaint, paintDefault);
+        vcl::TBitmap centred;
+        centred.SetPixelFormat(vcl::pf24bit);
+        centred.SetSize(220, 36);
+        centred.Canvas()->Brush()->SetColor(look.GradientTo);
+        centred.Canvas()->FillRect(vcl::TRect(0, 0, 220, 36));
+        centred.Canvas()->Font()->Assign(item.Canvas()->Font());
+        centred.Canvas()->Brush()->SetStyle(vcl::bsClear);
+        const std::u16string text = look.Text.toStdU16String();
+        RECT rc{look.TextLeft, 0, 218, 35};
+        DrawTextW(centred.Canvas()->Handle(), reinterpret_cast<const WCHAR*>(text.c_str()), int(text.size()),
+                  &rc, DT_EXPANDTABS | DT_NOCLIP | DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+        const auto want = inkRows(centred);
+        ASSERT_GE(want.first, 0) << "no text drawn";
+        EXPECT_EQ(inkRows(item), want);
     }
 }
 

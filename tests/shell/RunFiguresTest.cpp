@@ -1,11 +1,13 @@
 // The figures a run shows from row to row: each row's name appears beside its own number at 0 %, not beside
-// the row before's 100 %, also for a row that fails before its encoder runs.
+// the row before's 100 %, also for a row that fails before its encoder runs, and while a row is analysed
+// (the prober's lines reach the run's line handler while its list still holds the row before's output).
 #include "app/engine/Conversion.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include "app/engine/ConRun.h"
 #include "app/engine/Procs.h"
 #include "tests/support/TempDir.h"
 
@@ -50,6 +52,9 @@ TEST(RunFigures, EachRowStartsAtItsOwnNumberAndNoPercent) {
     }
     engine::TConversionRun run(panel, rows, view, params);
     run.Analyse = [](const String& FileName, const String&) {
+        // The real analysis runs the prober as a console child: each of its lines goes to the handler.
+        if (engine::OnConsoleLine)
+            engine::OnConsoleLine(0, QStringLiteral("  Duration: 00:00:40.00, bitrate: 96 kb/s"), true);
         engine::TVideoFileInfo info;
         info.SetFileName(FileName);
         info.Seconds = 40;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <array>
 #include <map>
 
 #include "app/engine/Procs.h"
@@ -232,6 +233,7 @@ TEST_F(SettingsColumn, DefaultsLeaveOutputAndMetadataAndASavedAfterActionSurvive
     Choose(w, w->cbOutDirMode, 4);
     Choose(w, w->cbOutputExists, 2);
     Choose(w, w->cbOutputFormat, engine::ofWAV);
+    Choose(w, w->cbAfterConversion, 1);
     Choose(w, w->cbTagSettings, engine::tmAddCustom);
     w->edTagAlbum->SetText(QStringLiteral("Kept"));
     w->PanelControlChange(w->edTagAlbum);
@@ -243,6 +245,61 @@ TEST_F(SettingsColumn, DefaultsLeaveOutputAndMetadataAndASavedAfterActionSurvive
     EXPECT_EQ(w->edTagAlbum->Text(), "Kept");
     EXPECT_EQ(w->cbTagSettings->ItemIndex(), int(engine::tmAddCustom));
     EXPECT_EQ(w->cbProfileNew->ItemIndex(), 1);
+    EXPECT_EQ(w->cbAfterConversion->ItemIndex(), 0) << "the defaults do nothing after a run";
+    EXPECT_EQ(w->AfterConversion, 0);
+}
+
+// From the start the output-folder box offers the folders of the saved list that are switched on, in
+// their order, and none that is switched off.
+TEST_F(SettingsColumn, TheFolderBoxOffersTheListsActiveFoldersFromTheStart) {
+    engine::TListFileArray list;
+    engine::AddListFileItem(true, QStringLiteral("/music/on"), list);
+    engine::AddListFileItem(false, QStringLiteral("/music/off"), list);
+    engine::AddListFileItem(true, QStringLiteral("/music/also"), list);
+    QDir(Program.QPath()).mkpath("data");
+    ASSERT_TRUE(engine::SaveListFile(Program.QFile("data/directories.ini"), list, true, QString(), true));
+    TFormMain* w = Create();
+    QStringList offered;
+    for (int i = 0; i < w->cbOutDir->Items()->Count(); ++i) offered << w->cbOutDir->Items()->Strings(i);
+    EXPECT_EQ(offered, (QStringList{"/music/on", "/music/also"}));
+    engine::AppParams.ArrListOutputDirectories.clear();
+}
+
+// Each change of a control refreshes the column; a box being typed into keeps its text and the caret
+// where the typing goes on.
+TEST_F(SettingsColumn, ARefreshLeavesABoxBeingTypedIntoAsItIs) {
+    TFormMain* w = Create();
+    w->Show();
+    Choose(w, w->cbBitrateMode, 0); // the bit rate and the custom folder take typed text
+    Choose(w, w->cbOutDirMode, 4);
+    for (components::TPlusComboBox* box : {w->cbAudioBitrate, w->cbOutDir}) {
+        SCOPED_TRACE(box->Name().toStdString());
+        ASSERT_TRUE(box->Enabled());
+        box->SetFocus();
+        ASSERT_TRUE(box->Focused());
+        box->SetText(QStringLiteral("12"));
+        box->SetSelStart(2);
+        w->PanelControlChange(box); // as the typing's change does
+        EXPECT_EQ(box->Text(), "12");
+        EXPECT_EQ(box->SelStart(), 2);
+    }
+}
+
+// The column folded and the panels open or shut as the settings file saved them.
+TEST_F(SettingsColumn, AStartFoldsTheColumnAndOpensThePanelsAsSaved) {
+    Program.Write("TunewrightApp.ini",
+                  "[MAIN]\r\nRightPanelCollapsed=1\r\nfpOutputExpanded=0\r\nfpProfileExpanded=1\r\n"
+                  "fpAudioExpanded=0\r\nfpAdditionalExpanded=1\r\nfpTagExpanded=1\r\n");
+    TFormMain* w = Create();
+    EXPECT_TRUE(bRightPanelCollapsed);
+    EXPECT_EQ(w->pnNav->Width(), 26);
+    EXPECT_FALSE(w->fpAudio->Visible());
+    EXPECT_EQ(w->actShowHideSettingsPanel->Hint(), AppStrings->Main.actShowSettingsPanel);
+    const std::array<bool, 5> expanded{w->fpOutput->Expanded(), w->fpProfile->Expanded(),
+                                       w->fpAudio->Expanded(), w->fpAdditional->Expanded(),
+                                       w->fpTag->Expanded()};
+    EXPECT_EQ(expanded, (std::array<bool, 5>{false, true, false, true, true}));
+    bRightPanelCollapsed = false;
 }
 
 // A first start ticks numbering and encoder information and saves them so; Clear empties the eight tag
