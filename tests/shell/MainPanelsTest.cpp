@@ -4,19 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <array>
 #include <QFile>
+#include <array>
 
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
 #include "app/shell/FormMain.h"
-#include "components/PngImageList.h"
-#include "vcl/Forms.h"
-#include "vcl/PngImage.h"
 #include "base/WinFileSystem.h"
+#include "components/PngImageList.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
+#include "vcl/Forms.h"
+#include "vcl/PngImage.h"
 
 namespace {
 
@@ -82,8 +82,9 @@ TEST_F(MainPanels, AFirstStartShowsAChoiceInEveryListAndTheDesktopAsTheCustomFol
     }
     EXPECT_EQ(w->cbMP3TagsToWrite->ItemIndex(), int(engine::mtBoth));
     // Output, profile and audio open; the additional settings and the metadata shut.
-    const std::array<bool, 5> expanded{w->fpOutput->Expanded(), w->fpProfile->Expanded(), w->fpAudio->Expanded(),
-                                       w->fpAdditional->Expanded(), w->fpTag->Expanded()};
+    const std::array<bool, 5> expanded{w->fpOutput->Expanded(), w->fpProfile->Expanded(),
+                                       w->fpAudio->Expanded(), w->fpAdditional->Expanded(),
+                                       w->fpTag->Expanded()};
     EXPECT_EQ(expanded, (std::array<bool, 5>{true, true, true, false, false}));
     ASSERT_FALSE(base::GetDesktopDir().isEmpty());
     EXPECT_EQ(w->EncoderPanel.cbOutDir.Text(), base::GetDesktopDir());
