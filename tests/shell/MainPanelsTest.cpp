@@ -5,16 +5,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <array>
 
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
 #include "app/shell/FormMain.h"
-#include "components/PngImageList.h"
-#include "vcl/PngImage.h"
 #include "base/WinFileSystem.h"
+#include "components/PngImageList.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
+#include "vcl/Forms.h"
+#include "vcl/PngImage.h"
 
 namespace {
 
@@ -79,9 +81,37 @@ TEST_F(MainPanels, AFirstStartShowsAChoiceInEveryListAndTheDesktopAsTheCustomFol
         }
     }
     EXPECT_EQ(w->cbMP3TagsToWrite->ItemIndex(), int(engine::mtBoth));
+    // Output, profile and audio open; the additional settings and the metadata shut.
+    const std::array<bool, 5> expanded{w->fpOutput->Expanded(), w->fpProfile->Expanded(),
+                                       w->fpAudio->Expanded(), w->fpAdditional->Expanded(),
+                                       w->fpTag->Expanded()};
+    EXPECT_EQ(expanded, (std::array<bool, 5>{true, true, true, false, false}));
     ASSERT_FALSE(base::GetDesktopDir().isEmpty());
     EXPECT_EQ(w->EncoderPanel.cbOutDir.Text(), base::GetDesktopDir());
     EXPECT_EQ(w->cbOutDir->Text(), base::GetDesktopDir());
+}
+
+// The text windows take the first installed of three faces, each in its own size, wherever it stands in the
+// system's list of fonts.
+TEST_F(MainPanels, TheTextWindowsTakeTheFirstInstalledOfTheirFaces) {
+    TFormMain* w = Create();
+    rtl::TStrings* fonts = vcl::Screen->Fonts();
+    for (const char* name : {"Fira Mono", "Consolas", "Courier New"})
+        ASSERT_LT(fonts->IndexOf(QString::fromLatin1(name)), 0) << name << " is installed here";
+    const struct {
+        QStringList installed;
+        engine::TFontParams want;
+    } cases[] = {{{"Consolas"}, {QStringLiteral("Consolas"), 10}},
+                 {{"Courier New", "Fira Mono"}, {QStringLiteral("Fira Mono"), 9}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installed.join(u',').toStdString());
+        for (const QString& name : c.installed) fonts->Insert(0, name); // first in the list
+        w->PrepareControls();
+        for (const QString& name : c.installed) fonts->Delete(fonts->IndexOf(name));
+        EXPECT_EQ(engine::AppParams.MonospaceFont.Name, c.want.Name);
+        EXPECT_EQ(engine::AppParams.MonospaceFont.Size, c.want.Size);
+    }
+    w->PrepareControls(); // the system's own choice again
 }
 
 // "Default encoder settings" puts every number field back, whatever the user had set in it.

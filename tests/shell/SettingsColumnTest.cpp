@@ -123,6 +123,10 @@ TEST_F(SettingsColumn, EnablingFollowsFormatModeChannelsLowpassAndTagChoices) {
         EXPECT_EQ(w->edTagArtist->Enabled(), c.custom);
         EXPECT_EQ(w->edTagTrackNo->Enabled(), c.trackNo);
         EXPECT_EQ(w->actTagPaste->Enabled(), c.paste);
+        // whatever the format: the audio track and both ends of the time range
+        for (vcl::TControl* always :
+             std::initializer_list<vcl::TControl*>{w->cbAudioTrackNo, w->chTimeStart, w->chTimeEnd})
+            EXPECT_TRUE(always->Enabled()) << always->Name().toStdString();
     }
     // The output folder only in the custom mode.
     Choose(w, w->cbOutDirMode, 4);
