@@ -159,6 +159,7 @@ void TOutputLineBuilder::Feed(const char* Data, size_t Size) {
             std::memcpy(FBuffer + FLength, Data + i, take);
             FLength += take;
             i += take;
+            FAtChunkEnd = false; // text follows the piece handed on: a line end now ends this text
             if (FLength == ConsoleLineMax) FlushChunk();
         }
     }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 #include "win/windows.h"
 
@@ -26,9 +27,10 @@ TEST(OwnStackBatch, GoesOnUnderAModalLoopOpenedWhileItRuns) {
     HandlerGuard guard;
     constexpr UINT OpenLoop = WM_APP, CloseLoop = WM_APP + 1;
     int ended = 0, endedAtOpen = -1, endedAtClose = -1;
-    bool onOwnStack = false;
+    bool onOwnStack = false, openedInBatch = false;
     auto modalLoop = [&] {
         endedAtOpen = ended;
+        openedInBatch = engine::InBatch();
         // Gives up in the end, so that a batch that never goes on fails here instead of hanging.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         MSG m{};
@@ -44,12 +46,11 @@ TEST(OwnStackBatch, GoesOnUnderAModalLoopOpenedWhileItRuns) {
     auto dispatch = [&](const MSG& m) {
         if (m.message == OpenLoop) modalLoop();
     };
-    engine::OnConsoleLine = [&](uint32_t, const String&, bool) {
-        engine::PumpOrYield([&] {
-            MSG m{};
-            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) dispatch(m);
-        });
+    auto pump = [&] {
+        MSG m{};
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) dispatch(m);
     };
+    engine::OnConsoleLine = [&](uint32_t, const String&, bool) { engine::PumpOrYield(pump); };
     const String params = engine::QuoteFileName("out:a\\n") + u' ' + engine::QuoteFileName("sleep:50") + u' ' +
                           engine::QuoteFileName("out:b\\n");
     engine::RunAsBatch(
@@ -59,7 +60,11 @@ TEST(OwnStackBatch, GoesOnUnderAModalLoopOpenedWhileItRuns) {
                 rtl::TStringList out;
                 engine::RunConsoleApp(FakeTool, params, &out, 0);
                 ++ended;
-                if (i == 0) PostMessageW(nullptr, OpenLoop, 0, 0);
+                if (i == 0) {
+                    PostMessageW(nullptr, OpenLoop, 0, 0);
+                    engine::PumpOrYield(
+                        pump); // the batch's turn to yield: no message is dispatched on its stack
+                }
             }
             PostMessageW(nullptr, CloseLoop, 0, 0);
         },
@@ -69,8 +74,13 @@ TEST(OwnStackBatch, GoesOnUnderAModalLoopOpenedWhileItRuns) {
         });
     EXPECT_TRUE(onOwnStack);
     EXPECT_FALSE(engine::InBatch());
+    EXPECT_FALSE(openedInBatch);
     EXPECT_EQ(endedAtOpen, 1);
     EXPECT_EQ(endedAtClose, 4) << "the children after the first did not run while the modal loop was open";
+    // Outside a batch the loop is pumped at once.
+    int pumped = 0;
+    engine::PumpOrYield([&] { ++pumped; });
+    EXPECT_EQ(pumped, 1);
 }
 
 TEST(OwnStackBatch, WhatItThrowsReachesTheCallerOnceItHasEnded) {
@@ -86,6 +96,53 @@ TEST(OwnStackBatch, WhatItThrowsReachesTheCallerOnceItHasEnded) {
                  std::runtime_error);
     EXPECT_TRUE(nestedInline);
     EXPECT_FALSE(engine::InBatch());
+
+    // What the loop throws meanwhile waits for the batch's end, and then reaches the caller too.
+    bool ended = false, thrown = false;
+    EXPECT_THROW(engine::RunAsBatch(
+                     [&] {
+                         engine::BatchYield(nullptr,
+                                            std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+                         ended = true;
+                     },
+                     [&] {
+                         if (!std::exchange(thrown, true)) throw std::logic_error("a click failed");
+                     }),
+                 std::logic_error);
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(ended);
+}
+
+// The batch waits for its child's output, not for its idle time-out: the output resumes it at once, and a
+// pause of the child shorter than the idle interval brings no idle call.
+TEST(OwnStackBatch, AChildsOutputResumesTheBatchBeforeItsIdleTime) {
+    HandlerGuard guard;
+    struct IntervalGuard {
+        ~IntervalGuard() { engine::ConsoleIdleIntervalMs = 100; }
+    } interval;
+    engine::ConsoleIdleIntervalMs = 30000;
+    int idle = 0;
+    engine::OnConsoleLine = [&](uint32_t, const String&, bool HasLine) { idle += !HasLine; };
+    rtl::TStringList out;
+    const auto start = std::chrono::steady_clock::now();
+    engine::RunAsBatch(
+        [&] {
+            engine::RunConsoleApp(FakeTool,
+                                  engine::QuoteFileName("out:a\\n") + u' ' +
+                                      engine::QuoteFileName("sleep:50") + u' ' +
+                                      engine::QuoteFileName("out:b\\n"),
+                                  &out, 0);
+        },
+        [] {
+            MSG m{};
+            GetMessageW(&m, nullptr, 0, 0);
+        });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+        << "the batch waited for its idle time-out instead of the child's output";
+    EXPECT_EQ(idle, 0);
+    ASSERT_EQ(out.Count(), 3);
+    EXPECT_EQ(out[0], "a");
+    EXPECT_EQ(out[1], "b");
 }
 
 } // namespace

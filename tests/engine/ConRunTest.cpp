@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CrRewritesInPlace", "10%\r20%\r30%\r\n", {"30%", ""}},
         LineCase{"LfOnly", "a\nb\n", {"a", "b", ""}}, LineCase{"Unterminated", "a\r\nlast", {"a", "last"}},
         LineCase{"TextAfterCrReplaces", "x\r\nsize=1\rsize=2\rfinal\nnext\n", {"x", "final", "next", ""}},
-        LineCase{"EmptyLines", "\n\n", {"", "", ""}}, LineCase{"LoneCrs", "\r\r", {""}},
+        LineCase{"EmptyLines", "\n\n", {"", "", ""}},
+        LineCase{"CrLfThenAnEmptyLine", "a\r\n\nb\n", {"a", "", "b", ""}}, LineCase{"LoneCrs", "\r\r", {""}},
         LineCase{"Nothing", "", {""}},
         LineCase{"LongLineKeepsEveryByte", std::string(50000, 'x'),
                  Pieces({{20480, 'x'}, {20480, 'x'}, {9040, 'x'}})},
@@ -71,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Two CRs end an empty piece that replaces the line, whether or not that line ended a piece.
         LineCase{"TwoCrs", "z\r\r\n", {"", ""}},
         LineCase{"TwoCrsRightAfterAPiece", std::string(20480, 'z') + "\r\r\n", {"", ""}},
+        LineCase{"TextAfterAPiece", std::string(20480, 'z') + "tail\nnext\n",
+                 Pieces({{20480, 'z'}}) << "tail"
+                                        << "next"
+                                        << ""},
         LineCase{"LineEndRightAfterAPiece", std::string(20480, 'z') + "\r\nnext\r\n",
                  Pieces({{20480, 'z'}}) << "next"
                                         << ""}),
@@ -79,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineAssemblyUtf8, CutsLongLinesBetweenCharacters) {
     // A character of two, three or four bytes across the 20480-byte limit, starting 1 to 3 bytes before it:
     // the piece ends before the character, which starts the next piece whole.
-    for (const std::string ch : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5"}) {
+    for (const std::string ch : {"\xC3\xA9", "\xE2\x82\xAC", "\xE2\x80\x94", "\xF0\x9F\x8E\xB5"}) {
         for (size_t before = 1; before < ch.size(); ++before) {
             const size_t lead = 20480 - before;
             const std::string bytes = std::string(lead, 'a') + ch + "b\n";
@@ -88,6 +93,17 @@ TEST(LineAssemblyUtf8, CutsLongLinesBetweenCharacters) {
             EXPECT_EQ(lines[0], QString(qsizetype(lead), QChar('a'))) << ch.size() << " bytes, " << before;
             EXPECT_EQ(lines[1], QString::fromUtf8(ch + "b")) << ch.size() << " bytes, " << before;
         }
+    }
+}
+
+// Not UTF-8 (a name in another encoding): a byte that continues no character is cut as a byte of its own.
+TEST(LineAssemblyUtf8, ABrokenSequenceAtTheLimitStaysInItsPiece) {
+    for (const std::string tail : {"\xE2x", "\xE2\xFF"}) {
+        const std::string bytes = std::string(20480 - tail.size(), 'a') + tail + "b\n";
+        const QStringList lines = Assemble(bytes, bytes.size());
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0], QString::fromUtf8(bytes.substr(0, 20480)));
+        EXPECT_EQ(lines[1], "b");
     }
 }
 
@@ -239,6 +255,16 @@ TEST_F(Runner, ASilentChildStillLetsTheHandlerRunAndStopIt) {
     EXPECT_GE(idle, 5);
 }
 
+// A silence longer than the idle interval is an idle turn, not the end of the output.
+TEST_F(Runner, OutputAfterASilenceIsStillRead) {
+    engine::ConsoleIdleIntervalMs = 20;
+    int idle = 0;
+    engine::OnConsoleLine = [&](uint32_t, const String&, bool HasLine) { idle += !HasLine; };
+    EXPECT_EQ(Run({"out:a\\n", "sleep:200", "out:b\\n"}), 0u);
+    EXPECT_EQ(Lines(Output), (QStringList{"a", "b", ""}));
+    EXPECT_GT(idle, 0);
+}
+
 // A line handed to the handler is the handler's turn: however long it took, no idle call follows it at
 // once (the idle call is only for output that brings no line, or for silence).
 TEST_F(Runner, ASlowLineHandlerGetsNoIdleCallRightAfterTheLine) {
@@ -284,6 +310,8 @@ TEST_F(Runner, TerminatingTheRunningChildEndsItWithTheCode) {
 }
 
 TEST_F(Runner, AChildThatOutlivesItsOutputReportsStillActiveAndIsReapedLater) {
+    // Within the wait its exit code is still read, over several idle intervals.
+    EXPECT_EQ(Run({"closeout", "sleep:300", "exit:7"}), 7u); // longer than one idle interval
     engine::ChildExitWaitMs = 200;
     DWORD pid = 0;
     engine::OnConsoleLine = [&](uint32_t, const String&, bool) {

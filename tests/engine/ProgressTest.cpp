@@ -112,7 +112,18 @@ TEST(EncoderProgress, TheIncrementalScanReadsWhatTheWholeListSays) {
     // The progress line rewritten into a notice that holds both keys: the notice is now the newest line.
     list.SetStrings(0, QStringLiteral("Multiple frames in a packet from stream 0, size=1kB time=00:00:05.00 "));
     check();
-    EXPECT_EQ(step, 15);
+    // The first line, a progress line, rewritten while a line follows it; then a list of one line cleared.
+    list.Clear();
+    list.Add(progress(4));
+    list.Add(QStringLiteral("noise"));
+    check();
+    list.SetStrings(0, QStringLiteral("noise"));
+    check();
+    list.Delete(1);
+    check();
+    list.Clear();
+    check();
+    EXPECT_EQ(step, 19);
 }
 
 // An encoder run through the console runner, its output ended by CR, LF or CR LF; a bare CR makes the
@@ -202,6 +213,7 @@ TEST(ClockSeconds, FollowsTheClockTextRules) {
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("01:02:03,5"), 3723.5);
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("00:00:10.00"), 10.0);
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("N/A"), 0.0);
+    EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("12"), 0.0); // no colon, no clock
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("1:30"), 3600.0);
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("x:2:1.5"), 121.5);
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds(":1:30"), 90.0); // an empty hours part is no hour
@@ -230,6 +242,9 @@ TEST(EncoderLogFilter, RemovesNoiseAndKeepsTheRest) {
         "pts has no valu",                                   // one character short: kept
         "\u00a0 libavutil 57",                               // a first character outside ASCII: kept
         "-a\u017fync is forwarded",                          // a long s folds to "s" as in the start
+        "ok",                                                // shorter than every start: kept
+        "[aac @ 0x1] warning, clipping 3 samples",           // the longer text of a pair alone: kept
+        "UNABLE TO PARSE OPTION VALUE \"x\"",                // a start in capitals, an A where it has an a
     });
     rtl::TObject tag;
     list->SetObjects(8, &tag); // "Input #0": its object stays with it
@@ -237,7 +252,8 @@ TEST(EncoderLogFilter, RemovesNoiseAndKeepsTheRest) {
     EXPECT_EQ(Lines(*list), (QStringList{"ffmpeg version 5.1", "warning: something else",
                                          "Input #0, matroska,webm, from 'a.webm':", "x  libavutil   57",
                                          "[mp3 @ 0x55] header missing", "pts has no valu",
-                                         QString::fromUtf8("\u00a0 libavutil 57")}));
+                                         QString::fromUtf8("\u00a0 libavutil 57"), "ok",
+                                         "[aac @ 0x1] warning, clipping 3 samples"}));
     EXPECT_EQ(list->Objects(2), &tag);
     EXPECT_EQ(list->Objects(1), nullptr);
 }
