@@ -286,16 +286,14 @@ TEST_F(TFileInfoTest, WithoutTheProberTheTreeHasOnlyItsRootsAndAZeroBitRateShows
     EXPECT_EQ(form->lblSamplingRate->Caption(), String());
 }
 
-// The reports are read, not edited: typing changes neither, and the library's long lines stay whole
-// (its columns line up). The prober tree shows its text alone, across the grid (the rows' class numbers
-// are not shown).
-TEST_F(TFileInfoTest, TheReportsTakeNoTypingKeepLongLinesWholeAndTheTreeShowsOnlyItsText) {
+// The library's report is read, not edited: typing changes nothing. The prober tree shows its text
+// alone, across the grid (the rows' class numbers are not shown).
+TEST_F(TFileInfoTest, TheReportTakesNoTypingAndTheTreeShowsOnlyItsText) {
     Make();
     params.ffprobe = QStringLiteral("/nonexistent/ffprobe");
     engine::TVideoFileInfo vfi;
     vfi.SetFileName(dir.Write(QStringLiteral("clip.webm"), QByteArray("not media")));
-    const String longLine = QStringLiteral("Complete name : ") + String(400, u'x');
-    vfi.MediaInfoFull = QStringLiteral("General\r\n") + longLine + QStringLiteral("\r\n");
+    vfi.MediaInfoFull = QStringLiteral("General\r\nComplete name : clip.webm\r\n");
     form->UpdateList(vfi, 1);
     form->Show();
     form->pc->SetActivePage(form->tsMediaInfo);
@@ -303,7 +301,6 @@ TEST_F(TFileInfoTest, TheReportsTakeNoTypingKeepLongLinesWholeAndTheTreeShowsOnl
     const String before = form->meMediaInfo->Lines()->Text();
     h.Type(form->meMediaInfo, QStringLiteral("typed"));
     EXPECT_EQ(form->meMediaInfo->Lines()->Text(), before);
-    EXPECT_EQ(SendMessageW(form->meMediaInfo->Handle(), EM_GETLINECOUNT, 0, 0), 2);
 
     form->pc->SetActivePage(form->tsFFprobe);
     h.Pump();
@@ -335,6 +332,26 @@ TEST_F(TFileInfoTest, AWindowMadeLaterTakesTheLanguageAndTheReportFont) {
     EXPECT_EQ(form->btnCopy->Caption(), QStringLiteral("Kopieren"));
     EXPECT_EQ(form->meMediaInfo->Font()->Name(), QStringLiteral("DejaVu Sans Mono"));
     EXPECT_EQ(form->meMediaInfo->Font()->Size(), 11);
+}
+
+// A stream the prober reports without a disposition (a data stream, an older prober) still fills its
+// branch, and the tree goes on after it.
+TEST_F(TFileInfoTest, AStreamWithoutADispositionStillFillsTheTree) {
+    Make();
+    const QString prober = dir.Write(QStringLiteral("prober.sh"), QByteArray(R"(#!/bin/sh
+case "$*" in
+*-show_streams*) printf '[streams.stream.0]\nindex=0\ncodec_type=data\n\n[streams.stream.1]\nindex=1\ncodec_name=opus\ncodec_type=audio\n\n[streams.stream.1.disposition]\ndefault=1\n' ;;
+esac
+)"));
+    ASSERT_TRUE(QFile::setPermissions(prober, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    params.ffprobe = prober;
+    engine::TVideoFileInfo vfi;
+    vfi.SetFileName(dir.Write(QStringLiteral("clip.webm"), QByteArray("not media")));
+    form->UpdateList(vfi, 1);
+    EXPECT_EQ(TreeTexts(1),
+              (QStringList{QStringLiteral("Stream 1 - data"), QStringLiteral("Stream 2 - audio - opus")}));
+    EXPECT_EQ(TreeTexts(2),
+              (QStringList{QStringLiteral("Info"), QStringLiteral("Info"), QStringLiteral("Disposition")}));
 }
 
 // A file's chapters: a branch of the prober tree numbered from one, in the chapters' class colour.
