@@ -410,6 +410,40 @@ TEST_F(Combo, HotLookGoesWithinOnePollAndAPollRunsAgainOnReturn) {
     EXPECT_FALSE(form->Combo->MouseInControl());
 }
 
+// The pointer back before the stopped poll's timer is freed: that timer polls again and is kept.
+TEST_F(Combo, ThePointerBackBeforeTheStoppedTimerIsFreedRevivesIt) {
+    h.MoveTo(form->Combo, POINT{10, 10});
+    vcl::TTimer* timer = form->Combo->MouseTimer();
+    ASSERT_NE(timer, nullptr);
+    Away();
+    timer->OnTimer()(timer); // the poll finds the pointer out; the free message waits in the queue
+    ASSERT_FALSE(form->Combo->MouseInControl());
+    ASSERT_FALSE(timer->Enabled());
+    form->Combo->Perform(vcl::CM_MOUSEENTER, WPARAM(0), LPARAM(0));
+    h.Pump();
+    EXPECT_EQ(form->Combo->MouseTimer(), timer);
+    EXPECT_TRUE(timer->Enabled());
+}
+
+// A handler before the frame's painting can take it over; the one after is still offered it.
+TEST_F(Combo, AFrameHandlerBeforeTakesThePaintingOverAndTheOneAfterIsStillOfferedIt) {
+    Use(sknSkin);
+    form->Combo->OnDrawBackground = TSkDrawEvent(
+        [&](rtl::TObject*, vcl::TCanvas*, const vcl::TRect&, TSkPaintStage s, bool& d) {
+            events.push_back({"frame", -1, s, d});
+            if (s == pstPrePaint) d = false;
+        });
+    h.Pump();
+    events.clear();
+    TRecordingSkin::Log().clear();
+    form->Combo->InvalidateFrame();
+    h.Pump();
+    EXPECT_EQ(TRecordingSkin::Count(skncEditFrame), 0);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(std::vector<DrawEvent>(events.begin(), events.begin() + 2),
+              (std::vector<DrawEvent>{{"frame", -1, pstPrePaint, true}, {"frame", -1, pstPostPaint, true}}));
+}
+
 // The pointer coming in repaints a hot-tracking frame at once; the focus counts as the pointer being in,
 // so a pointer entering a focused combo starts no poll.
 TEST_F(Combo, ThePointerComingInLightsTheFrameAtOnceAndTheFocusCountsAsIn) {

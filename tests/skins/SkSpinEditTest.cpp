@@ -214,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{spnInteger, u"f=", u"Hz", 0, u"f=  15  Hz", 15, u"f=15Hz"},
                       ParseCase{spnInteger, u"f=", u"Hz", 0, u"15Hz", 15, u"f=15Hz"},
                       ParseCase{spnInteger, u"f=", u"Hz", 0, u"f=15", 15, u"f=15Hz"},
+                      ParseCase{spnInteger, u"", u"Hz", 0, u"Hz15", 15, u"15Hz"},   // a mark on the other side
                       ParseCase{spnHex, u"", u"", 0, u"ff", 255, u"FF"},
                       ParseCase{spnHex, u"", u"", 16, u"$FF", 16, u"10"},   // "$$FF": two marks
                       ParseCase{spnHex, u"", u"", 0, u"FFFFFFFFFFFFFFFF", -1, u"FFFFFFFFFFFFFFFF"},
@@ -250,6 +251,9 @@ TEST(SpinValue, IntegerTextsSaturateAtTheSixtyFourBitBounds) {
     EXPECT_EQ(m.o.ValueAsInteger(), std::numeric_limits<int64_t>::min());
     EXPECT_EQ(m.text, QStringLiteral("8000000000000000"));
     EXPECT_EQ(RoundToInt64Saturated(std::nan("")), 0);
+    // 2^63 itself is one past the largest value; -2^63 is the smallest.
+    EXPECT_EQ(RoundToInt64Saturated(9223372036854775808.0), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(RoundToInt64Saturated(-9223372036854775808.0), std::numeric_limits<int64_t>::min());
 }
 
 TEST(SpinValue, FloatTextUsesTheLocaleDecimalSeparator) {
@@ -378,6 +382,24 @@ TEST_F(SpinWindow, StartsAtZeroTextAndShowsTheStreamedValue) {
     EXPECT_EQ(form->Filter->SpinButton()->Align(), vcl::alRight);
     EXPECT_EQ(form->Filter->SpinButton()->Width(), 14);
     EXPECT_TRUE(form->Filter->SpinButton()->Repeating());
+}
+
+// A longer text puts the caret where the old text ended, past the prefix: typing goes on there.
+TEST_F(SpinWindow, ALongerTextPutsTheCaretWhereTheOldOneEnded) {
+    TSkSpinEdit* e = form->Hours;
+    e->SpinOptions()->SetMaxValue(5000);
+    e->SpinOptions()->SetPrefix(QStringLiteral("h"));
+    e->SetValue(5);
+    ASSERT_EQ(e->Text(), QStringLiteral("h5"));
+    e->SetValue(1234);
+    EXPECT_EQ(e->Text(), QStringLiteral("h1234"));
+    EXPECT_EQ(e->SelStart(), 3);
+}
+
+// The spin edit forgets a spin button freed from outside and goes without it.
+TEST_F(SpinWindow, ASpinButtonFreedFromOutsideIsForgotten) {
+    delete form->Hours->SpinButton();
+    EXPECT_EQ(form->Hours->SpinButton(), nullptr);
 }
 
 TEST_F(SpinWindow, ArrowKeysStepTheValueAndTheWheelDoesNot) {
