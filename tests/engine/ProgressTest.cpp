@@ -304,7 +304,9 @@ TEST(EncoderLogFilter, AnOwningListFreesOnlyTheNoisesObjects) {
         const int no = static_cast<TTagged*>(list.Objects(k))->No;
         EXPECT_NE(no % 3, 0) << k;
         EXPECT_EQ(list[k], QStringLiteral("Stream #0:%1: Audio").arg(no)) << k;
-        if (k) EXPECT_GT(no, static_cast<TTagged*>(list.Objects(k - 1))->No) << k;
+        if (k) {
+            EXPECT_GT(no, static_cast<TTagged*>(list.Objects(k - 1))->No) << k;
+        }
     }
 }
 

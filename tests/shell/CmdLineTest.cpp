@@ -216,7 +216,7 @@ TEST(CommandLineOptions, PathsAreTakenFromTheWorkingFolder) {
     const WorkingFolder cd(w, home);
     struct Case {
         QString arg;
-        QString outDir, outFile, profile, list, added, ffmpeg;
+        QString outDir{}, outFile{}, profile{}, list{}, added{}, ffmpeg{};
     } cases[] = {
         {.arg = "-OUTDIR=out", .outDir = w + "/out"},
         {.arg = "-OUTDIR=../x/", .outDir = dir.QFile("x")},

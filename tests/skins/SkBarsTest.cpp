@@ -162,7 +162,9 @@ TEST_F(Bars, EndOfACaptionUpdateSizesTheBarOnceAndLeavesThePaintToTheNextPass) {
                 EXPECT_EQ(widths.size(), 1u);
             h.Pump();
             for (TSkItem* item : {file, edit, help}) EXPECT_EQ(paints[item], 1) << item->Caption().toStdString();
-            if (stretch) EXPECT_EQ(FarEdgeInDock(help, false), dock->Width() - bar->NonClientWidth() / 2);
+            if (stretch) {
+                EXPECT_EQ(FarEdgeInDock(help, false), dock->Width() - bar->NonClientWidth() / 2);
+            }
         }
     }
     bar->WindowProc = vcl::TWndMethod(bar, &vcl::TControl::WndProc);
