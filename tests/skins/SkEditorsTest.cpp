@@ -190,16 +190,21 @@ TEST_F(Editors, ClickingAnEditButtonFocusesItsEdit) {
     EXPECT_EQ(clicks, 1);
 }
 
-// A lit edit frame (the edit focused) lights the faces of its drop-down buttons and grows each over the
-// frame on its three outer sides: a left button to the left, a right one to the right.
+// A lit edit frame (the pointer on the edit or the edit focused) lights the faces of its drop-down
+// buttons and grows each over the frame on its three outer sides: a left button to the left, a right
+// one to the right.
 TEST_F(Editors, ALitFrameLightsTheButtonFacesAndGrowsThemOverItsOuterSides) {
     Use(sknSkin);
     auto* left = form->Edit->AddEditButton(false, 16);
     form->Edit->AddEditButton(true, 16);
     const int ht = left->Height();
-    for (const bool lit : {false, true}) {
-        if (lit) form->Edit->SetFocus();
-        Away();
+    for (const int how : {0, 1, 2}) { // unlit, lit by the pointer on the text, lit by the focus
+        const bool lit = how > 0;
+        if (how == 1)
+            h.MoveTo(form->Edit, POINT{60, 5});
+        else
+            Away();
+        if (how == 2) form->Edit->SetFocus();
         h.Pump();
         TRecordingSkin::Log().clear();
         form->Edit->InvalidateFrame();
@@ -213,7 +218,7 @@ TEST_F(Editors, ALitFrameLightsTheButtonFacesAndGrowsThemOverItsOuterSides) {
         const std::vector<vcl::TRect> want =
             lit ? std::vector<vcl::TRect>{vcl::TRect(-1, -1, 16, ht + 1), vcl::TRect(0, -1, 17, ht + 1)}
                 : std::vector<vcl::TRect>{vcl::TRect(0, 0, 16, ht), vcl::TRect(0, 0, 16, ht)};
-        EXPECT_EQ(faces, want) << (lit ? "lit" : "unlit");
+        EXPECT_EQ(faces, want) << how;
     }
 }
 
