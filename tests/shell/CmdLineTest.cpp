@@ -243,7 +243,9 @@ TEST(CommandLineOptions, PathsAreTakenFromTheWorkingFolder) {
         EXPECT_EQ(p.Profiles.value(0), c.profile) << arg;
         EXPECT_EQ(p.Lists.value(0), c.list) << arg;
         EXPECT_EQ(p.Added.value(0), c.added) << arg;
-        if (!c.ffmpeg.isEmpty()) EXPECT_EQ(p.Params.ffmpeg, c.ffmpeg) << arg;
+        if (!c.ffmpeg.isEmpty()) {
+            EXPECT_EQ(p.Params.ffmpeg, c.ffmpeg) << arg;
+        }
         EXPECT_TRUE(p.BadProfiles.isEmpty()) << arg << ": " << p.BadProfiles.join(' ').toStdString();
     }
     EXPECT_EQ(Parse({"gone.webm"}).NotFound, QStringList{w + "/gone.webm"});

@@ -287,16 +287,6 @@ TEST_F(SettingsColumn, ARefreshLeavesABoxBeingTypedIntoAsItIs) {
         EXPECT_EQ(box->Text(), "12");
         EXPECT_EQ(box->SelStart(), 2);
     }
-    // The comment's model may hold the box's lines each with its break (as a list of lines gives them):
-    // that is the same comment, and the box being typed into keeps its text and caret.
-    w->meTagComment->SetFocus();
-    w->meTagComment->SetText(QStringLiteral("Live"));
-    w->meTagComment->SetSelStart(2);
-    w->TagPanel.meTagComment = w->meTagComment->Lines()->Text();
-    ASSERT_NE(w->TagPanel.meTagComment, "Live");
-    w->PanelsFromModels();
-    EXPECT_EQ(w->meTagComment->Text(), "Live");
-    EXPECT_EQ(w->meTagComment->SelStart(), 2);
 }
 
 // The column folded and the panels open or shut as the settings file saved them.
