@@ -206,6 +206,9 @@ TEST_F(Editors, ALitFrameLightsTheButtonFacesAndGrowsThemOverItsOuterSides) {
             Away();
         if (how == 2) form->Edit->SetFocus();
         h.Pump();
+        if (how == 2) {
+            EXPECT_TRUE(form->Edit->MouseInControl()) << "the focus counts as the pointer in";
+        }
         TRecordingSkin::Log().clear();
         form->Edit->InvalidateFrame();
         h.Pump();
@@ -221,6 +224,86 @@ TEST_F(Editors, ALitFrameLightsTheButtonFacesAndGrowsThemOverItsOuterSides) {
         EXPECT_EQ(faces, want) << how;
     }
 }
+
+// Without a skin the drop-down face is raised while the frame or the button is lit and sunken while
+// pushed; otherwise it keeps the plain window-coloured frame.
+struct PlainArrowCase {
+    bool frameHot, buttonHot, pushed;
+    vcl::TColor topLeft, bottomRight;
+};
+
+class PlainDropDownFace : public Editors, public ::testing::WithParamInterface<PlainArrowCase> {};
+
+TEST_P(PlainDropDownFace, EdgeFollowsTheLitAndPushedStates) {
+    const PlainArrowCase& c = GetParam();
+    Use(sknNone);
+    vcl::TBitmap bitmap;
+    bitmap.SetPixelFormat(vcl::pf32bit);
+    bitmap.SetSize(24, 20);
+    PaintDropDownButton(bitmap.Canvas(), vcl::TRect(0, 0, 24, 20), true, c.frameHot, c.buttonHot, c.pushed, true);
+    // The face starts four pixels in.
+    EXPECT_EQ(vcl::ColorToRGB(bitmap.Canvas()->Pixels(4, 0)), vcl::ColorToRGB(c.topLeft));
+    EXPECT_EQ(vcl::ColorToRGB(bitmap.Canvas()->Pixels(23, 19)), vcl::ColorToRGB(c.bottomRight));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlainDropDownFace,
+    ::testing::Values(PlainArrowCase{false, false, false, vcl::clWindow, vcl::clWindow},
+                      PlainArrowCase{true, false, false, vcl::clBtnHighlight, vcl::clBtnShadow},
+                      PlainArrowCase{false, true, false, vcl::clBtnHighlight, vcl::clBtnShadow},
+                      PlainArrowCase{true, true, true, vcl::clBtnShadow, vcl::clBtnHighlight}));
+
+// A button with a caption lights (face and text) under the pointer on it or with its edit lit, also in
+// an edit that has no lit frame of its own.
+struct CaptionButtonCase {
+    bool plainEdit; // a bare skinned edit, which never lights its frame
+    bool onButton;  // the pointer on the button rather than on the edit's text
+    TSkSkinStatesType state;
+};
+
+class CaptionEditButton : public Editors, public ::testing::WithParamInterface<CaptionButtonCase> {
+public:
+    struct TOpenButton : TSkEditButton {
+        using TSkEditButton::TSkEditButton;
+        using TSkEditButton::AdjustFont;
+    };
+};
+
+TEST_P(CaptionEditButton, LightsUnderThePointerOnItOrWithItsEdit) {
+    const CaptionButtonCase& c = GetParam();
+    Use(sknSkin);
+    GetCurrentSkin()->Options(skncEditButton, sknsNormal)->SetTextColor(vcl::clBlue);
+    GetCurrentSkin()->Options(skncEditButton, sknsHotTrack)->SetTextColor(vcl::clRed);
+    vcl::TWinControl* edit = form->Edit;
+    if (c.plainEdit) {
+        auto* plain = new TSkUnicodeEdit(form);
+        plain->SetParent(form);
+        plain->SetBounds(10, 100, 120, 24);
+        edit = plain;
+    }
+    auto* button = new TOpenButton(edit);
+    button->SetParent(edit);
+    button->SetAlign(vcl::alRight);
+    button->SetWidth(30);
+    button->SetCaption(QStringLiteral("..."));
+    h.Pump();
+    h.MoveTo(c.onButton ? static_cast<vcl::TControl*>(button) : edit, POINT{5, 5});
+    h.Pump();
+    TRecordingSkin::Log().clear();
+    button->Invalidate();
+    h.Pump();
+    ASSERT_GE(TRecordingSkin::Count(skncEditButton), 1);
+    EXPECT_EQ(TRecordingSkin::Last(skncEditButton).State, c.state);
+    vcl::TFont font;
+    button->AdjustFont(&font);
+    EXPECT_EQ(font.Color(), c.state == sknsHotTrack ? vcl::clRed : vcl::clBlue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaptionEditButton,
+                         ::testing::Values(CaptionButtonCase{false, false, sknsHotTrack},
+                                           CaptionButtonCase{false, true, sknsHotTrack},
+                                           CaptionButtonCase{true, true, sknsHotTrack},
+                                           CaptionButtonCase{true, false, sknsNormal}));
 
 // ---- the combo box ----
 
@@ -387,7 +470,8 @@ TEST_F(Combo, AutoDropDownWidthFitsTheWidestItemAndNeverNarrows) {
     SetComboDropDownWidth(nullptr, 8);
     SetComboDropDownWidth(form->Combo, 8);
     EXPECT_EQ(dropped(), form->Combo->Width());   // short items: as wide as the combo
-    const QString wide = QStringLiteral("A profile name far wider than the combo box itself");
+    // The items are drawn with their ampersands, so they are measured with them.
+    const QString wide = QStringLiteral("A profile name & more, far wider than the combo box itself");
     form->Combo->Items()->Add(wide);
     form->Combo->SetAutoDropDownWidth(true);
     form->Combo->RecreateWnd();
@@ -469,6 +553,22 @@ TEST_F(Combo, ThePointerComingInLightsTheFrameAtOnceAndTheFocusCountsAsIn) {
     EXPECT_TRUE(form->Combo->MouseInControl());
     h.MoveTo(form->Combo, POINT{10, 10});
     EXPECT_EQ(form->Combo->MouseTimer(), nullptr);
+}
+
+// Every new font is measured again (a new window), however often it changes; an owner-drawn combo
+// measures its items itself and keeps its window.
+TEST_F(Combo, EachFontChangeRemeasuresTheEditPart) {
+    for (const int size : {20, 9, 14}) {
+        form->Combo->Font()->SetSize(size);
+        h.Pump();
+        const int font = GetFontTextHeight(form->Combo, form->Combo->Font());
+        EXPECT_EQ(int(SendMessageW(form->Combo->Handle(), CB_GETITEMHEIGHT, WPARAM(-1), 0)), font + 2) << size;
+    }
+    form->Combo->SetStyle(vcl::csOwnerDrawVariable);
+    h.Pump();
+    const HWND wnd = form->Combo->Handle();
+    form->Combo->Perform(CM_SKFONTCHANGED, WPARAM(0), LPARAM(0));
+    EXPECT_EQ(form->Combo->Handle(), wnd);
 }
 
 TEST_F(Combo, DropDownListIsOwnerDrawnWithAnEditPartOfTheFontHeightPlusTwo) {
