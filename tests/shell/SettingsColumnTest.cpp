@@ -149,6 +149,9 @@ TEST_F(SettingsColumn, ControlsWriteTheSettingsAndShowWhatAProfileLoads) {
     EXPECT_EQ(w->TagPanel.edTagArtist, "Someone");
     w->spedTimeStartS->SetValue(42);
     EXPECT_EQ(w->EncoderPanel.spedTimeStartS.Value, 42) << "a spin edit's change reaches its setting";
+    w->tbAudioVolume->SetPosition(150);
+    EXPECT_EQ(w->EncoderPanel.tbAudioVolume.Position, 150) << "the volume bar's move reaches its setting";
+    EXPECT_EQ(w->lblAudioVolumeInfo->Caption(), "1.50x");
 
     // A profile read into the settings shows in the controls.
     const QString profile = Program.Write("profiles/loud.ini",
