@@ -1688,7 +1688,9 @@ TEST_F(MainWindow, TheErrorLogWithoutADisplayOrWindowIsWrittenOnStandardError) {
         EXPECT_TRUE(err.contains("Errors (1)\n")) << err.toStdString();
         EXPECT_TRUE(err.contains("Error # 1")) << err.toStdString();
         EXPECT_TRUE(err.contains("Error while decoding stream #0:1: Invalid argument")) << err.toStdString();
-        if (errors) EXPECT_FALSE(errors->Visible());
+        if (errors) {
+            EXPECT_FALSE(errors->Visible());
+        }
         FormErrors = nullptr;
     }
 }
