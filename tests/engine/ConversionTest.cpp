@@ -30,6 +30,7 @@
 #include "rtl/Files.h"
 #include "tests/support/Peers.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/OpusAnalysis.h"
 
 namespace {
 
@@ -114,14 +115,7 @@ protected:
     static QString Mp3(const QString& Input) { return rtl::ChangeFileExt(Input, QStringLiteral(".mp3")); }
     // Every input: 40 s of Opus.
     static engine::TVideoFileInfo OpusInfo(const String& FileName) {
-        engine::TVideoFileInfo info;
-        info.SetFileName(FileName);
-        info.Seconds = 40;
-        info.NumberOfAudioStreams = 1;
-        info.AudioStreams[0].Exists = true;
-        info.AudioStreams[0].Codec = QStringLiteral("Opus");
-        info.AudioStreams[0].CodecFF = QStringLiteral("opus");
-        return info;
+        return test_support::OpusAnalysis(FileName, 40);
     }
 
     engine::TRunResult Execute() {

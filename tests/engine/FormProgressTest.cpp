@@ -16,6 +16,7 @@
 #include "rtl/Files.h"
 #include "tests/support/Peers.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/OpusAnalysis.h"
 #include "tests/support/windows/FormHarness.h"
 
 namespace {
@@ -37,14 +38,7 @@ protected:
     void Attach() {
         Run = std::make_unique<engine::TConversionRun>(Panel, Rows, *Form, Params);
         Run->Analyse = [](const String& FileName, const String&) {
-            engine::TVideoFileInfo info;
-            info.SetFileName(FileName);
-            info.Seconds = 40;
-            info.NumberOfAudioStreams = 1;
-            info.AudioStreams[0].Exists = true;
-            info.AudioStreams[0].Codec = QStringLiteral("Opus");
-            info.AudioStreams[0].CodecFF = QStringLiteral("opus");
-            return info;
+            return test_support::OpusAnalysis(FileName, 40);
         };
         Run->ErrorOutput = [](const String&) {};
         Form->SetRun(Run.get());

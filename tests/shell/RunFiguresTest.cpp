@@ -10,6 +10,7 @@
 #include "app/engine/ConRun.h"
 #include "app/engine/Procs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/OpusAnalysis.h"
 
 namespace {
 
@@ -55,14 +56,7 @@ TEST(RunFigures, EachRowStartsAtItsOwnNumberAndNoPercent) {
         // The real analysis runs the prober as a console child: each of its lines goes to the handler.
         if (engine::OnConsoleLine)
             engine::OnConsoleLine(0, QStringLiteral("  Duration: 00:00:40.00, bitrate: 96 kb/s"), true);
-        engine::TVideoFileInfo info;
-        info.SetFileName(FileName);
-        info.Seconds = 40;
-        info.NumberOfAudioStreams = 1;
-        info.AudioStreams[0].Exists = true;
-        info.AudioStreams[0].Codec = QStringLiteral("Opus");
-        info.AudioStreams[0].CodecFF = QStringLiteral("opus");
-        return info;
+        return test_support::OpusAnalysis(FileName, 40);
     };
     run.ErrorOutput = [](const String&) {};
     run.Execute();
