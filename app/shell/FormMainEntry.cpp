@@ -169,6 +169,8 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
             if (Hooks.OnStep) Hooks.OnStep("shown");
             addStartFiles();
             if (Hooks.OnStep) Hooks.OnStep("loop");
+            // Shown above: a window the user hid while the files were added (to the tray) stays hidden.
+            vcl::Application->SetShowMainForm(false);
             if (Hooks.RunLoop)
                 Hooks.RunLoop();
             else

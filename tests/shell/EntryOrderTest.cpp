@@ -127,6 +127,24 @@ TEST_F(EntryOrder, TheWindowShowsAddingBeforeTheCommandLinesFilesAreAdded) {
     EXPECT_EQ(FormMain->ng->RowCount(), 1);
 }
 
+// A window its user hides (to the tray, Ctrl+Shift+M) while the command line's files are added stays
+// hidden once the message loop runs: the loop does not show it a second time.
+TEST_F(EntryOrder, AWindowHiddenWhileTheFilesAreAddedStaysHidden) {
+    const QString input = Dir.Write(QStringLiteral("clip.webm"), QByteArray(1000, 'm'));
+    Step_ = [](const std::string& Step) {
+        if (Step == "add") FormMain->Hide();
+    };
+    bool hiddenInLoop = false;
+    Loop = [&hiddenInLoop] {
+        vcl::Application->Terminate(); // the loop takes its messages, then ends
+        vcl::Application->Run();
+        hiddenInLoop = !FormMain->Visible();
+    };
+    EXPECT_EQ(Run({input}, true), 0);
+    ASSERT_NE(FormMain, nullptr);
+    EXPECT_TRUE(hiddenInLoop) << "the message loop showed the hidden window again";
+}
+
 // Whatever fails while the windows are made, an unattended run (no display, or -AUTOCONVERT) says so on
 // standard error and converts nothing, with status 2: a window's creation that raised (the class library
 // catches it) as much as an error out of the start itself. The window's user gets the error as before.
