@@ -1,4 +1,4 @@
-// Pipes, child processes and process snapshots of the stand-in, over pipe2, fork and exec, waitpid
+// Pipes, child processes and process snapshots of the stand-in, over pipe2, vfork and exec, waitpid
 // and /proc.
 #include "win/kernel32/winbase.h"
 #include "win/kernel32/Utf8.h"
@@ -455,9 +455,13 @@ BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize,
 }
 
 // Starts Path in a child that dies with this process (a program killed by SIGKILL leaves no encoder
-// writing on). The death signal can only be asked for in the child itself, which posix_spawn cannot do:
-// the child is forked, and makes only async-signal-safe calls until exec. StdFds[k] < 0 leaves handle k
-// as it is; Cwd may be null. Returns 0, or the errno of the step that failed (exec's included).
+// writing on). The death signal can only be asked for in the child itself, which posix_spawn cannot do.
+// The child comes from vfork: it borrows this process's memory until exec, while this thread waits, so a
+// start costs the same however much memory the program holds (a fork copied the page tables and left
+// every page copy-on-write, each first write after it a fault: a long run's output lists made every
+// encoder start slower). Until exec the child makes only system calls and writes nothing but the locals
+// of its own block (and errno, which the parent reads only when vfork failed). StdFds[k] < 0 leaves
+// handle k as it is; Cwd may be null. Returns 0, or the errno of the step that failed (exec's included).
 int SpawnChild(pid_t& Pid, const char* Path, char* const* Argv, const int (&StdFds)[3], const char* Cwd,
                bool NewGroup) {
     int report[2];
@@ -475,7 +479,7 @@ int SpawnChild(pid_t& Pid, const char* Path, char* const* Argv, const int (&StdF
     sigset_t all, saved;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &saved);
-    const pid_t pid = fork();
+    const pid_t pid = vfork();
     if (pid == 0) {
         auto fail = [&](int Error) {
             const ssize_t written = write(report[1], &Error, sizeof Error);

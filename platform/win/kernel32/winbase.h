@@ -1,5 +1,5 @@
 // win/kernel32/winbase.h: kernel objects of the Win32 stand-in: handles, the last error, pipes,
-// processes over posix_spawn, process snapshots over /proc.
+// processes over vfork and exec, process snapshots over /proc.
 //
 // Handles are small numbers (multiples of 4 from 0x100 up), so code that keeps a process handle in
 // 32 bits can widen it back. Waiting on the read end of a pipe is allowed here (Windows has no such
