@@ -7,7 +7,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,9 +17,12 @@
 #include <unistd.h>
 
 #include "app/engine/ConRun.h"
+#include "tests/support/TempDir.h"
 #include "win/windows.h"
 
 namespace {
+
+using testing_support::TempDir;
 
 std::unique_ptr<rtl::TStringList> ListOf(const QStringList& Lines) {
     auto list = std::make_unique<rtl::TStringList>();
@@ -197,6 +202,36 @@ TEST(EncoderProgress, ReadsASizeWithoutItsUnitAndNoTimeAtTheLinesEnd) {
     EXPECT_EQ(p.PositionSec, 2);
 }
 
+// The size and bit rate at the edges of their units: the first "kB" goes wherever it stands, and a bit
+// rate is cut at its unit even with no number before it.
+struct LineCase {
+    const char* name;
+    const char* line;
+    const char* size;
+    const char* bitrate;
+};
+
+class ProgressLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ProgressLine, ReadsTheSizeAndBitrate) {
+    const LineCase& c = GetParam();
+    engine::TEncoderProgress p;
+    engine::ParseEncoderProgressLine(QString::fromLatin1(c.line), p);
+    EXPECT_EQ(p.Size, QString::fromLatin1(c.size));
+    EXPECT_EQ(p.Bitrate, QString::fromLatin1(c.bitrate));
+    EXPECT_EQ(p.Speed, "1x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProgressLine,
+    ::testing::Values(LineCase{"Whole", "size=  512kB time=00:00:10.00 bitrate= 419.4kbits/s speed=1x",
+                               "512.00 KB", "419.4 kbits/s"},
+                      LineCase{"UnitBeforeTheNumber", "size=kB5 time=00:00:01.00 bitrate=8.0kbits/s speed=1x",
+                               "5.00 KB", "8.0 kbits/s"},
+                      LineCase{"UnitAlone", "size=kB time=00:00:01.00 bitrate=kbits/s speed=1x", "kB",
+                               " kbits/s"}),
+    [](const auto& Info) { return std::string(Info.param.name); });
+
 TEST(EncoderProgress, PercentStaysWithinItsRange) {
     EXPECT_EQ(engine::ProgressPercent(10, 0), 0);
     EXPECT_EQ(engine::ProgressPercent(0, 40), 0);
@@ -217,6 +252,10 @@ TEST(ClockSeconds, FollowsTheClockTextRules) {
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("1:30"), 3600.0);
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("x:2:1.5"), 121.5);
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds(":1:30"), 90.0); // an empty hours part is no hour
+    EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("1::30"), 3630.0); // nor an empty minutes part a minute
+    // Seconds that read as no finite number are none.
+    EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("00:00:inf"), 0.0);
+    EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("00:01:nan"), 60.0);
     // Hours past what 64 bits of seconds hold read as a huge time, not an overflow.
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("6148914691236517204:00:00"), 6148914691236517204.0 * 3600);
     EXPECT_DOUBLE_EQ(engine::ParseClockSeconds("6148914691236517204:00"), 6148914691236517204.0 * 3600);
@@ -284,6 +323,18 @@ TEST(EncoderLogFilter, FindsContainedTextsAtEveryPlaceAndNotTheirNearMisses) {
             engine::FilterEncoderLog(list.get());
             EXPECT_EQ(list->Count(), 1) << line.toStdString();
         }
+}
+
+// A line is its own characters only: a text that the characters after it in memory would complete (a
+// line may be a view into a longer buffer) is not found, neither contained nor at the start.
+TEST(EncoderLogFilter, ATextCutAtTheLinesEndIsNotCompletedByWhatFollowsIt) {
+    static const char16_t contained[] = u"#pts has no value", start[] = u"Press [q] to stop";
+    for (const auto& [buffer, length] : {std::pair{contained, 14}, std::pair{start, 12}}) {
+        const QString line = QString::fromRawData(reinterpret_cast<const QChar*>(buffer), length);
+        auto list = ListOf({line});
+        engine::FilterEncoderLog(list.get());
+        EXPECT_EQ(Lines(*list), QStringList{line});
+    }
 }
 
 // A list that owns its objects frees those of the noise lines only (the sanitizer sees a leak or a
@@ -366,6 +417,19 @@ TEST(TerminateApp, StopsOnlyTheChildrenRunningThatExecutable) {
     EXPECT_EQ(c.ExitCode(0), DWORD(STILL_ACTIVE));
     EXPECT_TRUE(engine::TerminateApp(fake));
     EXPECT_EQ(c.ExitCode(5000), 1u);
+}
+
+// A spelling with ".." after a linked folder names the file the link leads to, not the one the text
+// would name with the ".." taken off first.
+TEST(TerminateApp, FollowsALinkedFolderBeforeItsDotDot) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("real/sub"));
+    std::filesystem::copy_file("/bin/sleep", dir.File("real/sleep"));
+    std::filesystem::create_directory_symlink(dir.File("real/sub"), dir.File("link"));
+    Child child(dir.QFile(QStringLiteral("real/sleep")) + QStringLiteral(" 20"));
+    ASSERT_TRUE(child.Started);
+    EXPECT_TRUE(engine::TerminateApp(dir.QFile(QStringLiteral("link/../sleep"))));
+    EXPECT_EQ(child.ExitCode(5000), 1u);
 }
 
 } // namespace
