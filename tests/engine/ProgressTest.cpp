@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -326,7 +327,8 @@ TEST(EncoderLogFilter, FindsContainedTextsAtEveryPlaceAndNotTheirNearMisses) {
 }
 
 // A line is its own characters only: a text that the characters after it in memory would complete (a
-// line may be a view into a longer buffer) is not found, neither contained nor at the start.
+// line may be a view into a longer buffer) is not found, neither contained nor at the start; and a line
+// that ends where its memory ends is read no further, however far the window's last step goes.
 TEST(EncoderLogFilter, ATextCutAtTheLinesEndIsNotCompletedByWhatFollowsIt) {
     static const char16_t contained[] = u"#pts has no value", start[] = u"Press [q] to stop";
     for (const auto& [buffer, length] : {std::pair{contained, 14}, std::pair{start, 12}}) {
@@ -335,6 +337,21 @@ TEST(EncoderLogFilter, ATextCutAtTheLinesEndIsNotCompletedByWhatFollowsIt) {
         engine::FilterEncoderLog(list.get());
         EXPECT_EQ(Lines(*list), QStringList{line});
     }
+    // Every cut of them put last before a page that cannot be read.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* const map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(map) + page, page, PROT_NONE), 0);
+    for (const char16_t* buffer : {contained, start})
+        for (size_t length = 3; buffer[length]; ++length) {
+            char16_t* const at = reinterpret_cast<char16_t*>(static_cast<char*>(map) + page) - length;
+            std::copy(buffer, buffer + length, at);
+            const QString line = QString::fromRawData(reinterpret_cast<const QChar*>(at), qsizetype(length));
+            auto list = ListOf({line});
+            engine::FilterEncoderLog(list.get());
+            EXPECT_EQ(list->Count(), 1) << line.toStdString();
+        }
+    munmap(map, 2 * page);
 }
 
 // A list that owns its objects frees those of the noise lines only (the sanitizer sees a leak or a
