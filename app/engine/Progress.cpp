@@ -224,7 +224,9 @@ void ParseEncoderProgressLine(const String& Line, TEncoderProgress& Progress) {
     if (Line.contains(QStringLiteral("bitrate="))) {
         String bitrate = rtl::Trim(After(Line, QStringLiteral("bitrate=")));
         const int k = bitrate.indexOf(QStringLiteral("kbits/s"));
+        // Without its unit ("N/A" before the first packet) the bit rate is one word, not the rest of the line.
         if (k >= 0) bitrate = rtl::Trim(bitrate.left(k)) + QStringLiteral(" kbits/s");
+        else bitrate = bitrate.left(bitrate.indexOf(u' '));
         Progress.Bitrate = bitrate;
     }
     const String beforeTime = Line.left(Line.indexOf(QStringLiteral("time=")));

@@ -230,7 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"UnitBeforeTheNumber", "size=kB5 time=00:00:01.00 bitrate=8.0kbits/s speed=1x",
                                "5.00 KB", "8.0 kbits/s"},
                       LineCase{"UnitAlone", "size=kB time=00:00:01.00 bitrate=kbits/s speed=1x", "kB",
-                               " kbits/s"}),
+                               " kbits/s"},
+                      // The encoder's first line, before a packet is written.
+                      LineCase{"NoRateYet", "size=       0kB time=00:00:00.00 bitrate=N/A speed=1x", " 0 bytes",
+                               "N/A"}),
     [](const auto& Info) { return std::string(Info.param.name); });
 
 TEST(EncoderProgress, PercentStaysWithinItsRange) {
