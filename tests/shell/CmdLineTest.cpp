@@ -5,11 +5,14 @@
 
 #include <QDir>
 
+#include <cstdio>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/engine/Procs.h"
+#include "rtl/Files.h"
 #include "rtl/System.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
@@ -76,6 +79,7 @@ struct OptionCase {
     QString outDir{};
     QString outFile{};
     QStringList unknown{};
+    QStringList notFound{};
 };
 
 class OptionTable : public ::testing::TestWithParam<OptionCase> {};
@@ -91,6 +95,7 @@ TEST_P(OptionTable, SetsTheRunParameters) {
     EXPECT_EQ(r.OutDir, c.outDir);
     EXPECT_EQ(r.OutFile, c.outFile);
     EXPECT_EQ(Parse(c.args).Unknown, c.unknown);
+    EXPECT_EQ(Parse(c.args).NotFound, c.notFound);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{.name = "outFileKeepsCaseLosesQuotes", .args = {"-OutFile=My \"Song\".MP3"},
                    .outFile = "My Song.MP3"},
         OptionCase{.name = "unknownNamed", .args = {"-VERBOSE", "/no/such/file.webm", "", " -foo "},
-                   .unknown = {"-VERBOSE", "-foo"}},
+                   .unknown = {"-VERBOSE", "-foo"}, .notFound = {"/no/such/file.webm"}}, // "" is nothing
         OptionCase{.name = "typoConvertsNothing", .args = {"-AUTOCONVRT", "-AUTOCLOSE"}, .autoClose = true,
                    .unknown = {"-AUTOCONVRT"}},
         OptionCase{.name = "helpIsKnown", .args = {"--help", "-H", "-?", "-Help"}}),
@@ -266,6 +271,29 @@ TEST(CommandLineOptions, WithoutHomeTheTildeIsTheUsersHome) {
     }
 }
 
+// With no home at all (no HOME, and a user the password database does not know), "~/" names nothing: not
+// the working folder's "~", and no profile is taken from a path that names nothing.
+TEST(CommandLineOptions, WithoutAnyHomeTheTildeNamesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can become a user the password database does not know";
+    TempDir dir;
+    QDir(dir.QPath()).mkpath("~");
+    dir.Write("~/song.webm", "x");
+    dir.Write("~/p.ini", ProfileText);
+    const WorkingFolder cd(dir.QPath(), dir.QPath());
+    EXPECT_EXIT(
+        {
+            qunsetenv("HOME");
+            if (::setuid(54321) != 0 || ::getpwuid(54321)) std::_Exit(3);
+            const Parsed p = Parse({"~/song.webm", "-OUTDIR=~/out", "-PROFILE=~/p.ini"});
+            const bool nothing = shell::HomeFolder().isEmpty() && p.Added.isEmpty() && p.Profiles.isEmpty() &&
+                                 p.Params.RunParams.OutDir.isEmpty() && p.NotFound.size() == 1 &&
+                                 p.BadProfiles.size() == 1 && p.BadProfiles[0].endsWith(" does not exist");
+            std::fprintf(stderr, "%s\n", qPrintable(p.BadProfiles.join('|')));
+            std::_Exit(nothing ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Why an argument names no file, as the run says it: the system's words where a "not found" would hide
 // what happened.
 TEST(CommandLineOptions, TheReasonAFileWasNotFound) {
@@ -361,6 +389,16 @@ TEST(CommandLineOptions, UnknownOptionsAreNamedWithTheOptionsThereAre) {
     EXPECT_FALSE(shell::AsksForHelp({"a.webm", "--helper"}));
     EXPECT_TRUE(shell::AsksToAutoConvert({"x", " -autoconvert"}));
     EXPECT_FALSE(shell::AsksToAutoConvert({"-AUTOCONVRT", "-AUTOCONVERT=1"}));
+}
+
+// The program's arguments are the ones after the executable, every one of them.
+TEST(CommandLineOptions, ProcessArgsAreTheArgumentsAfterTheProgram) {
+    char arg0[] = "tunewright", arg1[] = "-AUTOCONVERT", arg2[] = "two words.webm";
+    char* argv[] = {arg0, arg1, arg2};
+    rtl::InitParams(3, argv);
+    const QStringList args = shell::ProcessArgs();
+    rtl::InitParams(0, nullptr);
+    EXPECT_EQ(args, QStringList({"-AUTOCONVERT", "two words.webm"}));
 }
 
 TEST(CommandLineOptions, FileArgumentsAreAddedOrLoadedAsLists) {
@@ -465,7 +503,7 @@ TEST_F(FileRows, OnlyMoreThanOneChapterSplitsAFile) {
         "probe.sh",
         "#!/bin/sh\n"
         "for f; do :; done\n"
-        "n=0; while [ $n -lt \"$(cat \"$f\")\" ]; do\n"
+        "c=$(cat \"$f\"); n=0; while [ $n -lt $c ]; do\n"
         "  printf '[chapters.chapter.%d]\\nid=%d\\nstart_time=%d.000000\\nend_time=%d.000000\\n\\n' "
         "$n $n $n $((n + 1))\n"
         "  n=$((n + 1)); done\n");
@@ -473,16 +511,31 @@ TEST_F(FileRows, OnlyMoreThanOneChapterSplitsAFile) {
     const struct {
         const char* chapters;
         int rows;
-    } cases[] = {{"0", 1}, {"1", 1}, {"2", 3}};
+        bool split = true;
+        engine::TFileAnalysis analysis = engine::faQuick;
+    } cases[] = {{"0", 1},
+                 {"1", 1},
+                 {"2", 3},
+                 {"300", 257}, // the first 256 chapters, and no slot past them read
+                 {"2", 1, false},
+                 {"2", 1, true, engine::faNone}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.chapters);
+        SCOPED_TRACE(testing::Message() << c.chapters << " split " << c.split << " analysis " << int(c.analysis));
+        Params.SplitChapters = c.split;
+        Params.FileAnalysis = c.analysis;
         engine::TFileRows rows;
         const QString file = Dir.Write(QString("%1.webm").arg(c.chapters), c.chapters);
         EXPECT_EQ(shell::AddToList(rows, file, true, Params), c.rows);
         ASSERT_EQ(rows.Rows.size(), size_t(c.rows));
         EXPECT_EQ(rows.Rows[0].Checked, c.rows == 1); // a file kept whole stays checked
-        for (size_t i = 1; i < rows.Rows.size(); ++i)
-            EXPECT_EQ(rows.Rows[i].Info.ChapterEndMs, int(i) * 1000);
+        EXPECT_FALSE(rows.Rows[0].Info.bChapter);
+        for (size_t i = 1; i < rows.Rows.size(); ++i) {
+            const engine::TFileRow& r = rows.Rows[i];
+            EXPECT_TRUE(r.Checked && r.Info.bChapter);
+            EXPECT_EQ(r.Info.ChapterNo, QString::number(i));
+            EXPECT_EQ(r.Info.ChapterStartMs, int(i - 1) * 1000);
+            EXPECT_EQ(r.Info.ChapterEndMs, int(i) * 1000);
+        }
     }
 }
 
