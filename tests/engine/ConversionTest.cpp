@@ -751,6 +751,7 @@ TEST_F(ConversionRun, NothingCheckedEndsEarlyWithoutAWord) {
     const engine::TRunResult r = Execute();
     EXPECT_EQ(r.EndedEarly, engine::reNothingChecked);
     EXPECT_TRUE(View.Messages.isEmpty());
+    EXPECT_TRUE(View.Statuses.isEmpty()) << View.Statuses.join('|').toStdString(); // no "Error ()"
     EXPECT_FALSE(View.ProgressShown);
 }
 
