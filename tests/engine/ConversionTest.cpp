@@ -612,6 +612,23 @@ TEST_F(ConversionRun, AStartBeforeTheEndOrInAnUnknownLengthConverts) {
     }
 }
 
+// The progress figure counts the range's own length: 10 s of a range of 20 s is half.
+TEST_F(ConversionRun, TheFigureCountsTheRangesLength) {
+    Panel.chTimeStart = true;
+    Panel.spedTimeStartS.Value = 20;
+    Panel.spedTimeEndS.Value = 40;
+    for (const bool end : {false, true}) {
+        SCOPED_TRACE(end);
+        Rows.Rows.clear();
+        View = RecordingView();
+        Panel.chTimeEnd = end;
+        AddRow(QStringLiteral("a.webm"));
+        EXPECT_EQ(Execute().ExitStatus(), 0);
+        EXPECT_EQ(Run->ExpectedDurationSec, 20);
+        EXPECT_TRUE(View.MainCaptions.contains("(1/1) 50 % - Tunewright")) << View.MainCaptions.join('|').toStdString();
+    }
+}
+
 // Where the analysis knows only whole seconds, they are the length.
 TEST_F(ConversionRun, AStartAtTheWholeSecondsLengthFails) {
     const QString a = AddRow(QStringLiteral("a.webm"));
