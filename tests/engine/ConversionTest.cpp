@@ -612,11 +612,11 @@ TEST_F(ConversionRun, AStartBeforeTheEndOrInAnUnknownLengthConverts) {
     }
 }
 
-// The progress figure counts the range's own length: 10 s of a range of 20 s is half.
+// The progress figure counts the range's own length: 5 s of a range of 20 s is a quarter, of 10 s half.
 TEST_F(ConversionRun, TheFigureCountsTheRangesLength) {
     Panel.chTimeStart = true;
     Panel.spedTimeStartS.Value = 20;
-    Panel.spedTimeEndS.Value = 40;
+    Panel.spedTimeEndS.Value = 30;
     for (const bool end : {false, true}) {
         SCOPED_TRACE(end);
         Rows.Rows.clear();
@@ -624,8 +624,9 @@ TEST_F(ConversionRun, TheFigureCountsTheRangesLength) {
         Panel.chTimeEnd = end;
         AddRow(QStringLiteral("a.webm"));
         EXPECT_EQ(Execute().ExitStatus(), 0);
-        EXPECT_EQ(Run->ExpectedDurationSec, 20);
-        EXPECT_TRUE(View.MainCaptions.contains("(1/1) 50 % - Tunewright")) << View.MainCaptions.join('|').toStdString();
+        EXPECT_EQ(Run->ExpectedDurationSec, end ? 10 : 20);
+        const QString half = end ? "(1/1) 50 % - Tunewright" : "(1/1) 25 % - Tunewright"; // at 5 s
+        EXPECT_TRUE(View.MainCaptions.contains(half)) << View.MainCaptions.join('|').toStdString();
     }
 }
 
