@@ -547,13 +547,23 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         EncoderOutputList.Clear();
         FView.ClearEncoderValues();
         if (KeepFileDates) timesRead = GetFileTimes(row.FileName, times);
-        // A blank in the encoder's path would split it on the command line: quoted then.
-        const String exe = ep.ffmpeg.contains(u' ') || ep.ffmpeg.contains(u'"') ? QuoteFileName(ep.ffmpeg) : ep.ffmpeg;
+        // A blank in the encoder's path would split it on the command line: quoted then. A program name
+        // ends at its closing quote, so a name holding a quote stays bare (the blanks of a bare name are
+        // tried one after the other until a file is found).
+        const String exe =
+            ep.ffmpeg.contains(u' ') && !ep.ffmpeg.contains(u'"') ? QuoteFileName(ep.ffmpeg) : ep.ffmpeg;
         if (!Stopping()) {
             // Only a file the encoder was writing when the run stopped is offered for deletion: an
             // abort during the analysis must not name an earlier, whole file of the same name.
             FLastOutput = output;
-            FLastExitCode = RunConsoleApp(exe, ep.Params_OnePass, &EncoderOutputList, SW_HIDE);
+            try {
+                FLastExitCode = RunConsoleApp(exe, ep.Params_OnePass, &EncoderOutputList, SW_HIDE);
+            } catch (...) {
+                // The encoder never started: no partial file to ask about, and the claimed name is freed.
+                FLastOutput.clear();
+                DeleteOutput(FNamer.get(), output);
+                throw;
+            }
             if (!Stopping()) FLastOutput.clear();
         }
         if (FLastExitCode != 0) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -50,12 +51,14 @@ class RecordingView : public engine::TConversionView {
 public:
     engine::TConversionRun* Run = nullptr;
     std::function<void(RecordingView&)> OnPump;
-    uint64_t Now = 0;
-    int PumpStep = 0; // clock milliseconds per pump
+    uint64_t Now = 1000000; // milliseconds since boot, as a real clock gives: never near 0
+    int PumpStep = 0;       // clock milliseconds per pump
+    bool CloseAfter = true; // the progress window's "close after conversion" box
 
     bool ProgressShown = false;
     int ProgressHidden = 0;
     QStringList Messages, Questions, Statuses, MainCaptions;
+    std::vector<engine::TColor> StatusColors; // beside Statuses
     bool Answer = false;
     int ErrorLogShown = 0;
     bool ErrorLogModal = false;
@@ -67,8 +70,12 @@ public:
 
     void ShowProgress() override { ProgressShown = true; }
     void HideProgress() override { ++ProgressHidden; }
+    bool CloseAfterConversion() const override { return CloseAfter; }
     void SetMainCaption(const String& Text) override { MainCaptions << Text; }
-    void SetStatus(const String& Text, engine::TColor) override { Statuses << Text; }
+    void SetStatus(const String& Text, engine::TColor Color) override {
+        Statuses << Text;
+        StatusColors.push_back(Color);
+    }
     void SetBarPosition(int Value) override { LastBar = Value; }
     void Message(engine::TRunMessageKind, const String& Text) override { Messages << Text; }
     bool AskYesNo(const String& Text) override {
@@ -90,6 +97,21 @@ public:
     void WaitUntil(std::chrono::steady_clock::time_point Until) override {
         Pauses.push_back(Until);
         if (OnWait) OnWait(Until);
+    }
+};
+
+// The file list, which fails the test when the run asks it about a row it does not have.
+class BoundedRows : public engine::TFileRows {
+public:
+    bool IsChecked(int Row) const override { return TFileRows::IsChecked(Checked(Row)); }
+    engine::TFileRowInfo RowInfo(int Row) const override { return TFileRows::RowInfo(Checked(Row)); }
+    void SetStatus(int Row, const String& Status) override { TFileRows::SetStatus(Checked(Row), Status); }
+
+private:
+    int Checked(int Row) const {
+        if (Row >= 0 && Row < RowCount()) return Row;
+        ADD_FAILURE() << "row " << Row << " of " << RowCount();
+        throw std::out_of_range("row");
     }
 };
 
@@ -140,7 +162,7 @@ protected:
     TempDir Dir;
     engine::TAppParams Params;
     engine::TEncoderPanel Panel;
-    engine::TFileRows Rows;
+    BoundedRows Rows;
     RecordingView View;
     std::unique_ptr<engine::TConversionRun> Run;
     engine::TRunTexts Texts;
@@ -171,6 +193,8 @@ TEST_F(ConversionRun, ConvertsTheCheckedRowsTopToBottom) {
     EXPECT_TRUE(View.ProgressShown);
     EXPECT_EQ(View.LastBar, 100);
     EXPECT_EQ(View.Statuses.last(), "Done");
+    EXPECT_EQ(View.StatusColors.at(size_t(View.Statuses.indexOf("Done"))), Params.ColorOK); // the row's end
+    EXPECT_EQ(View.ProgressHidden, 1);
     EXPECT_EQ(View.AfterConversionCalls, 1);
     EXPECT_EQ(View.ErrorLogShown, 0);
     EXPECT_FALSE(View.Closed);
@@ -186,6 +210,14 @@ TEST_F(ConversionRun, ConvertsTheCheckedRowsTopToBottom) {
     EXPECT_TRUE(View.MainCaptions.contains("(2/2) 25 % - Tunewright"));
 }
 
+TEST_F(ConversionRun, TheProgressWindowStaysAfterTheRunWhenItsBoxSaysSo) {
+    AddRow(QStringLiteral("a.webm"));
+    View.CloseAfter = false;
+    EXPECT_EQ(Execute().ExitStatus(), 0);
+    EXPECT_TRUE(View.ProgressShown);
+    EXPECT_EQ(View.ProgressHidden, 0);
+}
+
 TEST_F(ConversionRun, AFailingRowIsLoggedNumberedAndTheRunGoesOn) {
     const QString bad = AddRow(QStringLiteral("fail.webm"));
     const QString good = AddRow(QStringLiteral("good.webm"));
@@ -199,6 +231,7 @@ TEST_F(ConversionRun, AFailingRowIsLoggedNumberedAndTheRunGoesOn) {
     EXPECT_EQ(Rows.Rows[1].Status, "Done");
     // The last row converted, but the run's status says that one failed.
     EXPECT_EQ(View.Statuses.last(), "Done - Errors (1)");
+    EXPECT_EQ(View.StatusColors.at(size_t(View.Statuses.indexOf("Error (1)"))), Params.ColorError);
     EXPECT_EQ(Run->ErrorLog.Count, 1);
     const QStringList log = Lines(Run->ErrorLog.Lines);
     ASSERT_GE(log.size(), 10);
@@ -394,7 +427,7 @@ TEST_F(ConversionRun, ARowWithoutAudioFailsWithWhatTheAnalysisFound) {
 // An encoder that is there but cannot be started ends the run with an error that names it; the status
 // says the run ended so, not "Done".
 TEST_F(ConversionRun, AnEncoderThatCannotStartIsNamed) {
-    AddRow(QStringLiteral("a.webm"));
+    const QString a = AddRow(QStringLiteral("a.webm"));
     Params.ffmpeg = Input(QStringLiteral("not executable"), "#!/bin/sh\n"); // no execute bit
     QString message;
     try {
@@ -409,6 +442,39 @@ TEST_F(ConversionRun, AnEncoderThatCannotStartIsNamed) {
     EXPECT_TRUE(View.Statuses.last().contains(Params.ffmpeg)) << View.Statuses.last().toStdString();
     EXPECT_EQ(Rows.Rows[0].Status, View.Statuses.last());
     EXPECT_FALSE(Run->bConverting);
+    // Nothing ran: no question about a partial file, and the name claimed for the output is gone.
+    EXPECT_TRUE(View.Questions.isEmpty()) << View.Questions.join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(Mp3(a)));
+}
+
+// The row's status says how the encoder ended: its exit code, what a file size limit's end (SIGXFSZ)
+// means, or that it wrote nothing, even when its word for that is all it printed. A blank or a quote in
+// the encoder's name does not split it.
+TEST_F(ConversionRun, TheStatusSaysHowTheEncoderEnded) {
+    const struct {
+        const char* encoder;
+        const char* script;
+        const char* status;
+    } cases[] = {
+        {"encoder.sh", "exit 3", "Error (3)"},
+        {"my encoder.sh", "kill -XFSZ $$", "Error (File too large)"},
+        {"the\"encoder\".sh", "kill -TERM $$", "Error (143)"},
+        {"my \"encoder\".sh", "exit 4", "Error (4)"},
+        {"encoder.sh",
+         "for a; do out=$a; done; printf header > \"$out\"\n"
+         "echo 'Output file is empty, nothing was encoded' >&2",
+         "Error (Empty output file)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Rows.Rows.clear();
+        Params.ffmpeg = Dir.Write(QString::fromUtf8(c.encoder), QByteArray("#!/bin/sh\n") + c.script + "\n");
+        QFile::setPermissions(Params.ffmpeg, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString a = AddRow(QStringLiteral("a.webm"));
+        EXPECT_EQ(Execute().ExitStatus(), 1);
+        EXPECT_EQ(Rows.Rows[0].Status, c.status);
+        EXPECT_FALSE(QFile::exists(Mp3(a))); // nothing of a failed row is left
+    }
 }
 
 // Parameters that cannot give a good output fail the row, with the reason in the language's words, and the
@@ -541,6 +607,26 @@ TEST_F(ConversionRun, AStartBeforeTheEndOrInAnUnknownLengthConverts) {
         Panel.spedTimeStartMs.Value = c.startMs % 1000;
         EXPECT_EQ(Execute().Outputs, QStringList({Mp3(a)}));
         EXPECT_EQ(Rows.Rows[0].Status, "Done");
+        // Without a length the encoder's lines give no figure: the titles keep the row's own.
+        EXPECT_FALSE(View.MainCaptions.contains("")) << View.MainCaptions.join('|').toStdString();
+    }
+}
+
+// The progress figure counts the range's own length: 5 s of a range of 20 s is a quarter, of 10 s half.
+TEST_F(ConversionRun, TheFigureCountsTheRangesLength) {
+    Panel.chTimeStart = true;
+    Panel.spedTimeStartS.Value = 20;
+    Panel.spedTimeEndS.Value = 30;
+    for (const bool end : {false, true}) {
+        SCOPED_TRACE(end);
+        Rows.Rows.clear();
+        View = RecordingView();
+        Panel.chTimeEnd = end;
+        AddRow(QStringLiteral("a.webm"));
+        EXPECT_EQ(Execute().ExitStatus(), 0);
+        EXPECT_EQ(Run->ExpectedDurationSec, end ? 10 : 20);
+        const QString half = end ? "(1/1) 50 % - Tunewright" : "(1/1) 25 % - Tunewright"; // at 5 s
+        EXPECT_TRUE(View.MainCaptions.contains(half)) << View.MainCaptions.join('|').toStdString();
     }
 }
 
@@ -642,6 +728,9 @@ TEST_P(EarlyEnd, ClosesWithStatusTwoAndOneMessage) {
         EXPECT_EQ(status, "Error (Couldn't create directory \"" + Params.RunParams.OutDir + "\" !)");
         EXPECT_EQ(Rows.Rows[0].Status, status);
     }
+    // No run is left to stop: an abort now (the window's close) hides the window.
+    Run->Abort();
+    EXPECT_EQ(View.ProgressHidden, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EarlyEnd,
@@ -680,6 +769,7 @@ TEST_F(ConversionRun, NothingCheckedEndsEarlyWithoutAWord) {
     const engine::TRunResult r = Execute();
     EXPECT_EQ(r.EndedEarly, engine::reNothingChecked);
     EXPECT_TRUE(View.Messages.isEmpty());
+    EXPECT_TRUE(View.Statuses.isEmpty()) << View.Statuses.join('|').toStdString(); // no "Error ()"
     EXPECT_FALSE(View.ProgressShown);
 }
 
@@ -715,6 +805,23 @@ TEST_F(ConversionRun, SilentUnattendedErrorsGoToStandardErrorNotToAWindow) {
     EXPECT_EQ(View.ErrorLogShown, 1);
     EXPECT_TRUE(View.ErrorLogModal);
     EXPECT_TRUE(View.Closed);
+}
+
+// Without errors an unattended run closes without an error log, in a window or on standard error.
+TEST_F(ConversionRun, AnUnattendedRunWithoutErrorsClosesWithoutALog) {
+    AddRow(QStringLiteral("good.webm"));
+    Params.RunParams.bAutoConvert = true;
+    Params.RunParams.bAutoClose = true;
+    for (const int silent : {0, 1}) {
+        SCOPED_TRACE(silent);
+        View = RecordingView();
+        Params.RunParams.Silent = silent;
+        EXPECT_EQ(Execute().ExitStatus(), 0);
+        EXPECT_TRUE(View.Closed);
+        EXPECT_EQ(View.ErrorLogShown, 0);
+        EXPECT_EQ(View.ErrorLogCaption, "Errors"); // the run's start caption, no count
+        EXPECT_TRUE(StdErr.isEmpty()) << StdErr.join('|').toStdString();
+    }
 }
 
 class AbortRun : public ConversionRun, public ::testing::WithParamInterface<bool> {};
@@ -871,6 +978,31 @@ TEST_F(ConversionRun, AForcedStopKillsOnlyOurOwnEncoder) {
     EXPECT_EQ(View.ErrorLogShown, 0); // not after a forced stop
 }
 
+// The abort timer forces the stop on the first encoder line once the abort is one second old, not before
+// and not a line later.
+TEST_F(ConversionRun, TheForcedStopComesWhenTheAbortIsOneSecondOld) {
+    AddRow(QStringLiteral("stubborn.webm"));
+    uint64_t abortedAt = 0, forcedAt = 0;
+    int linesAfter = 0;
+    View.OnPump = [&](RecordingView& v) {
+        if (!v.Run->bConverting || v.Run->EncoderOutputList.Count() == 0) return;
+        if (!v.Run->bAbortRequested) {
+            v.Run->Abort();
+            abortedAt = v.Now;
+            return;
+        }
+        // A millisecond short of the second for some lines, then on it, then past it (a stop that comes
+        // late still ends the test).
+        ++linesAfter;
+        v.Now = abortedAt + (linesAfter <= 5 ? 999 : linesAfter <= 10 ? 1000 : 1001);
+    };
+    View.OnWait = [&](std::chrono::steady_clock::time_point) { // the forced stop's grace time for its "q"
+        if (abortedAt != 0 && forcedAt == 0) forcedAt = View.Now;
+    };
+    EXPECT_TRUE(Execute().Aborted);
+    EXPECT_EQ(forcedAt - abortedAt, uint64_t(engine::TConversionRun::AbortTimerMs));
+}
+
 // The forced stop's "q" comes with a grace time: an encoder that obeys only the second "q" closes its output
 // and ends by itself instead of being killed.
 TEST_F(ConversionRun, AForcedStopGivesTheEncoderTimeToObeyItsSecondQ) {
@@ -977,6 +1109,9 @@ TEST(BatchScript, AScriptTheDiskCannotTakeIsNotSaved) {
     EXPECT_FALSE(bigSaved);
     EXPECT_TRUE(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(small.SaveToFile(dir.QFile(QStringLiteral("small.sh")))); // the limit gone, it is written
+    EXPECT_FALSE(small.SaveToFile(dir.QFile(QStringLiteral("no such folder/small.sh"))));
+    QDir(dir.QPath()).mkpath(QStringLiteral("a folder/in it"));
+    EXPECT_FALSE(small.SaveToFile(dir.QFile(QStringLiteral("a folder"))));
 }
 
 TEST_F(ConversionRun, KeepFileDatesGivesTheOutputTheInputsTimes) {
@@ -1086,8 +1221,11 @@ TEST(ProgressTexts, AScanGivesWhatTheWholeListGivesLineAfterLine) {
     check();
     expected = 20;
     check();
+    // Each text of the language alone.
     texts.ConvertingFile = "Konvertiere:";
+    check();
     texts.Conversion_Complete = "Fertig:";
+    check();
     texts.lblProgress = "Fortschritt:";
     check();
     out.Add("size=    1024kB time=00:00:15.00 bitrate= 419.4kbits/s speed=20.1x");
@@ -1096,7 +1234,7 @@ TEST(ProgressTexts, AScanGivesWhatTheWholeListGivesLineAfterLine) {
     check();
     out.Add("size=      64kB time=00:00:01.00 bitrate= 419.4kbits/s speed=20.1x");
     check();
-    EXPECT_EQ(step, 8);
+    EXPECT_EQ(step, 10);
 }
 
 // ---- language texts -----------------------------------------------------------------------------------
