@@ -368,8 +368,7 @@ bool TPendingVideoFileInfo::StartReport(const String& FileName, const String& En
     FInfo.SetFileName(FileName);
     FInfo.FileSize = base::GetFileSizeOrZero(FileName);
     if (!rtl::FileExists(FileName) || !rtl::FileExists(EncoderPath)) return false;
-    String Exe = EncoderPath;
-    if (Exe.contains(u' ') || Exe.contains(u'"')) Exe = QuoteFileName(Exe);
+    const String Exe = ToolCommand(EncoderPath);
     FReport = std::make_unique<TConsoleChild>(Exe, QStringLiteral("-i ") + QuoteFileName(FileName), 0, true);
     return true;
 }
@@ -452,8 +451,7 @@ std::vector<TVideoFileInfo> GetVideoFileInfos(const std::vector<String>& Files, 
         Infos[i].FileSize = base::GetFileSizeOrZero(Files[i]);
         if (rtl::FileExists(Files[i]) && rtl::FileExists(EncoderPath)) Run.push_back(i);
     }
-    String Exe = EncoderPath;
-    if (Exe.contains(u' ') || Exe.contains(u'"')) Exe = QuoteFileName(Exe);
+    const String Exe = ToolCommand(EncoderPath);
     std::vector<rtl::TStringList> Reports(Run.size());
     for (size_t Done = 0; Done < Run.size();) {
         String Params;

@@ -201,6 +201,10 @@ String QuoteFileName(const String& FileName) {
     return out;
 }
 
+String ToolCommand(const String& Exe) {
+    return Exe.contains(u' ') && !Exe.contains(u'"') ? QuoteFileName(Exe) : Exe;
+}
+
 TConsoleAside::TConsoleAside() : FPrevious(Aside) { Aside = true; }
 TConsoleAside::~TConsoleAside() { Aside = FPrevious; }
 

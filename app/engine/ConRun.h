@@ -124,6 +124,11 @@ bool TerminateRunningChild(uint32_t ExitCode);
 // are doubled.
 String QuoteFileName(const String& FileName);
 
+// A program's path as the first word of a command line: quoted when it holds a blank. A program name ends
+// at its closing quote, so a name holding a quote stays bare (the blanks of a bare name are tried one after
+// the other until a file is found).
+String ToolCommand(const String& Exe);
+
 // Turns the child's bytes into lines. A line ends at CR, at LF, or at CR LF (one end). Text ended by
 // CR replaces the entry of a previous CR-ended piece, so a progress line rewritten in place stays one
 // entry. A line longer than ConsoleLineMax bytes is cut into pieces (at UTF-8 character boundaries),

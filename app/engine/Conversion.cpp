@@ -547,11 +547,7 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         EncoderOutputList.Clear();
         FView.ClearEncoderValues();
         if (KeepFileDates) timesRead = GetFileTimes(row.FileName, times);
-        // A blank in the encoder's path would split it on the command line: quoted then. A program name
-        // ends at its closing quote, so a name holding a quote stays bare (the blanks of a bare name are
-        // tried one after the other until a file is found).
-        const String exe =
-            ep.ffmpeg.contains(u' ') && !ep.ffmpeg.contains(u'"') ? QuoteFileName(ep.ffmpeg) : ep.ffmpeg;
+        const String exe = ToolCommand(ep.ffmpeg);
         if (!Stopping()) {
             // Only a file the encoder was writing when the run stopped is offered for deletion: an
             // abort during the analysis must not name an earlier, whole file of the same name.

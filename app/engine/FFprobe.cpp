@@ -120,10 +120,6 @@ String ReportText(rtl::TStringList& Lines) {
     return UnescapeFFprobeIniValue(Lines.Text());
 }
 
-String ToolCommand(const String& Exe) {
-    return Exe.contains(u' ') || Exe.contains(u'"') ? QuoteFileName(Exe) : Exe;
-}
-
 // A chapter time in seconds as milliseconds, or -1 when it is missing, not a number or out of range.
 int ChapterTimeMs(const String& Text) {
     double Seconds = 0;
