@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <dlfcn.h>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -173,6 +174,9 @@ bool Failed(HRESULT hr) { return hr < 0; }
 // ---- the library: loaded once, kept for the life of the process ----
 void* g_Library = nullptr;
 TWMCreateEditor g_CreateEditor = nullptr;
+// The library and its entry point are shared: files are read on several threads at once (a list being
+// added), and one load's Finish forgets the entry point another is about to call.
+std::mutex g_EditorLock;
 
 template <class F> F ProcessFunction(const char* Name) { return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, Name)); }
 
@@ -374,6 +378,7 @@ int TWMATag::LoadFromFile(const String& _FileName)
     FFileSize = rtl::FileSizeByName(_FileName);
     if (!rtl::FileExists(_FileName)) return WMATAGLIBRARY_ERROR_FILE_NOT_FOUND;
     try {
+        const std::lock_guard<std::mutex> lock(g_EditorLock);
         return LoadTags(_FileName);
     } catch (...) {
         return WMATAGLIBRARY_ERROR;
@@ -439,6 +444,7 @@ TW_EDITOR_CALLS int TWMATag::LoadTags(const String& _FileName)
 TW_EDITOR_CALLS int TWMATag::SaveToFile(const String& _FileName)
 {
     if (!rtl::FileExists(_FileName)) return WMATAGLIBRARY_ERROR_FILE_NOT_FOUND;
+    const std::lock_guard<std::mutex> lock(g_EditorLock);
     if (!LoadEditorLibrary()) return WMATAGLIBRARY_ERROR_WMVCORE_NOT_FOUND;
     FindCreateEditor();
     IWMMetadataEditor* editor = nullptr;
