@@ -729,9 +729,10 @@ TEST(MP4Write, SaveToStreamMovesTheRest)
     }
 }
 
-TEST(MP4Write, OffsetsBehindAnEmptyAtomMoveAndADamagedAtomEndsTheWalk)
+TEST(MP4Write, OffsetsBehindAnEmptyAtomMoveAndADamagedAtomRefusesTheSave)
 {
-    // moov first and growing: the chunk offsets behind it move, the one at its very end too.
+    // moov first and growing: the chunk offsets behind it move, the one at its very end too. An atom that
+    // runs past its table box leaves the walk unsure what follows: the save is refused, the file as it was.
     for (bool damaged : {false, true}) {
         SCOPED_TRACE(damaged);
         auto build = [&](uint32_t MediaAt, uint32_t OldEnd) {
@@ -745,6 +746,11 @@ TEST(MP4Write, OffsetsBehindAnEmptyAtomMoveAndADamagedAtomEndsTheWalk)
         const QString file = WriteFile(dir, u"a.m4a"_s, original);
         tags::TMP4Tag tag;
         tag.SetText(tags::AtomNameFromText(u"\u00A9nam"_s), QString(300, u'n'));
+        if (damaged) {
+            EXPECT_EQ(tag.SaveToFile(file, true), tags::MP4TAGLIBRARY_ERROR_CORRUPT);
+            EXPECT_EQ(FileBytes(file), original);
+            continue;
+        }
         ASSERT_EQ(tag.SaveToFile(file, true), 0);
         const Bytes now = FileBytes(file);
         EXPECT_TRUE(ChunkPointsAtMedia(now));
