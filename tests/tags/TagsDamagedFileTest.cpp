@@ -88,7 +88,7 @@ for name, codec in (("flip.opus", ["-c:a", "libopus"]), ("flip.oga", ["-c:a", "f
     ff(*codec, "-metadata", "title=T", p(name))
     edit(name, flip)
 # WAV, RF64, AIFF: the size of the last chunk 3 bytes short of its data
-def short(form, kind, big=False, wide=False):
+def short(kind, big=False, wide=False):
     def change(b):
         at = 12
         if wide: at = 20 + struct.unpack("<I", b[16:20])[0]
@@ -111,11 +111,11 @@ def id3(name):
     f.add_tags()
     f.tags.add(mutagen.id3.TIT2(encoding=3, text=["T"]))
     f.save()
-ff("-metadata", "title=T", p("data-short.wav")); edit("data-short.wav", short("RIFF", b"data"))
-ff("-metadata", "title=T", p("id3-short.wav")); id3("id3-short.wav"); edit("id3-short.wav", short("RIFF", b"id3 "))
-ff("-rf64", "always", "-metadata", "title=T", p("data-short-rf64.wav")); edit("data-short-rf64.wav", short("RF64", b"data", wide=True))
-ff(p("id3-short.aiff")); id3("id3-short.aiff"); edit("id3-short.aiff", short("FORM", b"ID3 ", big=True))
-ff("-metadata", "title=T", p("ssnd-short.aiff")); edit("ssnd-short.aiff", short("FORM", b"SSND", big=True))
+ff("-metadata", "title=T", p("data-short.wav")); edit("data-short.wav", short(b"data"))
+ff("-metadata", "title=T", p("id3-short.wav")); id3("id3-short.wav"); edit("id3-short.wav", short(b"id3 "))
+ff("-rf64", "always", "-metadata", "title=T", p("data-short-rf64.wav")); edit("data-short-rf64.wav", short(b"data", wide=True))
+ff(p("id3-short.aiff")); id3("id3-short.aiff"); edit("id3-short.aiff", short(b"ID3 ", big=True))
+ff("-metadata", "title=T", p("ssnd-short.aiff")); edit("ssnd-short.aiff", short(b"SSND", big=True))
 # DSF (which ffmpeg reads but does not write): 2 channels, one block each; the file size in its header 3
 # bytes short, so that a tag put at that end would go into the sound data
 fmt = b"fmt " + struct.pack("<QIIIIIIQII", 52, 1, 0, 2, 2, 2822400, 1, 4096 * 8, 4096, 0)
