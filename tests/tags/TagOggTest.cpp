@@ -725,6 +725,11 @@ TEST(OggSave, RefusesFilesWithoutACommentHeaderAndKeepsThem)
     tags::TOpusTag back;
     EXPECT_EQ(back.LoadFromFile(dir.QFile(u"missing.ogg"_s)), 0);
     EXPECT_EQ(back.ReadFrameByNameAsText(u"A"_s), u"b"_s);
+    // A tag keeps the name of the file it was loaded from, and no name from a file it could not load.
+    EXPECT_EQ(back.FileName, dir.QFile(u"missing.ogg"_s));
+    tags::TOpusTag none;
+    EXPECT_NE(none.LoadFromFile(file), 0);
+    EXPECT_TRUE(none.FileName.isEmpty());
 }
 
 TEST(OggSave, FailedReplacementLeavesTheFileAsItWas)
