@@ -136,6 +136,14 @@ TEST(ID3v2Save, FrameHeadersPerVersion)
     tag.MajorVersion = 2;
     Saved(tag, 0);
     EXPECT_EQ(tag.MajorVersion, 3);
+    // A file and a stream get version 3 for version 2 too, rather than a refusal.
+    testing_support::TempDir dir;
+    for (bool file : {true, false}) {
+        tag.MajorVersion = 2;
+        rtl::TMemoryStream stream;
+        EXPECT_EQ(file ? tag.SaveToFile(dir.QFile(QStringLiteral("v2.mp3"))) : tag.SaveToStream(stream), 0) << file;
+        EXPECT_EQ(tag.MajorVersion, 3) << file;
+    }
     tag.MajorVersion = 5;
     rtl::TMemoryStream s;
     EXPECT_EQ(tag.SaveTagToStream(s, 0), tags::ID3V2LIBRARY_ERROR_NOT_SUPPORTED_VERSION);

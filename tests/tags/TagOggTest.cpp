@@ -468,7 +468,8 @@ TEST(OggTag, TruncatedOrFalseLengthsFailTheLoad)
     const Bytes good = OpusFile({"A=b"});
     Bytes huge = Cat({Page(7, 0, 2, {OpusHead()}), Page(7, 1, 0, {Cat({S("OpusTags"), LE32(0xFFFFFFF0u), S("x")})})});
     Bytes count = Cat({Page(7, 0, 2, {OpusHead()}), Page(7, 1, 0, {Cat({S("OpusTags"), LE32(0), LE32(0x7FFFFFFF)})})});
-    for (const Bytes& bytes : {Bytes(good.begin(), good.begin() + 60), huge, count, S("OggS")}) {
+    Bytes noVendor = Cat({Page(7, 0, 2, {OpusHead()}), Page(7, 1, 0, {Cat({S("OpusTags"), B({1, 0})})})});
+    for (const Bytes& bytes : {Bytes(good.begin(), good.begin() + 60), huge, count, noVendor, S("OggS")}) {
         rtl::TMemoryStream file;
         Fill(file, bytes);
         tags::TOpusTag tag;
