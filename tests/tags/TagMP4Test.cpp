@@ -850,6 +850,27 @@ TEST(MP4Front, SeveralTextValuesAndXtraAttributes)
                                                    {u"SharedUserRating"_s, {u"128"_s}}, {u"Publisher"_s, {u"Pu"_s}}}));
 }
 
+// Several genres go as the texts of one genre atom, in their order, whatever their count.
+TEST(MP4Front, SeveralGenresGoIntoOneAtom)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.m4a"_s, File(true, Udta({})));
+    tags::TTags front;
+    for (const QString& genre : {u"Jazz"_s, u"Folk"_s, u"Dub"_s}) front.Add(u"GENRE"_s)->Value = genre;
+    ASSERT_EQ(front.SaveMP4Tag(file), 0);
+    tags::TMP4Tag back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    int atoms = 0;
+    QStringList genres;
+    for (const auto& atom : back.Atoms) {
+        if (atom->ID != tags::AtomNameFromText(u"\u00A9gen"_s)) continue;
+        ++atoms;
+        for (const auto& data : atom->Datas) genres << data->GetAsText();
+    }
+    EXPECT_EQ(atoms, 1);
+    EXPECT_EQ(genres, (QStringList{u"Jazz"_s, u"Folk"_s, u"Dub"_s}));
+}
+
 // The totals the front reads out of the number atoms go back into them, not into free-form atoms of
 // their names.
 TEST(MP4Front, TotalsGoBackIntoTheNumberAtoms)
