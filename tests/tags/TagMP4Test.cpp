@@ -850,6 +850,36 @@ TEST(MP4Front, SeveralTextValuesAndXtraAttributes)
                                                    {u"SharedUserRating"_s, {u"128"_s}}, {u"Publisher"_s, {u"Pu"_s}}}));
 }
 
+// A free-form atom of bytes (a type other than text) keeps its bytes and type through a save while its
+// entry reads as loaded; an entry given a new value makes it text.
+TEST(MP4Front, AFreeFormAtomOfBytesKeepsThemUntilItsEntryChanges)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.m4a"_s, File(true, Udta({})));
+    const tags::TAtomName freeForm = tags::AtomNameFromText(u"----"_s);
+    for (const QString& value : {QString(), u"Now text"_s}) {
+        SCOPED_TRACE(value.toStdString());
+        tags::TTags front;
+        tags::TMP4Atom* blob = front.MP4Tag->AddAtom(freeForm);
+        blob->mean.SetAsText(u"com.apple.iTunes"_s);
+        blob->name.SetAsText(u"BLOB"_s);
+        tags::TMP4AtomData* data = blob->AddData();
+        data->DataType = 0;
+        Fill(data->Data, B({0, 1, 2}));
+        front.LoadMP4Tags();
+        if (!value.isEmpty()) front.SetTag(u"BLOB"_s, value);
+        ASSERT_EQ(front.SaveMP4Tag(file), 0);
+        tags::TMP4Tag back;
+        ASSERT_EQ(back.LoadFromFile(file), 0);
+        const tags::TMP4Atom* saved = back.FindAtomCommon(freeForm, u"BLOB"_s, u"com.apple.iTunes"_s);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->Datas.size(), 1u);
+        EXPECT_EQ(saved->Datas[0]->DataType, value.isEmpty() ? 0u : tags::MP4DataText);
+        rtl::TMemoryStream& bytes = saved->Datas[0]->Data;
+        EXPECT_EQ(Contents(bytes), value.isEmpty() ? B({0, 1, 2}) : S(value.toStdString()));
+    }
+}
+
 // Several genres go as the texts of one genre atom, in their order, whatever their count.
 TEST(MP4Front, SeveralGenresGoIntoOneAtom)
 {
