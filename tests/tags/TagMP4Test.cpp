@@ -731,14 +731,16 @@ TEST(MP4Write, SaveToStreamMovesTheRest)
 
 TEST(MP4Write, OffsetsBehindAnEmptyAtomMoveAndADamagedAtomRefusesTheSave)
 {
-    // moov first and growing: the chunk offsets behind it move, the one at its very end too. An atom that
-    // runs past its table box leaves the walk unsure what follows: the save is refused, the file as it was.
+    // moov first and growing: the chunk offsets behind it move, the one at its very end too; a track with
+    // an empty table has none to move. An atom that runs past its table box leaves the walk unsure what
+    // follows: the save is refused, the file as it was.
     for (bool damaged : {false, true}) {
         SCOPED_TRACE(damaged);
         auto build = [&](uint32_t MediaAt, uint32_t OldEnd) {
             const Bytes table = damaged ? Cat({Stco({MediaAt, OldEnd}), BE32(0x100), S("junk")})
                                         : Cat({Atom("free", {}), Stco({MediaAt, OldEnd})});
-            return Atom("moov", Cat({Mvhd(44100, 441000), Trak(Tkhd(0, 0), Mp4a(2, 16, 48000), table), Udta({})}));
+            return Atom("moov", Cat({Mvhd(44100, 441000), Trak(Tkhd(0, 0), Mp4a(2, 16, 48000), table),
+                                     Trak(Tkhd(0, 0), Mp4a(2, 16, 48000), Stco({})), Udta({})}));
         };
         const uint32_t end = uint32_t(Ftyp.size() + build(0, 0).size());
         const Bytes original = Cat({Ftyp, build(end + 8, end), Atom("mdat", MediaData)});
