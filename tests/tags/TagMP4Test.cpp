@@ -340,6 +340,22 @@ TEST(MP4Values, PartWritersGenreIndexDefaultsAndTextNames)
     EXPECT_EQ(tag.Count(), 1);
 }
 
+// The attributes go into the file with the items and read back from it.
+TEST(MP4Xtra, SavedIntoTheFileAndReadBack)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.m4a"_s, File(true, Udta({})));
+    tags::TMP4Tag tag;
+    tag.SetText(tags::AtomNameFromText(u"\u00A9nam"_s), u"T"_s);
+    tags::TMP4Xtra* publisher = tag.AddXtra(u"WM/Publisher"_s);
+    publisher->PropType = 8;
+    Fill(publisher->Data, Cat({S("P"), B({0}), S("u"), B({0}), B({0, 0})}));
+    ASSERT_EQ(tag.SaveToFile(file, true), 0);
+    tags::TMP4Tag back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    EXPECT_EQ(back.GetTextXtra(u"WM/Publisher"_s), u"Pu"_s);
+}
+
 TEST(MP4Xtra, TypesLoadAndBuild)
 {
     tags::TMP4Tag tag;
