@@ -113,7 +113,17 @@ bool WalkChunks(rtl::TStream& Stream, const TContainer& C, int64_t Position, int
     return false;
 }
 
-// Whether every chunk up to Limit ends within the file.
+// Whether the chunks up to Limit (or the file's end) end there, or behind it: bytes too few for a header
+// behind the last chunk are the end of a chunk whose size is short, and a tag put there would split it.
+bool NoShortTail(rtl::TStream& Stream, const TContainer& C, int64_t Limit)
+{
+    const int64_t limit = std::min(Limit, Stream.Size());
+    TChunk end;
+    WalkChunks(Stream, C, 12, limit, end, [](const TChunk&) { return false; });
+    return end.Header >= limit;
+}
+
+// Whether every chunk up to Limit ends within the file, the last one with no short tail behind it.
 bool ChunksFit(rtl::TStream& Stream, const TContainer& C, int64_t Limit)
 {
     const int64_t size = Stream.Size();
@@ -123,7 +133,7 @@ bool ChunksFit(rtl::TStream& Stream, const TContainer& C, int64_t Limit)
         fits = k.Header + 8 + int64_t(k.Size) <= size;
         return !fits;
     });
-    return fits;
+    return fits && NoShortTail(Stream, C, Limit);
 }
 
 bool IsTagChunk(TChunkForm Form, const TChunk& Chunk)
@@ -407,12 +417,34 @@ bool CheckRF64Layout(rtl::TStream& Stream)
     });
 }
 
+bool CheckAIFFLayout(rtl::TStream& Stream)
+{
+    return Restoring(Stream, [&] {
+        TContainer c;
+        // A form of another kind is the planner's to refuse, as is a chunk past the end of the file where
+        // the tag would be appended; a tag chunk cut off there is replaced by the bytes it has.
+        return ReadContainer(TChunkForm::AIFF, Stream, c) != 0 || NoShortTail(Stream, c, c.DataEnd());
+    });
+}
+
+// The file holds what its header counts, and the end it counts (where a new tag goes) lies behind the
+// sound data, where a "data" chunk follows "fmt ".
 bool CheckDSFLayout(rtl::TStream& Stream)
 {
     return Restoring(Stream, [&] {
-        uint8_t h[20];
-        ReadAt(Stream, 0, h, 20);
-        return std::memcmp(h, "DSD ", 4) == 0 && uint64_t(Stream.Size()) >= LE64(h + 12);
+        uint8_t h[28];
+        ReadAt(Stream, 0, h, 28);
+        const uint64_t total = LE64(h + 12);
+        if (std::memcmp(h, "DSD ", 4) != 0 || uint64_t(Stream.Size()) < total) return false;
+        const uint64_t fmt = LE64(h + 4);
+        if (fmt > total) return true;
+        ReadAt(Stream, int64_t(fmt), h, 12);
+        const uint64_t data = fmt + LE64(h + 4);
+        if (std::memcmp(h, "fmt ", 4) != 0 || data < fmt || data > total) return true;
+        ReadAt(Stream, int64_t(data), h, 12);
+        const uint64_t dataEnd = data + LE64(h + 4);
+        if (std::memcmp(h, "data", 4) != 0) return true;
+        return dataEnd >= data && dataEnd <= total;
     });
 }
 

@@ -15,6 +15,7 @@ using rtl::String;
 // the stream (nothing must then be written).
 bool CheckWAVLayout(rtl::TStream& Stream);
 bool CheckRF64Layout(rtl::TStream& Stream);
+bool CheckAIFFLayout(rtl::TStream& Stream);
 bool CheckDSFLayout(rtl::TStream& Stream);
 bool CheckDFFLayout(rtl::TStream& Stream);
 

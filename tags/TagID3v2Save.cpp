@@ -177,7 +177,10 @@ int PlanTagSave(rtl::TStream& s, uint32_t TagSize, uint32_t PaddingToWrite, TTag
         if (!CheckWAVLayout(s)) return ID3V2LIBRARY_ERROR_DOESNT_FIT;
         return chunked(TChunkForm::WAV, FindWAVID3v2Chunk);
     }
-    if (IsAIFFStream(at0())) return chunked(TChunkForm::AIFF, FindAIFFID3v2Chunk);
+    if (IsAIFFStream(at0())) {
+        if (!CheckAIFFLayout(s)) return ID3V2LIBRARY_ERROR_DOESNT_FIT;
+        return chunked(TChunkForm::AIFF, FindAIFFID3v2Chunk);
+    }
     if (IsRF64Stream(at0())) {
         if (!CheckRF64Layout(s)) return ID3V2LIBRARY_ERROR_DOESNT_FIT;
         return chunked(TChunkForm::RF64, FindRF64ID3v2Chunk);

@@ -32,6 +32,7 @@ constexpr int MP4TAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT = 9;
 constexpr int MP4TAGLIBRARY_ERROR_FILE_NOT_WRITABLE = 10;
 constexpr int MP4TAGLIBRARY_ERROR_UPDATE_STCO = 11;
 constexpr int MP4TAGLIBRARY_ERROR_UPDATE_CO64 = 12;
+constexpr int MP4TAGLIBRARY_ERROR_CORRUPT = 13;          // a damaged moov the save cannot carry over
 constexpr int MP4TAGLIBRARY_ERROR = 0xFFFF;
 
 // Data type codes of a data part.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -93,58 +94,69 @@ void CollectKept(rtl::TStream& S, const TAtomHeader& Moov, TPlan& Plan)
 
 // Moves every chunk offset that points behind the old moov and its free atoms by Delta, in the tracks of
 // the kept moov children. Every table is checked; a table that does not hold its count of entries, or an
-// offset that would leave its field's range, refuses the save before anything is written.
+// offset that would leave its field's range, refuses the save before anything is written. So does a
+// damaged moov: an atom that runs past the one that holds it (the tables behind it would be missed) or
+// containers nested deeper than any track nests them. The walk keeps its own stack of containers.
+constexpr size_t MaxContainerDepth = 16;
+
 int AdjustChunkOffsets(rtl::TBytes& Kept, int64_t OldEnd, int64_t Delta)
 {
     int result = MP4TAGLIBRARY_SUCCESS;
     auto fail = [&](int Code) {
         if (result == MP4TAGLIBRARY_SUCCESS) result = Code;
     };
-    auto walk = [&](size_t From, size_t To, auto&& Self) -> void {
-        size_t at = From;
-        while (To - at >= 8) {
-            uint64_t size = BE32(&Kept[at]);
-            size_t header = 8;
-            if (size == 1 && To - at >= 16) {
-                size = BE64(&Kept[at + 8]);
-                header = 16;
-            }
-            if (size < header || size > To - at) break;
-            const uint8_t* type = &Kept[at + 4];
-            const size_t body = at + header;
-            const size_t end = at + size_t(size);
-            if (!std::memcmp(type, "trak", 4) || !std::memcmp(type, "mdia", 4) || !std::memcmp(type, "minf", 4) ||
-                !std::memcmp(type, "stbl", 4)) {
-                Self(body, end, Self);
-            } else if (!std::memcmp(type, "stco", 4) || !std::memcmp(type, "co64", 4)) {
-                const bool wide = type[0] == 'c';
-                const int code = wide ? MP4TAGLIBRARY_ERROR_UPDATE_CO64 : MP4TAGLIBRARY_ERROR_UPDATE_STCO;
-                const size_t width = wide ? 8 : 4;
-                if (end - body < 8) {
-                    fail(code);
-                } else {
-                    const uint64_t count = BE32(&Kept[body + 4]);
-                    if (count > (end - body - 8) / width) {
-                        fail(code);
-                    } else {
-                        for (uint64_t i = 0; i < count; ++i) {
-                            uint8_t* p = &Kept[body + 8 + size_t(i) * width];
-                            const uint64_t old = wide ? BE64(p) : BE32(p);
-                            if (int64_t(old) < OldEnd && !(wide && old > uint64_t(INT64_MAX))) continue;
-                            const int64_t moved = int64_t(old) + Delta;
-                            if (moved < 0 || (!wide && uint64_t(moved) > MaxAtom32)) {
-                                fail(code);
-                                continue;
-                            }
-                            for (int b = int(width) - 1; b >= 0; --b) p[width - 1 - size_t(b)] = uint8_t(uint64_t(moved) >> (8 * b));
-                        }
-                    }
-                }
-            }
-            at = end;
-        }
+    if (Delta == 0) return result;
+    struct TLevel {
+        size_t At, To;   // where the walk stands in the container, and the container's end
     };
-    if (Delta != 0) walk(0, Kept.size(), walk);
+    std::vector<TLevel> levels{{0, Kept.size()}};
+    while (!levels.empty()) {
+        const size_t at = levels.back().At, To = levels.back().To;
+        if (To - at < 8) {
+            levels.pop_back();
+            continue;
+        }
+        uint64_t size = BE32(&Kept[at]);
+        size_t header = 8;
+        if (size == 1 && To - at >= 16) {
+            size = BE64(&Kept[at + 8]);
+            header = 16;
+        }
+        if (size < header || size > To - at) return MP4TAGLIBRARY_ERROR_CORRUPT;
+        const uint8_t* type = &Kept[at + 4];
+        const size_t body = at + header;
+        const size_t end = at + size_t(size);
+        levels.back().At = end;
+        if (!std::memcmp(type, "trak", 4) || !std::memcmp(type, "mdia", 4) || !std::memcmp(type, "minf", 4) ||
+            !std::memcmp(type, "stbl", 4)) {
+            if (levels.size() > MaxContainerDepth) return MP4TAGLIBRARY_ERROR_CORRUPT;
+            levels.push_back({body, end});
+        } else if (!std::memcmp(type, "stco", 4) || !std::memcmp(type, "co64", 4)) {
+            const bool wide = type[0] == 'c';
+            const int code = wide ? MP4TAGLIBRARY_ERROR_UPDATE_CO64 : MP4TAGLIBRARY_ERROR_UPDATE_STCO;
+            const size_t width = wide ? 8 : 4;
+            if (end - body < 8) {
+                fail(code);
+                continue;
+            }
+            const uint64_t count = BE32(&Kept[body + 4]);
+            if (count > (end - body - 8) / width) {
+                fail(code);
+                continue;
+            }
+            for (uint64_t i = 0; i < count; ++i) {
+                uint8_t* p = &Kept[body + 8 + size_t(i) * width];
+                const uint64_t old = wide ? BE64(p) : BE32(p);
+                if (int64_t(old) < OldEnd && !(wide && old > uint64_t(INT64_MAX))) continue;
+                const int64_t moved = int64_t(old) + Delta;
+                if (moved < 0 || (!wide && uint64_t(moved) > MaxAtom32)) {
+                    fail(code);
+                    continue;
+                }
+                for (int b = int(width) - 1; b >= 0; --b) p[width - 1 - size_t(b)] = uint8_t(uint64_t(moved) >> (8 * b));
+            }
+        }
+    }
     return result;
 }
 

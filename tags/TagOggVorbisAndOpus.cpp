@@ -369,6 +369,21 @@ int32_t TOGGStream::CalculateWrappedStreamSizeEx(int32_t InputDataSize, int32_t 
     return int32_t(result);
 }
 
+namespace {
+
+// Gives the page another number. Its checksum is made anew only where it was right: a damaged page keeps
+// a checksum wrong by as much as before, so readers still skip it rather than play its damage.
+void RenumberPage(uint8_t* Page, int64_t Size, uint32_t Number)
+{
+    const uint32_t stored = GetLE32(Page + 22);
+    PutLE32(Page + 22, 0);
+    const uint32_t wrong = stored ^ OggCRCUpdate(0, Page, Size);
+    PutLE32(Page + 18, Number);
+    PutLE32(Page + 22, OggCRCUpdate(0, Page, Size) ^ wrong);
+}
+
+} // namespace
+
 // Pages are taken from a large read buffer and written in large blocks: a file of any size costs two
 // buffers of memory and few system calls.
 bool TOGGStream::Renumber(bool Consecutive, int64_t Start, rtl::TStream& Source, rtl::TStream& Destination, int32_t Serial)
@@ -415,9 +430,7 @@ bool TOGGStream::Renumber(bool Consecutive, int64_t Start, rtl::TStream& Source,
             uint8_t* page = out.data() + o;
             if (int32_t(GetLE32(page + 14)) == Serial) {
                 const uint32_t number = Consecutive ? uint32_t(n) : GetLE32(page + 18) + uint32_t(Start);
-                PutLE32(page + 18, number);
-                PutLE32(page + 22, 0);
-                PutLE32(page + 22, OggCRCUpdate(0, page, int64_t(size)));
+                if (number != GetLE32(page + 18)) RenumberPage(page, int64_t(size), number);
                 ++n;
             }
             ++LastPageQueried;

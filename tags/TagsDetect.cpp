@@ -41,7 +41,7 @@ enum TUnit { uAPEv2, uFlac, uID3v1, uID3v2, uMP4, uOgg, uWAV, uWMA };
 constexpr int X = trcUnknownError;
 
 // Row: the unit's result; column: the unit.
-constexpr int ResultTable[13][8] = {
+constexpr int ResultTable[14][8] = {
     /* 0 */ {0, 0, 0, 0, 0, 0, 0, 0},
     /* 1 */ {1, 1, X, 1, 1, 1, 1, 2},
     /* 2 */ {3, 3, X, 3, 3, 3, 3, 15},
@@ -55,6 +55,7 @@ constexpr int ResultTable[13][8] = {
     /* 10 */ {X, X, X, 13, 14, 14, 13, X},
     /* 11 */ {X, X, X, 14, 19, X, 14, X},
     /* 12 */ {X, X, X, X, 20, X, X, X},
+    /* 13 */ {X, X, X, X, 8, X, X, X},
 };
 
 int MapResult(TUnit Unit, int Result)

@@ -78,6 +78,14 @@ TMP4Atom& FreeForm(TMP4Tag& Tag, const String& Name)
     return *atom;
 }
 
+// Whether the free-form atom of the name holds data of a type other than text (bytes a program keeps
+// there) and reads as Value: an entry left as it was loaded keeps the atom's bytes and type.
+bool HoldsDataReadAs(const TMP4Tag& Tag, const String& Name, const String& Value)
+{
+    const TMP4Atom* atom = Tag.FindAtomCommon(AtomNameFromText(u"----"_s), Name, ITunesMean);
+    return atom && !atom->Datas.empty() && atom->Datas.front()->DataType != MP4DataText && atom->GetAsText() == Value;
+}
+
 } // namespace
 
 void TTags::LoadMP4Tags()
@@ -227,7 +235,7 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
         } else {
             // A free-form atom likewise: every value of the name in the one atom, by the name's last entry.
             const TNameValues& name = *names.constFind(rtl::UpperCase(entry.Name));
-            if (name.LastIndex != i) continue;
+            if (name.LastIndex != i || (name.Count == 1 && HoldsDataReadAs(tag, entry.Name, value))) continue;
             TMP4Atom& atom = FreeForm(tag, entry.Name);
             atom.SetAsCommonText(entry.Name, ITunesMean, value);
             if (name.Count > 1) SetTexts(atom, name.Values);

@@ -132,6 +132,24 @@ AtomicParsley first.m4a --artist "AP Artist" --tracknum 2/7 --genre Rock --artwo
 $py -c 'import sys, mutagen.mp4 as m
 x = m.MP4(sys.argv[1]); x["\xa9alb"] = ["Älbum"]; x["disk"] = [(1, 2)]; x["stik"] = [1]; x["tmpo"] = [120]; x.save()' last.m4a \
     && cp last.m4a mutagen.m4a && seed mutagen.m4a MP4Fuzz
+# moov before mdat with 1,000 trak boxes nested at its end (the chunk offsets moved to match): a save
+# that grows moov walks the tracks to move their offsets
+$py -c 'import struct, sys
+b = bytearray(open(sys.argv[1], "rb").read())
+def find(at, end, path):
+    while at + 8 <= end:
+        size, kind = struct.unpack(">I4s", b[at:at + 8])
+        if kind == path[0]: return (at, size) if len(path) == 1 else find(at + 8, at + size, path[1:])
+        at += size
+moov, size = find(0, len(b), [b"moov"])
+chain = b"".join(struct.pack(">I4s", 8 * (1000 - i), b"trak") for i in range(1000))
+stco, _ = find(0, len(b), [b"moov", b"trak", b"mdia", b"minf", b"stbl", b"stco"])
+for i in range(struct.unpack(">I", b[stco + 12:stco + 16])[0]):
+    o = stco + 16 + 4 * i
+    b[o:o + 4] = struct.pack(">I", struct.unpack(">I", b[o:o + 4])[0] + len(chain))
+b[moov:moov + 4] = struct.pack(">I", size + len(chain))
+b[moov + size:moov + size] = chain
+open(sys.argv[2], "wb").write(b)' first.m4a "$out/MP4Fuzz/nested-traks.m4a"
 wavpack -q -y tone.wav -o lossless.wv && seed lossless.wv StreamInfoFuzz
 wavpack -q -y -b256 tone.wav -o hybrid.wv && seed hybrid.wv StreamInfoFuzz
 mpcenc --silent --overwrite tone.wav sv8.mpc && seed sv8.mpc StreamInfoFuzz
@@ -150,6 +168,12 @@ oggenc -Q -t "Ögg title" -a Artist -c "TRACKNUMBER=3/9" -o "$out/OggFuzz/vorbis
 oggenc -Q -c "COMMENT=$(head -c 62000 /dev/zero | tr '\0' k)" -o "$out/OggFuzz/vorbis-open-setup.ogg" ogg-src.wav
 opusenc --quiet --title "Opus" --picture cover.png ogg-src.wav "$out/OggFuzz/opus.opus" 2>/dev/null \
     || opusenc --quiet --title "Opus" ogg-src.wav "$out/OggFuzz/opus.opus"
+# bytes flipped in the last page of audio: its checksum is wrong, and a save must keep it wrong
+$py -c 'import sys
+b = bytearray(open(sys.argv[1], "rb").read())
+last = b.rfind(b"OggS")
+for i in range(last + (len(b) - last) // 2, last + (len(b) - last) // 2 + 4): b[i] ^= 0x5A
+open(sys.argv[2], "wb").write(b)' "$out/OggFuzz/opus.opus" "$out/OggFuzz/opus-damaged-page.opus"
 ff -f lavfi -i "testsrc=size=32x24:rate=5:duration=0.4" -f lavfi -i "sine=duration=0.4" -c:v libtheora -c:a libvorbis \
     -metadata title=Film "$out/OggFuzz/theora.ogv"
 ff -f lavfi -i "sine=duration=0.05" -metadata title=Info -metadata artist=Someone "$out/WAVFuzz/info.wav"

@@ -78,6 +78,23 @@ TEST(ContainerChunkWriters, LeaveTheStreamAtTheChunksDataOrRefuseAChunkOver4GB)
     }
 }
 
+// A form size that claims more than the file holds (a writer that never came back to it) still counts:
+// the new chunk may take it to the 32-bit limit and not past it.
+TEST(ContainerChunkWriters, AFormGrowsToThe32BitLimitAndNoFurther)
+{
+    for (uint32_t over : {0u, 1u}) {
+        SCOPED_TRACE(over);
+        Bytes wav = Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("data", Bytes(4, 9))}));
+        const Bytes claimed = LE32(0xFFFFFFFFu - 16 + over);   // the new chunk: 8 bytes of header, 8 of tag
+        std::copy(claimed.begin(), claimed.end(), wav.begin() + 4);
+        rtl::TMemoryStream s;
+        Fill(s, wav);
+        EXPECT_EQ(tags::AppendWAVID3v2Chunk({}, s, 5, 3), over ? tags::ID3V2LIBRARY_ERROR_SIZE_LIMIT : 0);
+        const Bytes out = Contents(s);
+        EXPECT_EQ(over ? out : Bytes(out.begin() + 4, out.begin() + 8), over ? wav : LE32(0xFFFFFFFFu));
+    }
+}
+
 // A check that cannot read the stream answers false: nothing may then be written.
 TEST(ContainerLayoutChecks, AStreamThatCannotBeReadFitsNothing)
 {

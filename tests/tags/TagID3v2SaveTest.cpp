@@ -136,6 +136,14 @@ TEST(ID3v2Save, FrameHeadersPerVersion)
     tag.MajorVersion = 2;
     Saved(tag, 0);
     EXPECT_EQ(tag.MajorVersion, 3);
+    // A file and a stream get version 3 for version 2 too, rather than a refusal.
+    testing_support::TempDir dir;
+    for (bool file : {true, false}) {
+        tag.MajorVersion = 2;
+        rtl::TMemoryStream stream;
+        EXPECT_EQ(file ? tag.SaveToFile(dir.QFile(QStringLiteral("v2.mp3"))) : tag.SaveToStream(stream), 0) << file;
+        EXPECT_EQ(tag.MajorVersion, 3) << file;
+    }
     tag.MajorVersion = 5;
     rtl::TMemoryStream s;
     EXPECT_EQ(tag.SaveTagToStream(s, 0), tags::ID3V2LIBRARY_ERROR_NOT_SUPPORTED_VERSION);
@@ -602,6 +610,26 @@ TEST(ID3v2SaveContainers, ADsfPointerToSoundDataIsNotWhereTheTagGoes)
     EXPECT_EQ(LE64At(out, 20), dsf.size());
 }
 
+// A DSF file whose header counts an end inside its sound data (or before the data chunk) would get the
+// tag there: it is refused, and the file kept. One that counts its data whole is not.
+TEST(ID3v2SaveContainers, ADsfCountingAnEndInsideItsSoundIsRefused)
+{
+    const Bytes data = Cat({S("data"), LE64(12 + 8), Bytes(8, 6)});
+    const uint64_t dataAt = 28 + 52, whole = dataAt + data.size();
+    for (const uint64_t counted : {whole, whole - 3, dataAt}) {
+        SCOPED_TRACE(counted);
+        Bytes dsf = Dsf(0, data);
+        for (int i = 0; i < 8; ++i) dsf[12 + i] = uint8_t(counted >> (8 * i));
+        rtl::TMemoryStream s;
+        Fill(s, dsf);
+        EXPECT_EQ(tags::CheckDSFLayout(s), counted == whole);
+        tags::TID3v2Tag tag;
+        TitleTag(tag, QStringLiteral("T"));
+        const Bytes out = SaveInto(tag, dsf, counted == whole ? 0 : tags::ID3V2LIBRARY_ERROR_DOESNT_FIT);
+        EXPECT_EQ(counted == whole ? dsf : out, dsf);
+    }
+}
+
 TEST(ID3v2SaveContainers, DffKeepsAnOddTagSizeAndAddsAPadByte)
 {
     const Bytes body = Cat({Chunk64("FVER", B({1, 5, 0, 0})), Chunk64("DSD ", Bytes(6, 7))});
@@ -733,6 +761,12 @@ TEST(ID3v2Strip, ContainersLoseTheirChunkAndKeepTheRest)
     EXPECT_EQ(tags::StripID3v2FromFile(file), tags::ID3V2LIBRARY_ERROR_EMPTY_TAG);
     EXPECT_EQ(tags::RemoveWAVID3v2Chunk(file), tags::ID3V2LIBRARY_ERROR_NO_TAG_FOUND);
     EXPECT_EQ(tags::RemoveAIFFID3v2Chunk(file), tags::ID3V2LIBRARY_ERROR_NOT_SUPPORTED_FORMAT);
+
+    // A chunk appended behind the form (its writer did not count it) goes, the form's size as it was.
+    const Bytes behind = Cat({Riff("WAVE", fmtData), ChunkLE("junk", Bytes(4, 0))});
+    WriteFile(dir, QStringLiteral("a.wav"), Cat({behind, ChunkLE("id3 ", Cat({SmallTagBytes(), B({0})}))}));
+    EXPECT_EQ(tags::RemoveWAVID3v2Chunk(file), 0);
+    EXPECT_EQ(FileBytes(file), behind);
 
     const Bytes aiff = Form("AIFC", Cat({ChunkBE("COMM", AiffComm), ChunkBE("ID3 ", Cat({SmallTagBytes(), B({1})})), ChunkBE("SSND", Bytes(3, 8))}));
     WriteFile(dir, QStringLiteral("a.wav"), aiff);

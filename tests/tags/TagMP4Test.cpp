@@ -340,6 +340,22 @@ TEST(MP4Values, PartWritersGenreIndexDefaultsAndTextNames)
     EXPECT_EQ(tag.Count(), 1);
 }
 
+// The attributes go into the file with the items and read back from it.
+TEST(MP4Xtra, SavedIntoTheFileAndReadBack)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.m4a"_s, File(true, Udta({})));
+    tags::TMP4Tag tag;
+    tag.SetText(tags::AtomNameFromText(u"\u00A9nam"_s), u"T"_s);
+    tags::TMP4Xtra* publisher = tag.AddXtra(u"WM/Publisher"_s);
+    publisher->PropType = 8;
+    Fill(publisher->Data, Cat({S("P"), B({0}), S("u"), B({0}), B({0, 0})}));
+    ASSERT_EQ(tag.SaveToFile(file, true), 0);
+    tags::TMP4Tag back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    EXPECT_EQ(back.GetTextXtra(u"WM/Publisher"_s), u"Pu"_s);
+}
+
 TEST(MP4Xtra, TypesLoadAndBuild)
 {
     tags::TMP4Tag tag;
@@ -729,15 +745,18 @@ TEST(MP4Write, SaveToStreamMovesTheRest)
     }
 }
 
-TEST(MP4Write, OffsetsBehindAnEmptyAtomMoveAndADamagedAtomEndsTheWalk)
+TEST(MP4Write, OffsetsBehindAnEmptyAtomMoveAndADamagedAtomRefusesTheSave)
 {
-    // moov first and growing: the chunk offsets behind it move, the one at its very end too.
+    // moov first and growing: the chunk offsets behind it move, the one at its very end too; a track with
+    // an empty table has none to move. An atom that runs past its table box leaves the walk unsure what
+    // follows: the save is refused, the file as it was.
     for (bool damaged : {false, true}) {
         SCOPED_TRACE(damaged);
         auto build = [&](uint32_t MediaAt, uint32_t OldEnd) {
             const Bytes table = damaged ? Cat({Stco({MediaAt, OldEnd}), BE32(0x100), S("junk")})
                                         : Cat({Atom("free", {}), Stco({MediaAt, OldEnd})});
-            return Atom("moov", Cat({Mvhd(44100, 441000), Trak(Tkhd(0, 0), Mp4a(2, 16, 48000), table), Udta({})}));
+            return Atom("moov", Cat({Mvhd(44100, 441000), Trak(Tkhd(0, 0), Mp4a(2, 16, 48000), table),
+                                     Trak(Tkhd(0, 0), Mp4a(2, 16, 48000), Stco({})), Udta({})}));
         };
         const uint32_t end = uint32_t(Ftyp.size() + build(0, 0).size());
         const Bytes original = Cat({Ftyp, build(end + 8, end), Atom("mdat", MediaData)});
@@ -745,6 +764,11 @@ TEST(MP4Write, OffsetsBehindAnEmptyAtomMoveAndADamagedAtomEndsTheWalk)
         const QString file = WriteFile(dir, u"a.m4a"_s, original);
         tags::TMP4Tag tag;
         tag.SetText(tags::AtomNameFromText(u"\u00A9nam"_s), QString(300, u'n'));
+        if (damaged) {
+            EXPECT_EQ(tag.SaveToFile(file, true), tags::MP4TAGLIBRARY_ERROR_CORRUPT);
+            EXPECT_EQ(FileBytes(file), original);
+            continue;
+        }
         ASSERT_EQ(tag.SaveToFile(file, true), 0);
         const Bytes now = FileBytes(file);
         EXPECT_TRUE(ChunkPointsAtMedia(now));
@@ -842,6 +866,57 @@ TEST(MP4Front, SeveralTextValuesAndXtraAttributes)
     for (const auto& t : front.Tags) got[t->Name].append(t->Value);
     EXPECT_EQ(got, (std::map<QString, QStringList>{{u"ARTIST"_s, {u"A"_s, u"B"_s}}, {u"TITLE"_s, {u"Title"_s}}, {u"BPM"_s, {u"120"_s}},
                                                    {u"SharedUserRating"_s, {u"128"_s}}, {u"Publisher"_s, {u"Pu"_s}}}));
+}
+
+// A free-form atom of bytes (a type other than text) keeps its bytes and type through a save while its
+// entry reads as loaded; an entry given a new value makes it text.
+TEST(MP4Front, AFreeFormAtomOfBytesKeepsThemUntilItsEntryChanges)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.m4a"_s, File(true, Udta({})));
+    const tags::TAtomName freeForm = tags::AtomNameFromText(u"----"_s);
+    for (const QString& value : {QString(), u"Now text"_s}) {
+        SCOPED_TRACE(value.toStdString());
+        tags::TTags front;
+        tags::TMP4Atom* blob = front.MP4Tag->AddAtom(freeForm);
+        blob->mean.SetAsText(u"com.apple.iTunes"_s);
+        blob->name.SetAsText(u"BLOB"_s);
+        tags::TMP4AtomData* data = blob->AddData();
+        data->DataType = 0;
+        Fill(data->Data, B({0, 1, 2}));
+        front.LoadMP4Tags();
+        if (!value.isEmpty()) front.SetTag(u"BLOB"_s, value);
+        ASSERT_EQ(front.SaveMP4Tag(file), 0);
+        tags::TMP4Tag back;
+        ASSERT_EQ(back.LoadFromFile(file), 0);
+        const tags::TMP4Atom* saved = back.FindAtomCommon(freeForm, u"BLOB"_s, u"com.apple.iTunes"_s);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->Datas.size(), 1u);
+        EXPECT_EQ(saved->Datas[0]->DataType, value.isEmpty() ? 0u : tags::MP4DataText);
+        rtl::TMemoryStream& bytes = saved->Datas[0]->Data;
+        EXPECT_EQ(Contents(bytes), value.isEmpty() ? B({0, 1, 2}) : S(value.toStdString()));
+    }
+}
+
+// Several genres go as the texts of one genre atom, in their order, whatever their count.
+TEST(MP4Front, SeveralGenresGoIntoOneAtom)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.m4a"_s, File(true, Udta({})));
+    tags::TTags front;
+    for (const QString& genre : {u"Jazz"_s, u"Folk"_s, u"Dub"_s}) front.Add(u"GENRE"_s)->Value = genre;
+    ASSERT_EQ(front.SaveMP4Tag(file), 0);
+    tags::TMP4Tag back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    int atoms = 0;
+    QStringList genres;
+    for (const auto& atom : back.Atoms) {
+        if (atom->ID != tags::AtomNameFromText(u"\u00A9gen"_s)) continue;
+        ++atoms;
+        for (const auto& data : atom->Datas) genres << data->GetAsText();
+    }
+    EXPECT_EQ(atoms, 1);
+    EXPECT_EQ(genres, (QStringList{u"Jazz"_s, u"Folk"_s, u"Dub"_s}));
 }
 
 // The totals the front reads out of the number atoms go back into them, not into free-form atoms of

@@ -468,7 +468,8 @@ TEST(OggTag, TruncatedOrFalseLengthsFailTheLoad)
     const Bytes good = OpusFile({"A=b"});
     Bytes huge = Cat({Page(7, 0, 2, {OpusHead()}), Page(7, 1, 0, {Cat({S("OpusTags"), LE32(0xFFFFFFF0u), S("x")})})});
     Bytes count = Cat({Page(7, 0, 2, {OpusHead()}), Page(7, 1, 0, {Cat({S("OpusTags"), LE32(0), LE32(0x7FFFFFFF)})})});
-    for (const Bytes& bytes : {Bytes(good.begin(), good.begin() + 60), huge, count, S("OggS")}) {
+    Bytes noVendor = Cat({Page(7, 0, 2, {OpusHead()}), Page(7, 1, 0, {Cat({S("OpusTags"), B({1, 0})})})});
+    for (const Bytes& bytes : {Bytes(good.begin(), good.begin() + 60), huge, count, noVendor, S("OggS")}) {
         rtl::TMemoryStream file;
         Fill(file, bytes);
         tags::TOpusTag tag;
@@ -725,6 +726,11 @@ TEST(OggSave, RefusesFilesWithoutACommentHeaderAndKeepsThem)
     tags::TOpusTag back;
     EXPECT_EQ(back.LoadFromFile(dir.QFile(u"missing.ogg"_s)), 0);
     EXPECT_EQ(back.ReadFrameByNameAsText(u"A"_s), u"b"_s);
+    // A tag keeps the name of the file it was loaded from, and no name from a file it could not load.
+    EXPECT_EQ(back.FileName, dir.QFile(u"missing.ogg"_s));
+    tags::TOpusTag none;
+    EXPECT_NE(none.LoadFromFile(file), 0);
+    EXPECT_TRUE(none.FileName.isEmpty());
 }
 
 TEST(OggSave, FailedReplacementLeavesTheFileAsItWas)

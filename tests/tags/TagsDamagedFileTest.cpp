@@ -1,0 +1,228 @@
+// tests/tags/TagsDamagedFileTest.cpp: saves through the tag front into files that real programs made
+// and that were then damaged (boxes nested without end, sizes that lie, Ogg pages whose bytes were
+// flipped, chunks whose size is short): each save is refused and leaves the file byte for byte as it
+// was, or is saved and the file still decodes to the same audio (the md5 of ffmpeg's decoding), with the
+// values mutagen reads kept.
+#include "tags/Tags.h"
+
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/Peers.h"
+#include "tests/support/QtPrint.h"
+#include "tests/support/TempDir.h"
+#include "tests/tags/TagTestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace tagtest;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString Python = u"/usr/bin/python3"_s;
+
+// Makes every damaged file into the folder given: ffmpeg's outputs, tagged by mutagen where ffmpeg
+// writes no such tag, then damaged in place.
+const char* const MakeDamagedFiles = R"(
+import struct, subprocess, sys, os
+import mutagen, mutagen.id3, mutagen.mp4
+out = sys.argv[1]
+def ff(*a):
+    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-fflags", "+bitexact"] + list(a), check=True)
+p = lambda n: os.path.join(out, n)
+def boxes(b, at, end):
+    while at + 8 <= end:
+        size, kind = struct.unpack(">I4s", b[at:at + 8])
+        yield at, size, kind
+        at += size
+def find(b, at, end, path):
+    for a, s, k in boxes(b, at, end):
+        if k == path[0]:
+            return (a, s) if len(path) == 1 else find(b, a + 8, a + s, path[1:])
+def shift_offsets(b, by):
+    a, s = find(b, 0, len(b), [b"moov", b"trak", b"mdia", b"minf", b"stbl", b"stco"])
+    n = struct.unpack(">I", b[a + 12:a + 16])[0]
+    for i in range(n):
+        o = a + 16 + 4 * i
+        b[o:o + 4] = struct.pack(">I", struct.unpack(">I", b[o:o + 4])[0] + by)
+def edit(name, change):
+    b = bytearray(open(p(name), "rb").read())
+    change(b)
+    open(p(name), "wb").write(b)
+# MP4: a free-form atom of binary (implicit) type
+ff("-c:a", "aac", "-movflags", "+faststart", "-metadata", "title=T", p("blob.m4a"))
+f = mutagen.mp4.MP4(p("blob.m4a"))
+f["----:com.apple.iTunes:BLOB"] = [mutagen.mp4.MP4FreeForm(b"\x00\x01\x02", mutagen.mp4.AtomDataType.IMPLICIT)]
+f.save()
+# MP4: 200,000 nested trak boxes at the end of moov, which comes before mdat
+ff("-c:a", "aac", "-movflags", "+faststart", "-metadata", "title=T", p("deep.m4a"))
+def nest(b):
+    depth = 200000
+    a, s = find(b, 0, len(b), [b"moov"])
+    chain = b"".join(struct.pack(">I4s", 8 * (depth - i), b"trak") for i in range(depth))
+    b[a:a + 4] = struct.pack(">I", s + len(chain))
+    b[a + s:a + s] = chain
+    shift_offsets(b, len(chain))
+edit("deep.m4a", nest)
+# MP4: dinf inside minf claims 0x7FFFFFFF bytes
+ff("-c:a", "aac", "-movflags", "+faststart", "-metadata", "title=T", p("dinf.m4a"))
+def lie(b):
+    a, s = find(b, 0, len(b), [b"moov", b"trak", b"mdia", b"minf", b"dinf"])
+    b[a:a + 4] = struct.pack(">I", 0x7FFFFFFF)
+edit("dinf.m4a", lie)
+# Ogg: bytes flipped in the body of an audio page near the end
+def flip(b):
+    pages, at = [], 0
+    while at < len(b):
+        assert b[at:at + 4] == b"OggS"
+        n = b[at + 26]
+        body = at + 27 + n
+        size = sum(b[at + 27:body])
+        pages.append((body, size))
+        at = body + size
+    body, size = pages[-3]
+    for i in range(size // 2, size // 2 + 8): b[body + i] ^= 0x5A
+for name, codec in (("flip.opus", ["-c:a", "libopus"]), ("flip.oga", ["-c:a", "flac", "-f", "ogg"]),
+                    ("flip.ogg", ["-c:a", "libvorbis"]), ("flip-grow.opus", ["-c:a", "libopus"])):
+    ff(*codec, "-metadata", "title=T", p(name))
+    edit(name, flip)
+# WAV, RF64, AIFF: the size of the last chunk 3 bytes short of its data
+def short(kind, big=False, wide=False):
+    def change(b):
+        at = 12
+        if wide: at = 20 + struct.unpack("<I", b[16:20])[0]
+        while at + 8 <= len(b):
+            k = bytes(b[at:at + 4])
+            size = struct.unpack(">I" if big else "<I", b[at + 4:at + 8])[0]
+            if k == b"data" and wide and size == 0xFFFFFFFF:
+                size = struct.unpack("<Q", b[28:36])[0]
+                if k == kind:
+                    b[28:36] = struct.pack("<Q", size - 3)
+                    return
+            if k == kind:
+                b[at + 4:at + 8] = struct.pack(">I" if big else "<I", size - 3)
+                return
+            at += 8 + size + (size & 1)
+        raise Exception("no chunk " + str(kind))
+    return change
+def id3(name):
+    f = mutagen.File(p(name))
+    f.add_tags()
+    f.tags.add(mutagen.id3.TIT2(encoding=3, text=["T"]))
+    f.save()
+ff("-metadata", "title=T", p("data-short.wav")); edit("data-short.wav", short(b"data"))
+ff("-metadata", "title=T", p("id3-short.wav")); id3("id3-short.wav"); edit("id3-short.wav", short(b"id3 "))
+ff("-rf64", "always", "-metadata", "title=T", p("data-short-rf64.wav")); edit("data-short-rf64.wav", short(b"data", wide=True))
+ff(p("id3-short.aiff")); id3("id3-short.aiff"); edit("id3-short.aiff", short(b"ID3 ", big=True))
+ff("-metadata", "title=T", p("ssnd-short.aiff")); edit("ssnd-short.aiff", short(b"SSND", big=True))
+# DSF (which ffmpeg reads but does not write): 2 channels, one block each; the file size in its header 3
+# bytes short, so that a tag put at that end would go into the sound data
+fmt = b"fmt " + struct.pack("<QIIIIIIQII", 52, 1, 0, 2, 2, 2822400, 1, 4096 * 8, 4096, 0)
+data = b"data" + struct.pack("<Q", 12 + 8192) + bytes(range(256)) * 32
+dsf = b"DSD " + struct.pack("<QQQ", 28, 28 + len(fmt) + len(data) - 3, 0) + fmt + data
+open(p("total-short.dsf"), "wb").write(dsf)
+)";
+
+// Refused: any code but success, and the file as it was.
+constexpr int Refused = -1;
+
+struct TDamagedFile {
+    const char* File;
+    const char* Damage;
+    int TitleLength;     // 0: an unchanged save; else the save sets a title of that many characters
+    int Result;          // what the save must give (trcSuccess, a code, or Refused)
+    const char* Check;   // where saved: a Python expression on mutagen's reading `f` of the file, or ""
+};
+
+void PrintTo(const TDamagedFile& Case, std::ostream* Os) { *Os << Case.File << " (" << Case.Damage << ")"; }
+
+const TDamagedFile DamagedFiles[] = {
+    {"blob.m4a", "a free-form atom of binary (implicit) type", 0, tags::trcSuccess,
+     "f.tags['----:com.apple.iTunes:BLOB'] == [b'\\x00\\x01\\x02'] and "
+     "f.tags['----:com.apple.iTunes:BLOB'][0].dataformat == 0"},
+    {"deep.m4a", "200,000 trak boxes nested in moov, which comes before mdat", 3000, tags::trcCorrupt, ""},
+    {"dinf.m4a", "dinf inside minf claims 0x7FFFFFFF bytes, before stbl", 3000, tags::trcCorrupt, ""},
+    {"flip.opus", "bytes flipped in an Opus page near the end", 100, tags::trcSuccess, "len(f.tags['title'][0]) == 100"},
+    {"flip.oga", "bytes flipped in an Ogg FLAC page near the end", 0, tags::trcSuccess, "f.tags['title'] == ['T']"},
+    {"flip.ogg", "bytes flipped in a Vorbis page near the end", 100, tags::trcSuccess, "len(f.tags['title'][0]) == 100"},
+    {"flip-grow.opus", "bytes flipped in an Opus page, a title that adds pages before it", 70000, tags::trcSuccess,
+     "len(f.tags['title'][0]) == 70000"},
+    {"data-short.wav", "WAV data chunk 3 bytes short, with INFO", 0, Refused, ""},
+    {"id3-short.wav", "WAV id3 chunk 3 bytes short", 0, Refused, ""},
+    {"data-short-rf64.wav", "RF64 data size in ds64 3 bytes short", 0, Refused, ""},
+    {"id3-short.aiff", "AIFF ID3 chunk 3 bytes short", 0, Refused, ""},
+    {"ssnd-short.aiff", "AIFF SSND chunk 3 bytes short", 1, Refused, ""},
+    {"total-short.dsf", "DSF file size 3 bytes short of its data", 1, Refused, ""},
+};
+
+class TagsDamagedFile : public ::testing::TestWithParam<TDamagedFile> {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!testing_support::MissingTool(Python, u"import mutagen"_s).isEmpty() || testing_support::FfmpegPath().isEmpty())
+            return;
+        Dir = new testing_support::TempDir;
+        Made = new testing_support::TRunResult(
+            testing_support::RunProgram(Python, {u"-c"_s, QString::fromUtf8(MakeDamagedFiles), Dir->QPath()}));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete Made;
+        Made = nullptr;
+        delete Dir;
+        Dir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        TW_REQUIRE_TOOL(Python, u"import mutagen"_s);
+        TW_REQUIRE_FIXTURES();
+        ASSERT_TRUE(Made && Made->Ok()) << (Made ? Made->Describe() : std::string());
+    }
+
+    static testing_support::TempDir* Dir;
+    static testing_support::TRunResult* Made;
+};
+
+testing_support::TempDir* TagsDamagedFile::Dir = nullptr;
+testing_support::TRunResult* TagsDamagedFile::Made = nullptr;
+
+TEST_P(TagsDamagedFile, IsRefusedAndUntouchedOrSavedAndDecodesTheSame)
+{
+    const TDamagedFile& c = GetParam();
+    const QString file = Dir->QFile(u"saved-"_s + QLatin1String(c.File));
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(Dir->QFile(QLatin1String(c.File)), file));
+    const Bytes before = FileBytes(file);
+    const std::string audio = DecodedAudioMd5(file).toStdString();
+
+    tags::TTags t;
+    t.LoadFromFile(file);
+    if (c.TitleLength > 0) t.SetTag(u"TITLE"_s, QString(c.TitleLength, u'L'));
+    const int result = t.SaveToFile(file, tags::ttAutomatic);
+
+    if (c.Result == Refused) EXPECT_NE(result, tags::trcSuccess) << c.Damage;
+    else EXPECT_EQ(result, c.Result) << c.Damage;
+    if (result != tags::trcSuccess) {
+        EXPECT_TRUE(FileBytes(file) == before) << c.Damage << ": refused (" << result << ") but changed";
+        return;
+    }
+    EXPECT_EQ(DecodedAudioMd5(file).toStdString(), audio) << c.Damage << ": saved, but the audio decodes otherwise";
+    if (*c.Check) {
+        const auto read = testing_support::RunProgram(Python, {u"-c"_s, u"import sys, mutagen\nf = mutagen.File(sys.argv[1])\n"
+                                                               u"print(f.tags)\nsys.exit(0 if ("_s + QLatin1String(c.Check) + u") else 1)"_s, file});
+        EXPECT_TRUE(read.Ok()) << c.Damage << ": " << c.Check << "\n" << read.Describe() << read.Out.left(2000).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TagsDamagedFile, ::testing::ValuesIn(DamagedFiles),
+                         [](const ::testing::TestParamInfo<TDamagedFile>& Info) {
+                             std::string name = Info.param.File;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+} // namespace
