@@ -4,8 +4,9 @@
 // the pictures are equal; otherwise saves the screen beside the expected picture as NAME-actual.png
 // and exits 1. With TW_UPDATE_EXPECTED set it writes the expected picture instead, once the window has
 // held still for a second (it has stopped drawing); the script has waited for the state the picture
-// names, as it does for the comparison. The screen is read again until it matches, for up to thirty seconds, so a
-// window still drawing (or a program still busy on a loaded machine) is not taken for a difference.
+// names, as it does for the comparison. The screen is read again until it matches, for up to thirty
+// seconds, so a window still drawing (or a program still busy on a loaded machine) is not taken for a
+// difference.
 // tw_window_picture WINDOW --colours X,Y ... prints the colour (#rrggbb) at each point of the window, for
 // a script that waits for a state it can tell by a colour.
 #include <QColor>
