@@ -963,6 +963,12 @@ TEST_F(MainWindow, ControlsFollowTheRowsAndRemoveChecked) {
     EXPECT_EQ(w->ng->RowCount(), 0);
     // A removed file can be added again.
     EXPECT_EQ(w->AddToList(Dir.QFile("b.webm"), true), arAdded);
+    // A list read on its own sets the controls by the rows it adds.
+    w->actRemoveChecked->Execute();
+    ASSERT_EQ(enabled(), "0000000");
+    w->LoadFileList(Dir.Write("two.lst", (Dir.QFile("a.webm") + '\n' + Dir.QFile("c.webm")).toUtf8()));
+    ASSERT_EQ(w->ng->RowCount(), 2);
+    EXPECT_EQ(enabled(), "1111101");
 }
 
 TEST_F(MainWindow, ASavedListHoldsTheFilePathOfEveryChapterRowAndReadsBack) {
