@@ -694,11 +694,14 @@ TEST_F(MainWindow, FilesReadAtOnceKeepTheirOrderAndAStopEndsThem) {
     EXPECT_TRUE(w->NotAddedNotes.join('\n').contains(Dir.QFile("in/missing.webm") + ": not found")) << w->NotAddedNotes.join('\n').toStdString();
     EXPECT_TRUE(w->NotAddedNotes.join('\n').contains(expected[5] + ": already listed"));
 
-    // A close that comes while the files are read: the add stops, the window closes after it.
+    // A close that comes while the files are read: the add stops, the window closes after it. The lines
+    // after the stop were not tried: a missing file among them is not named.
     w->actClearFileListExecute(nullptr);
+    w->NotAddedNotes.clear();
     PostMessageW(w->Handle(), WM_CLOSE, 0, 0);
-    w->LoadFileList(list);
+    w->LoadFileList(Dir.Write("stopped.lst", (lines.join("\n") + "\n" + Dir.QFile("in/gone.webm")).toUtf8()));
     EXPECT_LT(w->ng->RowCount(), expected.size());
+    EXPECT_FALSE(w->NotAddedNotes.join('\n').contains("gone.webm")) << w->NotAddedNotes.join('\n').toStdString();
     EXPECT_TRUE(w->Visible());
     H->Advance(std::chrono::milliseconds(200));
     EXPECT_FALSE(w->Visible());
