@@ -724,13 +724,17 @@ TRunResult TConversionRun::Execute() {
     FView.SetProgressCaption(Texts.ProgressCaption);
     const bool stopped = Stopping();
     result.Aborted = stopped;
-    // A run whose rows failed says so at its end, whichever row came last.
-    if (!stopped && result.Failed > 0)
+    // A run whose rows failed says so at its end, whichever row came last. A run that says it is done
+    // shows a full bar beside it, also when its last row was skipped or failed before its encoder ran.
+    if (!stopped && result.Failed > 0) {
+        FView.SetBarPosition(100);
         FView.SetStatus(Texts.Done + QStringLiteral(" - ") + Texts.Errors + QStringLiteral(" (") +
                             QString::number(result.Failed) + u')',
                         FParams.ColorError);
-    else if (!stopped && FLastExitCode == 0 && !FLastRowFailed)
+    } else if (!stopped && FLastExitCode == 0 && !FLastRowFailed) {
+        FView.SetBarPosition(100);
         FView.SetStatus(Texts.Done, -1);
+    }
 
     if (stopped) AskDeleteUnfinished(FLastOutput);
     if (FView.CloseAfterConversion()) FView.HideProgress();

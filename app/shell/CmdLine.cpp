@@ -129,13 +129,13 @@ String CommandLinePath(const String& Path) {
     return rtl::ExpandFileName(Path);
 }
 
-String NotFoundReason(const String& Path) {
+String NotFoundReason(const String& Path, const String& NotFound, const String& Folder) {
     struct stat st {};
     const QByteArray native = QFile::encodeName(Path);
-    if (native.isEmpty()) return QStringLiteral("not found");
-    if (::stat(native.constData(), &st) == 0) return S_ISDIR(st.st_mode) ? QStringLiteral("a folder") : QStringLiteral("not found");
+    if (native.isEmpty()) return NotFound;
+    if (::stat(native.constData(), &st) == 0) return S_ISDIR(st.st_mode) ? Folder : NotFound;
     // A folder on the way that may not be searched, a name too long, a link loop: the system's words.
-    if (errno == ENOENT || errno == ENOTDIR) return QStringLiteral("not found");
+    if (errno == ENOENT || errno == ENOTDIR) return NotFound;
     String text = QString::fromLocal8Bit(std::strerror(errno));
     if (!text.isEmpty()) text[0] = text[0].toLower();
     return text;

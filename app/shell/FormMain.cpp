@@ -457,8 +457,10 @@ void TFormMain::FormCreate(rtl::TObject*) {
     actions.LoadProfile = [this](const String& FileName) { engine::LoadProfile(EncoderPanel, FileName); };
     actions.NotFound = [this](const String& Arg) {
         ++NamedNotAdded;
-        NotAddedNotes << Arg + (rtl::DirectoryExists(Arg) ? QStringLiteral(": a folder (the command line takes files and lists)")
-                                                          : QStringLiteral(": ") + NotFoundReason(Arg));
+        const TMainModuleStrings& m = Strings()->Main;
+        NotAddedNotes << Arg + QStringLiteral(": ") +
+                             (rtl::DirectoryExists(Arg) ? m.NotAdded_FolderArgument
+                                                        : NotFoundReason(Arg, m.NotAdded_NotFound, m.NotAdded_Folder));
     };
     // An unreadable list is reported as the class library reports errors (a box, or standard error
     // without a display), and the arguments after it still count.

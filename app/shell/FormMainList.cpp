@@ -506,14 +506,14 @@ void TFormMain::CalcFooter() {
 // ---- adding ---------------------------------------------------------------------------------------------
 
 void TFormMain::NoteNotAdded(const String& FileName, TAddResult Result, const String& ListFile) {
-    static const char* const why[] = {"", "not an accepted file type", "already listed", "not found",
-                                      "not a regular file"};
     if (Result == arAdded) return;
     // A file named once more is converted once all the same; every other one is not converted at all.
     if (Result != arListed) ++NamedNotAdded;
+    const TMainModuleStrings& m = Strings()->Main;
+    const String why[] = {String(), m.NotAdded_NotAccepted, m.NotAdded_Listed, String(), m.NotAdded_NotRegular};
     String note = FileName + QStringLiteral(": ") +
-                  (Result == arMissing ? NotFoundReason(FileName) : QString::fromLatin1(why[Result]));
-    if (!ListFile.isEmpty()) note += QStringLiteral(" (named in ") + ListFile + u')';
+                  (Result == arMissing ? NotFoundReason(FileName, m.NotAdded_NotFound, m.NotAdded_Folder) : why[Result]);
+    if (!ListFile.isEmpty()) note += u' ' + engine::FillRunText(m.NotAdded_NamedIn, ListFile);
     NotAddedNotes << note;
 }
 
@@ -866,8 +866,9 @@ void TFormMain::ShowNotAdded(qsizetype From) {
     constexpr qsizetype Shown = 20;
     QStringList lines;
     for (const String& note : notes.mid(0, Shown)) lines << engine::EscapeControlChars(note);
-    String text = QStringLiteral("Not added:\n\n") + lines.join(u'\n');
-    if (notes.size() > Shown) text += QStringLiteral("\n... and %1 more").arg(notes.size() - Shown);
+    const TMainModuleStrings& m = Strings()->Main;
+    String text = m.NotAdded + QStringLiteral("\n\n") + lines.join(u'\n');
+    if (notes.size() > Shown) text += u'\n' + engine::FillRunText(m.NotAdded_More, QString::number(notes.size() - Shown));
     vcl::Application->MessageBox(text, String::fromUtf16(engine::AppShortName), MB_OK | MB_ICONWARNING);
 }
 

@@ -277,6 +277,26 @@ TEST_F(ConversionRun, TheSkipRuleCountsTheRowButRunsNothing) {
     EXPECT_EQ(View.Statuses.last(), "Done") << View.Statuses.join('|').toStdString();
 }
 
+// A run that says it is done shows a full bar beside it, also when its last row ended before its encoder
+// ran (skipped by the rule, or its input gone) and left that row's 0 %.
+TEST_F(ConversionRun, TheRunsEndShowsAFullBarBesideDone) {
+    for (const bool skipped : {true, false}) {
+        SCOPED_TRACE(skipped ? "last row skipped" : "last row's input gone");
+        Rows.Rows.clear();
+        View = RecordingView();
+        AddRow(QStringLiteral("a.webm"));
+        const QString b = AddRow(QStringLiteral("b.webm"));
+        if (skipped)
+            testing_support::WriteFileBytes(Mp3(b), "mine");
+        else
+            QFile::remove(b);
+        Panel.cbOutputExists.SetItemIndex(skipped ? 2 : 0);
+        Execute();
+        EXPECT_EQ(View.Statuses.last(), skipped ? "Done" : "Done - Errors (1)") << View.Statuses.join('|').toStdString();
+        EXPECT_EQ(View.LastBar, 100);
+    }
+}
+
 // An output of 0 bytes, or one of only a header that the encoder says holds nothing.
 TEST_F(ConversionRun, AnEmptyOutputIsDeletedAndCountsAsFailed) {
     for (const char* name : {"empty.webm", "silent.webm"}) {

@@ -316,7 +316,7 @@ TEST(CommandLineOptions, TheReasonAFileWasNotFound) {
     ::chmod(QFile::encodeName(dir.QFile("shut")).constData(), 0);
     for (const Case& c : cases) {
         if (c.asUser && ::geteuid() == 0) continue;
-        EXPECT_EQ(shell::NotFoundReason(c.path), c.reason) << c.path.left(80).toStdString();
+        EXPECT_EQ(shell::NotFoundReason(c.path, "not found", "a folder"), c.reason) << c.path.left(80).toStdString();
     }
     ::chmod(QFile::encodeName(dir.QFile("shut")).constData(), 0700);
 }

@@ -578,6 +578,54 @@ TEST_F(MainWindow, TheCommandLinesFilesNotAddedAreNamedOnceTheWindowHasThem) {
     EXPECT_EQ(unattended->NotAddedNotes, QStringList{fifo + ": not a regular file"});
 }
 
+// Under the shipped German the box of files not added speaks German, every reason and the list that
+// named a file too, and the shipped extraction profile is listed in the language's words.
+TEST_F(MainWindow, UnderGermanTheNotAddedBoxAndTheExtractionProfileSpeakIt) {
+    for (const char* folder : {"lang", "profiles"}) QDir(Program.QPath()).mkpath(folder);
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(TW_GERMAN_INI), Program.QFile("lang/German.ini")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TW_PROFILES_DIR "/EXTRACT.ini"), Program.QFile("profiles/EXTRACT.ini")));
+    WriteIni("[MAIN]\r\nLanguageIni=German.ini\r\n");
+    TAppStrings german;
+    german.LoadFromFile(QString::fromUtf8(TW_GERMAN_INI));
+    const TMainModuleStrings& de = german.Main;
+
+    QDir(Dir.QPath()).mkpath("in/folder.webm");
+    const QString good = Media("in/good.webm");
+    // A list's lines: a folder, then files that are not there.
+    QStringList lines{Dir.QFile("in/folder.webm")};
+    for (int i = 0; i < 17; ++i) lines << Dir.QFile(QString("in/gone%1.webm").arg(i));
+    const QString list = Dir.Write("gone.lst", lines.join('\n').toUtf8());
+    const std::pair<QString, QString> named[] = {
+        {Dir.QFile("in/missing.webm"), de.NotAdded_NotFound},
+        {Dir.QFile("in/folder.webm"), de.NotAdded_FolderArgument},
+        {shell_test::MakeSpecialFiles(Dir.QFile("in"))[0], de.NotAdded_NotRegular},
+        {Media("in/notes.txt"), de.NotAdded_NotAccepted},
+        {good, de.NotAdded_Listed},
+    };
+    QStringList args{good}, notes;
+    for (const auto& [path, why] : named) {
+        args << path;
+        notes << path + ": " + why;
+    }
+    for (const QString& line : lines)
+        notes << line + ": " + (line == lines[0] ? de.NotAdded_Folder : de.NotAdded_NotFound) + ' ' +
+                     engine::FillRunText(de.NotAdded_NamedIn, list);
+    TFormMain* w = Create(args << list);
+    H->Script({FormHarness::Answer(IDOK)});
+    w->AddStartFiles();
+    ASSERT_EQ(H->Dialogs().size(), 1u);
+    EXPECT_EQ(H->Dialogs()[0].text.toStdString(),
+              (de.NotAdded + "\n\n" + notes.mid(0, 20).join('\n') + '\n' + engine::FillRunText(de.NotAdded_More, "3"))
+                  .toStdString());
+
+    const int extract = engine::FindProfileItem(w->Profiles, "EXTRACT.ini");
+    ASSERT_GE(extract, 2);
+    const engine::TAppParams& p = engine::AppParams;
+    const engine::TProfileItemLook look = engine::GetProfileItemLook(
+        w->Profiles, extract, w->Profiles.Items[extract], false, true, p.StyleName, p.DarkStyle, w->EncoderPanel.Texts);
+    EXPECT_EQ(look.Text.toStdString(), de.ExtractAudioStream.toStdString());
+}
+
 // Links back up the tree and to the folder itself, and two ways to one folder: each file is added once,
 // by the way a person would expect (a real folder before a link to it, else the first in the rows' order).
 TEST_F(MainWindow, AFoldersLinkLoopsAddEachFileOnce) {
@@ -646,11 +694,14 @@ TEST_F(MainWindow, FilesReadAtOnceKeepTheirOrderAndAStopEndsThem) {
     EXPECT_TRUE(w->NotAddedNotes.join('\n').contains(Dir.QFile("in/missing.webm") + ": not found")) << w->NotAddedNotes.join('\n').toStdString();
     EXPECT_TRUE(w->NotAddedNotes.join('\n').contains(expected[5] + ": already listed"));
 
-    // A close that comes while the files are read: the add stops, the window closes after it.
+    // A close that comes while the files are read: the add stops, the window closes after it. The lines
+    // after the stop were not tried: a missing file among them is not named.
     w->actClearFileListExecute(nullptr);
+    w->NotAddedNotes.clear();
     PostMessageW(w->Handle(), WM_CLOSE, 0, 0);
-    w->LoadFileList(list);
+    w->LoadFileList(Dir.Write("stopped.lst", (lines.join("\n") + "\n" + Dir.QFile("in/gone.webm")).toUtf8()));
     EXPECT_LT(w->ng->RowCount(), expected.size());
+    EXPECT_FALSE(w->NotAddedNotes.join('\n').contains("gone.webm")) << w->NotAddedNotes.join('\n').toStdString();
     EXPECT_TRUE(w->Visible());
     H->Advance(std::chrono::milliseconds(200));
     EXPECT_FALSE(w->Visible());
@@ -915,6 +966,12 @@ TEST_F(MainWindow, ControlsFollowTheRowsAndRemoveChecked) {
     EXPECT_EQ(w->ng->RowCount(), 0);
     // A removed file can be added again.
     EXPECT_EQ(w->AddToList(Dir.QFile("b.webm"), true), arAdded);
+    // A list read on its own sets the controls by the rows it adds.
+    w->actRemoveChecked->Execute();
+    ASSERT_EQ(enabled(), "0000000");
+    w->LoadFileList(Dir.Write("two.lst", (Dir.QFile("a.webm") + '\n' + Dir.QFile("c.webm")).toUtf8()));
+    ASSERT_EQ(w->ng->RowCount(), 2);
+    EXPECT_EQ(enabled(), "1111101");
 }
 
 TEST_F(MainWindow, ASavedListHoldsTheFilePathOfEveryChapterRowAndReadsBack) {

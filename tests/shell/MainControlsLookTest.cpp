@@ -176,6 +176,31 @@ TEST_F(MainControlsLook, TheProfileBoxKeepsItsTextAndArrowOnceAProfileIsChosen) 
     }
 }
 
+// The shipped extraction profile chosen under a dark style: the closed box wears the style's colours as
+// the other profiles do, not a light box on the dark panel.
+TEST_F(MainControlsLook, TheShippedExtractionProfileWearsTheDarkStylesColours) {
+    QDir(Program.QPath()).mkpath("profiles");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TW_PROFILES_DIR "/EXTRACT.ini"), Program.QFile("profiles/EXTRACT.ini")));
+    for (const char* style : {"Carbon", "TabletDark"}) {
+        SCOPED_TRACE(style);
+        TFormMain* w = Start(style);
+        skins::TSkComboBox* box = w->cbProfileNew;
+        const int extract = engine::FindProfileItem(w->Profiles, QStringLiteral("EXTRACT.ini"));
+        ASSERT_GE(extract, 2);
+        box->SetItemIndex(extract);
+        w->cbProfileNewChange(nullptr);
+        H->Pump();
+        const QImage shot = Picture(box);
+        // The text area: dark but for the letters.
+        const QRect area(4, 4, box->Width() - GetSystemMetrics(SM_CXVSCROLL) - 10, box->Height() - 8);
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) dark += qGray(shot.pixel(x, y)) < 96;
+        EXPECT_GT(dark, area.width() * area.height() * 3 / 4) << "of " << area.width() * area.height() << " pixels";
+        TearDown();
+    }
+}
+
 // At the window's own size the navigation bar holds every one of its buttons in one row under every
 // shipped style: none behind the chevron, no second row in Carbon's menu-bar look.
 TEST_F(MainControlsLook, TheNavigationBarHoldsEveryButtonInOneRowAtTheWindowsOwnSize) {

@@ -2,9 +2,14 @@
 // picture. Usage: tw_window_picture WINDOW EXPECTED.png [X,Y,W,H ...]: the rectangles (window
 // coordinates) hold what differs from run to run and are filled with magenta on both sides. Exits 0 when
 // the pictures are equal; otherwise saves the screen beside the expected picture as NAME-actual.png
-// and exits 1. With TW_UPDATE_EXPECTED set it writes the expected picture instead. The screen is read
-// again until it matches, for up to thirty seconds, so a window still drawing (or a program still busy
-// on a loaded machine) is not taken for a difference.
+// and exits 1. With TW_UPDATE_EXPECTED set it writes the expected picture instead, once the window has
+// held still for a second (it has stopped drawing); the script has waited for the state the picture
+// names, as it does for the comparison. The screen is read again until it matches, for up to thirty
+// seconds, so a window still drawing (or a program still busy on a loaded machine) is not taken for a
+// difference.
+// tw_window_picture WINDOW --colours X,Y ... prints the colour (#rrggbb) at each point of the window, for
+// a script that waits for a state it can tell by a colour.
+#include <QColor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,6 +23,17 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 3) return 2;
     const WId window = WId(QString::fromLatin1(argv[1]).toULongLong(nullptr, 0));
+    if (QByteArray(argv[2]) == "--colours") {
+        const QImage image = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+        for (int i = 3; i < argc; ++i) {
+            const QStringList n = QString::fromLatin1(argv[i]).split(u',');
+            const QPoint at(n.value(0).toInt(), n.value(1).toInt());
+            if (n.size() != 2 || !image.valid(at)) return 2;
+            std::printf("%s%s", i > 3 ? " " : "", qPrintable(QColor(image.pixel(at)).name()));
+        }
+        std::printf("\n");
+        return 0;
+    }
     const QString expected = QString::fromLocal8Bit(argv[2]);
     QList<QRect> masked;
     for (int i = 3; i < argc; ++i) {
@@ -33,8 +49,22 @@ int main(int argc, char** argv) {
         return image;
     };
     if (qEnvironmentVariableIsSet("TW_UPDATE_EXPECTED")) {
-        QThread::msleep(500); // the last repaints
-        return shot().save(expected, "PNG") ? 0 : 1;
+        // Ten readings a tenth of a second apart, all the same: nothing is drawing any more.
+        QImage last = shot(), now;
+        QElapsedTimer waited;
+        waited.start();
+        int same = 0;
+        while (same < 10 && waited.elapsed() < 60000) {
+            QThread::msleep(100);
+            now = shot();
+            same = now == last ? same + 1 : 0;
+            last = now;
+        }
+        if (same < 10) {
+            std::fprintf(stderr, "the window never held still: %s not written\n", qPrintable(expected));
+            return 1;
+        }
+        return now.save(expected, "PNG") ? 0 : 1;
     }
     const QImage want = QImage(expected).convertToFormat(QImage::Format_RGB32);
     if (want.isNull()) {

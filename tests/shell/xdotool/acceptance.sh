@@ -30,7 +30,8 @@ src=$(dirname "$exe")
 mkdir "$dir/prog" "$dir/media"
 cp "$exe" "$dir/prog/"
 for d in lang profiles styles data; do [ -d "$src/$d" ] && cp -r "$src/$d" "$dir/prog/"; done
-printf '[INFO]\r\nLangName_InEnglish=German\r\nLangName_Native=Deutsch\r\n[MAIN]\r\nmnuFile=Datei\r\nbtnConvert=Los\r\n' \
+# Its options window has its own title, so that a script can tell when German has reached the windows.
+printf '[INFO]\r\nLangName_InEnglish=German\r\nLangName_Native=Deutsch\r\n[MAIN]\r\nmnuFile=Datei\r\nbtnConvert=Los\r\n[Options]\r\nCaption=Optionen\r\n' \
     >"$dir/prog/lang/German.ini"
 prog="$dir/prog/$(basename "$exe")"
 
@@ -65,6 +66,10 @@ named_window() {
     echo "$found"
 }
 untitled() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
+# The main window drawn in Carbon's colours: its menu bar, the file list below its rows and the profile
+# box (points outside the options window).
+in_carbon() { [ "$("$window_picture" "$win" --colours 5,5 200,400 900,300)" = "#2e2e2e #202020 #171717" ]; }
 
 # 1. Started with the good and the broken file.
 start "$m/good.webm" "$m/broken.webm"
@@ -166,7 +171,9 @@ print("|".join(f.get(k, ["-"])[0] for k in ("title", "artist", "album")))' "$m/t
 [ "$tags" = "A tagged title|An artist|An album" ] || fail "tagged.mp3 holds $tags"
 
 # 7. F12; in the options window the language list has the focus: D for Deutsch, then Tab to the style
-# list and C for its first C, Carbon; F12 again closes it.
+# list and C for its first C, Carbon; F12 again closes it. The picture is of the state its name says,
+# each step of it waited for: German in the windows (the options window retitled), the main window in
+# Carbon's colours, the options window closed.
 focus "$win"
 xdotool key F12
 options=$(named_window '^Options$')
@@ -174,9 +181,12 @@ options=$(named_window '^Options$')
 # The lists find the item of one letter typed at a time; the program reads the keys in their order.
 focus "$options"
 xdotool type --delay 50 D
+wait_until "D chooses German (the options window titled \"Optionen\")" titled '^Optionen$'
 xdotool key Tab
 xdotool type --delay 50 C
+wait_until "C chooses Carbon (the main window drawn in its colours)" in_carbon
 xdotool key F12
+wait_until "F12 closes the options window" gone "$options"
 picture acceptance-german-carbon
 
 # 8. File (Datei now), Exit by the menu bar: the menu clicked, and once it shows, Up to its last item,
@@ -210,6 +220,7 @@ start
 geometry "$win"
 [ "$X $Y $WIDTH $HEIGHT" = "$bounds" ] || fail "bounds $X $Y $WIDTH $HEIGHT after the restart, $bounds before"
 grep -rqs '=192' "$dir/prog/profiles" "$ini" || fail "the bitrate was not kept"
+wait_until "the restarted window is drawn in Carbon" in_carbon
 picture acceptance-restarted
 leave
 # The progress window's Left, Top and Height stay out of the comparison: they are written but never read
