@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <memory>
 
 namespace twqt {
@@ -350,6 +351,29 @@ bool ServerOrigin(const QWindow* w, QPoint& origin) {
     return true;
 }
 
+xcb_atom_t Atom(xcb_connection_t* c, const char* name);
+
+// A popup (a menu, a list, a hint) is of the window type the desktop expects of it (Qt names its own
+// again whenever it is given flags), and never a button in its task bar: that state is set while the
+// window is withdrawn (Qt keeps the states it finds when it shows one; the desktop keeps a shown one's).
+void MarkPopup(QWindow* w, twuser::TopLevelInfo::Shows shows) {
+    using Shows = twuser::TopLevelInfo::Shows;
+    xcb_connection_t* c = Connection();
+    if (!c) return;
+    const xcb_window_t id = xcb_window_t(w->winId());
+    std::vector<xcb_atom_t> types;
+    for (const char* type : shows == Shows::Menu   ? std::vector<const char*>{"_NET_WM_WINDOW_TYPE_POPUP_MENU"}
+                            : shows == Shows::List ? std::vector<const char*>{"_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"}
+                            : shows == Shows::Hint ? std::vector<const char*>{"_NET_WM_WINDOW_TYPE_TOOLTIP"}
+                                                   : std::vector<const char*>{})
+        types.push_back(Atom(c, type));
+    if (!types.empty())
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, uint32_t(types.size()), types.data());
+    if (w->isVisible()) return;
+    const xcb_atom_t skip[] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, skip);
+}
+
 class QtBackend : public twuser::Backend {
 public:
     QtBackend() { QCoreApplication::instance()->installNativeEventFilter(&notices_); }
@@ -369,6 +393,7 @@ public:
         // Transient for its owner: the window manager keeps a dialog above the window that opened it.
         auto owner = info.owner ? windows_.find(info.owner) : windows_.end();
         w->setTransientParent(owner == windows_.end() ? nullptr : owner->second.get());
+        if (info.popup) MarkPopup(w.get(), info.shows);
         w->setTitle(info.title);
         // A window shown maximised is placed where it goes back to, and the desktop maximises it.
         const bool maximized = info.maximized && info.decorated && DesktopMaximizes();

@@ -121,6 +121,24 @@ TEST_F(DesktopTest, DesktopMinimiseMaximiseAndRestoreReachTheModel) {
     EXPECT_EQ(rec.Of(WM_SIZE).back().wp, WPARAM(SIZE_RESTORED));
 }
 
+// A window manager may tell the size of a window it maximises before the state (icewm does): the model
+// maximises the window then, and the desktop's place holds, for the layout and the clicks.
+TEST_F(DesktopTest, ADesktopMaximiseToldAfterItsSizeKeepsTheDesktopsPlace) {
+    qw->setWindowStates(Qt::WindowMaximized);
+    app.PumpUntilIdle();
+    const QRect maximised = qw->geometry();
+    qw->setWindowStates(Qt::WindowNoState);
+    app.PumpUntilIdle();
+    qw->setGeometry(maximised);
+    app.PumpUntilIdle();
+    qw->setWindowStates(Qt::WindowMaximized);
+    app.PumpUntilIdle();
+    EXPECT_TRUE(IsZoomed(w));
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), maximised);
+}
+
 TEST_F(DesktopTest, TheProgramsOwnMaximiseSurvivesTheResizeTheDesktopEchoes) {
     ShowWindow(w, SW_MAXIMIZE);
     app.PumpUntilIdle();

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Clicks land where the pointer is, under the window manager TW_WM names (window-manager.sh), with real X
 # input, run under xvfb-run, whatever place the window manager gave a window and whatever it did to it:
-# 1. F12; a click on the box of "Show grid lines" in the Options window toggles that option, not the
-#    one of the row above ("Allow column moving"); Esc closes the window.
+# 1. F12; a click on the style box of the Options window opens its list right under the box; a click on
+#    the box of "Show grid lines" toggles that option, not the one of the row above ("Allow column
+#    moving"); Esc closes the window.
 # 2. A double click on the main window's title bar maximises it: a click on "File" in its menu bar opens
-#    the File menu under that label; restored by another double click, the same. Maximised again and
+#    the File menu under that label; restored by another double click, the same. The menu and the list
+#    are popups to the window manager (their window types), never buttons in its task bar. Maximised again and
 #    closed, the window is saved maximised, and a restart brings it back maximised.
 # Options and the window's state are read from the settings the program saves when it closes.
 # Usage: desktop-places.sh EXE
@@ -40,6 +42,15 @@ double_click_title() {
     place "$win"
     xdotool mousemove $((X + WIDTH / 2)) $((Y - $(title_height) / 2)) click --repeat 2 --delay 40 1
 }
+# Window W is a popup of window type TYPE (_NET_WM_WINDOW_TYPE_TYPE first) that skips the task bar.
+popup_of_type() {
+    case $(xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null) in *"= _NET_WM_WINDOW_TYPE_$2"*) ;;
+    *) fail "window $1 is no $2 to the window manager: $(xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null)" ;;
+    esac
+    case $(xprop -id "$1" _NET_WM_STATE 2>/dev/null) in *_NET_WM_STATE_SKIP_TASKBAR*) ;;
+    *) fail "window $1 ($2) shows in the task bar: $(xprop -id "$1" _NET_WM_STATE 2>/dev/null)" ;;
+    esac
+}
 # A click on "File" opens a menu whose left edge is under the label and whose top is just below the bar.
 menu=""
 file_menu_under_label() {
@@ -51,6 +62,7 @@ file_menu_under_label() {
     place "$menu"
     [ "$X" -le "$fx" ] && [ "$X" -ge $((fx - 30)) ] && [ "$Y" -ge "$fy" ] && [ "$Y" -le $((fy + 30)) ] ||
         fail "the File menu clicked at $fx,$fy opened at $X,$Y"
+    popup_of_type "$menu" POPUP_MENU
     xdotool key Escape
     wait_until "Esc closes the File menu" gone "$menu"
 }
@@ -61,13 +73,30 @@ start_wm
 start_main_window "$dir/prog/$(basename "$exe")"
 wait_until "the window manager frames the window" framed
 
-# 1. The Options window: its check boxes stand 24 pixels apart, "Show grid lines" (on by default) the
-# third from the panel's top; the click goes to the middle of its box.
+# 1. The Options window: the style box 200 wide at 228,32; its list opens at its left, 18 to 26 below
+# its top (the box's height).
 xdotool key F12
 options=$(other_window)
 [ -n "$options" ] || fail "F12 opened no window"
 place "$options"
-xdotool mousemove $((X + 29)) $((Y + 222)) click 1
+ox=$X oy=$Y
+xdotool mousemove $((ox + 328)) $((oy + 42)) click 1
+list=""
+list_shown() {
+    list=""
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do [ "$w" != "$win" ] && [ "$w" != "$options" ] && list=$w; done
+    [ -n "$list" ]
+}
+wait_until "a click on the style box opens its list" list_shown
+place "$list"
+[ "$X" -eq $((ox + 228)) ] && [ "$Y" -ge $((oy + 50)) ] && [ "$Y" -le $((oy + 58)) ] ||
+    fail "the list of the style box at $((ox + 228)),$((oy + 32)) opened at $X,$Y"
+popup_of_type "$list" COMBO
+xdotool key Escape
+wait_until "Esc closes the list" gone "$list"
+# Its check boxes stand 24 pixels apart, "Show grid lines" (on by default) the
+# third from the panel's top; the click goes to the middle of its box.
+xdotool mousemove $((ox + 29)) $((oy + 222)) click 1
 xdotool key Escape
 wait_until "Esc closes the Options window" gone "$options"
 
