@@ -139,6 +139,23 @@ TEST_F(DesktopTest, ADesktopMaximiseToldAfterItsSizeKeepsTheDesktopsPlace) {
     EXPECT_EQ(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), maximised);
 }
 
+// The program placing a framed window with its title bar above the screen moves it down, once; the desktop
+// placing it so keeps it there (it knows its frames: a maximised window's may reach beyond the screen).
+TEST_F(DesktopTest, OnlyThePlaceTheProgramChoseIsMovedToKeepTheTitleBarOnTheScreen) {
+    ASSERT_GT(qw->frameMargins().top(), 0);
+    SetWindowPos(w, nullptr, 120, 0, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    app.PumpUntilIdle();
+    EXPECT_EQ(qw->frameGeometry().top(), 0);
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.top, qw->frameMargins().top());
+    qw->setFramePosition(QPoint(140, -qw->frameMargins().top()));
+    app.PumpUntilIdle();
+    EXPECT_LT(qw->frameGeometry().top(), 0);
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.top, 0);
+}
+
 TEST_F(DesktopTest, TheProgramsOwnMaximiseSurvivesTheResizeTheDesktopEchoes) {
     ShowWindow(w, SW_MAXIMIZE);
     app.PumpUntilIdle();
