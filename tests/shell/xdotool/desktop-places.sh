@@ -6,7 +6,8 @@
 #    moving"); Esc closes the window.
 # 2. A double click on the main window's title bar maximises it: a click on "File" in its menu bar opens
 #    the File menu under that label; restored by another double click, the same. The menu and the list
-#    are popups to the window manager (their window types), never buttons in its task bar. Maximised again and
+#    are popups to the window manager (their window types), never buttons in its task bar.
+# 3. The pointer resting on the tool bar's first button shows its hint, a tooltip to the window manager. Maximised again and
 #    closed, the window is saved maximised, and a restart brings it back maximised.
 # Options and the window's state are read from the settings the program saves when it closes.
 # Usage: desktop-places.sh EXE
@@ -41,15 +42,6 @@ framed() { [ -n "$(title_height)" ] && [ "$(title_height)" -gt 0 ]; }
 double_click_title() {
     place "$win"
     xdotool mousemove $((X + WIDTH / 2)) $((Y - $(title_height) / 2)) click --repeat 2 --delay 40 1
-}
-# Window W is a popup of window type TYPE (_NET_WM_WINDOW_TYPE_TYPE first) that skips the task bar.
-popup_of_type() {
-    case $(xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null) in *"= _NET_WM_WINDOW_TYPE_$2"*) ;;
-    *) fail "window $1 is no $2 to the window manager: $(xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null)" ;;
-    esac
-    case $(xprop -id "$1" _NET_WM_STATE 2>/dev/null) in *_NET_WM_STATE_SKIP_TASKBAR*) ;;
-    *) fail "window $1 ($2) shows in the task bar: $(xprop -id "$1" _NET_WM_STATE 2>/dev/null)" ;;
-    esac
 }
 # A click on "File" opens a menu whose left edge is under the label and whose top is just below the bar.
 menu=""
@@ -116,4 +108,11 @@ saved Maximized=1 || fail "the window closed maximised was saved $(tr -d '\r' <"
 
 start_main_window "$dir/prog/$(basename "$exe")"
 wait_until "the window saved maximised comes back maximised" maximised
-echo "desktop places under ${TW_WM:-openbox}: clicks on the Options window, the menu bar maximised and restored, maximised saved"
+
+# 3. The pointer resting on the tool bar's first button shows its hint, a tooltip to the window manager.
+place "$win"
+xdotool mousemove $((X + 20)) $((Y + 40))
+hint=$(other_window)
+[ -n "$hint" ] || fail "the pointer on the tool bar's first button showed no hint"
+popup_of_type "$hint" TOOLTIP
+echo "desktop places under ${TW_WM:-openbox}: clicks on the Options window, the menu bar maximised and restored, maximised saved, popups typed"

@@ -45,6 +45,16 @@ transient_for() {
     true
 }
 wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'; }
+# popup_of_type W TYPE says (or fails the script) that window W is a popup of window type TYPE
+# (_NET_WM_WINDOW_TYPE_TYPE first) that skips the task bar.
+popup_of_type() {
+    case $(xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null) in *"= _NET_WM_WINDOW_TYPE_$2"*) ;;
+    *) fail "window $1 is no $2 to the window manager: $(xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null)" ;;
+    esac
+    case $(xprop -id "$1" _NET_WM_STATE 2>/dev/null) in *_NET_WM_STATE_SKIP_TASKBAR*) ;;
+    *) fail "window $1 ($2) shows in the task bar: $(xprop -id "$1" _NET_WM_STATE 2>/dev/null)" ;;
+    esac
+}
 # place W sets X, Y, WIDTH and HEIGHT to W's client area on the screen (xdotool's getwindowgeometry
 # counts the frame's offset twice for a window the window manager has reparented).
 place() {
