@@ -15,7 +15,9 @@ packages=(
     # for the locale-dependent number tests
     xvfb xauth xdotool locales
     trayer x11-utils  # an XEmbed tray and xwininfo for the tray check (ctest shell_xvfb_tray)
-    openbox  # a window manager for the stacking, iconic-window and tray checks (ctest shell_xvfb_tray, shell_xvfb_dialogs)
+    # two window managers for the stacking, iconic-window, frame, maximise and tray checks, each suite run
+    # under both (ctest shell_xvfb_*_openbox, shell_xvfb_*_icewm)
+    openbox icewm
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
     stress-ng  # the competing load of scripts/ci-budget.sh's busy mode (TW_BUDGET_LOAD=1)
     # the sanitizer tree (suites and libFuzzer targets): clang and its runtime libraries

@@ -5,6 +5,7 @@
 #include "win/user32/Backend.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <memory>
 
 namespace twqt {
@@ -111,6 +113,12 @@ public:
     void SetStateQuietly(Qt::WindowStates st) {
         reported_ = st;
         setWindowStates(st);
+    }
+
+    // The program places the window (the client area's screen rectangle).
+    void Place(const RECT& r) {
+        programPlaced_ = true;
+        setGeometry(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }
 
 protected:
@@ -253,6 +261,8 @@ private:
         if (st == reported_) return;
         reported_ = st;
         TwDesktopShowState(hwnd_, st & Qt::WindowMinimized ? SW_MINIMIZE : st & Qt::WindowMaximized ? SW_MAXIMIZE : SW_RESTORE);
+        // The model sizes a window it maximises or restores by itself: the place the desktop gave holds.
+        Placed();
     }
 
     void Placed() {
@@ -285,12 +295,15 @@ private:
         TwInputKey(vk, down, extended, text.empty() ? nullptr : text.c_str(), e->isAutoRepeat());
     }
 
-    // A window whose desktop frame reaches above the work area (placed there by the program, or
+    // A window whose desktop frame reaches above the work area where the program placed it (there, or
     // maximised by placement where the desktop does not maximise) goes down until its title bar is on
     // the screen: nothing else could move it. Once for each place, should the desktop keep it there.
+    // Not a place the desktop chose: a window it maximised has its frame beyond the screen's edges (and
+    // a move would end the maximising), and it may tell the size before the state.
     bool KeepTitleBarOnScreen() {
         const QMargins frame = frameMargins();
-        if (frame.top() <= 0 || !screen()) return false;
+        if (!programPlaced_ || frame.top() <= 0 || !screen() || (windowStates() & Qt::WindowMaximized)) return false;
+        programPlaced_ = false;
         const QRect outer = frameGeometry(), area = screen()->availableGeometry();
         if (outer.top() >= area.top() || outer == raised_) return false;
         raised_ = outer;
@@ -300,6 +313,7 @@ private:
 
     HWND hwnd_;
     QRect raised_; // the frame's place last moved down
+    bool programPlaced_ = false; // placed by the program, its frame not yet checked
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
 };
@@ -317,8 +331,55 @@ int CALLBACK Monitors(TwMonitorDesc* out, int max) { return ScreenMonitors(out, 
 
 RECT RectOf(const QRect& r) { return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
 
+xcb_window_t Root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+xcb_connection_t* Connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Where the X server has the window's top-left corner on the screen (false off X).
+bool ServerOrigin(const QWindow* w, QPoint& origin) {
+    xcb_connection_t* c = Connection();
+    if (!c || !w->handle()) return false;
+    xcb_translate_coordinates_reply_t* r =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xcb_window_t(w->winId()), Root(c), 0, 0), nullptr);
+    if (!r) return false;
+    origin = QPoint(r->dst_x, r->dst_y);
+    free(r);
+    return true;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name);
+
+// A popup (a menu, a list, a hint) is of the window type the desktop expects of it (Qt names its own
+// again whenever it is given flags), and never a button in its task bar: that state is set while the
+// window is withdrawn (Qt keeps the states it finds when it shows one; the desktop keeps a shown one's).
+void MarkPopup(QWindow* w, twuser::TopLevelInfo::Shows shows) {
+    using Shows = twuser::TopLevelInfo::Shows;
+    xcb_connection_t* c = Connection();
+    if (!c) return;
+    const xcb_window_t id = xcb_window_t(w->winId());
+    std::vector<xcb_atom_t> types;
+    for (const char* type : shows == Shows::Menu   ? std::vector<const char*>{"_NET_WM_WINDOW_TYPE_POPUP_MENU"}
+                            : shows == Shows::List ? std::vector<const char*>{"_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"}
+                            : shows == Shows::Hint ? std::vector<const char*>{"_NET_WM_WINDOW_TYPE_TOOLTIP"}
+                                                   : std::vector<const char*>{})
+        types.push_back(Atom(c, type));
+    if (!types.empty())
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, uint32_t(types.size()), types.data());
+    if (w->isVisible()) return;
+    const xcb_atom_t skip[] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, skip);
+}
+
 class QtBackend : public twuser::Backend {
 public:
+    QtBackend() { QCoreApplication::instance()->installNativeEventFilter(&notices_); }
+    ~QtBackend() override {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(&notices_);
+    }
     void Show(HWND hwnd, const twuser::TopLevelInfo& info) override {
         auto& w = windows_[hwnd];
         if (!w) w = std::make_unique<TwWindow>(hwnd);
@@ -332,11 +393,11 @@ public:
         // Transient for its owner: the window manager keeps a dialog above the window that opened it.
         auto owner = info.owner ? windows_.find(info.owner) : windows_.end();
         w->setTransientParent(owner == windows_.end() ? nullptr : owner->second.get());
+        if (info.popup) MarkPopup(w.get(), info.shows);
         w->setTitle(info.title);
         // A window shown maximised is placed where it goes back to, and the desktop maximises it.
         const bool maximized = info.maximized && info.decorated && DesktopMaximizes();
-        const RECT& r = maximized ? info.normal : info.rect;
-        w->setGeometry(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        w->Place(maximized ? info.normal : info.rect);
         w->setCursor(cursor_);
         const Qt::WindowStates state = maximized ? Qt::WindowMaximized : Qt::WindowNoState;
         if (w->windowStates() != state) w->SetStateQuietly(state);
@@ -347,7 +408,7 @@ public:
     }
     void Geometry(HWND hwnd, const RECT& r) override {
         if (auto it = windows_.find(hwnd); it != windows_.end())
-            it->second->setGeometry(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+            it->second->Place(r);
     }
     void Destroyed(HWND hwnd) override {
         if (requestedActive == hwnd) requestedActive = nullptr;
@@ -485,6 +546,33 @@ public:
     }
 
 private:
+    // A window manager's notice of where it put one of our windows (a configure event it sent) names
+    // the place the X server has the window at, before Qt reads it: Qt believes such a notice, and one
+    // may name another place (icewm's, for a window of static gravity: the place the program asked for,
+    // while the client lies its frame's top lower). Qt asks the server itself for the place of a move
+    // the server reports.
+    class ServerNotices : public QAbstractNativeEventFilter {
+    public:
+        explicit ServerNotices(QtBackend& backend) : backend_(backend) {}
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+            if (type != "xcb_generic_event_t") return false;
+            auto* e = static_cast<xcb_configure_notify_event_t*>(message);
+            if (e->response_type != (XCB_CONFIGURE_NOTIFY | 0x80)) return false;
+            for (auto& [h, w] : backend_.windows_) {
+                QPoint origin;
+                if (w->handle() && xcb_window_t(w->winId()) == e->window && ServerOrigin(w.get(), origin)) {
+                    e->x = int16_t(origin.x());
+                    e->y = int16_t(origin.y());
+                }
+            }
+            return false;
+        }
+
+    private:
+        QtBackend& backend_;
+    };
+    ServerNotices notices_{*this};
+
     std::map<int, std::unique_ptr<QSystemTrayIcon>> trays_;
     std::map<HWND, std::unique_ptr<TwWindow>> windows_;
     QCursor cursor_;
@@ -502,8 +590,6 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     free(r);
     return atom;
 }
-
-xcb_window_t Root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
 } // namespace
 

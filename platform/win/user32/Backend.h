@@ -18,6 +18,8 @@ struct TopLevelInfo {
     RECT rect{};             // screen rectangle of the window (its model NC area included)
     bool decorated = false;  // caption and frame drawn by the desktop
     bool popup = false;      // frameless, takes no focus (menus, hints, drop-downs)
+    // What a popup shows, for the kind of window the desktop keeps out of its task bar and places so.
+    enum class Shows { Other, Menu, List, Hint } shows = Shows::Other;
     bool topmost = false;
     bool noActivate = false;  // shown without activation
     bool tool = false;

@@ -506,9 +506,12 @@ Level OpenLevel(HMENU menu, POINT at, UINT flags, const RECT* parentItem, int op
         else if (flags & TPM_RIGHTALIGN) x -= w;
         if (flags & TPM_VCENTERALIGN) y -= h / 2;
         else if (flags & TPM_BOTTOMALIGN) y -= h;
-        if (x + w > work.right) x = (flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN)) ? work.right - w : std::max<int>(x - w, work.left);
+        if (x + w > work.right)
+            x = (flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN)) ? work.right - w : std::max<int>(std::min<int>(x, work.right) - w, work.left);
     }
-    if (y + h > work.bottom) y = (!parentItem && y - h >= work.top) ? y - h : work.bottom - h;
+    // Turned to the other side of the point, the menu stays within the work area all the same: from a
+    // point in a task bar it opens above that bar, not under it.
+    if (y + h > work.bottom) y = (!parentItem && std::min<int>(y, work.bottom) - h >= work.top) ? std::min<int>(y, work.bottom) - h : work.bottom - h;
     x = std::max<int>(x, work.left);
     y = std::max<int>(y, work.top);
     if (const RECT* ex = parentItem ? nullptr : current->exclude) {

@@ -50,6 +50,15 @@ TopLevelInfo InfoOf(const Window* w) {
     i.owner = w->owner && w->owner != S().desktop ? w->owner->handle : nullptr;
     i.ownFrame = w->ownFrame;
     i.popup = !i.decorated && !i.ownFrame;
+    if (i.popup && w->cls) {
+        // By class (case-folded): the menus (the platform's, the tool bars' popup windows), the combo
+        // boxes' lists, the tooltips and the hint windows (of every kind: THintWindow, TBitmapHint...).
+        const std::u16string& name = w->cls->key;
+        i.shows = name == u"#32768" || name.ends_with(u"popupwindow")              ? TopLevelInfo::Shows::Menu
+                  : name == u"combolbox"                                            ? TopLevelInfo::Shows::List
+                  : name == u"tooltips_class32" || name.find(u"hint") != name.npos ? TopLevelInfo::Shows::Hint
+                                                                                    : TopLevelInfo::Shows::Other;
+    }
     i.noActivate = (w->exStyle & WS_EX_NOACTIVATE) != 0 || i.popup;
     i.tool = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
     i.title = QString::fromStdU16String(w->text);

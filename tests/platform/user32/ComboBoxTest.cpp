@@ -117,6 +117,25 @@ TEST_F(ListTest, ChoosingFromTheDropDownListNotifiesInOrder) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A task bar over the screen's bottom: the list that would reach under it opens above the combo box.
+TEST_F(ListTest, TheDropDownListOpensAboveWhereTheWorkAreaEndsBelowIt) {
+    HWND combo = Make(u"ComboBox", CBS_DROPDOWNLIST, {10, 10, 160, 200});
+    Add(combo, CB_ADDSTRING, {u"MP3", u"WAV", u"Copy"});
+    RECT wr;
+    GetWindowRect(combo, &wr);
+    static LONG workBottom;
+    workBottom = wr.bottom + 20;
+    TwSetMonitorProvider([](TwMonitorDesc* mons, int max) {
+        if (max > 0) mons[0] = TwMonitorDesc{RECT{0, 0, 1280, 1024}, RECT{0, 0, 1280, workBottom}, TRUE};
+        return 1;
+    });
+    app.Click(combo, {20, 8});
+    TwSetMonitorProvider(nullptr);
+    RECT lr;
+    GetWindowRect(ListOf(combo), &lr);
+    EXPECT_EQ(lr.bottom, wr.top);
+}
+
 struct ClosePath {
     const char* name;
     std::function<void(testing_support::HeadlessApp&, HWND top, HWND combo, HWND other)> close;

@@ -450,6 +450,19 @@ TEST_F(PopupMenu, AlignmentFlagsPlaceTheMenuAroundThePoint) {
     TrackPopupMenu(m, 0, 1270, 970, 0, owner, nullptr);
     EXPECT_EQ(wr.right, 1270);
     EXPECT_EQ(wr.bottom, 970);
+    // From a point in a task bar below the work area (a tray icon's), it opens above the bar.
+    TwSetMonitorProvider([](TwMonitorDesc* mons, int max) {
+        if (max > 0) mons[0] = TwMonitorDesc{RECT{0, 0, 1280, 1024}, RECT{0, 0, 1240, 998}, TRUE};
+        return 1;
+    });
+    Then([&] {
+        GetWindowRect(MenuWindows().at(0), &wr);
+        Key(VK_ESCAPE);
+    });
+    TrackPopupMenu(m, 0, 1260, 1010, 0, owner, nullptr);
+    TwSetMonitorProvider(nullptr);
+    EXPECT_EQ(wr.right, 1240);
+    EXPECT_EQ(wr.bottom, 998);
     // A rectangle to keep clear moves the menu beside it: below with TPM_VERTICAL, else to its right.
     for (const UINT flags : {UINT(TPM_VERTICAL), UINT(TPM_HORIZONTAL)}) {
         TPMPARAMS keep{sizeof(TPMPARAMS), RECT{390, 390, 450, 420}};

@@ -121,6 +121,41 @@ TEST_F(DesktopTest, DesktopMinimiseMaximiseAndRestoreReachTheModel) {
     EXPECT_EQ(rec.Of(WM_SIZE).back().wp, WPARAM(SIZE_RESTORED));
 }
 
+// A window manager may tell the size of a window it maximises before the state (icewm does): the model
+// maximises the window then, and the desktop's place holds, for the layout and the clicks.
+TEST_F(DesktopTest, ADesktopMaximiseToldAfterItsSizeKeepsTheDesktopsPlace) {
+    qw->setWindowStates(Qt::WindowMaximized);
+    app.PumpUntilIdle();
+    const QRect maximised = qw->geometry();
+    qw->setWindowStates(Qt::WindowNoState);
+    app.PumpUntilIdle();
+    qw->setGeometry(maximised);
+    app.PumpUntilIdle();
+    qw->setWindowStates(Qt::WindowMaximized);
+    app.PumpUntilIdle();
+    EXPECT_TRUE(IsZoomed(w));
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), maximised);
+}
+
+// The program placing a framed window with its title bar above the screen moves it down, once; the desktop
+// placing it so keeps it there (it knows its frames: a maximised window's may reach beyond the screen).
+TEST_F(DesktopTest, OnlyThePlaceTheProgramChoseIsMovedToKeepTheTitleBarOnTheScreen) {
+    ASSERT_GT(qw->frameMargins().top(), 0);
+    SetWindowPos(w, nullptr, 120, 0, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    app.PumpUntilIdle();
+    EXPECT_EQ(qw->frameGeometry().top(), 0);
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.top, qw->frameMargins().top());
+    qw->setFramePosition(QPoint(140, -qw->frameMargins().top()));
+    app.PumpUntilIdle();
+    EXPECT_LT(qw->frameGeometry().top(), 0);
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.top, 0);
+}
+
 TEST_F(DesktopTest, TheProgramsOwnMaximiseSurvivesTheResizeTheDesktopEchoes) {
     ShowWindow(w, SW_MAXIMIZE);
     app.PumpUntilIdle();

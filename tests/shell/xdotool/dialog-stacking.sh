@@ -1,5 +1,5 @@
 #!/bin/sh
-# Dialogs above the window that opened them, under a window manager (openbox), with real X input, run
+# Dialogs above the window that opened them, under the window manager TW_WM names (window-manager.sh), with real X input, run
 # under xvfb-run: the error log stays on top, and its Save As (its Save... button clicked) is transient
 # for it, stacked above it and centred on it; the box asking to replace an existing log is transient for
 # the Save As, above both and centred on it. The main window's folder browser (Ctrl+F) is centred on
@@ -51,7 +51,7 @@ over() {
 mkdir "$dir/prog"
 ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
 printf 'an older log\n' >"$dir/prog/TunewrightApp_Errors.log"
-start_openbox
+start_wm
 start_main_window "$dir/prog/$(basename "$exe")"
 
 xdotool key F11

@@ -1,5 +1,5 @@
 #!/bin/sh
-# A styled dialog under a window manager (openbox) shows one title bar, its own, with real X input, run
+# A styled dialog under the window manager TW_WM names (window-manager.sh) shows one title bar, its own, with real X input, run
 # under xvfb-run: in Carbon and in TabletDark the folder browser (Ctrl+F) asks the window manager for no
 # frame (none is added around it), looks as expected/dialog-title-bar-STYLE.png (the folder line masked),
 # moves when its title bar is dragged and closes by its own close button.
@@ -16,20 +16,20 @@ trap 'kill $pid $wm 2>/dev/null || true; wait $pid $wm 2>/dev/null || true; rm -
 frame_of() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p'; }
 framed() { [ -n "$(frame_of "$1")" ]; }
 
-start_openbox
+start_wm
 for style in Carbon TabletDark; do
     rm -rf "$dir/prog"
     mkdir "$dir/prog"
     ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
     printf '[MAIN]\r\nStyleName=%s\r\nStylesDir=%s\r\n' "$style" "$TW_STYLES_DIR" >"$dir/prog/TunewrightApp.ini"
     start_main_window "$dir/prog/$(basename "$exe")"
-    wait_until "openbox frames the main window" framed "$win"
+    wait_until "the window manager frames the main window" framed "$win"
     [ "$(frame_of "$win")" != "0, 0, 0, 0" ] || fail "the main window has no frame of the window manager"
 
     xdotool key ctrl+f
     browser=$(other_window)
     [ -n "$browser" ] || fail "Ctrl+F opened no folder browser"
-    wait_until "openbox manages the folder browser" framed "$browser"
+    wait_until "the window manager manages the folder browser" framed "$browser"
     [ "$(frame_of "$browser")" = "0, 0, 0, 0" ] ||
         fail "$style: the window manager frames the styled folder browser too ($(frame_of "$browser"))"
     "$window_picture" "$browser" "$TW_EXPECTED_DIR/dialog-title-bar-$style.png" 10,60,340,24 ||

@@ -1,5 +1,5 @@
 #!/bin/sh
-# A restart of a window closed maximised, under a window manager (openbox), with real X input, run under
+# A restart of a window closed maximised, under the window manager TW_WM names (window-manager.sh), with real X input, run under
 # xvfb-run: the window comes back maximised as the window manager knows it (its _NET_WM_STATE), its
 # title bar at the top of the screen; a double click on that title bar brings back the saved normal
 # place and size, which a close then saves. A window saved at the top of the screen opens with its title
@@ -20,9 +20,11 @@ maximised() {
     esac
 }
 normal() { ! maximised; }
-# The height of the title bar the window manager puts over the window (_NET_FRAME_EXTENTS' top).
+# The height of the title bar the window manager puts over the window: _NET_FRAME_EXTENTS' top less its
+# bottom, the width of the frame's border (a maximised window's borders may lie beyond the screen).
 title_height() {
-    xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\), *[0-9]*$/\1/p'
+    xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\), *\([0-9]*\)$/\1 \2/p' |
+        awk '{ print $1 - $2 }'
 }
 framed() { [ -n "$(title_height)" ] && [ "$(title_height)" -gt 0 ]; }
 # The window's client area is at X Y WIDTH HEIGHT (as the X server says).
@@ -47,7 +49,7 @@ close_main_window() {
 mkdir "$dir/prog"
 ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
 settings 1 150 120
-start_openbox
+start_wm
 start_main_window "$dir/prog/$(basename "$exe")"
 wait_until "the window manager frames the window" framed
 wait_until "the window manager knows the window maximised" maximised

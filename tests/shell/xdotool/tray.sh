@@ -1,5 +1,5 @@
 #!/bin/sh
-# Minimise to the tray by real X input under a window manager (openbox), run under xvfb-run:
+# Minimise to the tray by real X input under the window manager TW_WM names (window-manager.sh), run under xvfb-run:
 # 1. No tray: Ctrl+Shift+M minimises the window to an icon of the window manager (WM_STATE Iconic, never
 #    withdrawn), and activated again it comes back.
 # 2. An XEmbed tray (trayer): Ctrl+Shift+M hides the window and the tray embeds the program's icon; the
@@ -17,7 +17,7 @@ wm=""
 trap 'kill $pid $tray $wm 2>/dev/null || true; wait $pid $tray $wm 2>/dev/null || true; rm -rf "$dir"' EXIT
 . "$(dirname "$0")/main-window.sh"
 . "$(dirname "$0")/window-manager.sh"
-start_openbox
+start_wm
 visible() { shows "$win"; }
 iconic() { [ "$(wm_state "$win")" = Iconic ] && gone "$win"; }
 normal() { [ "$(wm_state "$win")" = Normal ] && shows "$win"; }
@@ -52,7 +52,7 @@ has_icon() {
 }
 no_icon() { ! has_icon; }
 # A key goes to the window the window manager has made active: the script's own focus is not enough
-# while openbox, busy, may still hand the focus on after managing the window.
+# while the window manager, busy, may still hand the focus on after managing the window.
 active_with_keyboard() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
 }

@@ -1,6 +1,7 @@
 # Sourced by the xdotool scripts that need a window manager (stacking, iconic windows, the tray's
-# docking): start_openbox runs openbox on the display and waits until it manages the screen; wm is its
-# pid. stacked_above A B says whether the window manager stacks window A above window B (both
+# docking, frames): start_wm runs the window manager TW_WM names (openbox, the default, or icewm, with
+# its task bar and no tray of its own) on the display and waits until it manages the screen; wm is its
+# pid. start_openbox and start_icewm start the one each. stacked_above A B says whether the window manager stacks window A above window B (both
 # decimal ids, as xdotool gives them); transient_for W prints the window W is transient for (decimal,
 # empty for none); wm_state W prints W's WM_STATE (Normal, Iconic; empty when withdrawn).
 . "$(dirname "$0")/../../support/xwait.sh"
@@ -9,6 +10,29 @@ start_openbox() {
     openbox --sm-disable >/dev/null 2>&1 &
     wm=$!
     wait_until "openbox manages the screen" wm_running
+}
+# icewm manages the screen once it names its check window and keeps its task bar out of the work area.
+# Its settings are its own: the task bar at the bottom, no tray in it (the tray suite starts one of its
+# own).
+work_area_reserved() {
+    xprop -root _NET_WORKAREA 2>/dev/null | awk -F '[=,]' -v h="$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[2]}')" \
+        'NF >= 5 && $5 + 0 < h + 0 { ok = 1 } END { exit !ok }'
+}
+start_icewm() {
+    config=$(mktemp -d)
+    printf 'TaskBarEnableSystemTray=0\nTaskBarShowTray=0\nTaskBarAtTop=0\n' >"$config/preferences"
+    ICEWM_PRIVCFG="$config" icewm >/dev/null 2>&1 &
+    wm=$!
+    wait_until "icewm manages the screen" wm_running
+    wait_until "icewm's task bar is out of the work area" work_area_reserved
+    rm -rf "$config" # read at the start
+}
+start_wm() {
+    case ${TW_WM:-openbox} in
+    openbox) start_openbox ;;
+    icewm) start_icewm ;;
+    *) echo "FAIL: no window manager named ${TW_WM}"; exit 1 ;;
+    esac
 }
 stacked_above() {
     xprop -root _NET_CLIENT_LIST_STACKING | tr ',#' '\n\n' | awk -v a="$(printf '0x%x' "$1")" -v b="$(printf '0x%x' "$2")" '
@@ -21,6 +45,16 @@ transient_for() {
     true
 }
 wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'; }
+# popup_of_type W TYPE says (or fails the script) that window W is a popup of window type TYPE
+# (_NET_WM_WINDOW_TYPE_TYPE first) that skips the task bar.
+popup_of_type() {
+    case $(xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null) in *"= _NET_WM_WINDOW_TYPE_$2"*) ;;
+    *) fail "window $1 is no $2 to the window manager: $(xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null)" ;;
+    esac
+    case $(xprop -id "$1" _NET_WM_STATE 2>/dev/null) in *_NET_WM_STATE_SKIP_TASKBAR*) ;;
+    *) fail "window $1 ($2) shows in the task bar: $(xprop -id "$1" _NET_WM_STATE 2>/dev/null)" ;;
+    esac
+}
 # place W sets X, Y, WIDTH and HEIGHT to W's client area on the screen (xdotool's getwindowgeometry
 # counts the frame's offset twice for a window the window manager has reparented).
 place() {

@@ -139,9 +139,12 @@ void DropDown(HWND hwnd, ComboState* s, bool takeFocus = true) {
     const int itemH = int(List(s, LB_GETITEMHEIGHT, 0));
     const int room = std::max(s->droppedHeight - (wr.bottom - wr.top), itemH);
     const int height = std::max(std::min(items, (StyleOf(hwnd) & CBS_NOINTEGRALHEIGHT) ? room : room - room % std::max(1, itemH)), itemH) + 2;
-    // Below the combo box, or above it when the screen ends first.
+    // Below the combo box, or above it when the work area ends first (a task bar lies over the rest).
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromRect(&wr, MONITOR_DEFAULTTONEAREST), &mi);
     int y = wr.bottom;
-    if (y + height > GetSystemMetrics(SM_CYSCREEN) && wr.top - height >= 0) y = wr.top - height;
+    if (y + height > mi.rcWork.bottom && wr.top - height >= mi.rcWork.top) y = wr.top - height;
     SetWindowPos(s->list, HWND_TOPMOST, wr.left, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     if (s->selAtDrop >= 0) List(s, LB_SETTOPINDEX, WPARAM(s->selAtDrop));
     SetCapture(s->list);
