@@ -256,6 +256,22 @@ TEST_F(ConversionRun, AFailingRowIsLoggedNumberedAndTheRunGoesOn) {
     EXPECT_EQ(View.AfterConversionCalls, 0); // not after errors
 }
 
+// A row that fails before its command line is made (its input gone since it was listed) logs the reason
+// and no command line: not the row before's, nor the empty one the run starts with.
+TEST_F(ConversionRun, ARowThatFailsBeforeItsEncoderLogsNoCommandLine) {
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first row" : "after a converted row");
+        Rows.Rows.clear();
+        if (!first) AddRow(QStringLiteral("good.webm"));
+        const QString gone = AddRow(QStringLiteral("gone.webm"));
+        QFile::remove(gone);
+        EXPECT_EQ(Execute().Failed, 1);
+        const QStringList log = Lines(Run->ErrorLog.Lines);
+        EXPECT_TRUE(log.contains("No such file or directory")) << log.join('\n').toStdString();
+        for (const QString& line : log) EXPECT_FALSE(line.startsWith("Parameters:")) << line.toStdString();
+    }
+}
+
 TEST_F(ConversionRun, TheSkipRuleCountsTheRowButRunsNothing) {
     const QString a = AddRow(QStringLiteral("a.webm"));
     const QString b = AddRow(QStringLiteral("b.webm"));

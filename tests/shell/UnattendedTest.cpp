@@ -297,6 +297,15 @@ TEST_F(Unattended, EarlyEndsCloseWithStatusTwoAndOneMessage) {
     r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", in, "-OUTDIR=" + blocker + "/sub"});
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Err.count("Couldn't create directory"), 1) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("Not a directory")) << r.Err.toStdString();
+    // A name longer than any path (near the 128 KB an argument may have): why, in the message and the
+    // status, and the name once.
+    const QString tooLong = Dir.QFile(QString(120000, u'x'));
+    r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", in, "-OUTDIR=" + tooLong});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Err.count(tooLong), 1) << r.Err.size() << " characters on standard error";
+    EXPECT_TRUE(r.Err.contains("\" !\nFile name too long")) << r.Err.right(300).toStdString();
+    EXPECT_TRUE(r.Err.contains("Status: Error (File name too long)")) << r.Err.right(300).toStdString();
     // Nothing accepted.
     r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", Dir.Write("notes.txt", "x")});
     EXPECT_EQ(r.ExitCode, 2);
@@ -727,7 +736,8 @@ TEST_F(Unattended, TheRunSaysWhatHappenedAtItsLimits) {
          {},
          1,
          {"Error (File too large)"}},
-        {{huge, good, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT"}, {}, {}, 1, {huge, "64 MB"}},
+        // Under the program's name, as every message of a run.
+        {{huge, good, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT"}, {}, {}, 1, {"Tunewright: Cannot read file \"" + huge, "64 MB"}},
         {{"~/" + unique, good, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT"}, {}, {"HOME="}, 1, {home + "/" + unique + ": not found"}},
     };
     for (const Case& c : cases) {
