@@ -189,7 +189,9 @@ TEST_F(RunOutputs, TwoRunsIntoOneFolderGetTwoNames) {
 // both, and nothing else is left in the folder.
 TEST_F(RunOutputs, TwoRunsOverwritingOneNameLeaveOneWholeOutput) {
     testing_support::WriteFileBytes(Dir.QFile("program/TunewrightApp.ini"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
-    const QString inputs[] = {Tone("long.wav", 8), Tone("short.wav", 4)};
+    // The encoder flushes its output in pieces of 256 KB, some 6 s of sound: the first run's output is
+    // written in several pieces, the second's in two.
+    const QString inputs[] = {Tone("long.wav", 40), Tone("short.wav", 10)};
     // What each run writes alone.
     QByteArray whole[2];
     for (int i = 0; i < 2; ++i) {
@@ -201,8 +203,8 @@ TEST_F(RunOutputs, TwoRunsOverwritingOneNameLeaveOneWholeOutput) {
     QDir().mkpath(Dir.QFile("out"));
     const QString output = Dir.QFile("out/song.mp3");
     testing_support::WriteFileBytes(output, "old");
-    // At a quarter of real time: the first run is still writing when the second begins.
-    const QString encoder = HoldingEncoder("-readrate 4");
+    // At 8 times real time: the first run is still writing when the second begins, and after it ends.
+    const QString encoder = HoldingEncoder("-readrate 8");
     std::unique_ptr<QProcess> runs[2];
     for (int i = 0; i < 2; ++i) {
         runs[i] = Start({inputs[i], "-AUTOCONVERT", "-AUTOCLOSE", "-OUTFILE=" + output, "-OVERWRITE=1", "-FFMPEG=" + encoder},
@@ -212,7 +214,7 @@ TEST_F(RunOutputs, TwoRunsOverwritingOneNameLeaveOneWholeOutput) {
         ASSERT_TRUE(WaitForFile(Dir.QFile(QString("%1.started").arg(i)))) << "run " << i << " never reached its encoder";
     }
     testing_support::WriteFileBytes(Dir.QFile("0.go"), "");
-    // The first encoder has written a second of sound or more.
+    // The first encoder has written its first piece.
     auto written = [&] {
         for (const QFileInfo& f : QDir(Dir.QFile("out")).entryInfoList(QDir::Files | QDir::Hidden))
             if (f.size() > 16000) return true;
@@ -230,7 +232,7 @@ TEST_F(RunOutputs, TwoRunsOverwritingOneNameLeaveOneWholeOutput) {
     }
     const QByteArray got = Digest(output);
     EXPECT_TRUE(got == whole[0] || got == whole[1])
-        << "a splice: " << Seconds(output) << " s, the runs alone give 8 s and 4 s";
+        << "a splice: " << Seconds(output) << " s, the runs alone give 40 s and 10 s";
     EXPECT_EQ(Entries(Dir.QFile("out")), QStringList{"song.mp3"});
 }
 
