@@ -483,6 +483,15 @@ TEST_F(ConversionRun, TheStatusSaysHowTheEncoderEnded) {
         {"my encoder.sh", "kill -XFSZ $$", "Error (File too large)"},
         {"the\"encoder\".sh", "kill -TERM $$", "Error (143)"},
         {"my \"encoder\".sh", "exit 4", "Error (4)"},
+        // A failed write: the system's reason that ends the encoder's last lines, not a reason of its
+        // input before them.
+        {"encoder.sh",
+         "echo 'Error while decoding stream #0:0: Invalid argument' >&2\n"
+         "echo 'av_interleaved_write_frame(): No space left on device' >&2\n"
+         "echo 'Error writing trailer of x.mp3: No space left on device' >&2; exit 1",
+         "Error (No space left on device)"},
+        {"encoder.sh", "echo 'x.mp3: Read-only file system' >&2; exit 1", "Error (Read-only file system)"},
+        {"encoder.sh", "echo 'x.webm: Invalid argument' >&2; exit 1", "Error (1)"},
         {"encoder.sh",
          "for a; do out=$a; done; printf header > \"$out\"\n"
          "echo 'Output file is empty, nothing was encoded' >&2",
