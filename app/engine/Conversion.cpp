@@ -138,6 +138,12 @@ bool OutputIsEmpty(const String& FileName, const rtl::TStrings& EncoderOutput) {
            st.st_size == 0;
 }
 
+// Nothing at all is at the name (a FIFO or device the encoder was given is gone).
+bool Gone(const String& FileName) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 && errno == ENOENT;
+}
+
 bool IsRegularFile(const String& FileName) {
     struct stat st {};
     return ::stat(QFile::encodeName(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -604,12 +610,10 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         }
     }
 
-    // An output the encoder left as it found it (an overwrite it never opened, or nothing there) holds
-    // nothing of this row either.
+    // A file the encoder left empty or removed (its own, never opened or removed; a FIFO or device gone)
+    // holds nothing of this row either.
     bool empty = false;
-    if (!bSaveAsBatch && FLastExitCode == 0 &&
-        (OutputIsEmpty(written, EncoderOutputList) ||
-         (temporary.isEmpty() ? FNamer->Unwritten(output) : !rtl::FileExists(temporary, false)))) {
+    if (!bSaveAsBatch && FLastExitCode == 0 && (OutputIsEmpty(written, EncoderOutputList) || Gone(written))) {
         discard();
         empty = true;
     }

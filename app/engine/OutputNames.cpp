@@ -53,8 +53,7 @@ String SystemReason(int Error) { return QString::fromLocal8Bit(std::strerror(Err
 String MakeFolder(const String& Folder) {
     std::error_code error;
     const std::filesystem::path path(QFile::encodeName(Folder).toStdString());
-    std::filesystem::create_directories(path, error);
-    if (!error && !std::filesystem::is_directory(path, error) && !error) error = std::make_error_code(std::errc::not_a_directory);
+    std::filesystem::create_directories(path, error); // a file in the way: "Not a directory"
     return error ? QString::fromLocal8Bit(error.message().c_str()) : String();
 }
 
@@ -256,16 +255,6 @@ bool TOutputNamer::MayDelete(const String& FileName) const {
     return true; // nothing was there and no claim could be made: the encoder made it
 }
 
-bool TOutputNamer::Unwritten(const String& FileName) const {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(FileName).constData(), &st) != 0) return errno == ENOENT;
-    const auto origin = FOrigins.constFind(FileName);
-    if (origin == FOrigins.constEnd() || origin->Kind != TOrigin::Existed || !S_ISREG(st.st_mode))
-        return false;
-    return st.st_dev == origin->Dev && st.st_ino == origin->Ino && SameTime(st.st_mtim, origin->MTime) &&
-           SameTime(st.st_ctim, origin->CTime) && st.st_size == origin->Size;
-}
-
 void TOutputNamer::Adopt(const String& FileName) {
     struct stat st {};
     if (!FOrigins.contains(FileName) || ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 ||
@@ -291,7 +280,7 @@ String TOutputNamer::MakeTemporary(const String& Output, String& sErr) {
     }
     // ".name-XXXXXX.ext" in the output's folder: hidden, and within the length a name may have.
     const int slash = Output.lastIndexOf(u'/');
-    const String ext = rtl::ExtractFileExt(Output.mid(slash + 1));
+    const String ext = rtl::ExtractFileExt(Output);
     const String fitted = FitFileNameLength(Output.left(slash + 1) + u'.' + Output.mid(slash + 1), 7);
     const String stem = fitted.left(fitted.size() - ext.size());
     int error = EEXIST;

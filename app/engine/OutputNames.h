@@ -83,9 +83,6 @@ public:
     // that was there before and that the row has written since. Never a node, link or folder, never a
     // file that someone else put there after the claim.
     bool MayDelete(const String& FileName) const;
-    // The encoder left FileName as it found it: nothing is there, or a regular file that was there
-    // before the claim has its identity, times and size unchanged. A FIFO or device is never judged.
-    bool Unwritten(const String& FileName) const;
     // The row rewrote its own output (the tag step may write a new file renamed over it): the new
     // file is the row's as well.
     void Adopt(const String& FileName);

@@ -509,6 +509,19 @@ TEST_F(ConversionRun, TheStatusSaysHowTheEncoderEnded) {
     }
 }
 
+// Another program puts its own file at the name the row claimed while the encoder writes: the row's whole
+// file does not replace it; the row fails with the reason and leaves nothing of its own.
+TEST_F(ConversionRun, AClaimedNameTakenByAnotherProgramMeanwhileStaysItsFile) {
+    Params.ffmpeg = Dir.Write(QStringLiteral("encoder.sh"), "#!/bin/sh\nfor a; do out=$a; done; printf whole > \"$out\"\n"
+                                                            "d=$(dirname \"$out\"); printf theirs > \"$d/x\"; mv \"$d/x\" \"$d/a.mp3\"\n");
+    QFile::setPermissions(Params.ffmpeg, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString a = AddRow(QStringLiteral("a.webm"));
+    EXPECT_EQ(Execute().ExitStatus(), 1);
+    EXPECT_EQ(Rows.Rows[0].Status, "Error (File exists)");
+    EXPECT_EQ(testing_support::ReadFileBytes(Mp3(a)), "theirs");
+    EXPECT_EQ(QDir(Dir.QPath()).entryList({".*.mp3"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
 // Parameters that cannot give a good output fail the row, with the reason in the language's words, and the
 // run goes on. The status cell shows the reason on one line; the error log keeps its line breaks.
 struct BadParamsCase {

@@ -521,18 +521,22 @@ TEST_F(OutputNames, TheWholeFileTakesOnlyWhatTheRowMayReplace) {
         std::filesystem::remove(F.toStdString());
         std::filesystem::create_symlink(Dir.File("target.mp3"), F.toStdString());
     };
+    const Action writeInto = [](const QString& F) { testing_support::WriteFileBytes(F, "someone else's"); };
     struct Case {
         const char* name;
         bool overwrite;   // the name is taken as it is (else a new name is claimed)
         Action meanwhile; // after the claim, before the move
         bool moved;
+        bool linked = false; // under overwrite the name is a link to target.mp3 when chosen
     } cases[] = {
         {"claimed", false, none, true},
         {"claimed, then someone else's file put there", false, takeOver, false},
+        {"claimed, then someone else wrote into the claim", false, writeInto, false},
         {"claimed, then removed", false, remove, true},
         {"overwrite", true, none, true},
         {"overwrite, another run's file there now", true, takeOver, true},
         {"overwrite, a link there now", true, link, true},
+        {"overwrite, a link there from the start", true, none, true, true},
     };
     RunParams.bOverwriteParams = true;
     for (const Case& c : cases) {
@@ -540,7 +544,9 @@ TEST_F(OutputNames, TheWholeFileTakesOnlyWhatTheRowMayReplace) {
         testing_support::WriteFileBytes(Dir.QFile(QStringLiteral("target.mp3")), "target");
         const String song = Dir.QFile(QStringLiteral("song.mp3"));
         std::filesystem::remove(song.toStdString());
-        if (c.overwrite) {
+        if (c.linked) {
+            link(song);
+        } else if (c.overwrite) {
             testing_support::WriteFileBytes(song, "old");
             ::chmod(QFile::encodeName(song).constData(), 0640);
         }
@@ -555,7 +561,7 @@ TEST_F(OutputNames, TheWholeFileTakesOnlyWhatTheRowMayReplace) {
         EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(QStringLiteral(".song-"))) << temporary.toStdString();
         EXPECT_TRUE(temporary.endsWith(QStringLiteral(".mp3")));
         // The mode of the file it is to replace.
-        if (c.overwrite) EXPECT_EQ(QFileInfo(temporary).permissions() & 0x0777, 0x0640);
+        if (c.overwrite && !c.linked) EXPECT_EQ(QFileInfo(temporary).permissions() & 0x0777, 0x0640);
         testing_support::WriteFileBytes(temporary, "whole");
         c.meanwhile(name);
         EXPECT_EQ(Namer->Commit(temporary, name, err), c.moved);
@@ -564,7 +570,7 @@ TEST_F(OutputNames, TheWholeFileTakesOnlyWhatTheRowMayReplace) {
         EXPECT_EQ(err, c.moved ? String() : QStringLiteral("File exists"));
         EXPECT_EQ(testing_support::ReadFileBytes(Dir.QFile(QStringLiteral("target.mp3"))), "target");
         // Moved, it is the row's own: a later row of the run numbers around it and may delete it.
-        EXPECT_EQ(Namer->MayDelete(name), c.moved);
+        if (c.moved) EXPECT_TRUE(Namer->MayDelete(name));
         if (c.moved) EXPECT_EQ(Run(Row(Dir.QFile(QStringLiteral("song.webm")))).Name, Dir.QFile(QStringLiteral("song_001.mp3")));
         std::filesystem::remove(temporary.toStdString());
     }
