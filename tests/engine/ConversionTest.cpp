@@ -492,6 +492,8 @@ TEST_F(ConversionRun, TheStatusSaysHowTheEncoderEnded) {
          "Error (No space left on device)"},
         {"encoder.sh", "echo 'x.mp3: Read-only file system' >&2; exit 1", "Error (Read-only file system)"},
         {"encoder.sh", "echo 'x.webm: Invalid argument' >&2; exit 1", "Error (1)"},
+        // Only the last lines tell why the encoder ended: a reason far before them is of something else.
+        {"encoder.sh", "echo 'x.mp3: Permission denied' >&2; for i in $(seq 45); do echo line; done; exit 1", "Error (1)"},
         {"encoder.sh",
          "for a; do out=$a; done; printf header > \"$out\"\n"
          "echo 'Output file is empty, nothing was encoded' >&2",
