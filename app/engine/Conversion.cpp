@@ -98,10 +98,25 @@ String InputProblem(const String& FileName, const TRunTexts& Texts) {
     return String();
 }
 
-// The encoder's exit code as a status says it: the size limit (ulimit -f) ends it by SIGXFSZ.
-String ExitCodeText(uint32_t Code) {
+// The encoder's exit code as a status says it: the size limit (ulimit -f) ends it by SIGXFSZ; a failed
+// write ends its last lines with the system's reason (a full disk, a read-only file system), which the
+// status gives in place of the bare code.
+String ExitCodeText(uint32_t Code, const rtl::TStrings& EncoderOutput) {
     if (Code == uint32_t(128 + SIGXFSZ)) return QString::fromLocal8Bit(std::strerror(EFBIG));
+    static const int writeErrors[] = {ENOSPC, EDQUOT, EROFS, EIO, EFBIG, EACCES, EPERM, ENAMETOOLONG, EISDIR};
+    for (int i = EncoderOutput.Count() - 1; i >= std::max(0, EncoderOutput.Count() - 40); --i) {
+        const String line = EncoderOutput[i].trimmed();
+        for (const int error : writeErrors) {
+            const String reason = QString::fromLocal8Bit(std::strerror(error));
+            if (line.endsWith(QStringLiteral(": ") + reason)) return reason;
+        }
+    }
     return QString::number(Code);
+}
+
+// Removes the encoder's temporary file (the row's own).
+void RemoveTemporary(const String& FileName) {
+    if (!FileName.isEmpty()) ::unlink(QFile::encodeName(FileName).constData());
 }
 
 // Only a regular file the row itself created, or wrote over, is ever deleted: a device or FIFO given
@@ -121,6 +136,12 @@ bool OutputIsEmpty(const String& FileName, const rtl::TStrings& EncoderOutput) {
     struct stat st {};
     return ::stat(QFile::encodeName(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
            st.st_size == 0;
+}
+
+// Nothing at all is at the name (a FIFO or device the encoder was given is gone).
+bool Gone(const String& FileName) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 && errno == ENOENT;
 }
 
 bool IsRegularFile(const String& FileName) {
@@ -441,6 +462,8 @@ TRunResult TConversionRun::FinishEarly(TRunResult Result) {
 TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Result) {
     TEncodingParams& ep = EncodingParams;
     const TFileRowInfo row = FList.RowInfo(Row);
+    // A row that fails before its command line is made logs none, not the row before's.
+    ep.Params_OnePass.clear();
 
     if (const String problem = InputProblem(row.FileName, Texts); !problem.isEmpty()) {
         ++CurrentFileNo;
@@ -480,22 +503,19 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     if (sErr == QStringLiteral("skip")) return roSkipped;
     if (!sErr.isEmpty()) {
         Report(rmWarning, sErr);
-        EndEarly(Result, reOutputName, sErr, Row);
+        // The message names the folder; the status gives the reason alone, not the folder again.
+        const String folderProblem = FNamer->FolderProblem();
+        if (folderProblem.isEmpty())
+            EndEarly(Result, reOutputName, sErr, Row);
+        else
+            EndEarly(Result, reOutputFolder, folderProblem, Row);
         return roEnd;
     }
 
     const String dir = rtl::ExtractFileDir(output);
-    if (!dir.isEmpty() && !rtl::DirectoryExists(dir)) {
-        try {
-            rtl::ForceDirectories(dir);
-        } catch (const std::exception&) {
-            // reported below: the folder is still missing
-        }
-    }
-    if (!dir.isEmpty() && !rtl::DirectoryExists(dir)) {
-        const String message = FillRunText(FPanel.Texts.CantCreateDirectory, dir);
-        Report(rmWarning, message);
-        EndEarly(Result, reOutputFolder, message, Row);
+    if (const String problem = dir.isEmpty() ? String() : MakeFolder(dir); !problem.isEmpty()) {
+        Report(rmWarning, FillRunText(FPanel.Texts.CantCreateDirectory, dir) + CrLf + problem);
+        EndEarly(Result, reOutputFolder, problem, Row);
         return roEnd;
     }
     output = FNamer->ClaimOnDisk(output, status, sErr);
@@ -510,8 +530,25 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     FView.SetStatus(Texts.PleaseWait, -1);
     FView.ProcessMessages();
 
+    // The encoder writes a file of its own beside the output, put in the output's place once whole: a
+    // reader never sees a partial output, an abort leaves the existing one as it was, and of two runs
+    // writing one name the last to finish wins, whole. A FIFO or device is written in place.
+    const String temporary = FNamer->MakeTemporary(output, sErr);
+    if (temporary.isEmpty() && !sErr.isEmpty()) {
+        DeleteOutput(FNamer.get(), output); // the claim
+        FailRow(Row, sErr, row.FileName, output);
+        FLastRowFailed = true;
+        return roFailed;
+    }
+    const String written = temporary.isEmpty() ? output : temporary;
+    // What the row leaves when it ends without an output: neither its temporary file nor its claim.
+    auto discard = [&] {
+        RemoveTemporary(temporary);
+        DeleteOutput(FNamer.get(), output);
+    };
+
     ep.fIn = row.FileName;
-    ep.fOut = output;
+    ep.fOut = written;
     GetEncodingParams(FPanel, info, ep, false, &row, FParams);
     ep.Params_OnePass = RunParamsOnePass(FPanel, info, ep);
 
@@ -531,7 +568,7 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     // an output without a stream (a file that is gone is left to the encoder, which names it so).
     if (reason.isEmpty() && rtl::FileExists(row.FileName, false)) reason = NoAudioReason(info, true, Texts.NoAudio);
     if (!reason.isEmpty()) {
-        DeleteOutput(FNamer.get(), output); // the claim
+        discard();
         FailRow(Row, reason, row.FileName, output);
         FLastRowFailed = true;
         return roFailed;
@@ -549,41 +586,60 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         if (KeepFileDates) timesRead = GetFileTimes(row.FileName, times);
         const String exe = ToolCommand(ep.ffmpeg);
         if (!Stopping()) {
-            // Only a file the encoder was writing when the run stopped is offered for deletion: an
-            // abort during the analysis must not name an earlier, whole file of the same name.
-            FLastOutput = output;
+            // Only a file the encoder was writing in place when the run stopped is offered for
+            // deletion: an abort during the analysis must not name an earlier, whole file of the same
+            // name, and a temporary file is the row's own to remove.
+            if (temporary.isEmpty()) FLastOutput = output;
             try {
                 FLastExitCode = RunConsoleApp(exe, ep.Params_OnePass, &EncoderOutputList, SW_HIDE);
             } catch (...) {
                 // The encoder never started: no partial file to ask about, and the claimed name is freed.
                 FLastOutput.clear();
-                DeleteOutput(FNamer.get(), output);
+                discard();
                 throw;
             }
             if (!Stopping()) FLastOutput.clear();
         }
         if (FLastExitCode != 0) {
-            status = Texts.Error + QStringLiteral(" (") + ExitCodeText(FLastExitCode) + u')';
+            status = Texts.Error + QStringLiteral(" (") + ExitCodeText(FLastExitCode, EncoderOutputList) + u')';
             ++ErrorLog.Count;
             FilterEncoderLog(&EncoderOutputList);
             AddErrorLogEntry(ErrorLog, QStringLiteral("ExitCode: ") + QString::number(FLastExitCode) + CrLf + EncoderOutputList.Text(),
                              row.FileName, output, ErrorLog.Count, ep.Params_OnePass);
-            DeleteOutput(FNamer.get(), output);
+            discard();
         }
     }
 
-    // An output the encoder left as it found it (an overwrite it never opened, or nothing there) holds
-    // nothing of this row either.
+    // A file the encoder left empty or removed (its own, never opened or removed; a FIFO or device gone)
+    // holds nothing of this row either.
     bool empty = false;
-    if (!bSaveAsBatch && FLastExitCode == 0 &&
-        (OutputIsEmpty(output, EncoderOutputList) || FNamer->Unwritten(output))) {
-        DeleteOutput(FNamer.get(), output);
+    if (!bSaveAsBatch && FLastExitCode == 0 && (OutputIsEmpty(written, EncoderOutputList) || Gone(written))) {
+        discard();
         empty = true;
     }
     // A FIFO or device takes the sound and keeps nothing: no tags to write, no dates to set.
-    const bool regular = !bSaveAsBatch && IsRegularFile(output);
+    const bool regular = !bSaveAsBatch && IsRegularFile(written);
 
     const bool stopped = Stopping();
+    // Stopped, the temporary file is what is unfinished: it goes, and the existing output stays as it was.
+    if (stopped && !temporary.isEmpty()) discard();
+
+    // Tags and dates go to the temporary file, which then takes the output's place whole.
+    const int format = FPanel.cbOutputFormat.ItemIndex();
+    if (FLastExitCode == 0 && !stopped && regular && !empty && (format == ofMP3 || format == ofExtract) && TagStep) {
+        const bool own = FNamer->MayDelete(written);
+        TagStep(row.FileName, written, Row);
+        if (own) FNamer->Adopt(written);
+    }
+    if (KeepFileDates && timesRead && regular && !stopped && !empty) SetFileTimes(written, times);
+    if (!temporary.isEmpty() && FLastExitCode == 0 && !stopped && !empty &&
+        !FNamer->Commit(temporary, output, sErr)) {
+        discard();
+        FailRow(Row, sErr, row.FileName, output);
+        FLastRowFailed = true;
+        return roFailed;
+    }
+
     if (!stopped)
         ShowFileFigure(FView, CurrentFileNo, FilesToConvert, 100, Texts);
     else
@@ -596,15 +652,6 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     const bool ok = FLastExitCode == 0 && !stopped && !empty;
     FView.SetStatus(status, ok ? FParams.ColorOK : FParams.ColorError);
     if (!bSaveAsBatch) FList.SetStatus(Row, status);
-
-    const int format = FPanel.cbOutputFormat.ItemIndex();
-    if (FLastExitCode == 0 && regular && !empty && (format == ofMP3 || format == ofExtract) && TagStep) {
-        const bool own = FNamer->MayDelete(output);
-        TagStep(row.FileName, output, Row);
-        if (own) FNamer->Adopt(output);
-    }
-
-    if (KeepFileDates && timesRead && regular) SetFileTimes(output, times);
 
     if (stopped) return roEnd;
     if (FLastExitCode != 0 || empty) return roFailed;

@@ -2,11 +2,14 @@
 #include "app/engine/OutputNames.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -37,7 +40,22 @@ String FillLangText(const String& Text, const String& Arg) {
 
 String FolderDefault(const String& InputFile) { return rtl::ExtractFileDir(InputFile); }
 
+// Any entry holds the name: a dangling link, a FIFO or a folder as well as a file.
+bool EntryExists(const String& FileName) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(FileName).constData(), &st) == 0;
+}
+
+String SystemReason(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
+
 } // namespace
+
+String MakeFolder(const String& Folder) {
+    std::error_code error;
+    const std::filesystem::path path(QFile::encodeName(Folder).toStdString());
+    std::filesystem::create_directories(path, error); // a file in the way: "Not a directory"
+    return error ? QString::fromLocal8Bit(error.message().c_str()) : String();
+}
 
 String GetUniqueFileName(const String& FileName, const String& Separator, int Width,
                          const std::function<bool(const String&)>& Taken) {
@@ -155,7 +173,7 @@ String TOutputNamer::UniqueName(const String& FileName, bool OnDisk, bool* Creat
     // Counters below the last one given for this name were all taken then; this run never frees one.
     // On disk a name is taken too when another program created it first.
     auto taken = [&](const String& Name) {
-        if (rtl::FileExists(Name) || Claimed(Name) || IsInput(Name)) return true;
+        if (EntryExists(Name) || Claimed(Name) || IsInput(Name)) return true;
         if (!OnDisk) return false;
         const TCreate made = CreateExclusive(Name);
         if (Created) *Created = made == TCreate::Created;
@@ -237,16 +255,6 @@ bool TOutputNamer::MayDelete(const String& FileName) const {
     return true; // nothing was there and no claim could be made: the encoder made it
 }
 
-bool TOutputNamer::Unwritten(const String& FileName) const {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(FileName).constData(), &st) != 0) return errno == ENOENT;
-    const auto origin = FOrigins.constFind(FileName);
-    if (origin == FOrigins.constEnd() || origin->Kind != TOrigin::Existed || !S_ISREG(st.st_mode))
-        return false;
-    return st.st_dev == origin->Dev && st.st_ino == origin->Ino && SameTime(st.st_mtim, origin->MTime) &&
-           SameTime(st.st_ctim, origin->CTime) && st.st_size == origin->Size;
-}
-
 void TOutputNamer::Adopt(const String& FileName) {
     struct stat st {};
     if (!FOrigins.contains(FileName) || ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 ||
@@ -258,10 +266,86 @@ void TOutputNamer::Adopt(const String& FileName) {
     origin.Ino = st.st_ino;
 }
 
+String TOutputNamer::MakeTemporary(const String& Output, String& sErr) {
+    sErr.clear();
+    if (FSaveAsBatch) return String();
+    struct stat st {};
+    mode_t mode = 0666;
+    if (::lstat(QFile::encodeName(Output).constData(), &st) == 0) {
+        if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))
+            return String();
+        const auto origin = FOrigins.constFind(Output);
+        if (S_ISREG(st.st_mode) && origin != FOrigins.constEnd() && origin->Kind == TOrigin::Existed)
+            mode = st.st_mode & 07777;
+    }
+    // ".name-XXXXXX.ext" in the output's folder: hidden, and within the length a name may have.
+    const int slash = Output.lastIndexOf(u'/');
+    const String ext = rtl::ExtractFileExt(Output);
+    const String fitted = FitFileNameLength(Output.left(slash + 1) + u'.' + Output.mid(slash + 1), 7);
+    const String stem = fitted.left(fitted.size() - ext.size());
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        const quint64 six = 36ULL * 36 * 36 * 36 * 36 * 36; // six base-36 digits
+        const String name =
+            stem + u'-' + QString::number(QRandomGenerator::global()->generate64() % six, 36).rightJustified(6, u'0') + ext;
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        if (mode != 0666) ::fchmod(fd, mode);
+        ::close(fd);
+        return name;
+    }
+    sErr = SystemReason(error);
+    return String();
+}
+
+bool TOutputNamer::Commit(const String& Temporary, const String& Output, String& sErr) {
+    const QByteArray from = QFile::encodeName(Temporary), to = QFile::encodeName(Output);
+    const auto origin = FOrigins.constFind(Output);
+    const bool overwrite = origin != FOrigins.constEnd() && origin->Kind == TOrigin::Existed;
+    struct stat st {};
+    int result = 0;
+    if (overwrite) {
+        // The last run to finish wins, whole; what is at the name is replaced, link or file.
+        result = ::rename(from.constData(), to.constData());
+    } else if (::lstat(to.constData(), &st) == 0) {
+        // The claim stays empty: the encoder writes the temporary file.
+        const bool ownClaim = origin != FOrigins.constEnd() && origin->Kind == TOrigin::Created &&
+                              S_ISREG(st.st_mode) && st.st_dev == origin->Dev && st.st_ino == origin->Ino &&
+                              st.st_size == 0;
+        if (ownClaim) {
+            result = ::rename(from.constData(), to.constData());
+        } else {
+            result = -1;
+            errno = EEXIST;
+        }
+    } else {
+        // No claim (it could not be made, or someone removed it): only a free name is taken.
+        result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (result != 0 && errno == EINVAL) result = ::rename(from.constData(), to.constData());
+    }
+    if (result != 0) {
+        sErr = SystemReason(errno);
+        return false;
+    }
+    // The file at the name is now the row's own: a later row of this run numbers around it.
+    Claim(Output);
+    if (::lstat(to.constData(), &st) == 0) {
+        TOrigin& own = FOrigins[Output];
+        own.Kind = TOrigin::Created;
+        own.Dev = st.st_dev;
+        own.Ino = st.st_ino;
+    }
+    return true;
+}
+
 String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ext, bool bChapter, String& sStatus,
                                        String& sErr) {
     String name;
     const String input = Row.FileName;
+    FFolderProblem.clear();
 
     if (FRunParams.bAutoConvert && !FRunParams.OutFile.isEmpty()) {
         name = FRunParams.OutFile;
@@ -271,15 +355,9 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
         }
     } else if (FRunParams.bAutoConvert && !FRunParams.OutDir.isEmpty()) {
         const String dir = FRunParams.OutDir;
-        if (!rtl::DirectoryExists(dir)) {
-            try {
-                rtl::ForceDirectories(dir);
-            } catch (...) {
-                // reported below: the folder is still missing
-            }
-        }
-        if (!rtl::DirectoryExists(dir) && FRunParams.Silent < 2) {
-            sErr = FillLangText(FPanel.Texts.CantCreateDirectory, dir);
+        FFolderProblem = MakeFolder(dir);
+        if (!FFolderProblem.isEmpty() && FRunParams.Silent < 2) {
+            sErr = FillLangText(FPanel.Texts.CantCreateDirectory, dir) + QStringLiteral("\r\n") + FFolderProblem;
             if (Hooks.OnFolderError) Hooks.OnFolderError(sErr);
             return String();
         }
@@ -315,7 +393,7 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
     // numbered. Another spelling of an input, or a link to it, is still the input.
     const bool ownOutput = Claimed(name);
     const bool anInput = IsInput(name) || IsSameFile(name, input);
-    if (ownOutput || anInput || rtl::FileExists(name)) {
+    if (ownOutput || anInput || EntryExists(name)) {
         TOverwriteParams rule = opRename;
         if (FRunParams.bOverwriteParams) {
             rule = FRunParams.Overwrite;

@@ -35,6 +35,10 @@ String CanonicalFileName(const String& FileName);
 // Both names lead to one file: the same device and inode when both exist, else the same canonical path.
 bool IsSameFile(const String& A, const String& B);
 
+// Makes Folder and its missing parents. Empty text when Folder is a folder then, else why not in the
+// system's words (a file on the way, a name too long, no permission).
+String MakeFolder(const String& Folder);
+
 // What the naming shows outside itself. Empty members do nothing.
 struct TOutputNameHooks {
     // The existing-file rule skipped the row: the progress window shows Status and FileName, and the
@@ -55,9 +59,11 @@ public:
     TOutputNameHooks Hooks;
 
     // The output path for the row. Ext is the output extension with its dot; bChapter: a chapter row.
-    // Empty text after a folder failure (sErr then holds the message). sStatus receives the row's
+    // Empty text after a folder failure (sErr then holds the message, which names the folder and the
+    // system's reason; FolderProblem() the reason alone). sStatus receives the row's
     // status text when the file existed (left alone otherwise); sErr "skip" when the row is skipped.
     String GetOutputFileName(const TFileRowInfo& Row, const String& Ext, bool bChapter, String& sStatus, String& sErr);
+    const String& FolderProblem() const { return FFolderProblem; }
 
     // The run writes this file (GetOutputFileName claims what it returns, unless skipped).
     void Claim(const String& FileName);
@@ -77,12 +83,22 @@ public:
     // that was there before and that the row has written since. Never a node, link or folder, never a
     // file that someone else put there after the claim.
     bool MayDelete(const String& FileName) const;
-    // The encoder left FileName as it found it: nothing is there, or a regular file that was there
-    // before the claim has its identity, times and size unchanged. A FIFO or device is never judged.
-    bool Unwritten(const String& FileName) const;
     // The row rewrote its own output (the tag step may write a new file renamed over it): the new
     // file is the row's as well.
     void Adopt(const String& FileName);
+
+    // The file the encoder writes for Output (after ClaimOnDisk): a new empty file of a unique name beside
+    // it, with its extension (the encoder picks the format by it) and the mode of the regular file it is to
+    // replace, so that no reader ever sees a partial output and two runs writing one name never splice one
+    // file. Empty text with sErr empty when Output is written in place: a FIFO, device or socket there
+    // (its reader takes the sound as it comes), or a batch script. Empty text with the system's reason in
+    // sErr when no file can be made there.
+    String MakeTemporary(const String& Output, String& sErr);
+    // Puts the whole Temporary in Output's place with rename(): over the row's own claim, or under the
+    // overwrite rule over whatever entry is at the name now (a link is replaced, never written through).
+    // Never over a file someone else put at a name the row claimed. False with the system's reason in
+    // sErr; Temporary is then left to the caller.
+    bool Commit(const String& Temporary, const String& Output, String& sErr);
 
 private:
     // What was at an output name when the row claimed it.
@@ -119,6 +135,7 @@ private:
     QHash<String, int> FNextCounter; // per name: the counter after the last one given
     QSet<String> FChosenFree;        // names given out that did not exist then, not yet claimed on disk
     QHash<String, TOrigin> FOrigins; // per name claimed on disk: what was there
+    String FFolderProblem;           // why the last output folder could not be made
 };
 
 } // namespace engine

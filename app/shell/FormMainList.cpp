@@ -895,8 +895,14 @@ void TFormMain::AddStartFiles() {
                 files.push_back({FileListLinePath(line), -1});
                 namedIn.push_back(f.Path);
             }
+        } catch (const rtl::Exception& e) {
+            // Told under the program's name, as every other message of the add; the other arguments
+            // still count.
+            ++NamedNotAdded;
+            String message = e.Message();
+            if (!message.isEmpty() && message.back() > u'.') message += u'.';
+            vcl::Application->MessageBox(message, String::fromUtf16(engine::AppShortName), MB_OK | MB_ICONSTOP);
         } catch (...) {
-            // Reported as the class library reports errors; the other arguments still count.
             ++NamedNotAdded;
             vcl::Application->HandleException(this);
         }

@@ -199,11 +199,15 @@ TEST_F(ConversionRun, ConvertsTheCheckedRowsTopToBottom) {
     EXPECT_EQ(View.ErrorLogShown, 0);
     EXPECT_FALSE(View.Closed);
     EXPECT_FALSE(Run->bConverting);
-    // The encoder got the input, the MP3 codec and the output, as separate arguments.
+    // The encoder got the input, the MP3 codec and the output, as separate arguments; the output it
+    // wrote is a hidden file of its own beside a.mp3, renamed to a.mp3 once whole.
     const QStringList args = QString::fromUtf8(testing_support::ReadFileBytes(Mp3(a))).split(u'\n');
     EXPECT_EQ(args.mid(0, 3), QStringList({"-y", "-i", a}));
     EXPECT_TRUE(args.contains("libmp3lame"));
-    EXPECT_EQ(args.at(args.size() - 2), Mp3(a));
+    const QFileInfo written(args.at(args.size() - 2));
+    EXPECT_EQ(written.path(), QFileInfo(Mp3(a)).path());
+    EXPECT_TRUE(written.fileName().startsWith(".a-") && written.fileName().endsWith(".mp3")) << written.fileName().toStdString();
+    EXPECT_FALSE(written.exists());
     // The last progress line of the run: 10 s of 40.
     EXPECT_EQ(Run->ExpectedDurationSec, 40);
     EXPECT_TRUE(View.MainCaptions.contains("(1/2) 25 % - Tunewright")) << View.MainCaptions.join('|').toStdString();
@@ -250,6 +254,22 @@ TEST_F(ConversionRun, AFailingRowIsLoggedNumberedAndTheRunGoesOn) {
     EXPECT_FALSE(View.ErrorLogModal);
     EXPECT_EQ(View.ErrorLogCaption, "Errors (1)");
     EXPECT_EQ(View.AfterConversionCalls, 0); // not after errors
+}
+
+// A row that fails before its command line is made (its input gone since it was listed) logs the reason
+// and no command line: not the row before's, nor the empty one the run starts with.
+TEST_F(ConversionRun, ARowThatFailsBeforeItsEncoderLogsNoCommandLine) {
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first row" : "after a converted row");
+        Rows.Rows.clear();
+        if (!first) AddRow(QStringLiteral("good.webm"));
+        const QString gone = AddRow(QStringLiteral("gone.webm"));
+        QFile::remove(gone);
+        EXPECT_EQ(Execute().Failed, 1);
+        const QStringList log = Lines(Run->ErrorLog.Lines);
+        EXPECT_TRUE(log.contains("No such file or directory")) << log.join('\n').toStdString();
+        for (const QString& line : log) EXPECT_FALSE(line.startsWith("Parameters:")) << line.toStdString();
+    }
 }
 
 TEST_F(ConversionRun, TheSkipRuleCountsTheRowButRunsNothing) {
@@ -342,9 +362,10 @@ TEST_F(ConversionRun, NoOutputIsAnInputOfTheRun) {
     }
 }
 
-// What the row may delete: only a regular file it created or wrote over. A device or a FIFO given as the
-// output stays whatever the encoder did, and is not judged by its size; a file that was there and that
-// the encoder never opened stays too, and an encoder that ends well without writing fails the row.
+// What the row may delete: only a regular file it created. A device or a FIFO given as the output stays
+// whatever the encoder did, and is not judged by its size; a file that was there stays as it was unless
+// the row converted (the encoder writes a file of its own, which then takes its place), and an encoder
+// that ends well without writing fails the row.
 TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
     enum Kind { Device, Fifo, Regular, None };
     struct Case {
@@ -359,12 +380,12 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
         {"device, encoder fails", Device, "fail.webm", "Error (1)", true, {}},
         {"fifo, written", Fifo, "song.webm", "OK - Overwritten", true, "-y\n"},
         {"fifo, encoder fails", Fifo, "fail.webm", "Error (1)", true, {}},
+        {"file, written", Regular, "song.webm", "OK - Overwritten", true, "-y\n"},
         {"file, encoder fails before writing", Regular, "fail.webm", "Error (1)", true, "old"},
-        // The same size as before: only the times tell that the row wrote it.
-        {"file, encoder fails after writing", Regular, "broken.webm", "Error (1)", false, {}},
+        {"file, encoder fails after writing", Regular, "broken.webm", "Error (1)", true, "old"},
         // Exit code 0 and nothing written: the old file is no output of the row, and stays.
         {"file, encoder never opens it", Regular, "idle.webm", "Error (Empty output file)", true, "old"},
-        {"file, encoder removes it", Regular, "vanish.webm", "Error (Empty output file)", false, {}},
+        {"file, encoder removes what it wrote", Regular, "vanish.webm", "Error (Empty output file)", true, "old"},
         {"new file, encoder removes its claim", None, "vanish.webm", "Error (Empty output file)", false, {}},
     };
     for (const Case& c : cases) {
@@ -383,7 +404,7 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
             ASSERT_EQ(::mkfifo(native.constData(), 0666), 0);
             reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK); // the encoder's open does not block
         }
-        if (c.kind == Regular) testing_support::WriteFileBytes(output, c.kept ? "old" : "HALF");
+        if (c.kind == Regular) testing_support::WriteFileBytes(output, "old");
         int tagged = 0; // a FIFO or device has no tags to write (opening it to read them would block)
         TagStep = [&tagged](const String&, const String&, int) { ++tagged; };
         AddRow(folder + c.input);
@@ -397,7 +418,7 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
         const bool converted = QByteArray(c.status).startsWith("OK");
         EXPECT_EQ(r.ExitStatus(), converted ? 0 : 1);
         EXPECT_EQ(r.Outputs, converted ? QStringList{output} : QStringList());
-        EXPECT_EQ(tagged, 0);
+        EXPECT_EQ(tagged, c.kind == Regular && converted ? 1 : 0);
         struct stat st {};
         const bool there = ::lstat(native.constData(), &st) == 0;
         EXPECT_EQ(there, c.kept);
@@ -412,8 +433,10 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
             ::close(reader);
         }
         if (c.kind == Regular && c.kept) {
-            EXPECT_EQ(testing_support::ReadFileBytes(output), c.content);
+            EXPECT_EQ(testing_support::ReadFileBytes(output).left(c.content.size()), c.content);
         }
+        EXPECT_EQ(QDir(Dir.QFile(folder)).entryList({"*.mp3", ".*.mp3"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                  there ? QStringList{"out.mp3"} : QStringList()) << "a file of the row's is left";
     }
 }
 
@@ -480,6 +503,17 @@ TEST_F(ConversionRun, TheStatusSaysHowTheEncoderEnded) {
         {"my encoder.sh", "kill -XFSZ $$", "Error (File too large)"},
         {"the\"encoder\".sh", "kill -TERM $$", "Error (143)"},
         {"my \"encoder\".sh", "exit 4", "Error (4)"},
+        // A failed write: the system's reason that ends the encoder's last lines, not a reason of its
+        // input before them.
+        {"encoder.sh",
+         "echo 'Error while decoding stream #0:0: Invalid argument' >&2\n"
+         "echo 'av_interleaved_write_frame(): No space left on device' >&2\n"
+         "echo 'Error writing trailer of x.mp3: No space left on device' >&2; exit 1",
+         "Error (No space left on device)"},
+        {"encoder.sh", "echo 'x.mp3: Read-only file system' >&2; exit 1", "Error (Read-only file system)"},
+        {"encoder.sh", "echo 'x.webm: Invalid argument' >&2; exit 1", "Error (1)"},
+        // Only the last lines tell why the encoder ended: a reason far before them is of something else.
+        {"encoder.sh", "echo 'x.mp3: Permission denied' >&2; for i in $(seq 45); do echo line; done; exit 1", "Error (1)"},
         {"encoder.sh",
          "for a; do out=$a; done; printf header > \"$out\"\n"
          "echo 'Output file is empty, nothing was encoded' >&2",
@@ -495,6 +529,19 @@ TEST_F(ConversionRun, TheStatusSaysHowTheEncoderEnded) {
         EXPECT_EQ(Rows.Rows[0].Status, c.status);
         EXPECT_FALSE(QFile::exists(Mp3(a))); // nothing of a failed row is left
     }
+}
+
+// Another program puts its own file at the name the row claimed while the encoder writes: the row's whole
+// file does not replace it; the row fails with the reason and leaves nothing of its own.
+TEST_F(ConversionRun, AClaimedNameTakenByAnotherProgramMeanwhileStaysItsFile) {
+    Params.ffmpeg = Dir.Write(QStringLiteral("encoder.sh"), "#!/bin/sh\nfor a; do out=$a; done; printf whole > \"$out\"\n"
+                                                            "d=$(dirname \"$out\"); printf theirs > \"$d/x\"; mv \"$d/x\" \"$d/a.mp3\"\n");
+    QFile::setPermissions(Params.ffmpeg, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString a = AddRow(QStringLiteral("a.webm"));
+    EXPECT_EQ(Execute().ExitStatus(), 1);
+    EXPECT_EQ(Rows.Rows[0].Status, "Error (File exists)");
+    EXPECT_EQ(testing_support::ReadFileBytes(Mp3(a)), "theirs");
+    EXPECT_EQ(QDir(Dir.QPath()).entryList({".*.mp3"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 // Parameters that cannot give a good output fail the row, with the reason in the language's words, and the
@@ -745,7 +792,8 @@ TEST_P(EarlyEnd, ClosesWithStatusTwoAndOneMessage) {
         EXPECT_EQ(status, "Error (Could not find the FFmpeg encoder (ffmpeg)!)") << status.toStdString();
         EXPECT_EQ(Rows.Rows[0].Status, "");
     } else {
-        EXPECT_EQ(status, "Error (Couldn't create directory \"" + Params.RunParams.OutDir + "\" !)");
+        EXPECT_EQ(status, "Error (Not a directory)"); // the message names the folder
+        EXPECT_TRUE(said.contains("Not a directory")) << said.toStdString();
         EXPECT_EQ(Rows.Rows[0].Status, status);
     }
     // No run is left to stop: an abort now (the window's close) hides the window.
@@ -846,10 +894,17 @@ TEST_F(ConversionRun, AnUnattendedRunWithoutErrorsClosesWithoutALog) {
 
 class AbortRun : public ConversionRun, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(AbortRun, SendsQStopsTheLoopAndAsksAboutThePartialFile) {
+// The partial file is the encoder's own file beside the output: it goes without a question, and the
+// output's name keeps what it held (an older output under the overwrite rule, else nothing).
+TEST_P(AbortRun, SendsQStopsTheLoopAndRemovesThePartialFile) {
     const QString a = AddRow(QStringLiteral("abort.webm"));
     const QString b = AddRow(QStringLiteral("later.webm"));
-    View.Answer = GetParam();
+    const bool older = GetParam();
+    if (older) {
+        testing_support::WriteFileBytes(Mp3(a), "older whole file");
+        Panel.cbOutputExists.SetItemIndex(1); // overwrite
+    }
+    View.Answer = true;
     View.OnPump = [](RecordingView& v) {
         if (v.Run->bConverting && v.Run->EncoderOutputList.Text().contains("time=")) v.Run->Abort();
     };
@@ -861,9 +916,11 @@ TEST_P(AbortRun, SendsQStopsTheLoopAndAsksAboutThePartialFile) {
     EXPECT_EQ(Rows.Rows[0].Status, "Aborted");
     EXPECT_EQ(Rows.Rows[1].Status, ""); // never reached
     EXPECT_FALSE(QFile::exists(Mp3(b)));
-    ASSERT_EQ(View.Questions.size(), 1);
-    EXPECT_TRUE(View.Questions[0].contains(Mp3(a)));
-    EXPECT_EQ(QFile::exists(Mp3(a)), !GetParam());
+    EXPECT_TRUE(View.Questions.isEmpty()) << View.Questions.join('|').toStdString();
+    if (older)
+        EXPECT_EQ(testing_support::ReadFileBytes(Mp3(a)), "older whole file");
+    EXPECT_EQ(QDir(Dir.QPath()).entryList({"*.mp3", ".*.mp3"}, QDir::Files | QDir::Hidden),
+              older ? QStringList{"abort.mp3"} : QStringList());
     EXPECT_EQ(View.AfterConversionCalls, 0);
     EXPECT_FALSE(Run->bAbortRequested);
 }
@@ -911,8 +968,8 @@ TEST_F(ConversionRun, TheRowsPausesRunFromItsStartWithTheAnalysisInside) {
     EXPECT_GE(View.Pauses[2], analysed[0] + milliseconds(30 + 150)); // the next row's start after this one's end
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, AbortRun, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "yes" : "no"); });
+INSTANTIATE_TEST_SUITE_P(Outputs, AbortRun, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "older" : "none"); });
 
 // A program being stopped (a signal) deletes the unfinished output without a question, silent or not.
 TEST_F(ConversionRun, AStopDeletesTheUnfinishedOutputUnasked) {
@@ -1045,9 +1102,9 @@ TEST_F(ConversionRun, AForcedStopGivesTheEncoderTimeToObeyItsSecondQ) {
     const engine::TRunResult r = Execute();
     EXPECT_TRUE(r.Aborted);
     EXPECT_TRUE(Lines(Run->EncoderOutputList).contains("got the second q"));
-    ASSERT_TRUE(QFile::exists(Mp3(a)));
-    EXPECT_EQ(testing_support::ReadFileBytes(Mp3(a)), "finished")
+    EXPECT_TRUE(Lines(Run->EncoderOutputList).contains("output closed"))
         << "the encoder was killed before it closed its output";
+    EXPECT_FALSE(QFile::exists(Mp3(a))); // a stopped row's output is no output
 }
 
 // An encoder behind a wrapper script that ignores "q" and prints nothing: no child of ours has the
@@ -1162,14 +1219,16 @@ TEST_F(ConversionRun, TheTagStepRunsOnlyAfterASuccessfulMp3OrExtraction) {
     auto execute = [&] {
         Run = std::make_unique<engine::TConversionRun>(Panel, Rows, View, Params);
         Run->Analyse = [](const String& FileName, const String&) { return OpusInfo(FileName); };
+        // The tags go to the whole file before it takes the output's place: a.mp3 is still the empty claim.
         Run->TagStep = [&](const String&, const String& Output, int Row) {
-            tagged << rtl::ExtractFileName(Output) + u'@' + QString::number(Row);
+            tagged << rtl::ExtractFileName(Output).section(u'-', 0, 0) + u'@' + QString::number(Row);
+            EXPECT_EQ(QFileInfo(Dir.QFile(QStringLiteral("a.mp3"))).size(), 0);
         };
         View.Run = Run.get();
         return Run->Execute();
     };
     execute();
-    EXPECT_EQ(tagged, QStringList({"a.mp3@0"}));
+    EXPECT_EQ(tagged, QStringList({".a@0"}));
     tagged.clear();
     Panel.cbOutputFormat.SetItemIndex(engine::ofWAV);
     execute();

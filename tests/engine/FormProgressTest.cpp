@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -156,9 +157,9 @@ TEST_F(FormProgress, WithoutAnExpectedDurationOnlyTheValuesChange) {
     EXPECT_EQ(Form->lblSize->Caption(), "1.00 MB");
 }
 
-TEST_F(FormProgress, AbortButtonStopsTheEncoderAndTheDeleteQuestionGoesThroughTheHook) {
-    const QString input = AddRow(QStringLiteral("abort.webm"));
-    const QString output = rtl::ChangeFileExt(input, QStringLiteral(".mp3"));
+// The partial file is the encoder's own beside the output: it goes unasked, and no output is left.
+TEST_F(FormProgress, AbortButtonStopsTheEncoderAndLeavesNoPartialFile) {
+    AddRow(QStringLiteral("abort.webm"));
     Attach();
     bool clicked = false;
     Form->OnPump = [&] {
@@ -168,18 +169,14 @@ TEST_F(FormProgress, AbortButtonStopsTheEncoderAndTheDeleteQuestionGoesThroughTh
             H.Click(Form->btnAbort);
         }
     };
-    H.Script({IDYES});
     const engine::TRunResult r = Run->Execute();
 
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(r.Aborted);
     EXPECT_EQ(Rows.Rows[0].Status, "Aborted");
     EXPECT_TRUE(Run->EncoderOutputList.Text().contains("got q"));
-    ASSERT_EQ(H.Dialogs().size(), 1u);
-    EXPECT_TRUE(H.Dialogs()[0].text.contains(output));
-    EXPECT_EQ(H.Dialogs()[0].caption, "Tunewright");
-    EXPECT_EQ(H.Dialogs()[0].type & MB_TYPEMASK, UINT(MB_YESNO));
-    EXPECT_FALSE(QFile::exists(output)); // answered Yes: the partial file is gone
+    EXPECT_TRUE(H.Dialogs().empty());
+    EXPECT_EQ(QDir(Dir.QPath()).entryList({"*.mp3", ".*.mp3"}, QDir::Files | QDir::Hidden), QStringList());
     EXPECT_EQ(Form->btnAbort->Caption(), "Close");
     EXPECT_FALSE(Form->tmAbort->Enabled()); // the hidden window forces no stop later
 }
@@ -206,11 +203,10 @@ TEST_F(FormProgress, AbortButtonStopsTheRealEncoderWhichExitsCleanly) {
     Form->OnPump = [&] {
         if (!clicked && Run->bConverting && Run->EncoderOutputList.Text().contains("time=")) {
             clicked = true;
-            EXPECT_TRUE(QFile::exists(output));
+            EXPECT_TRUE(QFile::exists(output)); // the claim; the encoder writes its own file beside it
             H.Click(Form->btnAbort);
         }
     };
-    H.Script({IDYES});
     const engine::TRunResult r = Run->Execute();
 
     EXPECT_TRUE(clicked);
@@ -220,9 +216,8 @@ TEST_F(FormProgress, AbortButtonStopsTheRealEncoderWhichExitsCleanly) {
     EXPECT_TRUE(Run->EncoderOutputList.Text().contains("[q] command received"))
         << Run->EncoderOutputList.Text().toStdString();
     EXPECT_EQ(Rows.Rows[0].Status, "Aborted");
-    ASSERT_EQ(H.Dialogs().size(), 1u);
-    EXPECT_TRUE(H.Dialogs()[0].text.contains(output)) << H.Dialogs()[0].text.toStdString();
-    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_TRUE(H.Dialogs().empty());
+    EXPECT_EQ(QDir(Dir.QPath()).entryList({"*.mp3", ".*.mp3"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(FormProgress, AMissingEncoderIsATopmostWarningUnderTheShortName) {

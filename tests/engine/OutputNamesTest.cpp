@@ -336,14 +336,16 @@ TEST_F(OutputNames, OutDirIsCreatedOrReported) {
     RunParams.OutDir = Dir.QFile(QStringLiteral("plain/sub"));
     const Named n = Run(Row(QStringLiteral("/m/in.webm")));
     EXPECT_EQ(n.Name, String());
-    EXPECT_EQ(n.Err, QStringLiteral("Couldn't create directory \"") + RunParams.OutDir + QStringLiteral("\" !"));
+    // The folder and the system's reason.
+    EXPECT_EQ(n.Err, QStringLiteral("Couldn't create directory \"") + RunParams.OutDir + QStringLiteral("\" !\r\nNot a directory"));
+    EXPECT_EQ(Namer->FolderProblem(), QStringLiteral("Not a directory"));
     EXPECT_EQ(FolderErrors, std::vector<String>{n.Err});
 
     // A language may put the folder first and break the line.
     TEngineTexts texts;
     texts.CantCreateDirectory = QStringLiteral("%s\\nis no folder");
     Panel.SetTexts(texts);
-    EXPECT_EQ(Run(Row(QStringLiteral("/m/in.webm"))).Err, RunParams.OutDir + QStringLiteral("\r\nis no folder"));
+    EXPECT_EQ(Run(Row(QStringLiteral("/m/in.webm"))).Err, RunParams.OutDir + QStringLiteral("\r\nis no folder\r\nNot a directory"));
 
     RunParams.Silent = 2;   // nothing shown: the run's own folder check handles it
     EXPECT_EQ(Run(Row(QStringLiteral("/m/in.webm"))).Name, Dir.QFile(QStringLiteral("plain/sub/in.mp3")));
@@ -502,6 +504,86 @@ TEST_F(OutputNames, OnlyAFileTheRowMadeOrWroteMayBeDeleted) {
     const String stranger = Touch(QStringLiteral("stranger.mp3"));
     Namer->Adopt(stranger);
     EXPECT_FALSE(Namer->MayDelete(stranger));
+}
+
+// The encoder's own file beside the output, and its move into the output's place: over the row's claim or,
+// under overwrite, over whatever is at the name then (a link is replaced, its target untouched); never over
+// a file someone else put at a name the row claimed. A FIFO is written in place; so is nothing in batch mode.
+TEST_F(OutputNames, TheWholeFileTakesOnlyWhatTheRowMayReplace) {
+    using Action = std::function<void(const QString&)>;
+    const Action none = [](const QString&) {};
+    const Action takeOver = [](const QString& F) {
+        testing_support::WriteFileBytes(F + ".new", "someone else's");
+        std::filesystem::rename((F + ".new").toStdString(), F.toStdString());
+    };
+    const Action remove = [](const QString& F) { std::filesystem::remove(F.toStdString()); };
+    const Action link = [this](const QString& F) {
+        std::filesystem::remove(F.toStdString());
+        std::filesystem::create_symlink(Dir.File("target.mp3"), F.toStdString());
+    };
+    const Action writeInto = [](const QString& F) { testing_support::WriteFileBytes(F, "someone else's"); };
+    struct Case {
+        const char* name;
+        bool overwrite;   // the name is taken as it is (else a new name is claimed)
+        Action meanwhile; // after the claim, before the move
+        bool moved;
+        bool linked = false; // under overwrite the name is a link to target.mp3 when chosen
+    } cases[] = {
+        {"claimed", false, none, true},
+        {"claimed, then someone else's file put there", false, takeOver, false},
+        {"claimed, then someone else wrote into the claim", false, writeInto, false},
+        {"claimed, then removed", false, remove, true},
+        {"overwrite", true, none, true},
+        {"overwrite, another run's file there now", true, takeOver, true},
+        {"overwrite, a link there now", true, link, true},
+        {"overwrite, a link there from the start", true, none, true, true},
+    };
+    RunParams.bOverwriteParams = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::WriteFileBytes(Dir.QFile(QStringLiteral("target.mp3")), "target");
+        const String song = Dir.QFile(QStringLiteral("song.mp3"));
+        std::filesystem::remove(song.toStdString());
+        if (c.linked) {
+            link(song);
+        } else if (c.overwrite) {
+            testing_support::WriteFileBytes(song, "old");
+            ::chmod(QFile::encodeName(song).constData(), 0640);
+        }
+        RunParams.Overwrite = c.overwrite ? opOverwrite : opRename;
+        NewNamer();
+        String status, err;
+        const String name = Namer->ClaimOnDisk(Run(Row(Dir.QFile(QStringLiteral("song.webm")))).Name, status, err);
+        ASSERT_EQ(name, song);
+        const String temporary = Namer->MakeTemporary(name, err);
+        ASSERT_EQ(err, String());
+        EXPECT_EQ(QFileInfo(temporary).path(), Dir.QPath());
+        EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(QStringLiteral(".song-"))) << temporary.toStdString();
+        EXPECT_TRUE(temporary.endsWith(QStringLiteral(".mp3")));
+        // The mode of the file it is to replace.
+        if (c.overwrite && !c.linked) EXPECT_EQ(QFileInfo(temporary).permissions() & 0x0777, 0x0640);
+        testing_support::WriteFileBytes(temporary, "whole");
+        c.meanwhile(name);
+        EXPECT_EQ(Namer->Commit(temporary, name, err), c.moved);
+        EXPECT_EQ(testing_support::ReadFileBytes(name), c.moved ? QByteArray("whole") : QByteArray("someone else's"));
+        EXPECT_EQ(QFileInfo::exists(temporary), !c.moved);
+        EXPECT_EQ(err, c.moved ? String() : QStringLiteral("File exists"));
+        EXPECT_EQ(testing_support::ReadFileBytes(Dir.QFile(QStringLiteral("target.mp3"))), "target");
+        // Moved, it is the row's own: a later row of the run numbers around it and may delete it.
+        if (c.moved) EXPECT_TRUE(Namer->MayDelete(name));
+        if (c.moved) EXPECT_EQ(Run(Row(Dir.QFile(QStringLiteral("song.webm")))).Name, Dir.QFile(QStringLiteral("song_001.mp3")));
+        std::filesystem::remove(temporary.toStdString());
+    }
+
+    // Written in place: a FIFO (its reader takes the sound), and everything in batch mode.
+    const String fifo = Dir.QFile(QStringLiteral("fifo.mp3"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    String err = QStringLiteral("unchanged");
+    EXPECT_EQ(Namer->MakeTemporary(fifo, err), String());
+    EXPECT_EQ(err, String());
+    NewNamer(true);
+    EXPECT_EQ(Namer->MakeTemporary(Dir.QFile(QStringLiteral("script.mp3")), err), String());
+    EXPECT_EQ(err, String());
 }
 
 // Started with standard input closed, the claim's open gets descriptor 0: the claim still holds, and the

@@ -1762,28 +1762,20 @@ public:
     }
 };
 
-// Abort in the window: the question about the unfinished file is a box over the window, and its answer
-// decides whether the file goes.
-TEST_F(MainWindow, AbortAsksInABoxWhetherTheUnfinishedFileGoes) {
-    for (const int answer : {IDYES, IDNO}) {
-        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
-        TFormMain* w = Create();
-        w->Show();
-        FormProgress = H->Create<AbortingProgress>();
-        engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER); // it waits for its quit key
-        w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
-        w->AddToList(Media("abort.webm"), true);
-        const QString output = Dir.QFile("abort.mp3");
-        QFile::remove(output);
-        H->Script({FormHarness::Answer(answer)});
-        w->actConvert->Execute();
-        EXPECT_TRUE(w->LastRun.Aborted);
-        ASSERT_EQ(H->Dialogs().size(), 1u);
-        EXPECT_TRUE(H->Dialogs()[0].text.contains(output)) << H->Dialogs()[0].text.toStdString();
-        EXPECT_EQ(H->Dialogs()[0].type & MB_YESNO, UINT(MB_YESNO));
-        EXPECT_EQ(QFile::exists(output), answer == IDNO);
-        FormProgress = nullptr;
-    }
+// Abort in the window: the unfinished file is the encoder's own beside the output, and it goes without a
+// question; no output is left.
+TEST_F(MainWindow, AbortInTheWindowLeavesNoPartialFileAndAsksNothing) {
+    TFormMain* w = Create();
+    w->Show();
+    FormProgress = H->Create<AbortingProgress>();
+    engine::AppParams.ffmpeg = QStringLiteral(TW_FAKE_ENCODER); // it waits for its quit key
+    w->RunAnalyse = [](const String& FileName, const String&) { return shell_test::OneSecondOfOpus(FileName); };
+    w->AddToList(Media("abort.webm"), true);
+    w->actConvert->Execute();
+    EXPECT_TRUE(w->LastRun.Aborted);
+    EXPECT_TRUE(H->Dialogs().empty());
+    EXPECT_EQ(QDir(Dir.QPath()).entryList({"*.mp3", ".*.mp3"}, QDir::Files | QDir::Hidden), QStringList());
+    FormProgress = nullptr;
 }
 
 // The Encoder and Help menus' windows and the profile's save: each opens what it names, a cancelled save

@@ -297,6 +297,15 @@ TEST_F(Unattended, EarlyEndsCloseWithStatusTwoAndOneMessage) {
     r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", in, "-OUTDIR=" + blocker + "/sub"});
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Err.count("Couldn't create directory"), 1) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("Not a directory")) << r.Err.toStdString();
+    // A name longer than any path (near the 128 KB an argument may have): why, in the message and the
+    // status, and the name once.
+    const QString tooLong = Dir.QFile(QString(120000, u'x'));
+    r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", in, "-OUTDIR=" + tooLong});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Err.count(tooLong), 1) << r.Err.size() << " characters on standard error";
+    EXPECT_TRUE(r.Err.contains("\" !\nFile name too long")) << r.Err.right(300).toStdString();
+    EXPECT_TRUE(r.Err.contains("Status: Error (File name too long)")) << r.Err.right(300).toStdString();
     // Nothing accepted.
     r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", Dir.Write("notes.txt", "x")});
     EXPECT_EQ(r.ExitCode, 2);
@@ -568,8 +577,15 @@ QString LongSource(const TempDir& Dir) {
     return source;
 }
 
+// The bytes written in Folder, hidden files too (the encoder writes a file of its own beside the output).
+qint64 BytesIn(const QString& Folder) {
+    qint64 n = 0;
+    for (const QFileInfo& f : QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden)) n += f.size();
+    return n;
+}
+
 // Starts an unattended run of Source into Out (TMPDIR: Tmp, made here; OwnGroup: a process group of its
-// own) and waits until its encoder is writing "long.mp3". False when it never does.
+// own) and waits until its encoder is writing for "long.mp3". False when it never does.
 bool StartLongEncode(QProcess& P, const QString& Source, const QString& Out, const QString& Tmp, bool OwnGroup) {
     QDir().mkpath(Tmp);
     QProcessEnvironment env = NoDisplay();
@@ -579,11 +595,10 @@ bool StartLongEncode(QProcess& P, const QString& Source, const QString& Out, con
     if (OwnGroup) P.setChildProcessModifier([] { ::setpgid(0, 0); });
     P.start(TW_TUNEWRIGHT_EXE, {Source, "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + Out});
     if (!P.waitForStarted()) return false;
-    const QString output = Out + "/long.mp3";
     QElapsedTimer clock;
     clock.start();
-    while (QFileInfo(output).size() <= 0 && P.state() == QProcess::Running && clock.elapsed() < 240000) P.waitForFinished(20);
-    return QFileInfo(output).size() > 0;
+    while (BytesIn(Out) <= 0 && P.state() == QProcess::Running && clock.elapsed() < 240000) P.waitForFinished(20);
+    return BytesIn(Out) > 0;
 }
 
 // The processes whose command line names Text (the encoder writing into a test's folder).
@@ -615,7 +630,7 @@ TEST_F(Unattended, AStopSignalStopsTheEncoderAndRemovesTheUnfinishedOutput) {
     } cases[] = {{"TERM", SIGTERM, false}, {"INT", SIGINT, true}, {"HUP", SIGHUP, false}, {"TERM", SIGTERM, true, 2}};
     int n = 0;
     for (const Case& c : cases) {
-        const QString out = Dir.QFile(QString("out-%1-%2").arg(c.name).arg(++n)), output = out + "/long.mp3";
+        const QString out = Dir.QFile(QString("out-%1-%2").arg(c.name).arg(++n));
         const QString tmp = Dir.QFile(QString("tmp-%1").arg(n));
         QProcess p;
         // Its own process group, as a shell gives a job: Ctrl+C reaches it and its encoder, not the test.
@@ -636,7 +651,8 @@ TEST_F(Unattended, AStopSignalStopsTheEncoderAndRemovesTheUnfinishedOutput) {
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << c.name << " ended by itself, status " << p.exitCode() << "\n" << err;
         EXPECT_EQ(p.exitCode(), c.signal) << c.name; // the signal it ended by
         EXPECT_TRUE(left.isEmpty()) << c.name << ": a process still writes into " << out.toStdString();
-        EXPECT_FALSE(QFile::exists(output)) << c.name << " x" << c.count << ": the unfinished output is left\n" << err;
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+            << c.name << " x" << c.count << ": the unfinished output is left\n" << err;
         EXPECT_EQ(QDir(tmp).entryList({"tunewright-*"}, QDir::AllEntries | QDir::Hidden), QStringList())
             << c.name << " x" << c.count << ": the temporary folder is left";
         EXPECT_EQ(p.readAllStandardOutput(), "") << c.name; // no output was written
@@ -682,7 +698,7 @@ TEST_F(Unattended, AFileSwappedForAFifoBeforeItsRowFailsTheRow) {
     const QString a = Copy(EFixture::Mono, "a.webm");
     const QString b = Copy(EFixture::Mono, "b.webm");
     const QString c = Copy(EFixture::Mono, "c.webm");
-    const QString wrapper = Dir.Write("encoder.sh", "#!/bin/sh\ncase \"$*\" in *a.mp3*) rm -f '" + b.toUtf8() +
+    const QString wrapper = Dir.Write("encoder.sh", "#!/bin/sh\ncase \"$*\" in *a.webm*.mp3*) rm -f '" + b.toUtf8() +
                                                         "'; mkfifo '" + b.toUtf8() + "';; esac\nexec ffmpeg \"$@\"\n");
     ::chmod(QFile::encodeName(wrapper).constData(), 0755);
     const Child r = RunTunewright({a, b, c, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-FFMPEG=" + wrapper,
@@ -720,7 +736,8 @@ TEST_F(Unattended, TheRunSaysWhatHappenedAtItsLimits) {
          {},
          1,
          {"Error (File too large)"}},
-        {{huge, good, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT"}, {}, {}, 1, {huge, "64 MB"}},
+        // Under the program's name, as every message of a run.
+        {{huge, good, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT"}, {}, {}, 1, {"Tunewright: Cannot read file \"" + huge, "64 MB"}},
         {{"~/" + unique, good, "-AUTOCONVERT", "-AUTOCLOSE", "-SILENT"}, {}, {"HOME="}, 1, {home + "/" + unique + ": not found"}},
     };
     for (const Case& c : cases) {

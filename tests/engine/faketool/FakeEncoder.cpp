@@ -9,7 +9,8 @@
 //   ...abort...     prints a progress line, waits for "q" on standard input, writes a partial output
 //   ...stubborn...  prints progress lines until it is killed, deaf to "q"
 //   ...twice...     prints progress lines, deaf to the first "q"; at the second it says "got the second q"
-//                   and, after a moment of closing, writes "finished" as the output, exit code 0
+//                   and, after a moment of closing, writes "finished" as the output, says "output
+//                   closed", exit code 0
 //   anything else   prints progress lines and writes the output: every argument on its own line
 #include <poll.h>
 #include <unistd.h>
@@ -92,7 +93,9 @@ int main(int argc, char** argv) {
         }
         Say("got the second q\n");
         usleep(100000);
-        return WriteOutput(output, "finished") ? 0 : 2;
+        if (!WriteOutput(output, "finished")) return 2;
+        Say("output closed\n");
+        return 0;
     }
     Say("size=     512kB time=00:00:05.00 bitrate= 419.4kbits/s speed=20.1x\r");
     Say("size=    1024kB time=00:00:10.00 bitrate= 419.4kbits/s speed=20.1x\n");
