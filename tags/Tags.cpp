@@ -342,6 +342,8 @@ int TTags::LoadFromFile(const String& AFileName)
              OggVorbisAndOpusTag->Loaded || WMATag->Loaded || WAVTag->Loaded;
     LoadTags();
     LoadedYear = GetTag(u"YEAR"_s);
+    LoadedEntries = EntriesByName();
+    LoadedCovers = CoverFingerprints();
     return trcSuccess;
 }
 

@@ -272,6 +272,14 @@ private:
     // date of its own.
     String LoadedYear;
 
+    // The entries and pictures the load gave, to tell which names a save changes: a file holding
+    // several formats gets each format's own values of the names not changed.
+    QHash<String, QStringList> LoadedEntries;   // upper-cased name -> each entry's parts
+    QStringList LoadedCovers;
+    QHash<String, QStringList> EntriesByName() const;
+    QStringList CoverFingerprints() const;
+    std::unique_ptr<TTags> OwnEntries(TTagType Type, const QSet<String>& Changed, bool CoversChanged) const;
+
     void PutReadContentFirst(const String& Name);
     void WriteYear(TID3v2Tag& Tag, const QStringList& Years) const;
     struct TDeletedEntries;
