@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -60,6 +61,7 @@ public:
         }
         List.resize(kept);
     }
+    size_t Count() const { return FAside.size(); }
     ~TSetAside()
     {
         for (auto& [at, item] : FAside) FList.insert(FList.begin() + std::ptrdiff_t(std::min(at, FList.size())), std::move(item));
@@ -88,6 +90,64 @@ QSet<const TID3v2Frame*> EncoderNoteFrames(TID3v2Tag& Tag)
     return notes;
 }
 
+// The frames a chapter or its table of contents holds after its own fields begin at Start; their
+// sizes are syncsafe in ID3v2.4, plain in 2.3.
+void RecodeEmbeddedFrames(rtl::TBytes& Data, size_t Start, int From, int To)
+{
+    for (size_t at = Start; at + 10 <= Data.size();) {
+        uint32_t size = 0;
+        for (size_t i = 0; i < 4; ++i) size = From == 4 ? (size << 7) | (Data[at + 4 + i] & 0x7F) : (size << 8) | Data[at + 4 + i];
+        for (size_t i = 0; i < 4; ++i)
+            Data[at + 4 + i] = uint8_t(To == 4 ? (size >> (7 * (3 - i))) & 0x7F : (size >> (8 * (3 - i))) & 0xFF);
+        at += 10 + size;
+    }
+}
+
+// The chapters another program wrote into the output (ffmpeg makes them of a FLAC cue sheet) stay in
+// it while the tag written there brings none of its own.
+class TKeptChapters {
+public:
+    TKeptChapters(TID3v2Tag& Tag, const String& FileName) : FTag(Tag)
+    {
+        for (const auto& frame : Tag.Frames)
+            if (FrameIDMatchesText(frame->ID, "CHAP") || FrameIDMatchesText(frame->ID, "CTOC")) return;
+        TID3v2Tag held;
+        if (held.LoadFromFile(FileName) != ID3V2LIBRARY_SUCCESS) return;
+        held.RemoveUnsynchronisationOnAllFrames();
+        held.DeCompressAllFrames();
+        if ((held.MajorVersion != 3 && held.MajorVersion != 4) || (Tag.MajorVersion != 3 && Tag.MajorVersion != 4)) return;
+        for (const auto& frame : held.Frames) {
+            const bool chapter = FrameIDMatchesText(frame->ID, "CHAP");
+            if ((!chapter && !FrameIDMatchesText(frame->ID, "CTOC")) || !frame->Stream) continue;
+            const auto* bytes = static_cast<const uint8_t*>(frame->Stream->Memory());
+            rtl::TBytes data(bytes, bytes + frame->Stream->Size());
+            // the element's ID, then four times (a chapter) or flags, a count and the children's IDs
+            size_t start = size_t(std::find(data.begin(), data.end(), uint8_t(0)) - data.begin()) + 1;
+            if (chapter) {
+                start += 16;
+            } else if (start + 2 <= data.size()) {
+                int children = data[start + 1];
+                for (start += 2; children > 0 && start < data.size(); --children)
+                    start = size_t(std::find(data.begin() + std::ptrdiff_t(start), data.end(), uint8_t(0)) - data.begin()) + 1;
+            }
+            if (held.MajorVersion != Tag.MajorVersion) RecodeEmbeddedFrames(data, start, held.MajorVersion, Tag.MajorVersion);
+            TID3v2Frame& added = *Tag.Frames[size_t(Tag.AddFrame(frame->ID))];
+            added.Stream->Write(data.data(), int64_t(data.size()));
+            FAdded.insert(&added);
+        }
+    }
+    ~TKeptChapters()
+    {
+        std::erase_if(FTag.Frames, [this](const auto& Frame) { return FAdded.contains(Frame.get()); });
+    }
+    TKeptChapters(const TKeptChapters&) = delete;
+    TKeptChapters& operator=(const TKeptChapters&) = delete;
+
+private:
+    TID3v2Tag& FTag;
+    QSet<const TID3v2Frame*> FAdded;
+};
+
 } // namespace
 
 int TTags::SaveToFile(const String& AFileName, TTagType TagType)
@@ -106,6 +166,8 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
                IsEncoderNote(Entry.Description);
     });
     const TSetAside<TID3v2Frame> frames(ID3v2Tag->Frames, [&noteFrames](const TID3v2Frame& F) { return noteFrames.contains(&F); });
+    // An AIFF file's text chunks stay its own: its ID3 chunk gets none of them unchanged.
+    const TSetAside<TTag> aiffTexts(Tags, [this, loadedFile](const TTag& Entry) { return loadedFile && IsAIFFTextEntry(Entry); });
 
     // Every writer maps its own unit's result; each returns the common code. A file its owner may not
     // write is refused by each, as it stands.
@@ -176,9 +238,11 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             default: break;
             }
             for (TTagType type : types) {
+                std::optional<TKeptChapters> chapters;
                 if (type == ttID3v2) {
                     // Frames that describe the source's own stream would be wrong for the output.
                     for (const char* id : {"SEFC", "SESC", "TLEN"}) ID3v2Tag->DeleteFrame(String::fromLatin1(id));
+                    if (otherFile && !readOnly) chapters.emplace(*ID3v2Tag, AFileName);
                 }
                 result = writer(type);
                 if (result == trcSuccess) written = true;
@@ -190,6 +254,8 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             for (TTagType type : {ttAPEv2, ttFlac, ttID3v1, ttID3v2, ttMP4, ttOpusVorbis, ttWAV, ttWMA})
                 if ((set & TagTypeBit(type)) && (type != ttWAV || wavTags)) result = writer(type);
         }
+        // an AIFF file whose fields all stand in its own text chunks holds its tag as it is
+        if (result == trcEmptyTag && aiffTexts.Count() > 0 && Tags.empty()) result = trcSuccess;
     } else {
         result = writer(TagType);
     }
@@ -231,6 +297,7 @@ std::unique_ptr<TTags> TTags::OwnEntries(TTagType Type, const QSet<String>& Chan
     own->ParseAudioAttributes = ParseAudioAttributes;
     own->ParseCoverArts = ParseCoverArts || CoversChanged;
     own->LoadFromFile(FileName);
+    std::erase_if(own->Tags, [&own](const auto& Entry) { return own->IsAIFFTextEntry(*Entry); });
     for (const String& name : Changed) {
         own->DeleteNamed(name);
         for (const auto& entry : Tags) {
