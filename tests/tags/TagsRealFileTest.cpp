@@ -1152,7 +1152,8 @@ for item in sys.argv[1:]:
 )PY";
 
 // What the tests below compare beyond the values: the encoding of each ID3v2 frame, the type of each
-// WMA attribute, the APEv2 tag of an MP3 (mutagen reads it apart) and ffprobe's chapters.
+// WMA attribute, the APEv2 tag of an MP3 (mutagen reads it apart) and the chapters as ffprobe and
+// mutagen read them.
 const char* const ReadTyped = R"PY(
 import sys, json, subprocess, mutagen, mutagen.id3, mutagen.asf, mutagen.apev2
 out = {}
@@ -1162,6 +1163,22 @@ for path in sys.argv[1:]:
     t = f.tags if f is not None else None
     if isinstance(t, mutagen.id3.ID3Tags):
         d["encoding"] = {k: [str(int(getattr(v, "encoding", -1)))] for k, v in t.items()}
+        d["chap"] = {c.element_id: [str(c.start_time), str(c.end_time)] + [str(x) for f in c.sub_frames.getall("TIT2") for x in f.text]
+                     for c in t.getall("CHAP")}
+        # each chapter's own frames end where the chapter ends, their sizes read as the tag's version codes them
+        raw = open(path, "rb").read()
+        version, size = raw[3], mutagen.id3._util.BitPaddedInt(raw[6:10])
+        number = lambda b: mutagen.id3._util.BitPaddedInt(b) if version == 4 else int.from_bytes(b, "big")
+        layout, at = [], 10
+        while at + 10 <= 10 + size and raw[at:at + 4].strip(b"\0"):
+            length = number(raw[at + 4:at + 8])
+            if raw[at:at + 4] == b"CHAP":
+                body = raw[at + 10:at + 10 + length]
+                sub = body.index(b"\0") + 17
+                while sub + 10 <= len(body): sub += 10 + number(body[sub + 4:sub + 8])
+                layout.append("ok" if sub == len(body) else "bad")
+            at += 10 + length
+        d["chap-layout"] = {"chapters": layout}
     if isinstance(t, mutagen.asf.ASFTags):
         d["types"] = {k: [type(x).__name__ + ":" + str(x.value) for x in v] for k, v in t.items()}
     if path.endswith(".mp3"):
@@ -1307,7 +1324,23 @@ TEST_F(RealFiles, TheTagStepKeepsTheDateAndWhatTheEncoderCopiedOfEveryKindOfSour
         encoded << out;
         tagged << step;
     }
+    // Chapter titles of 200 characters, whose frame sizes ID3v2.4 writes otherwise than 2.3.
+    const QString longTitles = Copy(encoded[6], u"long-chapters-encoded.mp3"_s);
+    const auto retitled = testing_support::RunProgram(Python, {u"-c"_s, uR"(
+import sys, mutagen.id3 as id3
+t = id3.ID3(sys.argv[1])
+for i, chapter in enumerate(t.getall("CHAP")):
+    chapter.sub_frames.delall("TIT2"); chapter.sub_frames.add(id3.TIT2(encoding=3, text=str(i) * 200))
+t.save(v2_version=4)
+)"_s, longTitles});
+    ASSERT_TRUE(retitled.Ok()) << retitled.Describe();
+    encoded << longTitles;
+    tagged << Copy(longTitles, u"long-chapters-tagged.mp3"_s);
+    EXPECT_TRUE(engine::CopyTags(sources.at(u"cuesheet"_s), tagged.last(), engine::TagKindAutomatic));
     const auto read = ReadByPeers(encoded + tagged, Dir->QPath());
+    EXPECT_EQ(Json(read.at(tagged.last()).Parts.at(u"chap"_s)), Json(read.at(longTitles).Parts.at(u"chap"_s))) << "long titles";
+    EXPECT_EQ(Json(read.at(tagged.last()).Parts.at(u"chap"_s)).find(std::string(200, '1')) != std::string::npos, true);
+    EXPECT_EQ(Json(read.at(tagged.last()).Parts.at(u"chap-layout"_s)), R"({"chapters":["ok","ok"]})");
     for (size_t i = 0; i < cases.size(); ++i) {
         const TCase& c = cases[i];
         const std::string where = c.Source.toStdString();
