@@ -1393,6 +1393,8 @@ TEST_F(RealFiles, AnUnchangedSaveKeepsEachFormatsOwnValuesAndEachFramesBytes)
         saves.emplace_back(file, after);
         files << file << after;
     }
+    // An AIFF file without text chunks has nothing to save: no success is reported for it.
+    EXPECT_EQ(WriteTags(Copy(Plain[u"aiff"_s], u"plain-unchanged.aiff"_s), {}), tags::trcEmptyTag);
     // An edit of the album in a file of two formats.
     struct TEdit {
         QString Source, File;
