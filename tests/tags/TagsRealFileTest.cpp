@@ -1138,7 +1138,7 @@ for item in sys.argv[1:]:
         f = mutagen.wave.WAVE(path); f.add_tags(); f.tags.add(id3.TIT2(encoding=3, text="Id3Title")); f.save()
     elif name == "popm-txxx":
         t = id3.ID3(); t.add(id3.TIT2(encoding=3, text="T"))
-        t.add(id3.POPM(email="a@example.com", rating=196, count=3)); t.add(id3.POPM(email="b@example.com", rating=64))
+        t.add(id3.POPM(email="", rating=196)); t.add(id3.POPM(email="b@example.com", rating=64, count=3))
         t.add(id3.TXXX(encoding=3, desc="NOTES", text="first line \U0001F3B5\nsecond line")); t.save(path, v2_version=4)
     elif name == "own-mean":
         f = mutagen.mp4.MP4(path); f["\xa9nam"] = ["T"]; f["----:com.example:OWN"] = [mutagen.mp4.MP4FreeForm(b"own value")]; f.save()
@@ -1395,12 +1395,15 @@ TEST_F(RealFiles, AnUnchangedSaveKeepsEachFormatsOwnValuesAndEachFramesBytes)
     }
     // An AIFF file without text chunks has nothing to save: no success is reported for it.
     EXPECT_EQ(WriteTags(Copy(Plain[u"aiff"_s], u"plain-unchanged.aiff"_s), {}), tags::trcEmptyTag);
-    // An edit of the album in a file of two formats.
+    // An edit of the album in a file of two formats, an edit of the rating.
     struct TEdit {
         QString Source, File;
         std::map<QString, std::map<QString, QStringList>> Expected;   // part -> key -> values
     };
     std::vector<TEdit> edits = {
+        // the rating read from a popularimeter goes back into it
+        {u"popm-txxx"_s, {}, {{u"mutagen"_s, {{u"POPM:"_s, {u"POPM(email='', rating=128)"_s}}, {u"TXXX:RATING"_s, {}},
+                                              {u"POPM:b@example.com"_s, {u"POPM(email='b@example.com', rating=64, count=3)"_s}}}}}},
         {u"id3-and-ape"_s, {}, {{u"mutagen"_s, {{u"TIT2"_s, {u"Id3Title"_s}}, {u"TALB"_s, {u"New Album"_s}}}},
                                 {u"ape"_s, {{u"title"_s, {u"ApeTitle"_s}}, {u"artist"_s, {u"Ape A"_s, u"Ape B"_s}}, {u"album"_s, {u"New Album"_s}}}}}},
         {u"info-and-id3"_s, {}, {{u"mutagen"_s, {{u"TIT2"_s, {u"Id3Title"_s}}, {u"TALB"_s, {u"New Album"_s}}}},
@@ -1408,7 +1411,9 @@ TEST_F(RealFiles, AnUnchangedSaveKeepsEachFormatsOwnValuesAndEachFramesBytes)
     };
     for (TEdit& e : edits) {
         e.File = Copy(sources.at(e.Source), e.Source + u"-edited."_s + QFileInfo(sources.at(e.Source)).suffix());
-        EXPECT_EQ(WriteTags(e.File, {{u"ALBUM"_s, u"New Album"_s}}), tags::trcSuccess) << e.Source.toStdString();
+        const bool rating = e.Source == u"popm-txxx"_s;
+        EXPECT_EQ(WriteTags(e.File, {{rating ? u"RATING"_s : u"ALBUM"_s, rating ? u"128"_s : u"New Album"_s}}), tags::trcSuccess)
+            << e.Source.toStdString();
         files << e.File;
     }
     const auto read = ReadByPeers(files, Dir->QPath());
@@ -1447,7 +1452,8 @@ TEST_F(RealFiles, AnUnchangedSaveKeepsEachFormatsOwnValuesAndEachFramesBytes)
     for (const TEdit& e : edits) {
         for (const auto& [part, expected] : e.Expected)
             for (const auto& [key, values] : expected)
-                EXPECT_EQ(Keyed(read.at(e.File).Parts.at(part), key), Json(QJsonObject{{key, QJsonArray::fromStringList(values)}}))
+                EXPECT_EQ(Keyed(read.at(e.File).Parts.at(part), key),
+                          values.isEmpty() ? "{}" : Json(QJsonObject{{key, QJsonArray::fromStringList(values)}}))
                     << e.Source.toStdString() << " edited, " << part.toStdString();
     }
     std::cout << saves.size() << " files, " << compared << " keys compared\n";

@@ -404,6 +404,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagsID3v2Writer, ::testing::Values(
               {u"TALB=x"_s, u"TPE1=A|B"_s}},
     WriteCase{"LaterCommentJoinsTheFirst", {{u"COMMENT"_s, u"first"_s}, {u"COMMENT"_s, u"second"_s}},
               {u"COMM=eng::first\nsecond"_s}},
+    WriteCase{"TotalsWithoutTheirNumbers", {{u"TOTALTRACKS"_s, u"12"_s}, {u"TOTALDISCS"_s, u"2"_s}},
+              {u"TXXX=TOTALTRACKS:12"_s, u"TXXX=TOTALDISCS:2"_s}},
     WriteCase{"MappedAndUserText", {{u"MOOD"_s, u"calm"_s}, {u"CATALOGNUMBER"_s, u"C1"_s}, {u"RATING"_s, u"5"_s}},
               {u"TMOO=calm"_s, u"TXXX=CATALOGNUMBER:C1"_s, u"TXXX=RATING:5"_s}},
     WriteCase{"UserTextAtItsLastEntry", {{u"LABEL"_s, u"a"_s}, {u"ARTIST"_s, u"x"_s}, {u"label"_s, u"b"_s}},
