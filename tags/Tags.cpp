@@ -18,6 +18,8 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -191,6 +193,7 @@ void TTags::Clear()
     SourceAudioAttributes->MusePackAttributes.reset();
     FileName.clear();
     LoadedYear.clear();
+    AIFFTextEntries.clear();
     Loaded = false;
 }
 
@@ -341,7 +344,11 @@ int TTags::LoadFromFile(const String& AFileName)
     Loaded = APEv2Tag->Loaded || FlacTag->Loaded || ID3v1Tag->Loaded || ID3v2Tag->Loaded || MP4Tag->FLoaded ||
              OggVorbisAndOpusTag->Loaded || WMATag->Loaded || WAVTag->Loaded;
     LoadTags();
+    LoadAIFFTextChunks(AFileName);
+    Loaded = Loaded || !AIFFTextEntries.isEmpty();
     LoadedYear = GetTag(u"YEAR"_s);
+    LoadedEntries = EntriesByName();
+    LoadedCovers = CoverFingerprints();
     return trcSuccess;
 }
 
@@ -361,6 +368,48 @@ void TTags::LoadTags()
         default: break;
         }
     }
+}
+
+// The text chunks of an AIFF file, read as ffmpeg reads them (its muxer writes them): the title, the
+// author, the copyright and each annotation as a comment. A field the file's ID3 chunk holds wins.
+void TTags::LoadAIFFTextChunks(const String& AFileName)
+{
+    AIFFTextEntries.clear();
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray head = file.read(12);
+    if (head.size() < 12 || !head.startsWith("FORM") || (head.mid(8) != "AIFF" && head.mid(8) != "AIFC")) return;
+    static const std::pair<const char*, const char16_t*> Names[] = {
+        {"NAME", u"TITLE"}, {"AUTH", u"ARTIST"}, {"(c) ", u"COPYRIGHT"}, {"ANNO", u"COMMENT"}};
+    std::vector<std::pair<String, String>> found;
+    while (file.size() - file.pos() >= 8) {
+        const QByteArray chunk = file.read(8);
+        const auto* size = reinterpret_cast<const uint8_t*>(chunk.constData() + 4);
+        const qint64 length = qint64(uint32_t(size[0]) << 24 | uint32_t(size[1]) << 16 | uint32_t(size[2]) << 8 | size[3]);
+        const qint64 next = file.pos() + length + (length & 1);
+        const auto name = std::find_if(std::begin(Names), std::end(Names), [&](const auto& N) { return chunk.startsWith(N.first); });
+        if (name != std::end(Names) && length <= 65536 && length <= file.size() - file.pos()) {
+            QByteArray text = file.read(length);
+            while (text.endsWith('\0')) text.chop(1);
+            String value = String::fromUtf8(text);
+            if (value.contains(QChar::ReplacementCharacter)) value = String::fromLatin1(text);
+            if (!value.trimmed().isEmpty()) found.emplace_back(String::fromUtf16(name->second), value);
+        }
+        if (next > file.size() || !file.seek(next)) break;
+    }
+    QSet<String> held;
+    for (const auto& entry : Tags) held.insert(rtl::UpperCase(entry->Name));
+    for (const auto& [name, value] : found) {
+        if (held.contains(name)) continue;
+        Add(name)->Value = value;
+        AIFFTextEntries.insert(name + QChar(0) + value);
+    }
+}
+
+bool TTags::IsAIFFTextEntry(const TTag& Entry) const
+{
+    return !AIFFTextEntries.isEmpty() && Entry.ExtTagType == ettUnknown && Entry.Description.isEmpty() &&
+           AIFFTextEntries.contains(rtl::UpperCase(Entry.Name) + QChar(0) + Entry.Value);
 }
 
 void TTags::RemoveByName(const String& Name)

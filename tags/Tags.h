@@ -272,6 +272,19 @@ private:
     // date of its own.
     String LoadedYear;
 
+    // The entries and pictures the load gave, to tell which names a save changes: a file holding
+    // several formats gets each format's own values of the names not changed.
+    QHash<String, QStringList> LoadedEntries;   // upper-cased name -> each entry's parts
+    // An AIFF file's own text chunks (NAME, AUTH, "(c) ", ANNO) as entries, each as "NAME\0value": the
+    // fields stand in the file already, so a save into it does not repeat them in its ID3 chunk.
+    QSet<String> AIFFTextEntries;
+    void LoadAIFFTextChunks(const String& FileName);
+    bool IsAIFFTextEntry(const TTag& Entry) const;
+    QStringList LoadedCovers;
+    QHash<String, QStringList> EntriesByName() const;
+    QStringList CoverFingerprints() const;
+    std::unique_ptr<TTags> OwnEntries(TTagType Type, const QSet<String>& Changed, bool CoversChanged) const;
+
     void PutReadContentFirst(const String& Name);
     void WriteYear(TID3v2Tag& Tag, const QStringList& Years) const;
     struct TDeletedEntries;

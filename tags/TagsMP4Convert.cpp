@@ -72,6 +72,9 @@ TMP4Atom& FreeForm(TMP4Tag& Tag, const String& Name)
         });
         return *atom;
     }
+    // one of another program's own mean ("com.example") stays under it
+    for (const auto& other : Tag.Atoms)
+        if (other->ID == freeForm && other->name.GetAsText().compare(Name, Qt::CaseInsensitive) == 0) return *other;
     TMP4Atom* atom = Tag.AddAtom(freeForm);
     atom->name.SetAsText(Name);
     atom->mean.SetAsText(ITunesMean);
@@ -237,7 +240,8 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
             const TNameValues& name = *names.constFind(rtl::UpperCase(entry.Name));
             if (name.LastIndex != i || (name.Count == 1 && HoldsDataReadAs(tag, entry.Name, value))) continue;
             TMP4Atom& atom = FreeForm(tag, entry.Name);
-            atom.SetAsCommonText(entry.Name, ITunesMean, value);
+            const String mean = atom.mean.GetAsText();
+            atom.SetAsCommonText(entry.Name, mean.isEmpty() ? ITunesMean : mean, value);
             if (name.Count > 1) SetTexts(atom, name.Values);
             else atom.Datas.resize(1);
         }

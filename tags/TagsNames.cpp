@@ -31,8 +31,10 @@ constexpr TNameRow NameTable[] = {
     {u"COPYRIGHT", u"TCOP", u"cprt", u"ICOP|BCPR<", u"Copyright"},
     {u"GROUPING", u"TIT1", u"\u00A9grp", u"", u"WM/ContentGroupDescription"},
     {u"GENRE", u"TCON", u"", u"IGNR", u"WM/Genre"},
-    {u"RELEASEDATE", u"TDRL", u"\u00A9day", u"", u"WM/ReleaseYear"},
-    {u"RECORDINGDATE", u"TDRC", u"", u"ICRD", u"WM/Year"},
+    {u"RELEASEDATE", u"TDRL", u"\u00A9day>", u"", u"WM/ReleaseYear"},
+    {u"RECORDINGDATE", u"TDRC", u"\u00A9day", u"ICRD", u"WM/Year"},
+    // a Vorbis comment's DATE (ffmpeg's "date" of any format) is the recording date
+    {u"DATE", u"TDRC>", u"\u00A9day>", u"ICRD>", u"WM/Year>"},
     {u"YEAR", u"TYER", u"\u00A9day>", u"IYER", u"WM/Year>"},
     {u"TRACKNUMBER", u"TRCK", u"", u"ITRK|itrk<", u"WM/TrackNumber>|WM/Track<"},
     {u"TRACK", u"TRCK>", u"", u"ITRK>", u"WM/TrackNumber>"},

@@ -17,12 +17,14 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -59,6 +61,7 @@ public:
         }
         List.resize(kept);
     }
+    size_t Count() const { return FAside.size(); }
     ~TSetAside()
     {
         for (auto& [at, item] : FAside) FList.insert(FList.begin() + std::ptrdiff_t(std::min(at, FList.size())), std::move(item));
@@ -87,6 +90,64 @@ QSet<const TID3v2Frame*> EncoderNoteFrames(TID3v2Tag& Tag)
     return notes;
 }
 
+// The frames a chapter or its table of contents holds after its own fields begin at Start; their
+// sizes are syncsafe in ID3v2.4, plain in 2.3.
+void RecodeEmbeddedFrames(rtl::TBytes& Data, size_t Start, int From, int To)
+{
+    for (size_t at = Start; at + 10 <= Data.size();) {
+        uint32_t size = 0;
+        for (size_t i = 0; i < 4; ++i) size = From == 4 ? (size << 7) | (Data[at + 4 + i] & 0x7F) : (size << 8) | Data[at + 4 + i];
+        for (size_t i = 0; i < 4; ++i)
+            Data[at + 4 + i] = uint8_t(To == 4 ? (size >> (7 * (3 - i))) & 0x7F : (size >> (8 * (3 - i))) & 0xFF);
+        at += 10 + size;
+    }
+}
+
+// The chapters another program wrote into the output (ffmpeg makes them of a FLAC cue sheet) stay in
+// it while the tag written there brings none of its own.
+class TKeptChapters {
+public:
+    TKeptChapters(TID3v2Tag& Tag, const String& FileName) : FTag(Tag)
+    {
+        for (const auto& frame : Tag.Frames)
+            if (FrameIDMatchesText(frame->ID, "CHAP") || FrameIDMatchesText(frame->ID, "CTOC")) return;
+        TID3v2Tag held;
+        if (held.LoadFromFile(FileName) != ID3V2LIBRARY_SUCCESS) return;
+        held.RemoveUnsynchronisationOnAllFrames();
+        held.DeCompressAllFrames();
+        if ((held.MajorVersion != 3 && held.MajorVersion != 4) || (Tag.MajorVersion != 3 && Tag.MajorVersion != 4)) return;
+        for (const auto& frame : held.Frames) {
+            const bool chapter = FrameIDMatchesText(frame->ID, "CHAP");
+            if ((!chapter && !FrameIDMatchesText(frame->ID, "CTOC")) || !frame->Stream) continue;
+            const auto* bytes = static_cast<const uint8_t*>(frame->Stream->Memory());
+            rtl::TBytes data(bytes, bytes + frame->Stream->Size());
+            // the element's ID, then four times (a chapter) or flags, a count and the children's IDs
+            size_t start = size_t(std::find(data.begin(), data.end(), uint8_t(0)) - data.begin()) + 1;
+            if (chapter) {
+                start += 16;
+            } else if (start + 2 <= data.size()) {
+                int children = data[start + 1];
+                for (start += 2; children > 0 && start < data.size(); --children)
+                    start = size_t(std::find(data.begin() + std::ptrdiff_t(start), data.end(), uint8_t(0)) - data.begin()) + 1;
+            }
+            if (held.MajorVersion != Tag.MajorVersion) RecodeEmbeddedFrames(data, start, held.MajorVersion, Tag.MajorVersion);
+            TID3v2Frame& added = *Tag.Frames[size_t(Tag.AddFrame(frame->ID))];
+            added.Stream->Write(data.data(), int64_t(data.size()));
+            FAdded.insert(&added);
+        }
+    }
+    ~TKeptChapters()
+    {
+        std::erase_if(FTag.Frames, [this](const auto& Frame) { return FAdded.contains(Frame.get()); });
+    }
+    TKeptChapters(const TKeptChapters&) = delete;
+    TKeptChapters& operator=(const TKeptChapters&) = delete;
+
+private:
+    TID3v2Tag& FTag;
+    QSet<const TID3v2Frame*> FAdded;
+};
+
 } // namespace
 
 int TTags::SaveToFile(const String& AFileName, TTagType TagType)
@@ -105,24 +166,27 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
                IsEncoderNote(Entry.Description);
     });
     const TSetAside<TID3v2Frame> frames(ID3v2Tag->Frames, [&noteFrames](const TID3v2Frame& F) { return noteFrames.contains(&F); });
+    // An AIFF file's text chunks stay its own: its ID3 chunk gets none of them unchanged.
+    const TSetAside<TTag> aiffTexts(Tags, [this, loadedFile](const TTag& Entry) { return loadedFile && IsAIFFTextEntry(Entry); });
 
     // Every writer maps its own unit's result; each returns the common code. A file its owner may not
     // write is refused by each, as it stands.
     const bool readOnly = IsReadOnlyFile(AFileName);
-    auto writer = [this, &AFileName, readOnly](TTagType Type) -> int {
+    auto writeFrom = [&AFileName, readOnly](TTags& From, TTagType Type) -> int {
         if (readOnly) return ReadOnlyFileResult(Type);
         switch (Type) {
-        case ttAPEv2: return MapAPEv2Result(SaveAPEv2Tag(AFileName));
-        case ttFlac: return MapFlacResult(SaveFlacTag(AFileName));
-        case ttID3v1: return MapID3v1Result(SaveID3v1Tag(AFileName));
-        case ttID3v2: return MapID3v2Result(SaveID3v2Tag(AFileName));
-        case ttMP4: return MapMP4Result(SaveMP4Tag(AFileName));
-        case ttOpusVorbis: return MapOggResult(SaveOggVorbisAndOpusTag(AFileName));
-        case ttWAV: return MapWAVResult(SaveWAVTag(AFileName));
-        case ttWMA: return MapWMAResult(SaveWMATag(AFileName));
+        case ttAPEv2: return MapAPEv2Result(From.SaveAPEv2Tag(AFileName));
+        case ttFlac: return MapFlacResult(From.SaveFlacTag(AFileName));
+        case ttID3v1: return MapID3v1Result(From.SaveID3v1Tag(AFileName));
+        case ttID3v2: return MapID3v2Result(From.SaveID3v2Tag(AFileName));
+        case ttMP4: return MapMP4Result(From.SaveMP4Tag(AFileName));
+        case ttOpusVorbis: return MapOggResult(From.SaveOggVorbisAndOpusTag(AFileName));
+        case ttWAV: return MapWAVResult(From.SaveWAVTag(AFileName));
+        case ttWMA: return MapWMAResult(From.SaveWMATag(AFileName));
         default: return trcUnknownError;
         }
     };
+    auto writer = [this, &writeFrom](TTagType Type) { return writeFrom(*this, Type); };
 
     if (TagType == ttAutomatic) {
         bool written = false;
@@ -134,9 +198,27 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
                 {ttAPEv2, APEv2Tag->Loaded}, {ttFlac, FlacTag->Loaded}, {ttID3v1, ID3v1Tag->Loaded},
                 {ttID3v2, ID3v2Tag->Loaded}, {ttMP4, MP4Tag->FLoaded}, {ttOpusVorbis, OggVorbisAndOpusTag->Loaded},
                 {ttWAV, WAVTag->Loaded && wavTags}, {ttWMA, WMATag->Loaded}};
+            // A file of several formats that disagree (an INFO list and an ID3 chunk, an ID3v2 and an
+            // APEv2 tag) gets into each format its own values of the names the front did not change.
+            const auto formats = std::count_if(std::begin(loaded), std::end(loaded), [](const auto& L) { return L.second; });
+            QSet<String> changed;
+            bool coversChanged = false;
+            if (formats > 1) {
+                const QHash<String, QStringList> now = EntriesByName();
+                for (auto it = now.cbegin(); it != now.cend(); ++it)
+                    if (LoadedEntries.value(it.key()) != it.value()) changed.insert(it.key());
+                for (auto it = LoadedEntries.cbegin(); it != LoadedEntries.cend(); ++it)
+                    if (!now.contains(it.key())) changed.insert(it.key());
+                coversChanged = CoverFingerprints() != LoadedCovers;
+            }
             for (const auto& [type, isLoaded] : loaded) {
                 if (!isLoaded) continue;
-                result = writer(type);
+                if (formats > 1) {
+                    const std::unique_ptr<TTags> own = OwnEntries(type, changed, coversChanged);
+                    result = writeFrom(*own, type);
+                } else {
+                    result = writer(type);
+                }
                 // An ID3v1 block alone is too little: the file also gets the tag its content calls for.
                 if (result == trcSuccess && type != ttID3v1) written = true;
             }
@@ -156,9 +238,11 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             default: break;
             }
             for (TTagType type : types) {
+                std::optional<TKeptChapters> chapters;
                 if (type == ttID3v2) {
                     // Frames that describe the source's own stream would be wrong for the output.
                     for (const char* id : {"SEFC", "SESC", "TLEN"}) ID3v2Tag->DeleteFrame(String::fromLatin1(id));
+                    if (otherFile && !readOnly) chapters.emplace(*ID3v2Tag, AFileName);
                 }
                 result = writer(type);
                 if (result == trcSuccess) written = true;
@@ -170,12 +254,80 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             for (TTagType type : {ttAPEv2, ttFlac, ttID3v1, ttID3v2, ttMP4, ttOpusVorbis, ttWAV, ttWMA})
                 if ((set & TagTypeBit(type)) && (type != ttWAV || wavTags)) result = writer(type);
         }
+        // an AIFF file whose fields all stand in its own text chunks holds its tag as it is
+        if (result == trcEmptyTag && aiffTexts.Count() > 0 && Tags.empty()) result = trcSuccess;
     } else {
         result = writer(TagType);
     }
 
     if (PreserveFileDate && haveDate) RestoreFileDate(AFileName, date);
     return result;
+}
+
+QHash<String, QStringList> TTags::EntriesByName() const
+{
+    QHash<String, QStringList> entries;
+    for (const auto& entry : Tags)
+        entries[rtl::UpperCase(entry->Name)] << entry->Value + QChar(0) + entry->Language + QChar(0) + entry->Description +
+                                                    QChar(0) + String::number(int(entry->ExtTagType));
+    return entries;
+}
+
+QStringList TTags::CoverFingerprints() const
+{
+    QStringList covers;
+    for (const auto& art : CoverArts) {
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        md5.addData(QByteArrayView(static_cast<const char*>(art->Stream->Memory()), qsizetype(art->Stream->Size())));
+        covers << String::number(art->CoverType) + QChar(0) + art->Description + QChar(0) + art->MIMEType + QChar(0) +
+                      QString::fromLatin1(md5.result().toHex());
+    }
+    return covers;
+}
+
+// The loaded file read anew with only the format's own entries and pictures, those of the changed names
+// (and the pictures, if they changed) as the front now has them.
+std::unique_ptr<TTags> TTags::OwnEntries(TTagType Type, const QSet<String>& Changed, bool CoversChanged) const
+{
+    auto own = std::make_unique<TTags>();
+    own->TagLoadPriority.fill(ttNone);
+    own->TagLoadPriority[0] = Type;
+    own->UpperCaseFieldNamesToWrite = UpperCaseFieldNamesToWrite;
+    own->MP4KeepPadding = MP4KeepPadding;
+    own->ParseAudioAttributes = ParseAudioAttributes;
+    own->ParseCoverArts = ParseCoverArts || CoversChanged;
+    own->LoadFromFile(FileName);
+    std::erase_if(own->Tags, [&own](const auto& Entry) { return own->IsAIFFTextEntry(*Entry); });
+    for (const String& name : Changed) {
+        own->DeleteNamed(name);
+        for (const auto& entry : Tags) {
+            if (rtl::UpperCase(entry->Name) != name) continue;
+            TTag* copy = own->Add(entry->Name);
+            copy->Value = entry->Value;
+            copy->Language = entry->Language;
+            copy->Description = entry->Description;
+            copy->ExtTagType = entry->ExtTagType;
+        }
+    }
+    if (CoversChanged) {
+        own->DeleteAllCoverArts();
+        for (const auto& art : CoverArts) {
+            TCoverArt* copy = own->AddCoverArt(art->Name);
+            art->Stream->SetPosition(0);
+            copy->Stream->CopyFrom(*art->Stream, art->Stream->Size());
+            art->Stream->SetPosition(0);
+            copy->Stream->SetPosition(0);
+            copy->Description = art->Description;
+            copy->CoverType = art->CoverType;
+            copy->MIMEType = art->MIMEType;
+            copy->PictureFormat = art->PictureFormat;
+            copy->Width = art->Width;
+            copy->Height = art->Height;
+            copy->ColorDepth = art->ColorDepth;
+            copy->NoOfColors = art->NoOfColors;
+        }
+    }
+    return own;
 }
 
 bool TTags::ClearAllID3v2FramesByID(TID3v2Tag& ID3v2Tag, const String& FrameID)
@@ -304,6 +456,7 @@ public:
         if (found == FFrames.end()) found = FFrames.find(Key(FrameID, language, Entry.Description));
         if (found == FFrames.end()) found = FFrames.insert(Key(FrameID, language, Entry.Description), {});
         TFrames& frames = *found;
+        String text = Entry.Value;
         if (frames.Next < frames.Unused.size()) {
             frames.Last = frames.Unused[frames.Next++];
         } else if (!frames.Last.Frame) {
@@ -311,14 +464,18 @@ public:
             FTag.SetUnicodeContent(index, Entry.Value, StringToLanguageID(language), Entry.Description);
             frames.Last = {FTag.Frames[size_t(index)].get(), Entry.Value};
             return;
+        } else {
+            // a second comment of the language and description (a Vorbis comment's two COMMENTs) joins
+            // the first on a line of its own: a reader shows one frame of each
+            text = frames.Last.Text + u'\n' + Entry.Value;
         }
-        if (frames.Last.Text == Entry.Value) return;
+        if (frames.Last.Text == text) return;
         const int index = frames.Last.Frame->IndexInParent();
         TLanguageID own;   // the frame keeps its language as it holds it
         String description;
         FTag.GetUnicodeContent(index, own, description);
-        FTag.SetUnicodeContent(index, Entry.Value, own, Entry.Description);
-        frames.Last.Text = Entry.Value;
+        FTag.SetUnicodeContent(index, text, own, Entry.Description);
+        frames.Last.Text = text;
     }
 
 private:
@@ -400,6 +557,44 @@ bool SameTextFrame(TID3v2Tag& Tag, const String& FrameID, const rtl::TStrings& V
     return true;
 }
 
+// Whether the user text frame holds exactly these values (the front reads no blank one).
+bool SameUserText(TID3v2Tag& Tag, int Index, const QStringList& Values)
+{
+    String description;
+    rtl::TStringList held;
+    if (!Tag.GetUnicodeUserDefinedTextInformationMultiple(Index, description, held)) return false;
+    QStringList read;
+    for (int i = 0; i < held.Count(); ++i)
+        if (!held[i].trimmed().isEmpty()) read << held[i];
+    return read == Values;
+}
+
+// The popularimeters' ratings, in the tag's order, as the front reads them.
+std::vector<std::pair<TID3v2Frame*, String>> Popularimeters(TID3v2Tag& Tag)
+{
+    std::vector<std::pair<TID3v2Frame*, String>> ratings;
+    for (int i = 0; i < Tag.FrameCount(); ++i) {
+        if (!FrameIDMatchesText(Tag.Frames[size_t(i)]->ID, "POPM")) continue;
+        String email;
+        uint8_t rating = 0;
+        uint32_t counter = 0;
+        Tag.GetPopularimeter(i, email, rating, counter);
+        ratings.emplace_back(Tag.Frames[size_t(i)].get(), String::number(rating));
+    }
+    return ratings;
+}
+
+// The rating byte of a popularimeter (behind the e-mail address and its zero), the rest as it is.
+void SetPopularimeterRating(TID3v2Frame& Frame, uint8_t Rating)
+{
+    if (!Frame.Stream) return;
+    auto* data = static_cast<uint8_t*>(Frame.Stream->Memory());
+    const int64_t size = Frame.Stream->Size();
+    int64_t at = 0;
+    while (at < size && data[at] != 0) ++at;
+    if (at + 1 < size) data[at + 1] = Rating;
+}
+
 } // namespace
 
 int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* Stream)
@@ -431,9 +626,14 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
     auto frameOf = [](const TTag& Entry) {
         return Entry.ExtTagType == ettTXXX ? String() : TagNameToID3v2Frame(Entry.Name);
     };
+    // The rating read from the tag's popularimeters goes back into them, not into a user text beside.
+    const std::vector<std::pair<TID3v2Frame*, String>> popularimeters = Popularimeters(tag);
+    auto isRating = [&](const TTag& Entry) {
+        return !popularimeters.empty() && Entry.ExtTagType != ettTXXX && SameTagName(Entry.Name, u"RATING"_s);
+    };
     auto isUserText = [&](const TTag& Entry) {
         return !isTrack(Entry) && !isDisc(Entry) && !isFoldedTotal(Entry) && frameOf(Entry).isEmpty() &&
-               !SameTagName(Entry.Name, u"PLAYCOUNT"_s) && Entry.ExtTagType != ettWXXX;
+               !SameTagName(Entry.Name, u"PLAYCOUNT"_s) && Entry.ExtTagType != ettWXXX && !isRating(Entry);
     };
 
     // The distinct values of every name (what GetMultipleList gives), gathered in one pass: asking entry
@@ -473,12 +673,28 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
         direct = IsAscii(entry.Name);
         lastUserText[rtl::UpperCase(entry.Name)] = i;
     }
+    // A name held by one user text frame with the values of its entries keeps that frame as it is, its
+    // encoding too.
+    QSet<String> unchangedUserTexts;
     if (direct && !lastUserText.isEmpty()) {
+        QHash<String, int> userTextFrame;   // upper-cased description -> its frame, -1 where several
+        for (int i = 0; i < tag.FrameCount(); ++i) {
+            if (!FrameIDMatchesText(tag.Frames[size_t(i)]->ID, "TXXX")) continue;
+            const auto at = userTextFrame.find(descriptions[size_t(i)]);
+            if (at == userTextFrame.end()) userTextFrame.insert(descriptions[size_t(i)], i);
+            else *at = -1;
+        }
+        for (auto it = lastUserText.cbegin(); it != lastUserText.cend(); ++it) {
+            const int frame = userTextFrame.value(it.key(), -1);
+            if (frame >= 0 && SameUserText(tag, frame, values.value(valuesKey(*Tags[size_t(it.value())]))))
+                unchangedUserTexts.insert(it.key());
+        }
         std::vector<std::unique_ptr<TID3v2Frame>> kept;
         kept.reserve(tag.Frames.size());
         for (int i = 0; i < tag.FrameCount(); ++i) {
             const bool replaced = FrameIDMatchesText(tag.Frames[size_t(i)]->ID, "TXXX") &&
-                                  lastUserText.contains(descriptions[size_t(i)]);
+                                  lastUserText.contains(descriptions[size_t(i)]) &&
+                                  !unchangedUserTexts.contains(descriptions[size_t(i)]);
             if (!replaced) kept.push_back(std::move(tag.Frames[size_t(i)]));
         }
         tag.Frames = std::move(kept);
@@ -558,14 +774,26 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             tag.SetPlayCount(u"PCNT"_s, uint32_t(DecimalOrZero(entry.Value)));
         } else if (entry.ExtTagType == ettWXXX) {
             tag.SetUnicodeUserDefinedURLLinkByDescription(entry.Description, entry.Value);
+        } else if (isRating(entry)) {
+            continue;   // into the popularimeters, below
         } else if (direct) {
             if (lastUserText.value(rtl::UpperCase(entry.Name), -1) != i) continue;
+            if (unchangedUserTexts.contains(rtl::UpperCase(entry.Name))) continue;
             fill(entry);
             tag.SetUnicodeUserDefinedTextInformationMultiple(tag.AddFrame(u"TXXX"_s), entry.Name, list);
         } else {
             fill(entry);
             ClearAllID3v2FramesTXXXByDescription(tag, entry.Name);
             tag.SetUnicodeTXXXByDescriptionMultiple(entry.Name, list);
+        }
+    }
+    // Each rating into the popularimeter of its place, a frame whose rating is unchanged as it is.
+    if (std::any_of(Tags.begin(), Tags.end(), [&](const auto& Entry) { return isRating(*Entry); })) {
+        const QStringList ratings = values.value(u"RATING"_s);
+        for (size_t k = 0; k < popularimeters.size() && k < size_t(ratings.size()); ++k) {
+            if (ratings[qsizetype(k)] == popularimeters[k].second) continue;
+            SetPopularimeterRating(*popularimeters[k].first,
+                                   uint8_t(std::clamp<int64_t>(DecimalOrZero(ratings[qsizetype(k)]), 0, 255)));
         }
     }
     // a recording date of the year entry's year says more than the year

@@ -20,9 +20,18 @@ bool IsEncoderAttribute(const String& Name)
     return false;
 }
 
-// Whether a name is, in any letter case, an attribute of a common field or the name of one: ffmpeg
-// repeats the title as "title" beside "Title", which as an entry would be a second title.
-bool NamesACommonField(const String& Name)
+// The upper-cased names of the tag's attributes.
+QSet<String> AttributeNames(const TWMATag& Tag)
+{
+    QSet<String> names;
+    for (const auto& frame : Tag.Frames) names.insert(rtl::UpperCase(frame->Name));
+    return names;
+}
+
+// Whether a name is, in any letter case, an attribute of a common field, or the name of a field whose
+// own attribute the tag holds: ffmpeg repeats the title as "title" beside "Title", which as an entry
+// would be a second title. ffmpeg's "lyrics" with no "WM/Lyrics" beside it is the only copy.
+bool NamesACommonField(const String& Name, const QSet<String>& Attributes)
 {
     static const QSet<String> attributes = [] {
         QSet<String> upper;
@@ -30,14 +39,27 @@ bool NamesACommonField(const String& Name)
         return upper;
     }();
     const String upper = rtl::UpperCase(Name);
-    return attributes.contains(upper) || !TagNameToWMAAttribute(upper).isEmpty();
+    if (attributes.contains(upper)) return true;
+    const String own = TagNameToWMAAttribute(upper);
+    return !own.isEmpty() && Attributes.contains(rtl::UpperCase(own));
 }
 
 // A text attribute of no common name (ReplayGain, MusicBrainz ids, a user's own field) travels as an
 // entry of its own name, as other programs carry it; the editor's computed facts are numbers and flags.
-bool IsUserText(const TWMATagFrame& Frame)
+bool IsUserText(const TWMATagFrame& Frame, const QSet<String>& Attributes)
 {
-    return Frame.Format == WMT_TYPE_STRING && !NamesACommonField(Frame.Name) && !IsEncoderAttribute(Frame.Name);
+    return Frame.Format == WMT_TYPE_STRING && !NamesACommonField(Frame.Name, Attributes) && !IsEncoderAttribute(Frame.Name);
+}
+
+// The value into the attribute, as a number where the attribute the file held was one (a DWORD
+// "WM/SharedUserRating" or "WM/TrackNumber") and the value still is.
+void SetValue(TWMATagFrame& Frame, const String& Value, WMT_ATTR_DATATYPE Held)
+{
+    bool number = false;
+    const qulonglong n = Value.trimmed().toULongLong(&number, 10);
+    const bool fits = Held == WMT_TYPE_QWORD || (Held == WMT_TYPE_DWORD && n <= 0xFFFFFFFFu) || (Held == WMT_TYPE_WORD && n <= 0xFFFFu);
+    if (number && fits) Frame.SetAsInteger(int64_t(n), Held);
+    else Frame.SetAsText(Value);
 }
 
 } // namespace
@@ -48,10 +70,11 @@ void TTags::LoadWMATags()
     bool hasPicture = false;
     bool hasTrackNumber = false;
     QSet<String> cleared;
+    const QSet<String> attributes = AttributeNames(tag);
     for (const auto& frame : tag.Frames) {
         const String name = WMAAttributeToTagName(frame->Name);
         if (!name.isEmpty()) cleared.insert(rtl::UpperCase(name));
-        if (IsUserText(*frame)) cleared.insert(rtl::UpperCase(frame->Name));
+        if (IsUserText(*frame, attributes)) cleared.insert(rtl::UpperCase(frame->Name));
         if (frame->Name == u"WM/TrackNumber"_s) {
             hasTrackNumber = true;
             cleared.insert(u"TRACKNUMBER"_s);
@@ -89,7 +112,7 @@ void TTags::LoadWMATags()
                 SetSplitNumber(u"DISCNUMBER"_s, u"TOTALDISCS"_s, text);
             else
                 Add(name)->Value = text;
-        } else if (IsUserText(frame)) {
+        } else if (IsUserText(frame, attributes)) {
             Add(frame.Name)->Value = frame.GetAsText();
         }
     }
@@ -110,27 +133,38 @@ int TTags::SaveWMATag(const String& AFileName)
     // The user texts read from the attributes go back as the entries of their names now are: edited,
     // or gone with their entries.
     QHash<String, String> userTexts;   // upper-cased -> as the file names it
-    for (const auto& frame : tag.Frames)
-        if (IsUserText(*frame)) userTexts.insert(rtl::UpperCase(frame->Name), frame->Name);
-    DeleteItemsWhere(tag.Frames, [&replaced](const TWMATagFrame& F) {
-        return replaced.contains(rtl::UpperCase(F.Name)) || IsUserText(F);
+    QHash<String, WMT_ATTR_DATATYPE> numbers;   // upper-cased -> the number type the file held it in
+    const QSet<String> attributes = AttributeNames(tag);
+    for (const auto& frame : tag.Frames) {
+        if (IsUserText(*frame, attributes)) userTexts.insert(rtl::UpperCase(frame->Name), frame->Name);
+        if (frame->Format == WMT_TYPE_DWORD || frame->Format == WMT_TYPE_QWORD || frame->Format == WMT_TYPE_WORD)
+            numbers.insert(rtl::UpperCase(frame->Name), frame->Format);
+    }
+    DeleteItemsWhere(tag.Frames, [&](const TWMATagFrame& F) {
+        return replaced.contains(rtl::UpperCase(F.Name)) || userTexts.contains(rtl::UpperCase(F.Name));
     });
+    auto setText = [&](const String& Name, const String& Value) {
+        tag.SetTextFrameText(Name, Value);
+        for (const auto& frame : tag.Frames)
+            if (rtl::SameText(frame->Name, Name)) SetValue(*frame, Value, numbers.value(rtl::UpperCase(Name), WMT_TYPE_STRING));
+    };
     const String trackTotal = TrackTotalOf(*this);
     const String discTotal = TotalOf(*this, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
     for (int e = 0; e < count; ++e) {
         const TTag& entry = *Tags[size_t(e)];
         auto withTotal = [&entry](const String& Total) { return Total.isEmpty() ? entry.Value : entry.Value + u'/' + Total; };
         if (IsTrackNumberName(entry.Name)) {
-            tag.SetTextFrameText(u"WM/Track"_s, String::number(rtl::StrToInt64Def(entry.Value.trimmed(), 1) - 1));
-            tag.SetTextFrameText(u"WM/TrackNumber"_s, withTotal(trackTotal));
+            setText(u"WM/Track"_s, String::number(rtl::StrToInt64Def(entry.Value.trimmed(), 1) - 1));
+            setText(u"WM/TrackNumber"_s, withTotal(trackTotal));
             continue;
         }
         if (SameTagName(entry.Name, u"DISCNUMBER"_s) || SameTagName(entry.Name, u"DISC"_s)) {
-            tag.SetTextFrameText(u"WM/PartOfSet"_s, withTotal(discTotal));
+            setText(u"WM/PartOfSet"_s, withTotal(discTotal));
             continue;
         }
-        String attribute = TagNameToWMAAttribute(rtl::UpperCase(entry.Name));
-        if (attribute.isEmpty()) attribute = userTexts.value(rtl::UpperCase(entry.Name));
+        // an entry read from an attribute of its own name goes back there ("lyrics" as ffmpeg wrote it)
+        String attribute = userTexts.value(rtl::UpperCase(entry.Name));
+        if (attribute.isEmpty()) attribute = TagNameToWMAAttribute(rtl::UpperCase(entry.Name));
         if (attribute.isEmpty()) continue;
         TWMATagFrame* frame = tag.AddFrame(attribute);
         if (!frame) continue;
@@ -139,7 +173,7 @@ int TTags::SaveWMATag(const String& AFileName)
             list.SetText(entry.Value);
             frame->SetAsList(list);
         } else {
-            frame->SetAsText(entry.Value);
+            SetValue(*frame, entry.Value, numbers.value(rtl::UpperCase(attribute), WMT_TYPE_STRING));
         }
     }
     tag.DeleteAllCoverArts();

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagsNameMapsOneWay, ::testing::Values(
     OneWay{tags::TagNameToID3v2Frame, u"TRACK", u"TRCK"}, OneWay{tags::ID3v2FrameToTagName, u"TRCK", u"TRACKNUMBER"},
     OneWay{tags::TagNameToID3v2Frame, u"Disc", u"TPOS"}, OneWay{tags::ID3v2FrameToTagName, u"TPOS", u"DISCNUMBER"},
     OneWay{tags::TagNameToID3v2Frame, u"RATING", u""}, OneWay{tags::ID3v2FrameToTagName, u"TXXX", u""},
-    OneWay{tags::MP4AtomToTagName, u"\u00A9day", u"RELEASEDATE"}, OneWay{tags::TagNameToMP4Atom, u"YEAR", u"\u00A9day"},
+    OneWay{tags::MP4AtomToTagName, u"\u00A9day", u"RECORDINGDATE"}, OneWay{tags::TagNameToMP4Atom, u"YEAR", u"\u00A9day"},
     OneWay{tags::TagNameToMP4Atom, u"release date", u"\u00A9day"}, OneWay{tags::TagNameToMP4Atom, u"Album Artist", u"aART"},
     OneWay{tags::TagNameToMP4Atom, u"PART OF COMPILATION", u"cpil"}, OneWay{tags::MP4AtomToTagName, u"cpil", u"PARTOFCOMPILATION"},
     OneWay{tags::MP4AtomToTagName, u"TPUB", u"PUBLISHER"}, OneWay{tags::TagNameToMP4Atom, u"PUBLISHER", u""},

@@ -229,11 +229,20 @@ std::map<QString, TFfmpegRead> FfmpegRead(const QStringList& Files, const QStrin
         TFfmpegRead& r = read[Files[i]];
         r.Md5 = QString::fromLatin1(testing_support::ReadFileBytes(out(i, ".md5"))).trimmed();
         for (const char* kind : {".file", ".stream"}) {
-            const QStringList lines = QString::fromUtf8(testing_support::ReadFileBytes(out(i, kind))).split(u'\n');
-            for (const QString& line : lines) {
+            const QStringList raw = QString::fromUtf8(testing_support::ReadFileBytes(out(i, kind))).split(u'\n');
+            // a line break in a value is escaped, and so goes on in the next line
+            QStringList lines;
+            bool escaped = false;
+            for (const QString& line : raw) {
+                if (escaped) lines.last() += u'\n' + line;
+                else lines << line;
+                const qsizetype slashes = lines.last().size() - QString(lines.last()).remove(QRegularExpression(u"\\\\+$"_s)).size();
+                escaped = slashes % 2 == 1;
+            }
+            for (const QString& line : std::as_const(lines)) {
                 if (line.startsWith(u';') || !line.contains(u'=')) continue;
                 QString value = line.section(u'=', 1);
-                value.replace(QRegularExpression(u"\\\\(.)"_s), u"\\1"_s);
+                value.replace(QRegularExpression(u"\\\\(.)"_s, QRegularExpression::DotMatchesEverythingOption), u"\\1"_s);
                 const QString key = line.section(u'=', 0, 0).toLower();
                 if (key != u"encoder"_s) r.Tags.emplace(key, value);
             }
@@ -1112,6 +1121,342 @@ print(json.dumps({p: {k: [str(x) for x in texts(v)] for k, v in mutagen.id3.ID3(
         for (const auto& [key, values] : cases[i].Expected)
             EXPECT_EQ(Values(got, key), values) << QFileInfo(cases[i].Source).fileName().toStdString() << " " << key.toStdString() << " " << Json(got);
     }
+}
+
+// Sources of every kind the engine converts from, made by ffmpeg and mutagen: "name=file" arguments,
+// each file a copy of ffmpeg's plain output of its container.
+const char* const TagSources = R"PY(
+import sys, struct, mutagen, mutagen.id3 as id3, mutagen.apev2, mutagen.asf, mutagen.mp4, mutagen.flac, mutagen.wave
+for item in sys.argv[1:]:
+    name, path = item.split("=", 1)
+    if name == "two-comments":
+        f = mutagen.flac.FLAC(path); f.tags["title"] = ["T"]; f.tags["comment"] = ["first one", "second one"]; f.save()
+    elif name == "id3-and-ape":
+        t = id3.ID3(); t.add(id3.TIT2(encoding=3, text="Id3Title")); t.add(id3.TPE1(encoding=3, text="Id3 Artist")); t.save(path)
+        a = mutagen.apev2.APEv2(); a["Title"] = "ApeTitle"; a["Artist"] = ["Ape A", "Ape B"]; a.save(path)
+    elif name == "info-and-id3":
+        f = mutagen.wave.WAVE(path); f.add_tags(); f.tags.add(id3.TIT2(encoding=3, text="Id3Title")); f.save()
+    elif name == "popm-txxx":
+        t = id3.ID3(); t.add(id3.TIT2(encoding=3, text="T"))
+        t.add(id3.POPM(email="", rating=196)); t.add(id3.POPM(email="b@example.com", rating=64, count=3))
+        t.add(id3.TXXX(encoding=3, desc="NOTES", text="first line \U0001F3B5\nsecond line")); t.save(path, v2_version=4)
+    elif name == "own-mean":
+        f = mutagen.mp4.MP4(path); f["\xa9nam"] = ["T"]; f["----:com.example:OWN"] = [mutagen.mp4.MP4FreeForm(b"own value")]; f.save()
+    elif name == "dword":
+        f = mutagen.asf.ASF(path); f["Title"] = ["T"]
+        f["WM/SharedUserRating"] = [mutagen.asf.ASFDWordAttribute(50)]; f["WM/TrackNumber"] = [mutagen.asf.ASFDWordAttribute(5)]; f.save()
+    elif name == "cuesheet":
+        f = mutagen.flac.FLAC(path); f.tags["title"] = ["T"]; f.save()
+    else:
+        sys.exit("no source " + name)
+)PY";
+
+// What the tests below compare beyond the values: the encoding of each ID3v2 frame, the type of each
+// WMA attribute, the APEv2 tag of an MP3 (mutagen reads it apart) and the chapters as ffprobe and
+// mutagen read them.
+const char* const ReadTyped = R"PY(
+import sys, json, subprocess, mutagen, mutagen.id3, mutagen.asf, mutagen.apev2
+out = {}
+for path in sys.argv[1:]:
+    d = out.setdefault(path, {})
+    f = mutagen.File(path)
+    t = f.tags if f is not None else None
+    if isinstance(t, mutagen.id3.ID3Tags):
+        d["encoding"] = {k: [str(int(getattr(v, "encoding", -1)))] for k, v in t.items()}
+        d["chap"] = {c.element_id: [str(c.start_time), str(c.end_time)] + [str(x) for f in c.sub_frames.getall("TIT2") for x in f.text]
+                     for c in t.getall("CHAP")}
+        # each chapter's own frames end where the chapter ends, their sizes read as the tag's version codes them
+        raw = open(path, "rb").read()
+        version, size = raw[3], mutagen.id3._util.BitPaddedInt(raw[6:10])
+        number = lambda b: mutagen.id3._util.BitPaddedInt(b) if version == 4 else int.from_bytes(b, "big")
+        layout, at = [], 10
+        while at + 10 <= 10 + size and raw[at:at + 4].strip(b"\0"):
+            length = number(raw[at + 4:at + 8])
+            if raw[at:at + 4] == b"CHAP":
+                body = raw[at + 10:at + 10 + length]
+                sub = body.index(b"\0") + 17
+                while sub + 10 <= len(body): sub += 10 + number(body[sub + 4:sub + 8])
+                layout.append("ok" if sub == len(body) else "bad")
+            at += 10 + length
+        d["chap-layout"] = {"chapters": layout}
+    if isinstance(t, mutagen.asf.ASFTags):
+        d["types"] = {k: [type(x).__name__ + ":" + str(x.value) for x in v] for k, v in t.items()}
+    if path.endswith(".mp3"):
+        try:
+            d["ape"] = {k.lower(): list(v) for k, v in mutagen.apev2.APEv2(path).items()}
+        except mutagen.apev2.APENoHeaderError:
+            d["ape"] = {}
+    run = subprocess.run(["ffprobe", "-v", "error", "-show_chapters", "-of", "json", path], capture_output=True, text=True)
+    d["chapters"] = {str(i): [c["start_time"], c["end_time"], c.get("tags", {}).get("title", "")]
+                     for i, c in enumerate(json.loads(run.stdout or "{}").get("chapters", []))}
+print(json.dumps(out, ensure_ascii=False))
+)PY";
+
+// A file's reading by every peer: ReadEverything's mutagen and exiftool, ReadTyped's parts and ffprobe's
+// tags, each a map of keys to values.
+struct TPeerReading {
+    std::map<QString, QJsonObject> Parts;   // "mutagen", "exiftool", "encoding", "types", "ape", "chapters", "ffprobe"
+    QString Md5;
+};
+
+std::map<QString, TPeerReading> ReadByPeers(const QStringList& Files, const QString& Dir)
+{
+    std::map<QString, TPeerReading> read;
+    const auto values = testing_support::RunProgram(Python, QStringList{u"-c"_s, QString::fromUtf8(ReadEverything)} + Files);
+    EXPECT_TRUE(values.Ok()) << values.Describe();
+    const auto typed = testing_support::RunProgram(Python, QStringList{u"-c"_s, QString::fromUtf8(ReadTyped)} + Files);
+    EXPECT_TRUE(typed.Ok()) << typed.Describe();
+    const QJsonObject everything = QJsonDocument::fromJson(values.Out).object();
+    const QJsonObject parts = QJsonDocument::fromJson(typed.Out).object();
+    const auto ffmpeg = FfmpegRead(Files, Dir);
+    for (const QString& file : Files) {
+        TPeerReading& r = read[file];
+        for (const char* peer : {"mutagen", "exiftool"})
+            r.Parts[QLatin1String(peer)] = everything[file].toObject()[QLatin1String(peer)].toObject();
+        const QJsonObject own = parts[file].toObject();
+        for (auto it = own.begin(); it != own.end(); ++it) r.Parts[it.key()] = it.value().toObject();
+        QJsonObject probed;
+        for (const auto& [key, value] : ffmpeg.at(file).Tags) probed[key] = QJsonArray{value};
+        r.Parts[u"ffprobe"_s] = probed;
+        r.Md5 = ffmpeg.at(file).Md5;
+    }
+    return read;
+}
+
+// Makes each named source (TagSources) from ffmpeg's output of its container, with ffmpeg's own tags.
+QString MakeSource(testing_support::TempDir& Dir, const QString& Name, const QString& Ext, const QStringList& Metadata,
+                   const QStringList& Extra = {})
+{
+    const QString file = Dir.QFile(Name + u'.' + Ext);
+    QStringList args{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                     u"sine=frequency=440:sample_rate=44100:duration=1"_s, u"-ac"_s, u"2"_s, u"-fflags"_s, u"+bitexact"_s};
+    for (const QString& m : Metadata) args << u"-metadata"_s << m;
+    const auto run = testing_support::RunProgram(testing_support::FfmpegPath(), args + Extra + QStringList{file});
+    EXPECT_TRUE(run.Ok()) << run.Describe();
+    return run.Ok() ? file : QString();
+}
+
+struct TSourceKind {
+    QString Name, Ext;
+    QStringList Metadata, Extra;   // ffmpeg's -metadata values and output options
+    bool Mutagen = false;          // then tagged by TagSources under its name
+};
+
+// Every kind of source named in the table, made once per run: ffmpeg's file, then mutagen's tags.
+std::map<QString, QString> MakeSources(testing_support::TempDir& Dir, const std::vector<TSourceKind>& Kinds)
+{
+    std::map<QString, QString> made;
+    QStringList tagged{u"-c"_s, QString::fromUtf8(TagSources)};
+    for (const TSourceKind& k : Kinds) {
+        const QString file = MakeSource(Dir, k.Name, k.Ext, k.Metadata, k.Extra);
+        if (file.isEmpty()) continue;
+        made[k.Name] = file;
+        if (k.Mutagen) tagged << k.Name + u'=' + file;
+    }
+    const auto run = testing_support::RunProgram(Python, tagged);
+    EXPECT_TRUE(run.Ok()) << run.Describe();
+    return made;
+}
+
+// The chapters of a FLAC cue sheet, which ffmpeg makes into chapters of its output.
+bool ImportCueSheet(testing_support::TempDir& Dir, const QString& Flac)
+{
+    const QString sheet = Dir.Write(u"sheet.cue"_s, "FILE \"x.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                                    "  TRACK 02 AUDIO\n    INDEX 01 00:00:30\n");
+    const auto run = testing_support::RunProgram(testing_support::FindTool(u"metaflac"_s), {u"--import-cuesheet-from="_s + sheet, Flac});
+    EXPECT_TRUE(run.Ok()) << run.Describe();
+    return run.Ok();
+}
+
+std::string Keyed(const QJsonObject& Part, const QString& Key) { return Json(QJsonObject{{Key, Part[Key]}}); }
+
+// The engine's conversion of each kind of source into an MP3: ffmpeg's encoder run copies the source's
+// tags and chapters, and the engine's tag step that follows writes the source's tags as the front reads
+// them. The recording date of every format is the MP3's recording date (TDRC; in ID3v2.3 TYER and
+// TDAT, which mutagen reads as TDRC), and nothing ffmpeg copied is lost: its WMA lyrics, an AIFF's text
+// chunks, a cue sheet's chapters, both of two comments. The audio stays as ffmpeg made it.
+TEST_F(RealFiles, TheTagStepKeepsTheDateAndWhatTheEncoderCopiedOfEveryKindOfSource)
+{
+    TW_REQUIRE_TOOL(u"metaflac"_s, {});
+    const QStringList date{u"date=2019-04-23"_s, u"title=D"_s};
+    const std::vector<TSourceKind> kinds = {
+        {u"date-flac"_s, u"flac"_s, date, {u"-c:a"_s, u"flac"_s}},
+        {u"date-m4a"_s, u"m4a"_s, date, {u"-c:a"_s, u"aac"_s}},
+        {u"date-ogg"_s, u"ogg"_s, date, {u"-c:a"_s, u"libvorbis"_s}},
+        {u"date-opus"_s, u"opus"_s, date, {u"-c:a"_s, u"libopus"_s}},
+        {u"date-wma"_s, u"wma"_s, date + QStringList{u"lyrics=la la\nsecond line"_s}, {u"-c:a"_s, u"wmav2"_s}},
+        {u"text-chunks"_s, u"aiff"_s, {u"title=T"_s, u"author=Au"_s, u"copyright=C"_s, u"comment=Cm"_s}, {}},
+        {u"cuesheet"_s, u"flac"_s, {}, {u"-c:a"_s, u"flac"_s}, true},
+        {u"two-comments"_s, u"flac"_s, {}, {u"-c:a"_s, u"flac"_s}, true},
+    };
+    const std::map<QString, QString> sources = MakeSources(*Dir, kinds);
+    ASSERT_EQ(sources.size(), kinds.size()) << "a source could not be made";
+    ASSERT_TRUE(ImportCueSheet(*Dir, sources.at(u"cuesheet"_s)));
+
+    struct TCase {
+        QString Source;
+        std::map<QString, QStringList> Mutagen;   // keys of the MP3 as mutagen reads them
+        std::map<QString, QString> Ffprobe;
+        QStringList Absent;                      // mutagen keys the tag step must not write
+    };
+    const std::map<QString, QStringList> dated{{u"TDRC"_s, {u"2019-04-23"_s}}, {u"TIT2"_s, {u"D"_s}}};
+    const QStringList noUserDate{u"TXXX:DATE"_s, u"TXXX:date"_s, u"TXXX:RELEASEDATE"_s, u"TDRL"_s};
+    const std::vector<TCase> cases = {
+        {u"date-flac"_s, dated, {{u"date"_s, u"2019-04-23"_s}}, noUserDate},
+        {u"date-m4a"_s, dated, {{u"date"_s, u"2019-04-23"_s}}, noUserDate},
+        {u"date-ogg"_s, dated, {{u"date"_s, u"2019-04-23"_s}}, noUserDate},
+        {u"date-opus"_s, dated, {{u"date"_s, u"2019-04-23"_s}}, noUserDate},
+        {u"date-wma"_s, {{u"TDRC"_s, {u"2019-04-23"_s}}, {u"USLT::eng"_s, {u"la la\nsecond line"_s}}},
+         {{u"date"_s, u"2019-04-23"_s}, {u"lyrics-eng"_s, u"la la\nsecond line"_s}}, noUserDate},
+        {u"text-chunks"_s, {{u"TIT2"_s, {u"T"_s}}, {u"TPE1"_s, {u"Au"_s}}, {u"TCOP"_s, {u"C"_s}}, {u"COMM::eng"_s, {u"Cm"_s}}},
+         {{u"title"_s, u"T"_s}, {u"artist"_s, u"Au"_s}, {u"copyright"_s, u"C"_s}, {u"comment"_s, u"Cm"_s}}, {}},
+        {u"cuesheet"_s, {{u"TIT2"_s, {u"T"_s}}}, {{u"title"_s, u"T"_s}}, {}},
+        {u"two-comments"_s, {{u"COMM::eng"_s, {u"first one\nsecond one"_s}}}, {{u"comment"_s, u"first one\nsecond one"_s}}, {}},
+    };
+    QStringList encoded, tagged;
+    for (const TCase& c : cases) {
+        const QString out = Dir->QFile(c.Source + u"-encoded.mp3"_s);
+        const auto run = testing_support::RunProgram(testing_support::FfmpegPath(),
+            {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-i"_s, sources.at(c.Source), u"-c:a"_s, u"libmp3lame"_s, out});
+        ASSERT_TRUE(run.Ok()) << run.Describe();
+        const QString step = Copy(out, c.Source + u"-tagged.mp3"_s);
+        EXPECT_TRUE(engine::CopyTags(sources.at(c.Source), step, engine::TagKindAutomatic)) << c.Source.toStdString();
+        encoded << out;
+        tagged << step;
+    }
+    // Chapter titles of 200 characters, whose frame sizes ID3v2.4 writes otherwise than 2.3.
+    const QString longTitles = Copy(encoded[6], u"long-chapters-encoded.mp3"_s);
+    const auto retitled = testing_support::RunProgram(Python, {u"-c"_s, uR"(
+import sys, mutagen.id3 as id3
+t = id3.ID3(sys.argv[1])
+for i, chapter in enumerate(t.getall("CHAP")):
+    chapter.sub_frames.delall("TIT2"); chapter.sub_frames.add(id3.TIT2(encoding=3, text=str(i) * 200))
+t.save(v2_version=4)
+)"_s, longTitles});
+    ASSERT_TRUE(retitled.Ok()) << retitled.Describe();
+    encoded << longTitles;
+    tagged << Copy(longTitles, u"long-chapters-tagged.mp3"_s);
+    EXPECT_TRUE(engine::CopyTags(sources.at(u"cuesheet"_s), tagged.last(), engine::TagKindAutomatic));
+    const auto read = ReadByPeers(encoded + tagged, Dir->QPath());
+    EXPECT_EQ(Json(read.at(tagged.last()).Parts.at(u"chap"_s)), Json(read.at(longTitles).Parts.at(u"chap"_s))) << "long titles";
+    EXPECT_EQ(Json(read.at(tagged.last()).Parts.at(u"chap"_s)).find(std::string(200, '1')) != std::string::npos, true);
+    EXPECT_EQ(Json(read.at(tagged.last()).Parts.at(u"chap-layout"_s)), R"({"chapters":["ok","ok"]})");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TCase& c = cases[i];
+        const std::string where = c.Source.toStdString();
+        const TPeerReading& before = read.at(encoded[qsizetype(i)]);
+        const TPeerReading& after = read.at(tagged[qsizetype(i)]);
+        EXPECT_EQ(after.Md5, before.Md5) << where << ": the audio changed";
+        const QJsonObject mutagen = after.Parts.at(u"mutagen"_s);
+        for (const auto& [key, values] : c.Mutagen)
+            EXPECT_EQ(Keyed(mutagen, key), Json(QJsonObject{{key, QJsonArray::fromStringList(values)}})) << where << " " << Json(mutagen);
+        for (const QString& key : c.Absent) EXPECT_FALSE(mutagen.contains(key)) << where << ": " << key.toStdString() << " " << Json(mutagen);
+        for (const auto& [key, value] : c.Ffprobe)
+            EXPECT_EQ(Keyed(after.Parts.at(u"ffprobe"_s), key), Json(QJsonObject{{key, QJsonArray{value}}})) << where;
+        // exiftool reads the date too (from TYER and TDAT of the ID3v2.3 tag written)
+        const QJsonObject exiftool = after.Parts.at(u"exiftool"_s);
+        if (c.Source.startsWith(u"date-"_s)) {
+            EXPECT_EQ(Keyed(exiftool, u"[ID3v2_3] Year"_s), R"({"[ID3v2_3] Year":["2019"]})") << where << " " << Json(exiftool);
+            EXPECT_EQ(Keyed(exiftool, u"[ID3v2_3] Date"_s), R"({"[ID3v2_3] Date":["2304"]})") << where << " " << Json(exiftool);
+        }
+        // the chapters ffmpeg made stay as it made them
+        EXPECT_EQ(Json(after.Parts.at(u"chapters"_s)), Json(before.Parts.at(u"chapters"_s))) << where;
+    }
+    EXPECT_EQ(read.at(encoded[6]).Parts.at(u"chapters"_s).size(), 2) << "ffmpeg made no chapters of the cue sheet";
+}
+
+// An unchanged save of files other programs wrote with what this front once changed: two tag formats
+// that disagree (a WAV file's INFO list and ID3 chunk, an MP3's ID3v2 and APEv2 tags with two artists),
+// popularimeters, a multi-line user text in UTF-8, a free-form atom of another mean, WMA number
+// attributes, ffmpeg's WMA lyrics and date, an MP4 date, an AIFF's text chunks. Every peer reads each
+// value, encoding and type as before, and the audio is the same. An edit of one field writes it into
+// each format, and each keeps its own values of the others.
+TEST_F(RealFiles, AnUnchangedSaveKeepsEachFormatsOwnValuesAndEachFramesBytes)
+{
+    const std::vector<TSourceKind> kinds = {
+        {u"info-and-id3"_s, u"wav"_s, {u"title=InfoTitle"_s, u"artist=Info Artist"_s}, {}, true},
+        {u"id3-and-ape"_s, u"mp3"_s, {}, {u"-c:a"_s, u"libmp3lame"_s, u"-id3v2_version"_s, u"0"_s, u"-write_xing"_s, u"0"_s}, true},
+        {u"popm-txxx"_s, u"mp3"_s, {}, {u"-c:a"_s, u"libmp3lame"_s, u"-id3v2_version"_s, u"0"_s, u"-write_xing"_s, u"0"_s}, true},
+        {u"own-mean"_s, u"m4a"_s, {}, {u"-c:a"_s, u"aac"_s}, true},
+        {u"dword"_s, u"wma"_s, {}, {u"-c:a"_s, u"wmav2"_s}, true},
+        {u"ffmpeg-wma"_s, u"wma"_s, {u"date=2019-04-23"_s, u"title=D"_s, u"lyrics=la la"_s}, {u"-c:a"_s, u"wmav2"_s}},
+        {u"ffmpeg-m4a"_s, u"m4a"_s, {u"date=2019-04-23"_s, u"title=D"_s}, {u"-c:a"_s, u"aac"_s}},
+        {u"text-chunks"_s, u"aiff"_s, {u"title=T"_s, u"author=Au"_s, u"copyright=C"_s, u"comment=Cm"_s}, {}},
+    };
+    const std::map<QString, QString> sources = MakeSources(*Dir, kinds);
+    ASSERT_EQ(sources.size(), kinds.size()) << "a source could not be made";
+    QStringList files;
+    std::vector<std::pair<QString, QString>> saves;   // before, after
+    for (const auto& [name, file] : sources) {
+        const QString after = Copy(file, name + u"-unchanged."_s + QFileInfo(file).suffix());
+        EXPECT_EQ(WriteTags(after, {}), tags::trcSuccess) << name.toStdString();
+        saves.emplace_back(file, after);
+        files << file << after;
+    }
+    // An AIFF file without text chunks has nothing to save: no success is reported for it.
+    EXPECT_EQ(WriteTags(Copy(Plain[u"aiff"_s], u"plain-unchanged.aiff"_s), {}), tags::trcEmptyTag);
+    // An edit of the album in a file of two formats, an edit of the rating.
+    struct TEdit {
+        QString Source, File;
+        std::map<QString, std::map<QString, QStringList>> Expected;   // part -> key -> values
+    };
+    std::vector<TEdit> edits = {
+        // the rating read from a popularimeter goes back into it
+        {u"popm-txxx"_s, {}, {{u"mutagen"_s, {{u"POPM:"_s, {u"POPM(email='', rating=128)"_s}}, {u"TXXX:RATING"_s, {}},
+                                              {u"POPM:b@example.com"_s, {u"POPM(email='b@example.com', rating=64, count=3)"_s}}}}}},
+        {u"id3-and-ape"_s, {}, {{u"mutagen"_s, {{u"TIT2"_s, {u"Id3Title"_s}}, {u"TALB"_s, {u"New Album"_s}}}},
+                                {u"ape"_s, {{u"title"_s, {u"ApeTitle"_s}}, {u"artist"_s, {u"Ape A"_s, u"Ape B"_s}}, {u"album"_s, {u"New Album"_s}}}}}},
+        {u"info-and-id3"_s, {}, {{u"mutagen"_s, {{u"TIT2"_s, {u"Id3Title"_s}}, {u"TALB"_s, {u"New Album"_s}}}},
+                                 {u"ffprobe"_s, {{u"title"_s, {u"InfoTitle"_s}}, {u"album"_s, {u"New Album"_s}}}}}},
+    };
+    for (TEdit& e : edits) {
+        e.File = Copy(sources.at(e.Source), e.Source + u"-edited."_s + QFileInfo(sources.at(e.Source)).suffix());
+        const bool rating = e.Source == u"popm-txxx"_s;
+        EXPECT_EQ(WriteTags(e.File, {{rating ? u"RATING"_s : u"ALBUM"_s, rating ? u"128"_s : u"New Album"_s}}), tags::trcSuccess)
+            << e.Source.toStdString();
+        files << e.File;
+    }
+    const auto read = ReadByPeers(files, Dir->QPath());
+    int compared = 0;
+    for (const auto& [before, after] : saves) {
+        const std::string where = QFileInfo(before).completeBaseName().toStdString();
+        const TPeerReading& was = read.at(before);
+        const TPeerReading& now = read.at(after);
+        EXPECT_EQ(now.Md5, was.Md5) << where << ": the audio changed";
+        EXPECT_FALSE(was.Md5.isEmpty()) << where;
+        // A WMA file's attribute repeated in another case (ffmpeg's "title" beside "Title") is one,
+        // kept once; the zero-based "WM/Track" a save adds beside "WM/TrackNumber" is new.
+        const bool wma = before.endsWith(u".wma"_s);
+        auto folded = [wma](const QJsonObject& Part) {
+            if (!wma) return Part;
+            QJsonObject out;
+            for (auto it = Part.begin(); it != Part.end(); ++it) {
+                const QString key = it.key().toLower();
+                if (key == u"wm/track"_s || key == u"[asf] track"_s) continue;
+                QStringList values = Values(out, key) + Values(Part, it.key());
+                values.removeDuplicates();
+                out[key] = QJsonArray::fromStringList(values);
+            }
+            return out;
+        };
+        for (const auto& [part, parts] : was.Parts) {
+            const QJsonObject values = folded(parts), held = folded(now.Parts.at(part));
+            QStringList keys = values.keys() + held.keys();
+            keys.removeDuplicates();
+            for (const QString& key : std::as_const(keys)) {
+                ++compared;
+                EXPECT_EQ(Keyed(held, key), Keyed(values, key)) << where << ", " << part.toStdString();
+            }
+        }
+    }
+    for (const TEdit& e : edits) {
+        for (const auto& [part, expected] : e.Expected)
+            for (const auto& [key, values] : expected)
+                EXPECT_EQ(Keyed(read.at(e.File).Parts.at(part), key),
+                          values.isEmpty() ? "{}" : Json(QJsonObject{{key, QJsonArray::fromStringList(values)}}))
+                    << e.Source.toStdString() << " edited, " << part.toStdString();
+    }
+    std::cout << saves.size() << " files, " << compared << " keys compared\n";
 }
 
 // A save into an AIFF or WAV file cut off inside its sound data is refused as a damaged file, and the

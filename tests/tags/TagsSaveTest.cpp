@@ -402,7 +402,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagsID3v2Writer, ::testing::Values(
               {u"TPE1=A|B"_s}},
     WriteCase{"TextFrameAtItsLastEntry", {{u"ARTIST"_s, u"A"_s}, {u"ALBUM"_s, u"x"_s}, {u"artist"_s, u"B"_s}},
               {u"TALB=x"_s, u"TPE1=A|B"_s}},
-    WriteCase{"LaterCommentWins", {{u"COMMENT"_s, u"first"_s}, {u"COMMENT"_s, u"second"_s}}, {u"COMM=eng::second"_s}},
+    WriteCase{"LaterCommentJoinsTheFirst", {{u"COMMENT"_s, u"first"_s}, {u"COMMENT"_s, u"second"_s}},
+              {u"COMM=eng::first\nsecond"_s}},
+    WriteCase{"TotalsWithoutTheirNumbers", {{u"TOTALTRACKS"_s, u"12"_s}, {u"TOTALDISCS"_s, u"2"_s}},
+              {u"TXXX=TOTALTRACKS:12"_s, u"TXXX=TOTALDISCS:2"_s}},
     WriteCase{"MappedAndUserText", {{u"MOOD"_s, u"calm"_s}, {u"CATALOGNUMBER"_s, u"C1"_s}, {u"RATING"_s, u"5"_s}},
               {u"TMOO=calm"_s, u"TXXX=CATALOGNUMBER:C1"_s, u"TXXX=RATING:5"_s}},
     WriteCase{"UserTextAtItsLastEntry", {{u"LABEL"_s, u"a"_s}, {u"ARTIST"_s, u"x"_s}, {u"label"_s, u"b"_s}},
@@ -681,14 +684,14 @@ TEST(TagsID3v2Writer, CommentsRewriteOnlyTheirOwnFrame)
     add(u"deu"_s, u"d"_s, u"same"_s);
     add(QString(), u"u"_s, u"z"_s);               // the frame without a language
     add(u"fra"_s, u"x"_s, u"added"_s);
-    add(u"fra"_s, u"x"_s, u"later"_s);           // one frame of a language and description: the later text
+    add(u"fra"_s, u"x"_s, u"later"_s);           // one frame of a language and description: both texts
     rtl::TMemoryStream out;
     ASSERT_EQ(tags.SaveID3v2Tag(QString(), true, &out), 0);
     tags::TID3v2Tag written;
     out.SetPosition(0);
     ASSERT_EQ(written.LoadFromStream(out), 0);
     ASSERT_EQ(Frames(written), (QStringList{u"COMM=eng:iTunNORM: 0318"_s, u"COMM=eng::new"_s, u"COMM=deu:d:same"_s,
-                                            u"COMM=:u:z"_s, u"COMM=fra:x:later"_s}));
+                                            u"COMM=:u:z"_s, u"COMM=fra:x:added\nlater"_s}));
     EXPECT_EQ(Contents(*written.Frames[0]->Stream), theirs);
     EXPECT_EQ(Contents(*written.Frames[2]->Stream), kept);
     EXPECT_EQ(Contents(*written.Frames[3]->Stream), zeros);
@@ -696,7 +699,7 @@ TEST(TagsID3v2Writer, CommentsRewriteOnlyTheirOwnFrame)
     // deleting an entry takes out its own frame
     tags.Delete(2);
     EXPECT_EQ(Frames(*tags.ID3v2Tag), (QStringList{u"COMM=eng:iTunNORM: 0318"_s, u"COMM=eng::new"_s, u"COMM=deu:d:same"_s,
-                                                   u"COMM=fra:x:later"_s}));
+                                                   u"COMM=fra:x:added\nlater"_s}));
 }
 
 // Deleting a comment takes out the frame of its own language, and an entry without a language stands for
