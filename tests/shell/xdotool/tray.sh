@@ -74,9 +74,23 @@ new_window() {
     done
     [ -n "$found" ]
 }
+# The pointer rests on the icon until the hint shows; when none comes it moves by a pixel and rests
+# again, as a hand does. The motion of a pointer put there as the tray embeds the icon can come before
+# the icon takes pointer motion, and a resting pointer makes no more (every motion restarts the hint's
+# delay, so the pointer never moves on while a hint may still come).
 place "$icon"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-wait_until "the pointer on the icon shows its hint" new_window
+nudge=0
+hint_after_a_rest() {
+    nudge=$((1 - nudge))
+    xdotool mousemove $((X + WIDTH / 2 + nudge)) $((Y + HEIGHT / 2))
+    looks=100 # a twentieth of a second apart (try_until here would end the wait around it)
+    until new_window; do
+        looks=$((looks - 1))
+        [ "$looks" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+wait_until "the pointer on the icon shows its hint" hint_after_a_rest
 "$window_picture" "$found" "$TW_EXPECTED_DIR/tray-hint.png" || fail "the icon's hint differs from tray-hint.png"
 xdotool mousemove 600 600
 hint_gone() { gone "$found"; }
