@@ -518,6 +518,10 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
     const bool childRuns = engine::ChildProcessInfo.hProcess != 0 || engine::ConsoleRunning() > 0;
     // An add loop still under way uses what the shut-down frees: the close waits until it has returned.
     if (childRuns || AddLoopDepth > 0) {
+        // A menu (or the menu bar left in its keyboard mode) or a box opened from the handler's message
+        // loop sits above the caller on the stack: it must end, or the caller never returns to let the
+        // close through.
+        vcl::Application->EndModalLoops();
         if (childRuns) ClosePreview();
         tmExit->SetEnabled(true);
         Action = vcl::caNone;
@@ -560,10 +564,9 @@ void TFormMain::FormDestroy(rtl::TObject*) {
     }
 }
 
-void TFormMain::tmExitTimer(rtl::TObject*) {
-    engine::ChildProcessInfo = engine::TChildProcessInfo();
-    Close();
-}
+// The close again. The record of the running child stays: a child started since the close was asked
+// (the player, once the analysis before it was stopped) is stopped by this close too.
+void TFormMain::tmExitTimer(rtl::TObject*) { Close(); }
 
 void TFormMain::tmConvertWhenAddedTimer(rtl::TObject*) {
     tmConvertWhenAdded->SetEnabled(false);
