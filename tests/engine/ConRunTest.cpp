@@ -231,7 +231,7 @@ TEST_F(Runner, ANestedRunGivesTheRecordBackToTheChildItInterrupted) {
     EXPECT_THROW(engine::RunConsoleApp(QStringLiteral("/nonexistent/tool"), QString(), &nestedOutput, 0), rtl::EOSError);
     EXPECT_EQ(engine::ChildProcessInfo.hProcess, before.hProcess);
     EXPECT_EQ(engine::ChildProcessInfo.dwProcessId, before.dwProcessId);
-    EXPECT_TRUE(engine::WriteToChildStdIn(QStringLiteral("q")));
+    ASSERT_TRUE(engine::WriteToChildStdIn(QStringLiteral("q"))); // else the child would wait for it
     EXPECT_EQ(outer.Finish(&Output), 4u);
     EXPECT_EQ(engine::ChildProcessInfo.hProcess, 0u);
     EXPECT_EQ(engine::ChildStdInWrite, nullptr);
@@ -246,7 +246,7 @@ TEST_F(Runner, AChildEndingUnderALaterOneLeavesItTheRecord) {
     EXPECT_EQ(first->Finish(&Output), 0u);
     first.reset();
     EXPECT_EQ(engine::ChildProcessInfo.dwProcessId, laterInfo.dwProcessId);
-    EXPECT_TRUE(engine::WriteToChildStdIn(QStringLiteral("q")));
+    ASSERT_TRUE(engine::WriteToChildStdIn(QStringLiteral("q")));
     EXPECT_EQ(later.Finish(&Output), 3u);
     EXPECT_EQ(engine::ChildProcessInfo.hProcess, 0u);
     EXPECT_FALSE(engine::TerminateRunningChild(1));

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Play and the desktop's close, under a real window manager (the first argument: openbox or icewm) with
 # the real player on a ten-minute file, so that a player left running is seen long before it would end:
-# 1. F5: the player's window shows above the main window.
+# 1. F5: the player's window shows above the main window, even once the main window is active again.
 # 2. F2 during Play (the command-line window analyses the row, a run nested in the player's), then F5
 #    again: the first player stops before the second starts, and the desktop's close ends the second
 #    player and the program.
@@ -61,16 +61,24 @@ start() {
 start
 xdotool key F5
 wait_until "F5 starts the player and its window shows" player_shows
-wait_until "the player's window shows above the main window" stacked_above "$pw" "$win"
 first=$(players)
 wait_until "the main window has the keyboard again" activate "$win"
+# The desktop raises the window it activates: the player's must stay above it all the same.
+wait_until "the player's window shows above the main window" stacked_above "$pw" "$win"
 xdotool key F2
 cmdline() { found=$(xdotool search --all --onlyvisible --pid "$pid" --name "command-line parameters" 2>/dev/null | head -1) && [ -n "$found" ]; }
 wait_until "F2 shows the command-line window for the row" cmdline
-wait_until "the main window has the keyboard again" activate "$win"
-xdotool key F5
 second_only() { one_player && [ "$(players)" != "$first" ]; }
-wait_until "F5 stops the first player (after an analysis nested in its run) and starts a second alone" second_only
+# icewm may hand the keyboard to the player's window (which ignores the key) right after the main window
+# was activated: the key goes again, to the main window, until the state comes. Another F5 stops the
+# player it started, so the state stays the same.
+f5_reaches() {
+    second_only && return 0
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] && [ "${sent:-}" = yes ] && return 1
+    activate "$win" && xdotool key F5 && sent=yes
+    return 1
+}
+try_until f5_reaches || wait_until "F5 stops the first player (after an analysis nested in its run) and starts a second alone" second_only
 close_window "$win"
 wait_until "the desktop's close after an analysis during Play ends the player and the program" all_ended
 
