@@ -564,9 +564,13 @@ void TFormMain::FormDestroy(rtl::TObject*) {
     }
 }
 
-// The close again. The record of the running child stays: a child started since the close was asked
-// (the player, once the analysis before it was stopped) is stopped by this close too.
-void TFormMain::tmExitTimer(rtl::TObject*) { Close(); }
+// The close again. A record that no runner reads any more goes first; one a runner still reads stays, so
+// that a child started since the close was asked (the player, once the analysis before it was stopped) is
+// stopped by this close too.
+void TFormMain::tmExitTimer(rtl::TObject*) {
+    if (engine::ConsoleRunning() == 0) engine::ChildProcessInfo = engine::TChildProcessInfo();
+    Close();
+}
 
 void TFormMain::tmConvertWhenAddedTimer(rtl::TObject*) {
     tmConvertWhenAdded->SetEnabled(false);
