@@ -1483,12 +1483,16 @@ TEST_F(MainWindow, AClickOnARowsIconOpensItsFile) {
     EXPECT_EQ(Launched.size(), 1u);
 }
 
-// Ctrl+F opens the folder dialog at the last folder; the output folder's "..." at the folder typed.
+// Ctrl+F opens the folder dialog at the last folder (cancelled, it adds nothing); the output folder's "..."
+// at the folder typed.
 TEST_F(MainWindow, BothFolderPickersOpenAtTheirFolders) {
     TFormMain* w = Create();
     Media("picked/one.webm");
     Media("picked/two.webm");
     w->FolderDialogDir = Dir.QFile("picked");
+    H->Script({FormHarness::Answer(IDCANCEL)});
+    w->actAddFolder->Execute();
+    EXPECT_EQ(w->ng->RowCount(), 0);
     H->Script({FormHarness::Answer(IDOK)}); // OK on what the dialog opened with
     w->actAddFolder->Execute();
     EXPECT_EQ(w->ng->RowCount(), 2);
@@ -1502,7 +1506,7 @@ TEST_F(MainWindow, BothFolderPickersOpenAtTheirFolders) {
     H->Script({FormHarness::Answer(IDOK)});
     w->actBrowseOutDir->Execute();
     EXPECT_EQ(w->cbOutDir->Text(), Dir.QFile("out"));
-    EXPECT_EQ(H->Dialogs().size(), 2u);
+    EXPECT_EQ(H->Dialogs().size(), 3u);
 }
 
 // Escape closes the program only when the settings ask for it, and a first start has no settings.
