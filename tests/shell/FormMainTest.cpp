@@ -1735,7 +1735,7 @@ TEST_F(MainWindow, AbortAsksInABoxWhetherTheUnfinishedFileGoes) {
 
 // The Encoder and Help menus' windows and the profile's save: each opens what it names, a cancelled save
 // writes nothing; "Uncheck selected" waits for a checked row to be chosen.
-TEST_F(MainWindow, TheMenusOpenTheirWindowsAndSaveTheProfileWhereTheUserSays) {
+TEST_F(MainWindow, TheMenusOpenTheirWindowsAndSaveAndLoadTheProfileWhereTheUserSays) {
     TFormMain* w = Create();
     w->Show();
     w->AddToList(Media("a.webm"), true);
@@ -1764,6 +1764,16 @@ TEST_F(MainWindow, TheMenusOpenTheirWindowsAndSaveTheProfileWhereTheUserSays) {
     EXPECT_FALSE(QFile::exists(profile));
     w->actSaveProfile->Execute();
     EXPECT_TRUE(QFile::exists(profile));
+    // Loaded back: a cancelled dialog leaves the controls as they are, the profile chosen sets them.
+    const double volume = w->EncoderPanel.tbAudioVolume.Position;
+    w->EncoderPanel.tbAudioVolume.SetPosition(volume + 20);
+    H->Script({FormHarness::Answer(IDCANCEL), FormHarness::Answer(IDOK, [&](const FormHarness::Dialog& d) {
+                   SetDlgItemTextW(d.window, edt1, reinterpret_cast<LPCWSTR>(profile.utf16()));
+               })});
+    w->actLoadProfile->Execute();
+    EXPECT_EQ(w->EncoderPanel.tbAudioVolume.Position, volume + 20);
+    w->actLoadProfile->Execute();
+    EXPECT_EQ(w->EncoderPanel.tbAudioVolume.Position, volume);
 }
 
 TEST_F(MainWindow, PlayWithNoRowChosenChoosesTheFirstAsItPlaysIt) {
