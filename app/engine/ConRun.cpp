@@ -12,8 +12,9 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
-#include <utility>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
@@ -61,28 +62,52 @@ size_t Utf8SequenceLength(unsigned char b) {
     return 1; // not UTF-8: a byte of its own
 }
 
+struct RunHandles;
+// The children being read that are not aside, in the order they started. A run started while another is
+// read (an analysis from a handler's message loop while the player plays) becomes the running child for
+// its time; when it ends the record goes back to the one still running.
+std::vector<const RunHandles*> Readers;
+
+bool SameChild(const TChildProcessInfo& A, const TChildProcessInfo& B) {
+    return A.hProcess == B.hProcess && A.dwProcessId == B.dwProcessId;
+}
+
 // Closes what it holds when the run ends, however it ends.
 struct RunHandles {
     HANDLE OutRead = nullptr, OutWrite = nullptr, InRead = nullptr, InWrite = nullptr;
     HANDLE Process = nullptr, Thread = nullptr;
-    bool Running = false; // the child is the running one
+    TChildProcessInfo Info;
+    bool Running = false; // the child is in Readers
 
     static void Close(HANDLE& h) {
         if (h) CloseHandle(h);
         h = nullptr;
     }
+    void BecomeRunning() {
+        Running = true;
+        Readers.push_back(this);
+        ChildProcessInfo = Info;
+        ChildStdInWrite = InWrite;
+    }
+    // Before the handles go: a record that names this child names the latest one still read instead
+    // (none when no other is). A record someone else set or cleared meanwhile is theirs.
+    void StopRunning() {
+        if (!Running) return;
+        Running = false;
+        std::erase(Readers, this);
+        if (!SameChild(ChildProcessInfo, Info)) return;
+        ChildProcessInfo = Readers.empty() ? TChildProcessInfo() : Readers.back()->Info;
+        ChildStdInWrite = Readers.empty() ? nullptr : Readers.back()->InWrite;
+    }
     ~RunHandles() {
         const DWORD saved = GetLastError(); // an error being raised keeps its code
+        StopRunning();
         Close(Process);
         Close(Thread);
         Close(OutRead);
         Close(OutWrite);
         Close(InRead);
         Close(InWrite);
-        if (Running) {
-            ChildProcessInfo = TChildProcessInfo();
-            ChildStdInWrite = nullptr;
-        }
         SetLastError(saved);
     }
 };
@@ -420,7 +445,6 @@ void TConsoleChild::Start(const String& ExePath, const String& Params, uint16_t 
     String workDir = rtl::ExtractFileDir(rtl::ParamStr(0));
     if (workDir.isEmpty()) workDir = QStringLiteral("/");
 
-    if (!F->Aside) ChildStdInWrite = nullptr;
     String commandLine = ExePath;
     if (!rtl::Trim(Params).isEmpty()) commandLine += u' ' + Params;
 
@@ -453,11 +477,8 @@ void TConsoleChild::Start(const String& ExePath, const String& Params, uint16_t 
 
     h.Process = pi.hProcess;
     h.Thread = pi.hThread;
-    if (!F->Aside) {
-        h.Running = true;
-        ChildProcessInfo = {Low32(pi.hProcess), pi.dwProcessId, Low32(pi.hThread), pi.dwThreadId};
-        ChildStdInWrite = h.InWrite;
-    }
+    h.Info = {Low32(pi.hProcess), pi.dwProcessId, Low32(pi.hThread), pi.dwThreadId};
+    if (!F->Aside) h.BecomeRunning();
     // Our copies of the child's ends must go, or the output never reports its end.
     RunHandles::Close(h.OutWrite);
     RunHandles::Close(h.InRead);

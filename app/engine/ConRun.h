@@ -16,7 +16,9 @@ namespace engine {
 using rtl::String;
 
 // The running child: the low 32 bits of its process handle, its id, the low 32 bits of its thread
-// handle, the thread id. All 0 when no child runs.
+// handle, the thread id. All 0 when no child runs. A child started while another is being read (from a
+// message loop the line handler runs) is the running one until it ends; then the other is again, as it
+// was. A start that fails leaves the record as it was.
 struct TChildProcessInfo {
     uint32_t hProcess = 0;
     uint32_t dwProcessId = 0;

@@ -326,8 +326,10 @@ String GetFFplayParamsStr(const TEncoderPanel& Panel, const TEncodingParams& ep)
         volume = QStringLiteral(" -af volume=") +
                  VolumeToFactorStr(static_cast<int>(rtl::Round(Panel.tbAudioVolume.Position))) + u' ';
     const String title = QStringLiteral("Tunewright - ") + rtl::ExtractFileName(ep.fIn) + QStringLiteral(" - Press Q to exit!");
+    // Above every other window: a desktop puts a new window of another program beneath the active one,
+    // where Play would seem to do nothing.
     return QStringLiteral(" -i ") + QuoteFileName(ep.fIn) + u' ' + start + length + volume +
-           QStringLiteral(" -sn -window_title ") + QuoteFileName(title);
+           QStringLiteral(" -sn -alwaysontop -window_title ") + QuoteFileName(title);
 }
 
 String GetPreviewParams_Encoding(const TEncodingParams& ep) {

@@ -520,6 +520,10 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
     const bool childRuns = engine::ChildProcessInfo.hProcess != 0 || engine::ConsoleRunning() > 0;
     // An add loop still under way uses what the shut-down frees: the close waits until it has returned.
     if (childRuns || AddLoopDepth > 0) {
+        // A menu (or the menu bar left in its keyboard mode) or a box opened from the handler's message
+        // loop sits above the caller on the stack: it must end, or the caller never returns to let the
+        // close through.
+        vcl::Application->EndModalLoops();
         if (childRuns) ClosePreview();
         tmExit->SetEnabled(true);
         Action = vcl::caNone;
@@ -562,8 +566,11 @@ void TFormMain::FormDestroy(rtl::TObject*) {
     }
 }
 
+// The close again. A record that no runner reads any more goes first; one a runner still reads stays, so
+// that a child started since the close was asked (the player, once the analysis before it was stopped) is
+// stopped by this close too.
 void TFormMain::tmExitTimer(rtl::TObject*) {
-    engine::ChildProcessInfo = engine::TChildProcessInfo();
+    if (engine::ConsoleRunning() == 0) engine::ChildProcessInfo = engine::TChildProcessInfo();
     Close();
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "rtl/Files.h"
@@ -211,6 +212,44 @@ TEST_F(Runner, AChildRunAsideLeavesTheRunningChildAndTheHandlerAlone) {
     EXPECT_EQ(running.Finish(&Output), 4u);
     EXPECT_FALSE(handled.contains(QStringLiteral("aside"))) << handled.join('|').toStdString();
     EXPECT_TRUE(handled.contains(QStringLiteral("got q"))) << handled.join('|').toStdString();
+}
+
+// A run started while another child is read (an analysis from the message loop the player's handler
+// runs) is the running child for its time; afterwards the outer child is again, with its input, and a
+// start that fails meanwhile takes nothing from it.
+TEST_F(Runner, ANestedRunGivesTheRecordBackToTheChildItInterrupted) {
+    engine::TConsoleChild outer(FakeTool, QStringLiteral("waitq exit:4"), 0);
+    const engine::TChildProcessInfo before = engine::ChildProcessInfo;
+    DWORD nestedPid = 0;
+    engine::OnConsoleLine = [&](uint32_t, const String& Line, bool HasLine) {
+        if (HasLine && Line == QStringLiteral("nested")) nestedPid = engine::ChildProcessInfo.dwProcessId;
+    };
+    rtl::TStringList nestedOutput;
+    EXPECT_EQ(engine::RunConsoleApp(FakeTool, QStringLiteral("out:nested\\n exit:2"), &nestedOutput, 0), 2u);
+    EXPECT_NE(nestedPid, 0u);
+    EXPECT_NE(nestedPid, before.dwProcessId);
+    EXPECT_THROW(engine::RunConsoleApp(QStringLiteral("/nonexistent/tool"), QString(), &nestedOutput, 0), rtl::EOSError);
+    EXPECT_EQ(engine::ChildProcessInfo.hProcess, before.hProcess);
+    EXPECT_EQ(engine::ChildProcessInfo.dwProcessId, before.dwProcessId);
+    ASSERT_TRUE(engine::WriteToChildStdIn(QStringLiteral("q"))); // else the child would wait for it
+    EXPECT_EQ(outer.Finish(&Output), 4u);
+    EXPECT_EQ(engine::ChildProcessInfo.hProcess, 0u);
+    EXPECT_EQ(engine::ChildStdInWrite, nullptr);
+}
+
+// Children need not end in the order they started: one that ends under a later one leaves the record to
+// the later one, and is never named again once it has gone (its handle closed, its id free for reuse).
+TEST_F(Runner, AChildEndingUnderALaterOneLeavesItTheRecord) {
+    auto first = std::make_unique<engine::TConsoleChild>(FakeTool, QStringLiteral("exit:0"), 0);
+    engine::TConsoleChild later(FakeTool, QStringLiteral("waitq exit:3"), 0);
+    const engine::TChildProcessInfo laterInfo = engine::ChildProcessInfo;
+    EXPECT_EQ(first->Finish(&Output), 0u);
+    first.reset();
+    EXPECT_EQ(engine::ChildProcessInfo.dwProcessId, laterInfo.dwProcessId);
+    ASSERT_TRUE(engine::WriteToChildStdIn(QStringLiteral("q")));
+    EXPECT_EQ(later.Finish(&Output), 3u);
+    EXPECT_EQ(engine::ChildProcessInfo.hProcess, 0u);
+    EXPECT_FALSE(engine::TerminateRunningChild(1));
 }
 
 TEST_F(Runner, QuitKeyFromTheHandlerReachesTheChild) {

@@ -71,7 +71,7 @@ TEST_F(Play, RunsThePlayerOnTheFirstRowWithTheConversionsRange) {
     EXPECT_EQ(Selected, 0);
     EXPECT_EQ(Stops, 1);
     EXPECT_EQ(args, QStringList({"-i", row.Info.FileName, "-ss", "0015.250", "-t", "0009.750", "-af", "volume=1.50",
-                                 "-sn", "-window_title", "Tunewright - my song.webm - Press Q to exit!"}));
+                                 "-sn", "-alwaysontop", "-window_title", "Tunewright - my song.webm - Press Q to exit!"}));
 }
 
 TEST_F(Play, AWholeFileGetsItsLengthFromTheAnalysis) {

@@ -1540,12 +1540,16 @@ TEST_F(MainWindow, AClickOnARowsIconOpensItsFile) {
     EXPECT_EQ(Launched.size(), 1u);
 }
 
-// Ctrl+F opens the folder dialog at the last folder; the output folder's "..." at the folder typed.
+// Ctrl+F opens the folder dialog at the last folder (cancelled, it adds nothing); the output folder's "..."
+// at the folder typed.
 TEST_F(MainWindow, BothFolderPickersOpenAtTheirFolders) {
     TFormMain* w = Create();
     Media("picked/one.webm");
     Media("picked/two.webm");
     w->FolderDialogDir = Dir.QFile("picked");
+    H->Script({FormHarness::Answer(IDCANCEL)});
+    w->actAddFolder->Execute();
+    EXPECT_EQ(w->ng->RowCount(), 0);
     H->Script({FormHarness::Answer(IDOK)}); // OK on what the dialog opened with
     w->actAddFolder->Execute();
     EXPECT_EQ(w->ng->RowCount(), 2);
@@ -1559,7 +1563,7 @@ TEST_F(MainWindow, BothFolderPickersOpenAtTheirFolders) {
     H->Script({FormHarness::Answer(IDOK)});
     w->actBrowseOutDir->Execute();
     EXPECT_EQ(w->cbOutDir->Text(), Dir.QFile("out"));
-    EXPECT_EQ(H->Dialogs().size(), 2u);
+    EXPECT_EQ(H->Dialogs().size(), 3u);
 }
 
 // Escape closes the program only when the settings ask for it, and a first start has no settings.
@@ -1780,7 +1784,7 @@ TEST_F(MainWindow, AbortInTheWindowLeavesNoPartialFileAndAsksNothing) {
 
 // The Encoder and Help menus' windows and the profile's save: each opens what it names, a cancelled save
 // writes nothing; "Uncheck selected" waits for a checked row to be chosen.
-TEST_F(MainWindow, TheMenusOpenTheirWindowsAndSaveTheProfileWhereTheUserSays) {
+TEST_F(MainWindow, TheMenusOpenTheirWindowsAndSaveAndLoadTheProfileWhereTheUserSays) {
     TFormMain* w = Create();
     w->Show();
     w->AddToList(Media("a.webm"), true);
@@ -1809,6 +1813,16 @@ TEST_F(MainWindow, TheMenusOpenTheirWindowsAndSaveTheProfileWhereTheUserSays) {
     EXPECT_FALSE(QFile::exists(profile));
     w->actSaveProfile->Execute();
     EXPECT_TRUE(QFile::exists(profile));
+    // Loaded back: a cancelled dialog leaves the controls as they are, the profile chosen sets them.
+    const double volume = w->EncoderPanel.tbAudioVolume.Position;
+    w->EncoderPanel.tbAudioVolume.SetPosition(volume + 20);
+    H->Script({FormHarness::Answer(IDCANCEL), FormHarness::Answer(IDOK, [&](const FormHarness::Dialog& d) {
+                   SetDlgItemTextW(d.window, edt1, reinterpret_cast<LPCWSTR>(profile.utf16()));
+               })});
+    w->actLoadProfile->Execute();
+    EXPECT_EQ(w->EncoderPanel.tbAudioVolume.Position, volume + 20);
+    w->actLoadProfile->Execute();
+    EXPECT_EQ(w->EncoderPanel.tbAudioVolume.Position, volume);
 }
 
 TEST_F(MainWindow, PlayWithNoRowChosenChoosesTheFirstAsItPlaysIt) {

@@ -174,14 +174,16 @@ TEST_F(MainPanels, TheOutputFolderPickedIsTakenAndACancelChangesNothing) {
     }
 }
 
-// While a run converts, none of the panels takes input; after it, all do again.
+// While a run converts, none of the panels takes input, nor the file list; after it, all do again.
 TEST_F(MainPanels, ARunLocksEveryPanelUntilItEnds) {
     TFormMain* w = Create();
     controls::TKWRgFlipPanel* panels[] = {w->fpOutput, w->fpProfile, w->fpAudio, w->fpAdditional, w->fpTag};
     w->DisableAll();
     for (auto* f : panels) EXPECT_FALSE(f->Enabled()) << f->Caption().toStdString();
+    EXPECT_FALSE(w->ng->Enabled());
     w->EnableAll();
     for (auto* f : panels) EXPECT_TRUE(f->Enabled()) << f->Caption().toStdString();
+    EXPECT_TRUE(w->ng->Enabled());
 }
 
 // In the open profile list each item ends in a line along its whole bottom row; the closed box has none.

@@ -363,13 +363,13 @@ TEST(PlayerParams, CarryStartLengthVolumeAndTitle) {
     ep.DurationMs = 5000;
     panel.tbAudioVolume.SetPosition(120);
     EXPECT_EQ(GetFFplayParamsStr(panel, ep),
-              QStringLiteral(" -i \"/m/my song.webm\" -ss 0075.250  -t 0005.000 -af volume=1.20  -sn -window_title "
+              QStringLiteral(" -i \"/m/my song.webm\" -ss 0075.250  -t 0005.000 -af volume=1.20  -sn -alwaysontop -window_title "
                              "\"Tunewright - my song.webm - Press Q to exit!\""));
     ep.StartOffsetMs = 0;
     ep.DurationMs = 0;
     panel.tbAudioVolume.SetPosition(100);
     EXPECT_EQ(GetFFplayParamsStr(panel, ep),
-              QStringLiteral(" -i \"/m/my song.webm\"  -sn -window_title \"Tunewright - my song.webm - Press Q to exit!\""));
+              QStringLiteral(" -i \"/m/my song.webm\"  -sn -alwaysontop -window_title \"Tunewright - my song.webm - Press Q to exit!\""));
 }
 
 TEST(PlayerParams, PreviewPipesTheEncoderIntoThePlayer) {
