@@ -34,13 +34,6 @@ SCRIPT
 chmod +x "$dir/encoder"
 . "$here/window-manager.sh"
 . "$here/main-window.sh"
-if ! command -v start_icewm >/dev/null 2>&1; then
-    start_icewm() {
-        icewm >/dev/null 2>&1 &
-        wm=$!
-        wait_until "icewm manages the screen" wm_running
-    }
-fi
 "start_$wmname"
 
 # The players the program started (direct children, not yet ended), one a line.
