@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "styling/hooking/CPUID.h"
 #include "styling/hooking/InsnDecode.h"
 #include "LibraryCode.h"
 
@@ -57,8 +58,12 @@ bool IsIntegerOf0F(uint8_t Op) {
 // - MOV to or from a control or debug register (0F 20 to 23) is measured by its ModRM like any other
 //   (the processor ignores Mod there; privileged, never met in the code we patch);
 // - 0F A6 and 0F A7, undefined on every current processor, are the opcode byte only.
-bool Deliberate(bool Mandatory, size_t EscapeSize, uint8_t Op, uint8_t Form) {
+bool Deliberate(bool Mandatory, bool OpSize, size_t EscapeSize, uint8_t Op, uint8_t Form) {
     if (EscapeSize == 1 && Op >= 0x20 && Op <= 0x23 && Form != 0xC0) return true;
+    // A near branch under 66 is measured as the processor we run on executes it: a 32-bit displacement
+    // but on AMD's. The disassembler always reads AMD's 16 bits.
+    const bool nearBranch = (EscapeSize == 0 && (Op == 0xE8 || Op == 0xE9)) || (EscapeSize == 1 && Op >= 0x80 && Op <= 0x8F);
+    if (OpSize && nearBranch && CpuVendor != cvAMD) return true;
     if (EscapeSize == 1 && (Op == 0xA6 || Op == 0xA7)) return true;
     return Mandatory && EscapeSize > 0 && !(EscapeSize == 1 && IsIntegerOf0F(Op));
 }
@@ -92,7 +97,7 @@ TEST(DecoderPeer, OpcodeSweepAgreesWithTheDisassembler) {
                     ++compared;
                     const bool mandatory = !pre.empty() && (pre[0] == 0x66 || pre[0] == 0xF2 || pre[0] == 0xF3);
                     if (OurLength(bytes.data()) == int(theirs)) continue;
-                    if (Deliberate(mandatory, esc.size(), uint8_t(op), form[0])) {
+                    if (Deliberate(mandatory, !pre.empty() && pre[0] == 0x66, esc.size(), uint8_t(op), form[0])) {
                         ++deliberate;
                         continue;
                     }
