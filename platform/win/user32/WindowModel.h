@@ -93,6 +93,10 @@ struct Window {
     bool minimized = false, maximized = false;
     bool restoreMaximized = false;  // minimised from the maximised state: restoring maximises again
     RECT normalRect{};
+    // The last size the desktop gave a normal window, and the rectangle it had before: a desktop that
+    // tells the size of its maximising before the state gave the maximised size, not a normal one.
+    RECT desktopFrom{}, desktopTo{};
+    bool desktopSized = false;  // no other change since
     std::unique_ptr<Backing> backing;  // top-level windows only, made when first shown
     BYTE alpha = 255;
     DWORD layeredFlags = 0;

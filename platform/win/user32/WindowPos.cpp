@@ -161,6 +161,7 @@ BOOL SetWindowPosImpl(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT 
     Window* w = Get(hwnd);
     if (!w || w == S().desktop) return FALSE;
     if (after == hwnd) flags |= SWP_NOZORDER;
+    if (!S().desktopChange && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) w->desktopSized = false;
     if (flags & SWP_NOMOVE) x = w->rect.left, y = w->rect.top;
     if (flags & SWP_NOSIZE) cx = w->Width(), cy = w->Height();
     cx = std::max(cx, 0);
@@ -545,10 +546,32 @@ void WINAPI TwDesktopPlaced(HWND hwnd, int x, int y, int cx, int cy) {
     Window* w = Get(hwnd);
     if (!w || !IsTopLevel(w) || w->minimized || !w->shownOnScreen) return;
     const RECT asked{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
+    // Maximised at the size the desktop gave just before it said so: that size was the maximising's, and
+    // the window goes back to the one it had before.
+    if (w->maximized) {
+        if (w->desktopSized && EqualRect(&asked, &w->desktopTo)) w->normalRect = w->desktopFrom;
+        w->desktopSized = false;
+    }
+    const RECT from = w->rect;
+    const bool wasMaximized = w->maximized;
     if (EqualRect(&asked, &w->rect)) return;
     {
         DesktopChange change;
         SetWindowPosImpl(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!(w = Get(hwnd))) return;
+    if (!wasMaximized && !w->maximized) {
+        // Only a size about as wide as the work area (a desktop may keep a maximised window's side borders)
+        // can be a maximising told before its state; a smaller one (the restoring, told after the state)
+        // is the window's own.
+        constexpr int Borders = 32;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        const bool known = GetMonitorInfoW(MonitorFromRect(&w->rect, MONITOR_DEFAULTTONEAREST), &monitor);
+        w->desktopSized = known && w->Width() >= monitor.rcWork.right - monitor.rcWork.left - Borders &&
+                          from.right - from.left < w->Width();
+        w->desktopFrom = from;
+        w->desktopTo = w->rect;
     }
     // The window may have held itself to its limits: the desktop shows what it kept.
     if ((w = Get(hwnd)) && w->shownOnScreen && w->stateOnScreen != Backend::Maximized && S().backend &&

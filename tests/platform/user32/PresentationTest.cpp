@@ -123,12 +123,27 @@ TEST_F(DesktopTest, DesktopMinimiseMaximiseAndRestoreReachTheModel) {
 
 // A window manager may tell the size of a window it maximises before the state (icewm does): the model
 // maximises the window then, and the desktop's place holds, for the layout and the clicks.
+// It still goes back to the normal place it had before (what a close saves and a restore gives).
 TEST_F(DesktopTest, ADesktopMaximiseToldAfterItsSizeKeepsTheDesktopsPlace) {
+    // The monitor is the screen the desktop maximises on.
+    static QRect screen;
+    screen = qw->screen()->availableGeometry();
+    TwSetMonitorProvider([](TwMonitorDesc* mons, int max) {
+        const RECT r{screen.left(), screen.top(), screen.right() + 1, screen.bottom() + 1};
+        if (max > 0) mons[0] = TwMonitorDesc{r, r, TRUE};
+        return 1;
+    });
+    struct Restore {
+        ~Restore() { TwSetMonitorProvider(nullptr); }
+    } restore;
     qw->setWindowStates(Qt::WindowMaximized);
     app.PumpUntilIdle();
     const QRect maximised = qw->geometry();
     qw->setWindowStates(Qt::WindowNoState);
     app.PumpUntilIdle();
+    RECT normal{};
+    GetWindowRect(w, &normal);
+    ASSERT_NE(QRect(normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top), maximised);
     qw->setGeometry(maximised);
     app.PumpUntilIdle();
     qw->setWindowStates(Qt::WindowMaximized);
@@ -137,6 +152,13 @@ TEST_F(DesktopTest, ADesktopMaximiseToldAfterItsSizeKeepsTheDesktopsPlace) {
     RECT r{};
     GetWindowRect(w, &r);
     EXPECT_EQ(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), maximised);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ASSERT_TRUE(GetWindowPlacement(w, &placement));
+    EXPECT_TRUE(EqualRect(&placement.rcNormalPosition, &normal))
+        << placement.rcNormalPosition.left << "," << placement.rcNormalPosition.top << " "
+        << placement.rcNormalPosition.right << "," << placement.rcNormalPosition.bottom << " instead of "
+        << normal.left << "," << normal.top << " " << normal.right << "," << normal.bottom;
 }
 
 // The program placing a framed window with its title bar above the screen moves it down, once; the desktop

@@ -93,6 +93,8 @@ xdotool key Escape
 wait_until "Esc closes the Options window" gone "$options"
 
 # 2. Maximised and restored by the window manager.
+place "$win"
+normal_width=$WIDTH normal_height=$HEIGHT
 double_click_title
 wait_until "a double click on the title bar maximises the window" maximised
 file_menu_under_label
@@ -105,6 +107,8 @@ close_main_window
 saved GridLines=0 || fail "a click on the box of \"Show grid lines\" left it on"
 saved AllowColumnMoving=1 || fail "a click on the box of \"Show grid lines\" turned \"Allow column moving\" off"
 saved Maximized=1 || fail "the window closed maximised was saved $(tr -d '\r' <"$ini" | grep '^Maximized=')"
+saved "Width=$normal_width" && saved "Height=$normal_height" ||
+    fail "the window closed maximised saved the size $(tr -d '\r' <"$ini" | grep -E '^(Width|Height)=' | tr '\n' ' ')instead of its normal $normal_width x $normal_height"
 
 start_main_window "$dir/prog/$(basename "$exe")"
 wait_until "the window saved maximised comes back maximised" maximised
