@@ -567,9 +567,8 @@ void WINAPI TwDesktopPlaced(HWND hwnd, int x, int y, int cx, int cy) {
         constexpr int Borders = 32;
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
-        const bool known = GetMonitorInfoW(MonitorFromRect(&w->rect, MONITOR_DEFAULTTONEAREST), &monitor);
-        w->desktopSized = known && w->Width() >= monitor.rcWork.right - monitor.rcWork.left - Borders &&
-                          from.right - from.left < w->Width();
+        w->desktopSized = GetMonitorInfoW(MonitorFromRect(&w->rect, MONITOR_DEFAULTTONEAREST), &monitor) &&
+                          w->Width() >= monitor.rcWork.right - monitor.rcWork.left - Borders;
         w->desktopFrom = from;
         w->desktopTo = w->rect;
     }

@@ -123,19 +123,23 @@ TEST_F(DesktopTest, DesktopMinimiseMaximiseAndRestoreReachTheModel) {
 
 // A window manager may tell the size of a window it maximises before the state (icewm does): the model
 // maximises the window then, and the desktop's place holds, for the layout and the clicks.
+// The monitor is the screen the desktop maximises on.
+struct ScreenAsMonitor {
+    explicit ScreenAsMonitor(QWindow* qw) {
+        screen = qw->screen()->availableGeometry();
+        TwSetMonitorProvider([](TwMonitorDesc* mons, int max) {
+            const RECT r{screen.left(), screen.top(), screen.right() + 1, screen.bottom() + 1};
+            if (max > 0) mons[0] = TwMonitorDesc{r, r, TRUE};
+            return 1;
+        });
+    }
+    ~ScreenAsMonitor() { TwSetMonitorProvider(nullptr); }
+    static inline QRect screen;
+};
+
 // It still goes back to the normal place it had before (what a close saves and a restore gives).
 TEST_F(DesktopTest, ADesktopMaximiseToldAfterItsSizeKeepsTheDesktopsPlace) {
-    // The monitor is the screen the desktop maximises on.
-    static QRect screen;
-    screen = qw->screen()->availableGeometry();
-    TwSetMonitorProvider([](TwMonitorDesc* mons, int max) {
-        const RECT r{screen.left(), screen.top(), screen.right() + 1, screen.bottom() + 1};
-        if (max > 0) mons[0] = TwMonitorDesc{r, r, TRUE};
-        return 1;
-    });
-    struct Restore {
-        ~Restore() { TwSetMonitorProvider(nullptr); }
-    } restore;
+    const ScreenAsMonitor monitor(qw);
     qw->setWindowStates(Qt::WindowMaximized);
     app.PumpUntilIdle();
     const QRect maximised = qw->geometry();
@@ -159,6 +163,31 @@ TEST_F(DesktopTest, ADesktopMaximiseToldAfterItsSizeKeepsTheDesktopsPlace) {
         << placement.rcNormalPosition.left << "," << placement.rcNormalPosition.top << " "
         << placement.rcNormalPosition.right << "," << placement.rcNormalPosition.bottom << " instead of "
         << normal.left << "," << normal.top << " " << normal.right << "," << normal.bottom;
+}
+
+// A window the desktop made as wide as the screen and the program placed again goes back to the program's
+// place: only a size the desktop told just before its maximising is the maximising's.
+TEST_F(DesktopTest, TheProgramsPlaceBeforeADesktopMaximiseIsTheNormalOne) {
+    const ScreenAsMonitor monitor(qw);
+    qw->setWindowStates(Qt::WindowMaximized);
+    app.PumpUntilIdle();
+    const QRect maximised = qw->geometry();
+    qw->setWindowStates(Qt::WindowNoState);
+    app.PumpUntilIdle();
+    qw->setGeometry(maximised);
+    app.PumpUntilIdle();
+    SetWindowPos(w, nullptr, 120, 110, 320, 210, SWP_NOZORDER | SWP_NOACTIVATE);
+    app.PumpUntilIdle();
+    qw->setWindowStates(Qt::WindowMaximized);
+    app.PumpUntilIdle();
+    ASSERT_TRUE(IsZoomed(w));
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ASSERT_TRUE(GetWindowPlacement(w, &placement));
+    const RECT program{120, 110, 440, 320};
+    EXPECT_TRUE(EqualRect(&placement.rcNormalPosition, &program))
+        << placement.rcNormalPosition.left << "," << placement.rcNormalPosition.top << " "
+        << placement.rcNormalPosition.right << "," << placement.rcNormalPosition.bottom;
 }
 
 // The program placing a framed window with its title bar above the screen moves it down, once; the desktop
