@@ -137,6 +137,15 @@ struct ScreenAsMonitor {
     static inline QRect screen;
 };
 
+QRect AsQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+// Where the window goes back to when restored (what a close saves).
+QRect NormalPlace(HWND w) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    return GetWindowPlacement(w, &placement) ? AsQRect(placement.rcNormalPosition) : QRect();
+}
+
 // It still goes back to the normal place it had before (what a close saves and a restore gives).
 TEST_F(DesktopTest, ADesktopMaximiseToldAfterItsSizeKeepsTheDesktopsPlace) {
     const ScreenAsMonitor monitor(qw);
@@ -145,9 +154,10 @@ TEST_F(DesktopTest, ADesktopMaximiseToldAfterItsSizeKeepsTheDesktopsPlace) {
     const QRect maximised = qw->geometry();
     qw->setWindowStates(Qt::WindowNoState);
     app.PumpUntilIdle();
-    RECT normal{};
-    GetWindowRect(w, &normal);
-    ASSERT_NE(QRect(normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top), maximised);
+    RECT before{};
+    GetWindowRect(w, &before);
+    const QRect normal = AsQRect(before);
+    ASSERT_NE(normal, maximised);
     qw->setGeometry(maximised);
     app.PumpUntilIdle();
     qw->setWindowStates(Qt::WindowMaximized);
@@ -155,14 +165,8 @@ TEST_F(DesktopTest, ADesktopMaximiseToldAfterItsSizeKeepsTheDesktopsPlace) {
     EXPECT_TRUE(IsZoomed(w));
     RECT r{};
     GetWindowRect(w, &r);
-    EXPECT_EQ(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), maximised);
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    ASSERT_TRUE(GetWindowPlacement(w, &placement));
-    EXPECT_TRUE(EqualRect(&placement.rcNormalPosition, &normal))
-        << placement.rcNormalPosition.left << "," << placement.rcNormalPosition.top << " "
-        << placement.rcNormalPosition.right << "," << placement.rcNormalPosition.bottom << " instead of "
-        << normal.left << "," << normal.top << " " << normal.right << "," << normal.bottom;
+    EXPECT_EQ(AsQRect(r), maximised);
+    EXPECT_EQ(NormalPlace(w), normal);
 }
 
 // A window the desktop made as wide as the screen and the program placed again goes back to the program's
@@ -181,13 +185,7 @@ TEST_F(DesktopTest, TheProgramsPlaceBeforeADesktopMaximiseIsTheNormalOne) {
     qw->setWindowStates(Qt::WindowMaximized);
     app.PumpUntilIdle();
     ASSERT_TRUE(IsZoomed(w));
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    ASSERT_TRUE(GetWindowPlacement(w, &placement));
-    const RECT program{120, 110, 440, 320};
-    EXPECT_TRUE(EqualRect(&placement.rcNormalPosition, &program))
-        << placement.rcNormalPosition.left << "," << placement.rcNormalPosition.top << " "
-        << placement.rcNormalPosition.right << "," << placement.rcNormalPosition.bottom;
+    EXPECT_EQ(NormalPlace(w), QRect(120, 110, 320, 210));
 }
 
 // The program placing a framed window with its title bar above the screen moves it down, once; the desktop
