@@ -111,17 +111,7 @@ menu_settled() {
     return 1
 }
 wait_until "the menu stays where it shows" menu_settled
-# The pointer goes onto the item until the item lights (the menu takes the pointer: a motion that came
-# before it did is lost, so each look moves it by a pixel), and only then clicks, as a hand does.
-cold=$("$window_picture" "$menu" --colours 8,12)
-nudge=0
-item_lit() {
-    nudge=$((1 - nudge))
-    xdotool mousemove $((X + WIDTH / 2 + nudge)) $((Y + 12))
-    [ "$("$window_picture" "$menu" --colours 8,12)" != "$cold" ]
-}
-wait_until "the pointer on the menu's first item lights it" item_lit
-xdotool click 1
+click_first_item "$menu" "$X" "$Y" "$WIDTH"
 wait_until "the menu's Show/hide main window brings the window back" visible
 wait_until "the icon leaves the tray with the window back" no_icon
 activate

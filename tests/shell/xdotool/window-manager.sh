@@ -13,14 +13,15 @@ start_openbox() {
 }
 # icewm manages the screen once it names its check window and keeps its task bar out of the work area.
 # Its settings are its own: the task bar at the bottom, no tray in it (the tray suite starts one of its
-# own).
+# own) unless start_icewm is given 1.
 work_area_reserved() {
     xprop -root _NET_WORKAREA 2>/dev/null | awk -F '[=,]' -v h="$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[2]}')" \
         'NF >= 5 && $5 + 0 < h + 0 { ok = 1 } END { exit !ok }'
 }
 start_icewm() {
     config=$(mktemp -d)
-    printf 'TaskBarEnableSystemTray=0\nTaskBarShowTray=0\nTaskBarAtTop=0\n' >"$config/preferences"
+    tray=${1:-0} # 1: the task bar holds a tray
+    printf 'TaskBarEnableSystemTray=%s\nTaskBarShowTray=%s\nTaskBarAtTop=0\n' "$tray" "$tray" >"$config/preferences"
     ICEWM_PRIVCFG="$config" icewm >/dev/null 2>&1 &
     wm=$!
     wait_until "icewm manages the screen" wm_running
@@ -60,4 +61,19 @@ popup_of_type() {
 place() {
     eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $NF} /Absolute upper-left Y/ {print "Y=" $NF}
                                      /^ +Width:/ {print "WIDTH=" $NF} /^ +Height:/ {print "HEIGHT=" $NF}')"
+}
+# click_first_item MENU X Y WIDTH clicks the first item of the program's popup menu MENU (at X, Y, WIDTH
+# wide) once the pointer on it lights it: the menu takes the pointer then (a motion or click that came
+# before it did is lost, so each look moves the pointer by a pixel). Needs $window_picture.
+click_first_item() {
+    item_menu=$1 item_x=$(($2 + $4 / 2)) item_y=$(($3 + 12))
+    item_cold=$("$window_picture" "$item_menu" --colours 8,12)
+    item_nudge=0
+    item_lit() {
+        item_nudge=$((1 - item_nudge))
+        xdotool mousemove $((item_x + item_nudge)) "$item_y"
+        [ "$("$window_picture" "$item_menu" --colours 8,12)" != "$item_cold" ]
+    }
+    wait_until "the pointer on the menu's first item lights it" item_lit
+    xdotool click 1
 }
