@@ -347,8 +347,11 @@ int TTags::LoadFromFile(const String& AFileName)
     LoadAIFFTextChunks(AFileName);
     Loaded = Loaded || !AIFFTextEntries.isEmpty();
     LoadedYear = GetTag(u"YEAR"_s);
-    LoadedEntries = EntriesByName();
-    LoadedCovers = CoverFingerprints();
+    // Only a file of several formats needs to tell later which names a save changed.
+    const int formats = int(APEv2Tag->Loaded) + int(FlacTag->Loaded) + int(ID3v1Tag->Loaded) + int(ID3v2Tag->Loaded) +
+                        int(MP4Tag->FLoaded) + int(OggVorbisAndOpusTag->Loaded) + int(WMATag->Loaded) + int(WAVTag->Loaded);
+    LoadedEntries = formats > 1 ? EntriesByName() : QHash<String, QStringList>();
+    LoadedCovers = formats > 1 ? CoverFingerprints() : QStringList();
     return trcSuccess;
 }
 
