@@ -64,7 +64,19 @@ wait_until "the player ends" played_out
 
 # 2. Ctrl+E, and File held open once the first file is converted.
 focus "$win"
-xdotool key ctrl+e
+# Ctrl+E shows the progress window; a bar that still held the keys after the Escapes took the key, and the
+# key goes again once it has left them (a run already going disables Convert).
+before=$(windows)
+run_shows() {
+    xdotool key ctrl+e
+    looks=100 # a twentieth of a second apart
+    until appeared || [ -s "$dir/f1.mp3" ]; do
+        looks=$((looks - 1))
+        [ "$looks" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+wait_until "Ctrl+E starts the conversion (its progress window shows)" run_shows
 first_done() { [ -s "$dir/f1.mp3" ]; }
 wait_until "the first output is written" first_done
 open_menu
