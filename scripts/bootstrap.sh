@@ -18,6 +18,10 @@ packages=(
     # two window managers for the stacking, iconic-window, frame, maximise and tray checks, each suite run
     # under both (ctest shell_xvfb_*_openbox, shell_xvfb_*_icewm)
     openbox icewm
+    # two more desktops for the window-manager and tray suites (ctest *_fluxbox, *_xfwm4): fluxbox with its
+    # toolbar's XEmbed tray; xfwm4 with xfce4-panel, whose Status Tray is a StatusNotifier host, in a D-Bus
+    # session of the test's own (dbus-launch) with the panel's settings daemon
+    fluxbox xfwm4 xfce4-panel xfconf dbus-x11
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
     stress-ng  # the competing load of scripts/ci-budget.sh's busy mode (TW_BUDGET_LOAD=1)
     # the sanitizer tree (suites and libFuzzer targets): clang and its runtime libraries

@@ -1,9 +1,11 @@
 # Sourced by the xdotool scripts that need a window manager (stacking, iconic windows, the tray's
 # docking, frames): start_wm runs the window manager TW_WM names (openbox, the default, or icewm, with
-# its task bar and no tray of its own) on the display and waits until it manages the screen; wm is its
-# pid. start_openbox and start_icewm start the one each. stacked_above A B says whether the window manager stacks window A above window B (both
-# decimal ids, as xdotool gives them); transient_for W prints the window W is transient for (decimal,
-# empty for none); wm_state W prints W's WM_STATE (Normal, Iconic; empty when withdrawn).
+# its task bar and no tray of its own; fluxbox, with its toolbar's tray; xfwm4, with xfce4-panel and its
+# StatusNotifier tray) on the display and waits until it manages the screen; wm is its pid (for xfwm4,
+# every pid to stop). start_openbox, start_icewm, start_fluxbox and start_xfce start the one each.
+# stacked_above A B says whether the window manager stacks window A above window B (both decimal ids,
+# as xdotool gives them); transient_for W prints the window W is transient for (decimal, empty for
+# none); wm_state W prints W's WM_STATE (Normal, Iconic; empty when withdrawn).
 . "$(dirname "$0")/../../support/xwait.sh"
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 start_openbox() {
@@ -28,10 +30,85 @@ start_icewm() {
     wait_until "icewm's task bar is out of the work area" work_area_reserved
     rm -rf "$config" # read at the start
 }
+# fluxbox with its toolbar at the screen's bottom holding its XEmbed system tray; its own settings: a
+# double click on a title bar and Alt+F10 maximise and restore, Alt+F4 closes.
+start_fluxbox() {
+    config=$(mktemp -d)
+    cat >"$config/init" <<EOF
+session.screen0.toolbar.tools: iconbar, systemtray, clock
+session.screen0.toolbar.visible: true
+session.screen0.toolbar.placement: BottomCenter
+session.screen0.toolbar.widthPercent: 100
+session.screen0.toolbar.autoHide: false
+session.screen0.toolbar.maxOver: false
+session.keyFile: $config/keys
+session.appsFile: $config/apps
+session.menuFile: $config/menu
+EOF
+    printf 'OnTitlebar Double Mouse1 :Maximize\nOnTitlebar Mouse1 :MacroCmd {Raise} {Focus} {StartMoving}\nMod1 F10 :Maximize\nMod1 F4 :Close\n' >"$config/keys"
+    : >"$config/apps"
+    : >"$config/menu"
+    fluxbox -rc "$config/init" >/dev/null 2>&1 &
+    wm=$!
+    wait_until "fluxbox manages the screen" wm_running
+    wait_until "fluxbox's toolbar is out of the work area" work_area_reserved
+}
+# xfwm4 with xfce4-panel at the screen's bottom, whose Status Tray is a StatusNotifier host over D-Bus
+# (and an XEmbed tray for programs that find no host), in a D-Bus session of its own, which the program
+# started after it shares. The panel and the window manager read their settings from a folder of their
+# own. wm holds every process to stop: the window manager, the panel and the bus.
+panel_settings() {
+    mkdir -p "$1/xfce4/xfconf/xfce-perchannel-xml"
+    cat >"$1/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="28"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator">
+      <property name="expand" type="bool" value="true"/>
+    </property>
+    <property name="plugin-2" type="string" value="systray"/>
+  </property>
+</channel>
+EOF
+}
+status_notifier_host() {
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:IsStatusNotifierHostRegistered 2>/dev/null | grep -q 'boolean true'
+}
+start_xfce() {
+    config=$(mktemp -d)
+    panel_settings "$config"
+    eval "$(XDG_CONFIG_HOME="$config" dbus-launch --sh-syntax)"
+    export DBUS_SESSION_BUS_ADDRESS
+    XDG_CONFIG_HOME="$config" xfwm4 --compositor=off >/dev/null 2>&1 &
+    wm=$!
+    XDG_CONFIG_HOME="$config" xfce4-panel >/dev/null 2>&1 &
+    wm="$wm $! $DBUS_SESSION_BUS_PID"
+    wait_until "xfwm4 manages the screen" wm_running
+    wait_until "xfce4-panel is out of the work area" work_area_reserved
+    wait_until "xfce4-panel's Status Tray is a StatusNotifier host" status_notifier_host
+}
 start_wm() {
     case ${TW_WM:-openbox} in
     openbox) start_openbox ;;
     icewm) start_icewm ;;
+    fluxbox) start_fluxbox ;;
+    xfwm4) start_xfce ;;
     *) echo "FAIL: no window manager named ${TW_WM}"; exit 1 ;;
     esac
 }
