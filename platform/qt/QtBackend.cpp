@@ -94,6 +94,22 @@ public:
     Passing& operator=(const Passing&) = delete;
 };
 
+// A window manager that takes a key of its own (Alt+F10, its maximising) grabs the keyboard: the program
+// hears the keys pressed before it, then a focus notice of the grab, and never the key taken, nor often
+// the release of those keys. The X time of the first key or button event after such a grab, in the
+// order the X server sent them (Qt passes them on later, after everything read with them): reached,
+// the model is told keys were taken there, and the modifier keys are brought in step by it.
+std::vector<DWORD> afterGrab;
+bool grabSeen = false;
+
+// Whether the event made at `time` is the first after a grab (once).
+bool FirstAfterGrab(DWORD time) {
+    auto it = std::find(afterGrab.begin(), afterGrab.end(), time);
+    if (it == afterGrab.end()) return false;
+    afterGrab.erase(it);
+    return true;
+}
+
 // `own` is the modifier key the event is of (0 for none): its own press or release says it.
 void SyncModifiers(Qt::KeyboardModifiers m, UINT own = 0) {
     if (!modifiersUnsure) return;
@@ -103,6 +119,8 @@ void SyncModifiers(Qt::KeyboardModifiers m, UINT own = 0) {
     };
     TwSyncModifiers(held(VK_SHIFT, Qt::ShiftModifier), held(VK_CONTROL, Qt::ControlModifier), held(VK_MENU, Qt::AltModifier));
 }
+
+xcb_connection_t* Connection();
 
 class TwWindow : public QRasterWindow {
 public:
@@ -118,7 +136,34 @@ public:
     // The program places the window (the client area's screen rectangle).
     void Place(const RECT& r) {
         programPlaced_ = true;
-        setGeometry(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        placedSize_ = QSize(r.right - r.left, r.bottom - r.top);
+        setGeometry(QRect(QPoint(r.left, r.top), placedSize_));
+        HoldFixedSize();
+    }
+
+    // A window of a fixed size (no sizing frame): the desktop offers no sizing, nor maximising, of it.
+    void SetFixedSize(bool fixed) { fixed_ = fixed; }
+
+    // Its size hints name its size as the smallest and the largest, written over those Qt gives with
+    // each placing (Qt's own limits would hold the program's placing to them too).
+    void HoldFixedSize() {
+        xcb_connection_t* c = Connection();
+        if (!fixed_ || !c || !handle()) return;
+        const xcb_window_t id = xcb_window_t(winId());
+        // WM_SIZE_HINTS: flags, x, y, width, height, min width and height, max width and height, ...
+        constexpr uint32_t MinSize = 1u << 4, MaxSize = 1u << 5;
+        uint32_t hints[18] = {};
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr)) {
+            const int n = std::min(xcb_get_property_value_length(r), int(sizeof hints));
+            if (r->format == 32 && n > 0) std::memcpy(hints, xcb_get_property_value(r), size_t(n));
+            free(r);
+        }
+        // The size placed last: Qt's geometry follows once the desktop has carried the placing out.
+        hints[0] |= MinSize | MaxSize;
+        hints[5] = hints[7] = uint32_t(placedSize_.width());
+        hints[6] = hints[8] = uint32_t(placedSize_.height());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     }
 
 protected:
@@ -276,9 +321,17 @@ private:
         TwDesktopPlaced(hwnd_, g.x(), g.y(), g.width(), g.height());
     }
 
+    // The first key or button event after the desktop grabbed the keyboard.
+    static void AfterGrab(const QInputEvent* e) {
+        if (!FirstAfterGrab(DWORD(e->timestamp()))) return;
+        modifiersUnsure = true;
+        TwInputKeysTaken();
+    }
+
     void Button(QMouseEvent* e, bool down) {
         const int b = TwButton(e->button());
         if (!b) return;
+        AfterGrab(e);
         const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
         SyncModifiers(e->modifiers());
@@ -288,6 +341,7 @@ private:
     void Key(QKeyEvent* e, bool down) {
         bool extended = false;
         const UINT vk = VirtualKeyOf(e->key(), e->modifiers(), extended);
+        AfterGrab(e);
         if (!vk) return;
         const std::u16string text = down ? e->text().toStdU16String() : std::u16string();
         const Passing passing(e);
@@ -316,6 +370,8 @@ private:
     bool programPlaced_ = false; // placed by the program, its frame not yet checked
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
+    bool fixed_ = false; // of a fixed size
+    QSize placedSize_; // the size the program placed it at last
 };
 
 int CALLBACK WorkArea(UINT action, UINT, PVOID pv, UINT) {
@@ -353,6 +409,15 @@ bool ServerOrigin(const QWindow* w, QPoint& origin) {
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name);
 
+// The buttons of a caption the desktop draws: those the window has (a dialog has no maximise button,
+// and the desktop then offers no maximising), close always (the desktop's close asks the window).
+Qt::WindowFlags CaptionButtons(const twuser::TopLevelInfo& info) {
+    Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (info.minimizable) f |= Qt::WindowMinimizeButtonHint;
+    if (info.maximizable) f |= Qt::WindowMaximizeButtonHint;
+    return f;
+}
+
 // A popup (a menu, a list, a hint) is of the window type the desktop expects of it (Qt names its own
 // again whenever it is given flags), and never a button in its task bar: that state is set while the
 // window is withdrawn (Qt keeps the states it finds when it shows one; the desktop keeps a shown one's).
@@ -385,7 +450,7 @@ public:
         if (!w) w = std::make_unique<TwWindow>(hwnd);
         // An owned window is a dialog to the desktop: only those are made transient for another.
         const Qt::WindowFlags top = info.owner ? Qt::Dialog : Qt::Window;
-        Qt::WindowFlags f = info.decorated ? top
+        Qt::WindowFlags f = info.decorated ? top | CaptionButtons(info)
                             : info.ownFrame ? (top | Qt::FramelessWindowHint)
                                             : (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         if (info.topmost) f |= Qt::WindowStaysOnTopHint;
@@ -401,7 +466,9 @@ public:
         w->setCursor(cursor_);
         const Qt::WindowStates state = maximized ? Qt::WindowMaximized : Qt::WindowNoState;
         if (w->windowStates() != state) w->SetStateQuietly(state);
+        w->SetFixedSize(info.decorated && !info.sizable);
         w->show();
+        w->HoldFixedSize();
     }
     void Hide(HWND hwnd) override {
         if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->hide();
@@ -556,6 +623,21 @@ private:
         explicit ServerNotices(QtBackend& backend) : backend_(backend) {}
         bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
             if (type != "xcb_generic_event_t") return false;
+            const uint8_t kind = static_cast<xcb_generic_event_t*>(message)->response_type & 0x7f;
+            if (kind == XCB_FOCUS_OUT || kind == XCB_FOCUS_IN) {
+                const auto* f = static_cast<xcb_focus_in_event_t*>(message);
+                if (f->mode == XCB_NOTIFY_MODE_GRAB || f->mode == XCB_NOTIFY_MODE_UNGRAB) grabSeen = true;
+                return false;
+            }
+            if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
+                if (grabSeen) {
+                    grabSeen = false;
+                    // A few, should Qt pass some on to no window of ours.
+                    if (afterGrab.size() >= 8) afterGrab.erase(afterGrab.begin());
+                    afterGrab.push_back(DWORD(static_cast<xcb_key_press_event_t*>(message)->time));
+                }
+                return false;
+            }
             auto* e = static_cast<xcb_configure_notify_event_t*>(message);
             if (e->response_type != (XCB_CONFIGURE_NOTIFY | 0x80)) return false;
             for (auto& [h, w] : backend_.windows_) {

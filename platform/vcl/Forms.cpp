@@ -743,6 +743,11 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WM_DROPFILES: WMDropFiles(MessageAs<TWMDropFiles>(Message)); return;
     case WM_NEXTDLGCTL: WMNextDlgCtl(Message); return;
     case WM_SYSCOMMAND: WMSysCommand(MessageAs<TWMSysCommand>(Message)); return;
+    case WM_ENABLE:
+        // Disabled for a modal window: a hint shown meanwhile goes.
+        if (!Message.WParam && Application) Application->CancelHint();
+        TWinControl::Dispatch(Message);
+        return;
     case CM_ACTIVATE: CMActivate(Message); return;
     case CM_DEACTIVATE: CMDeactivate(Message); return;
     case CM_RELEASE: CMRelease(Message); return;

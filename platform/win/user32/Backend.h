@@ -26,6 +26,9 @@ struct TopLevelInfo {
     bool ownFrame = false;  // frameless, but activated like a decorated window: it draws its own frame
     HWND owner = nullptr;   // the top-level window it belongs to: the desktop keeps it above that one
     QString title;
+    bool sizable = true;      // the desktop may size it (a thick frame); else its size is fixed
+    bool minimizable = true;  // its caption has a minimise button
+    bool maximizable = true;  // and a maximise button
     bool maximized = false;  // maximised: a desktop that maximises windows shows it so, restoring to `normal`
     RECT normal{};           // the window's rectangle when it is neither maximised nor minimised
 };

@@ -291,6 +291,12 @@ void CommitKeyState(UINT vk, bool down) {
     }
 }
 
+// Keys the desktop took: an Alt or F10 held meanwhile was not pressed alone.
+void KeysTaken() {
+    auto& s = S();
+    s.altAlone = s.f10Down = false;
+}
+
 void CommitKey(const InputEvent& ev) {
     auto& s = S();
     CommitKeyState(ev.vk, ev.down);
@@ -397,10 +403,11 @@ bool TakeInput(MSG& out, HWND filter, UINT minMsg, UINT maxMsg, bool remove) {
     auto& s = S();
     for (size_t i = 0; i < s.input.size();) {
         const InputEvent ev = s.input[i];
-        if (ev.kind == InputEvent::Modifier) {
+        if (ev.kind == InputEvent::Modifier || ev.kind == InputEvent::KeysTaken) {
             // Applies once the input before it is taken, as that input's own keys would.
             if (remove || i == 0) {
-                CommitKeyState(ev.vk, ev.down);
+                if (ev.kind == InputEvent::KeysTaken) KeysTaken();
+                else CommitKeyState(ev.vk, ev.down);
                 s.input.erase(s.input.begin() + ptrdiff_t(i));
             } else {
                 ++i;
@@ -914,6 +921,17 @@ void WINAPI TwSyncModifiers(BOOL shift, BOOL control, BOOL alt) {
             ev.down = down;
             s.input.push_back(ev);
         }
+    }
+}
+
+void WINAPI TwInputKeysTaken(void) {
+    auto& s = S();
+    if (s.input.empty()) {
+        KeysTaken();
+    } else {
+        InputEvent ev;
+        ev.kind = InputEvent::KeysTaken;
+        s.input.push_back(ev);
     }
 }
 

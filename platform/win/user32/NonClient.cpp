@@ -563,7 +563,9 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (!pos) return 0;
         if (!(pos->flags & TW_SWP_NOCLIENTMOVE))
             Send(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
-        if ((w = Get(hwnd)) && !(pos->flags & TW_SWP_NOCLIENTSIZE)) {
+        // A change of state is told even at an unchanged size: the desktop may have given the restored
+        // size before it restored the window, and the window keeps its state by WM_SIZE.
+        if ((w = Get(hwnd)) && (!(pos->flags & TW_SWP_NOCLIENTSIZE) || (pos->flags & TW_SWP_STATECHANGED))) {
             const WPARAM type = w->maximized ? SIZE_MAXIMIZED : w->minimized ? SIZE_MINIMIZED : SIZE_RESTORED;
             Send(hwnd, WM_SIZE, type, MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
         }

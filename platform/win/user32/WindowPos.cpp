@@ -42,6 +42,9 @@ TopLevelInfo InfoOf(const Window* w) {
     // An icon's rectangle lies off the screen: the desktop keeps the place the window comes back to.
     i.rect = w->minimized ? w->normalRect : w->rect;
     i.decorated = IsDecorated(w);
+    i.sizable = (w->style & WS_THICKFRAME) != 0;
+    i.minimizable = (w->style & WS_MINIMIZEBOX) != 0;
+    i.maximizable = (w->style & WS_MAXIMIZEBOX) != 0;
     i.maximized = w->maximized && !w->minimized;
     i.normal = w->normalRect;
     // An owned window shows above its owner, so it shares the owner's band.

@@ -1206,6 +1206,10 @@ void WINAPI TwInputDeactivateApp(void);
 // Modifier keys as the presentation sees them (resynchronises the key state after focus returns): at
 // once for GetAsyncKeyState, and for GetKeyState after the input queued before it.
 void WINAPI TwSyncModifiers(BOOL shift, BOOL control, BOOL alt);
+// The desktop took keys while the program's keys were down (a window manager's key grab): the next key
+// is no longer the release of a key pressed alone (an Alt taken with another key is no Alt tap). In
+// order with the input queued before it.
+void WINAPI TwInputKeysTaken(void);
 
 // -- what the desktop did to a top-level window, heard through the window's own paths --
 // Moved or sized by the desktop (screen rectangle of the window): WM_WINDOWPOSCHANGING/CHANGED, WM_MOVE

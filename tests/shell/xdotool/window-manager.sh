@@ -31,10 +31,13 @@ start_icewm() {
     rm -rf "$config" # read at the start
 }
 # fluxbox with its toolbar at the screen's bottom holding its XEmbed system tray; its own settings: a
-# double click on a title bar and Alt+F10 maximise and restore, Alt+F4 closes.
+# double click on a title bar and Alt+F10 maximise and restore, Alt+F4 closes. The settings name their
+# version: settings without one are brought up to date first, which puts fluxbox's own mouse bindings
+# before ours (a double click on a title bar shaded the window, and ours was refused as a second one).
 start_fluxbox() {
     config=$(mktemp -d)
     cat >"$config/init" <<EOF
+session.configVersion: 13
 session.screen0.toolbar.tools: iconbar, systemtray, clock
 session.screen0.toolbar.visible: true
 session.screen0.toolbar.placement: BottomCenter

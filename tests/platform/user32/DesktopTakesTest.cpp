@@ -1,0 +1,75 @@
+// What a window manager does with the program's keys and states: keys it takes with Alt never make an
+// Alt tap, and a restore it tells after the restored size still tells the window it is restored.
+#include "Recorder.h"
+#include "qt/QtBackend.h"
+
+#include <QWindow>
+
+using namespace user32_test;
+
+namespace {
+
+// The menu requests (SC_KEYMENU) the window heard.
+size_t MenuRequests(const Recorder& rec) {
+    size_t n = 0;
+    for (const Seen& s : rec.Of(WM_SYSCOMMAND)) n += (s.wp & 0xFFF0) == SC_KEYMENU;
+    return n;
+}
+
+struct TakenCase {
+    const char* name;
+    bool taken;   // the desktop took keys between the Alt press and its release
+    bool queued;  // the press still queued when the desktop's grab is told
+    size_t menus; // menu requests the release makes
+};
+
+class KeysTaken : public WindowTest, public ::testing::WithParamInterface<TakenCase> {};
+
+} // namespace
+
+TEST_P(KeysTaken, OnlyAnAltAloneAsksForTheMenu) {
+    const TakenCase& c = GetParam();
+    HWND w = TopLevel();
+    SetFocus(w);
+    app.PumpUntilIdle();
+    rec.Clear();
+    TwInputKey(VK_MENU, TRUE, FALSE, nullptr, FALSE);
+    if (!c.queued) app.PumpUntilIdle();
+    if (c.taken) TwInputKeysTaken();
+    TwInputKey(VK_MENU, FALSE, FALSE, nullptr, FALSE);
+    app.PumpUntilIdle();
+    EXPECT_EQ(MenuRequests(rec), c.menus);
+    // The next Alt alone is a tap again.
+    app.Tap(VK_MENU);
+    EXPECT_EQ(MenuRequests(rec), c.menus + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeysTaken,
+                         ::testing::Values(TakenCase{"AltTap", false, false, 1}, TakenCase{"TakenAfterThePress", true, false, 0},
+                                           TakenCase{"TakenWhileThePressIsQueued", true, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// xfwm4 and fluxbox restore a window by giving it its normal size first, then the state: the window hears
+// SIZE_RESTORED all the same (a form keeps its state by it, and shows itself again in that state).
+TEST_F(WindowTest, ADesktopRestoreToldAfterItsSizeTellsTheWindowItIsRestored) {
+    HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300});
+    app.PumpUntilIdle();
+    QWindow* qw = twqt::WindowOf(w);
+    ASSERT_NE(qw, nullptr);
+    const QRect normal = qw->geometry();
+    qw->setWindowStates(Qt::WindowMaximized);
+    app.PumpUntilIdle();
+    ASSERT_TRUE(IsZoomed(w));
+    rec.Clear();
+    qw->setGeometry(normal);
+    app.PumpUntilIdle();
+    qw->setWindowStates(Qt::WindowNoState);
+    app.PumpUntilIdle();
+    EXPECT_FALSE(IsZoomed(w));
+    const auto sizes = rec.Of(WM_SIZE);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back().wp, WPARAM(SIZE_RESTORED));
+    RECT c{};
+    GetClientRect(w, &c);
+    EXPECT_EQ(sizes.back().lp, MAKELPARAM(c.right, c.bottom));
+}

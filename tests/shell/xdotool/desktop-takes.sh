@@ -1,0 +1,231 @@
+#!/bin/sh
+# What a window manager does with the program's window and keys, under the one TW_WM names
+# (window-manager.sh: fluxbox and icewm with the XEmbed tray of their bars, xfwm4 with xfce4-panel's
+# StatusNotifier tray), with real X input, run under xvfb-run. Each part starts the program anew and
+# says whether it held; the script fails when any did not.
+# 1. Maximised and restored by the window manager (double clicks on the title bar), the window is back
+#    at its normal place; a trip to the tray (Ctrl+Shift+M, a click on the icon) brings it back as it
+#    was left, normal at that place; closed so, it is saved normal, at that place.
+# 2. Alt+F10, the window manager's own maximising, takes the keys: the next shortcut (Ctrl+Shift+M)
+#    still acts (the Alt around the taken key was no Alt tap that leaves the menu bar in its keyboard mode).
+# 3. The hint of the output folder's "..." button, shown while the pointer rests on the button, is gone
+#    once the button's modal Browse For Folder dialog shows.
+# 4. The fixed-size dialogs (Options, About) tell the window manager their size is fixed (the smallest
+#    and largest sizes of WM_NORMAL_HINTS are theirs) and that they cannot be maximised (no maximising
+#    function in _MOTIF_WM_HINTS).
+# The window's state is read from the settings the program saves when it closes.
+# Usage: desktop-takes.sh EXE
+set -eu
+exe=$1
+dir=$(mktemp -d)
+pid=""
+wm=""
+trap 'kill $pid $wm 2>/dev/null || true; wait $pid $wm 2>/dev/null || true; rm -rf "$dir"' EXIT
+. "$(dirname "$0")/main-window.sh"
+. "$(dirname "$0")/window-manager.sh"
+prog="$dir/prog/$(basename "$exe")"
+ini="$dir/prog/TunewrightApp.ini"
+saved() { tr -d '\r' <"$ini" | grep -qx "$1"; }
+# Saved normal at LEFT TOP WIDTH HEIGHT, the output going to a folder of its own (its "..." button enabled).
+settings() {
+    printf '[MAIN]\r\nMaximized=0\r\nLeft=%s\r\nTop=%s\r\nWidth=%s\r\nHeight=%s\r\nOutDirMode=CUSTOM\r\nOutDir=%s\r\n' \
+        "$@" "$dir" >"$ini"
+}
+closed() { ! kill -0 "$pid" 2>/dev/null; }
+maximised() {
+    case $(xprop -id "$win" _NET_WM_STATE 2>/dev/null) in
+    *_NET_WM_STATE_MAXIMIZED_VERT*_NET_WM_STATE_MAXIMIZED_HORZ* | *_NET_WM_STATE_MAXIMIZED_HORZ*_NET_WM_STATE_MAXIMIZED_VERT*) ;;
+    *) return 1 ;;
+    esac
+}
+title_height() {
+    xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\), *\([0-9]*\)$/\1 \2/p' |
+        awk '{ print $1 - $2 }'
+}
+framed() { [ -n "$(title_height)" ] && [ "$(title_height)" -gt 0 ]; }
+# The window's client area is at X Y WIDTH HEIGHT, and the window manager has it normal.
+normal_at() {
+    ! maximised || return 1
+    place "$win"
+    [ "$X $Y $WIDTH $HEIGHT" = "$*" ]
+}
+double_click_title() {
+    place "$win"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y - $(title_height) / 2)) click --repeat 2 --delay 40 1
+}
+active_with_keyboard() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
+}
+activate() {
+    xdotool windowactivate "$win" 2>/dev/null || true
+    wait_until "the window manager has made the main window active, with the keyboard" active_with_keyboard
+}
+# The icon in the tray of the bar at the screen's bottom: under the work area. An XEmbed tray holds a
+# window of the program there; xfce4-panel's StatusNotifier tray draws the icon itself, at the panel's
+# right end (the only item of its tray).
+work_bottom=""
+icon_x="" icon_y=""
+has_icon() {
+    if [ "${TW_WM:-openbox}" = xfwm4 ]; then
+        status_item_registered || return 1
+        panel=$(xdotool search --onlyvisible --class xfce4-panel 2>/dev/null | head -1) && [ -n "$panel" ] || return 1
+        place "$panel"
+        icon_x=$((X + WIDTH - HEIGHT / 2 - 4)) icon_y=$((Y + HEIGHT / 2))
+        return 0
+    fi
+    icon_x=""
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        place "$w"
+        [ "$Y" -ge "$work_bottom" ] && icon_x=$((X + WIDTH / 2)) icon_y=$((Y + HEIGHT / 2))
+    done
+    [ -n "$icon_x" ]
+}
+status_item_registered() {
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:RegisteredStatusNotifierItems 2>/dev/null | grep -q 'string "'
+}
+hidden_to_tray() { gone "$win" && has_icon; }
+visible() { shows "$win"; }
+stop_program() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+close_main_window() {
+    activate
+    xdotool key alt+F4
+    wait_until "Alt+F4 ends the program" closed
+    wait "$pid" || true
+}
+
+# 1. The tray trip after the window manager's maximising and restoring.
+tray_trip() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    wait_until "the window manager frames the window" framed
+    wait_until "the window is at its saved place" normal_at 150 120 900 640
+    double_click_title
+    wait_until "a double click on the title bar maximises the window" maximised
+    double_click_title
+    wait_until "a double click on the title bar restores the window to its normal place" normal_at 150 120 900 640
+    activate
+    xdotool key ctrl+shift+m
+    wait_until "Ctrl+Shift+M hides the window and the tray shows the icon" hidden_to_tray
+    xdotool mousemove "$icon_x" "$icon_y" click 1
+    wait_until "a click on the icon brings the window back" visible
+    wait_until "the window comes back as it was left: normal, at its place" normal_at 150 120 900 640
+    close_main_window
+    saved Maximized=0 || fail "the window closed normal was saved $(tr -d '\r' <"$ini" | grep '^Maximized=')"
+    saved Left=150 && saved Top=120 && saved Width=900 && saved Height=640 ||
+        fail "the window closed at 150,120 900x640 saved $(tr -d '\r' <"$ini" | grep -E '^(Left|Top|Width|Height)=' | tr '\n' ' ')"
+}
+
+# 2. A shortcut after the window manager's Alt+F10.
+shortcut_after_alt_f10() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    wait_until "the window manager frames the window" framed
+    activate
+    xdotool key alt+F10
+    wait_until "Alt+F10 maximises the window" maximised
+    activate
+    xdotool key ctrl+shift+m
+    wait_until "Ctrl+Shift+M after the window manager's Alt+F10 hides the window" gone "$win"
+    stop_program
+}
+
+# 3. The "..." button's hint and the modal folder dialog it opens; the button ends the output folder's
+# row in the settings column (its middle at 857,156 of a window 900x640).
+browse_x=$((150 + 857)) browse_y=$((120 + 156))
+hint=""
+hint_shown() {
+    hint=""
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [ "$w" != "$win" ] && hint=$w
+    done
+    [ -n "$hint" ]
+}
+nudge=0
+# The pointer rests until the hint shows; when none comes it moves by a pixel and rests again, as a hand
+# does (every motion restarts the hint's delay).
+hint_after_a_rest() {
+    nudge=$((1 - nudge))
+    xdotool mousemove $((browse_x + nudge)) "$browse_y"
+    looks=100 # a twentieth of a second apart (try_until here would end the wait around it)
+    until hint_shown; do
+        looks=$((looks - 1))
+        [ "$looks" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+browser=""
+browser_shown() {
+    browser=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Browse For Folder$' 2>/dev/null | head -1) && [ -n "$browser" ]
+}
+hint_gone() { gone "$hint"; }
+hint_under_modal() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    wait_until "the window is at its saved place" normal_at 150 120 900 640
+    activate
+    wait_until "the pointer resting on the \"...\" button shows its hint" hint_after_a_rest
+    xdotool click 1
+    wait_until "a click on the \"...\" button opens Browse For Folder" browser_shown
+    focus "$browser"
+    hint_gone || fail "the hint stays above the main window while the modal Browse For Folder is up"
+    xdotool key Escape
+    wait_until "Escape closes Browse For Folder" gone "$browser"
+    stop_program
+}
+
+# 4. The dialogs' hints to the window manager.
+fixed_size() {
+    size_hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+    min=$(printf '%s\n' "$size_hints" | sed -n 's/.*program specified minimum size: *\([0-9]* by [0-9]*\).*/\1/p')
+    max=$(printf '%s\n' "$size_hints" | sed -n 's/.*program specified maximum size: *\([0-9]* by [0-9]*\).*/\1/p')
+    place "$1"
+    [ -n "$min" ] && [ "$min" = "$max" ] && [ "$min" = "$WIDTH by $HEIGHT" ] ||
+        fail "$2 is not of a fixed size to the window manager (${WIDTH}x$HEIGHT): $size_hints"
+}
+# _MOTIF_WM_HINTS: flags, functions, decorations...: MWM_HINTS_FUNCTIONS (1) in the flags, and neither
+# MWM_FUNC_ALL (1) nor MWM_FUNC_MAXIMIZE (16) in the functions, nor MWM_DECOR_MAXIMIZE (64) in the
+# decorations.
+not_maximisable() {
+    motif=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+    flags=$(echo "$motif" | cut -d, -f1) functions=$(echo "$motif" | cut -d, -f2) decorations=$(echo "$motif" | cut -d, -f3)
+    [ -n "$decorations" ] && [ $((flags & 1)) -eq 1 ] && [ $((functions & 17)) -eq 0 ] && [ $((decorations & 64)) -eq 0 ] ||
+        fail "$2 may be maximised by the window manager: _MOTIF_WM_HINTS ${motif:-none}"
+}
+# The dialog KEYS opens: fixed (a fixed size too) or sized (only no maximising).
+dialog_hints() {
+    activate
+    xdotool key "$1"
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "$1 opened no window ($3)"
+    [ "$2" = sized ] || fixed_size "$dialog" "$3"
+    not_maximisable "$dialog" "$3"
+    xdotool key Escape
+    wait_until "Esc closes $3" gone "$dialog"
+}
+fixed_dialogs() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    dialog_hints F12 fixed "the Options window"
+    dialog_hints ctrl+shift+F1 fixed "the About window"
+    dialog_hints F11 sized "the error log"
+    stop_program
+}
+
+mkdir "$dir/prog"
+ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
+# icewm with the tray in its task bar.
+if [ "${TW_WM:-openbox}" = icewm ]; then start_icewm 1; else start_wm; fi
+work_bottom=$(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + $5}')
+failed=""
+for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs; do
+    case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs} " in *" $part "*) ;; *) continue ;; esac
+    # Each part in a shell of its own: a part that fails ends there, and the program with it.
+    if (trap 'kill $pid 2>/dev/null || true' EXIT; $part); then echo "held: $part"; else failed="$failed $part"; fi
+done
+[ -z "$failed" ] || { echo "FAIL under ${TW_WM:-openbox}:$failed"; exit 1; }
+echo "desktop takes under ${TW_WM:-openbox}: the tray trip after its maximising, a shortcut after its Alt+F10, no hint over a modal dialog, fixed dialogs"
