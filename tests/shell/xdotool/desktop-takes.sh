@@ -169,7 +169,8 @@ hint_under_modal() {
     wait_until "the window is at its saved place" normal_at 150 120 900 640
     activate
     wait_until "the pointer resting on the \"...\" button shows its hint" hint_after_a_rest
-    xdotool click 1
+    # Clicked as a hand does, moving a pixel while the button is down.
+    xdotool mousedown 1 mousemove_relative 1 0 mouseup 1
     wait_until "a click on the \"...\" button opens Browse For Folder" browser_shown
     focus "$browser"
     hint_gone || fail "the hint stays above the main window while the modal Browse For Folder is up"
@@ -225,7 +226,8 @@ failed=""
 for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs; do
     case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs} " in *" $part "*) ;; *) continue ;; esac
     # Each part in a shell of its own: a part that fails ends there, and the program with it.
-    if (trap 'kill $pid 2>/dev/null || true' EXIT; $part); then echo "held: $part"; else failed="$failed $part"; fi
+    # It waits for the program's end: a program stopped late saves its settings over the next part's.
+    if (trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT; $part); then echo "held: $part"; else failed="$failed $part"; fi
 done
 [ -z "$failed" ] || { echo "FAIL under ${TW_WM:-openbox}:$failed"; exit 1; }
 echo "desktop takes under ${TW_WM:-openbox}: the tray trip after its maximising, a shortcut after its Alt+F10, no hint over a modal dialog, fixed dialogs"
