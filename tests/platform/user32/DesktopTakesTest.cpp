@@ -1,9 +1,6 @@
 // What a window manager does with the program's keys and states: keys it takes with Alt never make an
 // Alt tap, and a restore it tells after the restored size still tells the window it is restored.
 #include "Recorder.h"
-#include "qt/QtBackend.h"
-
-#include <QWindow>
 
 using namespace user32_test;
 
@@ -49,21 +46,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeysTaken,
                                            TakenCase{"TakenWhileThePressIsQueued", true, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// xfwm4 and fluxbox restore a window by giving it its normal size first, then the state: the window hears
+// xfwm4 and icewm restore a window by giving it its normal size first, then the state: the window hears
 // SIZE_RESTORED all the same (a form keeps its state by it, and shows itself again in that state).
 TEST_F(WindowTest, ADesktopRestoreToldAfterItsSizeTellsTheWindowItIsRestored) {
-    HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300});
+    const RECT normal{100, 100, 400, 300};
+    HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, normal);
     app.PumpUntilIdle();
-    QWindow* qw = twqt::WindowOf(w);
-    ASSERT_NE(qw, nullptr);
-    const QRect normal = qw->geometry();
-    qw->setWindowStates(Qt::WindowMaximized);
-    app.PumpUntilIdle();
+    TwDesktopShowState(w, SW_MAXIMIZE);
     ASSERT_TRUE(IsZoomed(w));
     rec.Clear();
-    qw->setGeometry(normal);
-    app.PumpUntilIdle();
-    qw->setWindowStates(Qt::WindowNoState);
+    TwDesktopPlaced(w, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top);
+    TwDesktopShowState(w, SW_RESTORE);
     app.PumpUntilIdle();
     EXPECT_FALSE(IsZoomed(w));
     const auto sizes = rec.Of(WM_SIZE);
