@@ -36,6 +36,7 @@ packages=(
     fonts-wine
     # peers the tests compare against
     python3 python3-mutagen id3v2 eyed3 lame pngcheck libtag1-dev libicu-dev libimage-exiftool-perl
+    kid3-cli  # writes a WAV's ID3 chunk as "ID3 " (tests/tags TagsOtherWritersTest)
     # Ogg peers: oggenc, vorbiscomment, ogginfo, opusenc, opusinfo, flac --ogg
     vorbis-tools opus-tools flac
     # MP4, WavPack and Musepack peers: AtomicParsley, wavpack/wvunpack, mpcenc/mpcdec

@@ -136,11 +136,7 @@ bool ChunksFit(rtl::TStream& Stream, const TContainer& C, int64_t Limit)
     return fits && NoShortTail(Stream, C, Limit);
 }
 
-bool IsTagChunk(TChunkForm Form, const TChunk& Chunk)
-{
-    if (Form == TChunkForm::AIFF) return std::memcmp(Chunk.ID, "ID3 ", 4) == 0;
-    return std::memcmp(Chunk.ID, "id3 ", 4) == 0 || std::memcmp(Chunk.ID, "ID32", 4) == 0;
-}
+bool IsTagChunk(TChunkForm Form, const TChunk& Chunk) { return IsID3ChunkName(Chunk.ID, Form == TChunkForm::AIFF); }
 
 // The container size after the edit, with the 32-bit limit.
 int PatchContainerSize(const TContainer& C, int64_t Delta, TTagEdit& Edit)

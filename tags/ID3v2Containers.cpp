@@ -30,16 +30,17 @@ bool SkipChunk(rtl::TStream& Stream, uint64_t Size)
     return true;
 }
 
-// The walk of RIFF-style chunks with 32-bit sizes; RF64 adds the ds64 data size for "data".
-uint32_t WalkForID3(rtl::TStream& Stream, bool BigEndian, const char* Id1, const char* Id2, bool RF64)
+// The walk of RIFF-style chunks with 32-bit sizes (AIFF's big-endian); RF64 adds the ds64 data size for "data".
+uint32_t WalkForID3(rtl::TStream& Stream, bool AIFF, bool RF64)
 {
+    const bool BigEndian = AIFF;
     uint64_t ds64DataSize = 0;
     const int64_t size = Stream.Size();
     while (Stream.Position() + 8 < size) {
         uint8_t h[8];
         ReadZeroFilled(Stream, h, 8);
         const uint32_t chunkSize = BigEndian ? BE32(h + 4) : LE32(h + 4);
-        if (std::memcmp(h, Id1, 4) == 0 || (Id2 && std::memcmp(h, Id2, 4) == 0)) return chunkSize;
+        if (IsID3ChunkName(h, AIFF)) return chunkSize;
         uint64_t skip = chunkSize;
         if (RF64 && std::memcmp(h, "ds64", 4) == 0 && chunkSize >= 28) {
             uint8_t d[28];
@@ -55,6 +56,11 @@ uint32_t WalkForID3(rtl::TStream& Stream, bool BigEndian, const char* Id1, const
 }
 
 } // namespace
+
+bool IsID3ChunkName(const uint8_t* Name, bool AIFF)
+{
+    return std::memcmp(Name, "id3 ", 4) == 0 || std::memcmp(Name, "ID3 ", 4) == 0 || (!AIFF && std::memcmp(Name, "ID32", 4) == 0);
+}
 
 bool IsID3v2Header(rtl::TStream& Stream)
 {
@@ -79,14 +85,14 @@ uint32_t FindWAVID3v2Chunk(rtl::TStream& Stream)
 {
     Stream.Seek(4, rtl::soCurrent);
     if (!ReadMark(Stream, "WAVE")) return 0;
-    return WalkForID3(Stream, false, "id3 ", "ID32", false);
+    return WalkForID3(Stream, false, false);
 }
 
 uint32_t FindRF64ID3v2Chunk(rtl::TStream& Stream)
 {
     Stream.Seek(4, rtl::soCurrent);
     if (!ReadMark(Stream, "WAVE")) return 0;
-    return WalkForID3(Stream, false, "id3 ", "ID32", true);
+    return WalkForID3(Stream, false, true);
 }
 
 uint32_t FindAIFFID3v2Chunk(rtl::TStream& Stream)
@@ -95,7 +101,7 @@ uint32_t FindAIFFID3v2Chunk(rtl::TStream& Stream)
     uint8_t type[4];
     ReadZeroFilled(Stream, type, 4);
     if (std::memcmp(type, "AIFF", 4) != 0 && std::memcmp(type, "AIFC", 4) != 0) return 0;
-    return WalkForID3(Stream, true, "ID3 ", nullptr, false);
+    return WalkForID3(Stream, true, false);
 }
 
 uint32_t FindDSFID3v2Tag(rtl::TStream& Stream)

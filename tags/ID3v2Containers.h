@@ -15,6 +15,10 @@ bool IsAIFFStream(rtl::TStream& Stream);
 bool IsDSFStream(rtl::TStream& Stream);
 bool IsDFFStream(rtl::TStream& Stream);
 
+// Whether a chunk of this four-byte name holds the ID3v2 tag of an AIFF form (AIFF), or of a WAV or RF64
+// form. Writers differ in the name's case: "id3 " and "ID3 " in each, and "ID32" in WAV and RF64.
+bool IsID3ChunkName(const uint8_t* Name, bool AIFF);
+
 // Finders leave the stream at the data of the chunk they found and return its size (0: none found).
 uint32_t FindWAVID3v2Chunk(rtl::TStream& Stream);    // after IsRIFFStream
 uint32_t FindRF64ID3v2Chunk(rtl::TStream& Stream);   // after IsRF64Stream

@@ -371,15 +371,42 @@ int32_t TOGGStream::CalculateWrappedStreamSizeEx(int32_t InputDataSize, int32_t 
 
 namespace {
 
+// A product of two polynomials modulo the checksum's, bit 31 the highest power: n zero bytes appended to
+// a message multiply its checksum by x^(8n).
+constexpr uint32_t MultiplyModCRC(uint32_t A, uint32_t B)
+{
+    uint32_t product = 0;
+    for (int bit = 31; bit >= 0; --bit) {
+        product = (product << 1) ^ ((product & 0x80000000u) ? 0x04C11DB7u : 0);
+        if ((A >> bit) & 1) product ^= B;
+    }
+    return product;
+}
+
+// PowersOfX[k] is x^(8 * 2^k): 2^k zero bytes appended to a message.
+constexpr std::array<uint32_t, 17> PowersOfX = [] {
+    std::array<uint32_t, 17> powers{};
+    powers[0] = 0x100;   // x^8
+    for (size_t k = 1; k < powers.size(); ++k) powers[k] = MultiplyModCRC(powers[k - 1], powers[k - 1]);
+    return powers;
+}();
+
 // Gives the page another number. Its checksum is made anew only where it was right: a damaged page keeps
-// a checksum wrong by as much as before, so readers still skip it rather than play its damage.
+// a checksum wrong by as much as before, so readers still skip it rather than play its damage. Both come
+// of one step: the page with its new number is the old page laid over one of zeros but the change of the
+// number, so its checksum is the old one (right or wrong) laid over that one's, and no byte of the page
+// needs reading.
 void RenumberPage(uint8_t* Page, int64_t Size, uint32_t Number)
 {
-    const uint32_t stored = GetLE32(Page + 22);
-    PutLE32(Page + 22, 0);
-    const uint32_t wrong = stored ^ OggCRCUpdate(0, Page, Size);
+    uint8_t change[4];
+    PutLE32(change, GetLE32(Page + 18) ^ Number);
+    uint32_t crc = OggCRCUpdate(0, change, 4);
+    // then the zeros from the checksum field to the page's end; a page is shorter than 2^17 bytes
+    const uint64_t zeros = uint64_t(Size - 22);
+    for (size_t k = 0; k < PowersOfX.size(); ++k)
+        if ((zeros >> k) & 1) crc = MultiplyModCRC(crc, PowersOfX[k]);
     PutLE32(Page + 18, Number);
-    PutLE32(Page + 22, OggCRCUpdate(0, Page, Size) ^ wrong);
+    PutLE32(Page + 22, GetLE32(Page + 22) ^ crc);
 }
 
 } // namespace
@@ -900,9 +927,20 @@ bool TOpusTag::GetInfo(rtl::TStream& SourceFile)
 bool TOpusTag::ReadTag(rtl::TMemoryStream& Buffer, TOGGStream& Pages, rtl::TStream& SourceFile)
 {
     Info.CommentPageCount = 1;
+    Info.HeaderPacketsWhole = true;
     uint8_t lastLacing = 0;
     TOggHeader header;
     auto lastOf = [](const TOggHeader& h) { return h.Segments > 0 ? h.LacingValues[h.Segments - 1] : uint8_t(0); };
+    // Where the packets in the buffer end, as the pages' lacing values say: the comment packet is the
+    // first, the setup header (Vorbis, Theora) the second.
+    std::vector<int64_t> packetEnds;
+    int64_t laced = 0;
+    auto lace = [&](const TOggHeader& h) {
+        for (int i = 0; i < h.Segments; ++i) {
+            laced += h.LacingValues[i];
+            if (h.LacingValues[i] < 255) packetEnds.push_back(laced);
+        }
+    };
     auto need = [&](int64_t Count) {
         // Pages are appended until Count bytes are left after the buffer's position; a length that
         // more than the rest of the file could hold fails at once.
@@ -922,6 +960,7 @@ bool TOpusTag::ReadTag(rtl::TMemoryStream& Buffer, TOGGStream& Pages, rtl::TStre
             if (!Pages.ReadPage(header, nullptr, &Buffer)) return false;
             ++Info.CommentPageCount;
             lastLacing = lastOf(header);
+            lace(header);
             Buffer.SetPosition(keep);
         }
         return true;
@@ -933,7 +972,10 @@ bool TOpusTag::ReadTag(rtl::TMemoryStream& Buffer, TOGGStream& Pages, rtl::TStre
         uint8_t head[TOggHeader::RecordSize];
         if (SourceFile.Read(head, TOggHeader::HeaderSize) == TOggHeader::HeaderSize) {
             header.ReadHeader(head);
-            if (SourceFile.Read(header.LacingValues, header.Segments) == header.Segments) lastLacing = lastOf(header);
+            if (SourceFile.Read(header.LacingValues, header.Segments) == header.Segments) {
+                lastLacing = lastOf(header);
+                lace(header);
+            }
         }
         SourceFile.SetPosition(end);
     }
@@ -967,15 +1009,20 @@ bool TOpusTag::ReadTag(rtl::TMemoryStream& Buffer, TOGGStream& Pages, rtl::TStre
         }
         Buffer.SetPosition(Buffer.Position() + length);
     }
-    const uint8_t* p = Bytes(Buffer);
-    int64_t at = Buffer.Position();
+    // The setup header begins where the lacing ends the comment packet, not where its comments end: a
+    // packet may hold more (padding, or comments its count leaves out), which no reader takes for setup.
+    // A packet that goes on past the pages its comments needed ends in a later one.
+    bool more = true;
+    while (packetEnds.empty() && more) more = need(Buffer.Size() - Buffer.Position() + 1);
     const int64_t size = Buffer.Size();
-    if (Format == ofVorbis) {
-        ++at;   // the framing byte
-        while (at < size && p[at] == 0) ++at;
-    }
+    const int64_t at = packetEnds.empty() ? size : packetEnds[0];
+    // A header the lacing does not bound as its comments and count say is rewritten by no save: the
+    // comments run past their packet, or the packet has no end, or more than the setup header follows
+    // it on its pages (an audio packet the new pages would join to it).
+    Info.HeaderPacketsWhole = !packetEnds.empty() && Buffer.Position() <= at &&
+                              (Format == ofOpus ? at == size : packetEnds.size() < 2 || packetEnds[1] == size);
     VorbisData.Clear();
-    if (Format != ofOpus && at < size) VorbisData.WriteBuffer(p + at, size - at);
+    if (Format != ofOpus && at < size) VorbisData.WriteBuffer(Bytes(Buffer) + at, size - at);
     VorbisData.SetPosition(0);
     // The last page read ends in the middle of a packet: the setup header goes on after TagEndPos.
     Info.VorbisDataOpen = Format != ofOpus && VorbisData.Size() > 0 && lastLacing == 255;
@@ -1175,6 +1222,8 @@ int TOpusTag::Save(const String* AFileName, rtl::TStream* Stream)
             target.Info.CommentPageCount = 0;
         } else if (target.Format == ofUnknown || !target.Loaded) {
             return OPUSTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT;
+        } else if (!target.Info.HeaderPacketsWhole) {
+            return OPUSTAGLIBRARY_ERROR_CORRUPT;
         }
 
         // The template of the new pages: the old comment header's first page (its stream and version).

@@ -174,6 +174,8 @@ struct TFileInfo {
     int64_t CommentPageCount = 0;
     std::vector<std::pair<int64_t, int64_t>> ForeignPages;   // position, size
     bool VorbisDataOpen = false;   // the setup header goes on in the pages after TagEndPos
+    bool HeaderPacketsWhole = true;   // the lacing ends the comment packet behind its comments, and only the
+                                      // setup header follows it on its pages: a save may rewrite them
 };
 
 class TOpusTag;

@@ -410,24 +410,30 @@ TW_EDITOR_CALLS int TWMATag::LoadTags(const String& _FileName)
         return WMATAGLIBRARY_ERROR_ATTRIBUTE_COUNT_FAILED;
     }
     Loaded = count != 0;
-    for (uint16_t i = 0; i < count; ++i) {
-        uint16_t nameLen = 0, lang = 0;
-        uint32_t valueLen = 0;
-        int type = WMT_TYPE_UNKNOWN;
-        info->GetAttributeByIndexEx(0, i, nullptr, &nameLen, &type, &lang, nullptr, &valueLen);
-        std::u16string attrName(nameLen, u'\0');
-        std::vector<uint8_t> value(valueLen);
-        lang = 0;
-        if (Failed(info->GetAttributeByIndexEx(0, i, attrName.data(), &nameLen, &type, &lang, value.data(), &valueLen)))
-            continue;
-        if (valueLen == 0) continue;
-        attrName.resize(std::char_traits<char16_t>::length(attrName.c_str()));
-        TWMATagFrame* frame = AddFrame(String::fromStdU16String(attrName));
-        frame->Format = WMT_ATTR_DATATYPE(type);
-        value.resize(valueLen);
-        frame->Stream = std::move(value);
-        if (NormalizeRatingTo255 && frame->Name == String::fromUtf16(g_wszWMSharedUserRating))
-            frame->SetAsInteger(int64_t(double(frame->GetAsInteger()) / 99 * 255), frame->Format);
+    // The file's attributes (stream 0), then those of each stream, each with its language.
+    for (uint16_t stream = 0; stream <= LastStream; ++stream) {
+        if (stream > 0 && Failed(info->GetAttributeCountEx(stream, &count))) continue;
+        for (uint16_t i = 0; i < count; ++i) {
+            uint16_t nameLen = 0, lang = 0;
+            uint32_t valueLen = 0;
+            int type = WMT_TYPE_UNKNOWN;
+            info->GetAttributeByIndexEx(stream, i, nullptr, &nameLen, &type, &lang, nullptr, &valueLen);
+            std::u16string attrName(nameLen, u'\0');
+            std::vector<uint8_t> value(valueLen);
+            lang = 0;
+            if (Failed(info->GetAttributeByIndexEx(stream, i, attrName.data(), &nameLen, &type, &lang, value.data(), &valueLen)))
+                continue;
+            if (valueLen == 0) continue;
+            attrName.resize(std::char_traits<char16_t>::length(attrName.c_str()));
+            TWMATagFrame* frame = AddFrame(String::fromStdU16String(attrName));
+            frame->Format = WMT_ATTR_DATATYPE(type);
+            frame->StreamNumber = stream;
+            frame->Language = lang;
+            value.resize(valueLen);
+            frame->Stream = std::move(value);
+            if (NormalizeRatingTo255 && frame->Name == String::fromUtf16(g_wszWMSharedUserRating))
+                frame->SetAsInteger(int64_t(double(frame->GetAsInteger()) / 99 * 255), frame->Format);
+        }
     }
     char16_t codec[128] = {}, description[128] = {};
     uint16_t codecLen = 128, descriptionLen = 128;
@@ -460,13 +466,18 @@ TW_EDITOR_CALLS int TWMATag::SaveToFile(const String& _FileName)
     }
     const std::u16string name = Units(_FileName);
     editor->Open(name.c_str());
-    uint16_t count = 0;
-    info->GetAttributeCountEx(0, &count);
-    for (int i = count - 1; i >= 0; --i) info->DeleteAttribute(0, uint16_t(i));
+    // The attributes of a stream, or of a language, keep their place only in the file they were read
+    // from: another file's streams and language list are its own.
+    const bool loadedFile = _FileName == FileName;
+    for (uint16_t stream = 0; stream <= (loadedFile ? LastStream : 0); ++stream) {
+        uint16_t count = 0;
+        if (Failed(info->GetAttributeCountEx(stream, &count)) && stream > 0) continue;
+        for (int i = count - 1; i >= 0; --i) info->DeleteAttribute(stream, uint16_t(i));
+    }
     const String picture = String::fromUtf16(g_wszWMPicture);
     uint16_t index = 0;
     for (const auto& frame : Frames) {
-        if (frame->Name == picture) continue;
+        if (frame->Name == picture || (!loadedFile && frame->StreamNumber != 0)) continue;
         std::vector<uint8_t> value = frame->Stream;
         uint32_t length = uint32_t(value.size());
         if (NormalizeRatingTo255 && frame->Name == String::fromUtf16(g_wszWMSharedUserRating)) {
@@ -483,14 +494,16 @@ TW_EDITOR_CALLS int TWMATag::SaveToFile(const String& _FileName)
         }
         if (length == 0 || frame->Format == WMT_TYPE_UNKNOWN) continue;
         const std::u16string attr = Units(frame->Name);
-        info->AddAttribute(0, attr.c_str(), &index, frame->Format, 0, value.data(), length);
+        info->AddAttribute(frame->StreamNumber, attr.c_str(), &index, frame->Format, loadedFile ? frame->Language : 0,
+                           value.data(), length);
     }
     for (int i = 0; i < Count(); ++i) {
-        if (Frames[size_t(i)]->Name != picture) continue;
+        const TWMATagFrame& frame = *Frames[size_t(i)];
+        if (frame.Name != picture || (!loadedFile && frame.StreamNumber != 0)) continue;
         ValidatePictureFrame(i);
-        const auto& value = Frames[size_t(i)]->Stream;
-        if (!value.empty())
-            info->AddAttribute(0, g_wszWMPicture, &index, WMT_TYPE_BINARY, 0, value.data(), uint32_t(value.size()));
+        if (!frame.Stream.empty())
+            info->AddAttribute(frame.StreamNumber, g_wszWMPicture, &index, WMT_TYPE_BINARY, loadedFile ? frame.Language : 0,
+                               frame.Stream.data(), uint32_t(frame.Stream.size()));
     }
     const HRESULT flushed = editor->Flush();
     Finish(editor, info);

@@ -48,6 +48,8 @@ public:
     String Name;
     WMT_ATTR_DATATYPE Format = WMT_TYPE_UNKNOWN;
     std::vector<uint8_t> Stream; // the value bytes, little-endian
+    uint16_t StreamNumber = 0;   // 0: the file's attribute; else the stream's it describes
+    uint16_t Language = 0;       // the index into the file's language list
     TWMATag* Parent;
     bool AlreadyParsed = false;
 };
@@ -105,6 +107,8 @@ public:
     int64_t FileSize() const { return FFileSize; }
     String CodecInfo() const { return FCodecInfo; }
     String CodecDescription() const { return FCodecDescription; }
+
+    static constexpr uint16_t LastStream = 127;   // streams are numbered 1 to 127
 
     std::vector<std::unique_ptr<TWMATagFrame>> Frames;
     String FileName;

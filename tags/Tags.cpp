@@ -403,9 +403,18 @@ void TTags::LoadAIFFTextChunks(const String& AFileName)
     QSet<String> held;
     for (const auto& entry : Tags) held.insert(rtl::UpperCase(entry->Name));
     for (const auto& [name, value] : found) {
-        if (held.contains(name)) continue;
-        Add(name)->Value = value;
-        AIFFTextEntries.insert(name + QChar(0) + value);
+        String entry = name;
+        // An author beside another artist in the ID3 chunk is no second artist but ffmpeg's "author": kept so.
+        if (held.contains(name)) {
+            const String& text = value;
+            const bool another = name == u"ARTIST"_s && std::none_of(Tags.begin(), Tags.end(), [&text](const auto& Entry) {
+                return SameTagName(Entry->Name, u"ARTIST"_s) && Entry->Value == text;
+            });
+            if (!another) continue;
+            entry = u"AUTHOR"_s;
+        }
+        Add(entry)->Value = value;
+        AIFFTextEntries.insert(entry + QChar(0) + value);
     }
 }
 

@@ -155,15 +155,35 @@ template <class TItems, class TAddItem> void TTags::WriteEntriesAsItems(TItems& 
         }
         if (front) totalItemName[t].clear();
     }
+    // A track number the tag held as one "n/m" item, which loading split in two, stays that item while the
+    // entries still read n of m: an unchanged save splits nothing. A total item beside it stays too.
+    String joinedName, joinedText;
+    bool totalItem = false;
+    for (const auto& item : Items) {
+        totalItem = totalItem || IsTrackTotalName(item->Name);
+        if (!joinedName.isEmpty() || !IsTrackNumberName(item->Name)) continue;
+        joinedName = item->Name;
+        joinedText = item->GetAsText();
+    }
+    {
+        auto isNumber = [](const auto& Entry) { return IsTrackNumberName(Entry->Name); };
+        const auto number = std::find_if(Tags.begin(), Tags.end(), isNumber);
+        const qsizetype slash = joinedText.indexOf(u'/');
+        if (slash < 0 || std::count_if(Tags.begin(), Tags.end(), isNumber) != 1 || (*number)->Value != joinedText.left(slash) ||
+            TrackTotalOf(*this) != joinedText.mid(slash + 1))
+            joinedName.clear();
+    }
     const QSet<String> replaced = ItemNamesReplacedBy(Tags);
     const bool hasTrackNumber = replaced.contains(QStringLiteral("TRACKNUMBER"));
     DeleteItemsNamed(Items, replaced);
 
-    bool totalWritten[std::size(TotalNames)] = {};
+    bool totalWritten[std::size(TotalNames)] = {!joinedName.isEmpty() && !totalItem};
     for (const auto& entry : Tags) {
         // An empty value clears the field: it gives no item.
         if ((hasTrackNumber && SameTagName(entry->Name, QStringLiteral("TRACK"))) || entry->Value.isEmpty()) continue;
-        if (const TTotalNames* total = TotalNamesOf(entry->Name)) {
+        if (!joinedName.isEmpty() && IsTrackNumberName(entry->Name)) {
+            AddItem(joinedName)->SetAsText(joinedText);
+        } else if (const TTotalNames* total = TotalNamesOf(entry->Name)) {
             const size_t t = size_t(total - TotalNames);
             if (totalWritten[t]) continue;
             totalWritten[t] = true;

@@ -639,8 +639,10 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
     // The distinct values of every name (what GetMultipleList gives), gathered in one pass: asking entry
     // by entry makes a tag of thousands of user texts quadratic. The user texts of a field's name are
     // kept apart from the field's own values.
+    // The ratings of the popularimeters are kept apart from those of user texts named so.
     auto valuesKey = [&](const TTag& Entry) {
         const String name = rtl::UpperCase(Entry.Name);
+        if (isRating(Entry)) return u"POPM:"_s + name;
         return isUserText(Entry) && !TagNameToID3v2Frame(name).isEmpty() ? u"TXXX:"_s + name : name;
     };
     QHash<String, QStringList> values;
@@ -787,13 +789,21 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             tag.SetUnicodeTXXXByDescriptionMultiple(entry.Name, list);
         }
     }
-    // Each rating into the popularimeter of its place, a frame whose rating is unchanged as it is.
+    // Each rating into the popularimeter of its place, a frame whose rating is unchanged as it is; ratings
+    // beyond the popularimeters into the user text of their name, after the values it holds.
     if (std::any_of(Tags.begin(), Tags.end(), [&](const auto& Entry) { return isRating(*Entry); })) {
-        const QStringList ratings = values.value(u"RATING"_s);
+        const QStringList ratings = values.value(u"POPM:RATING"_s);
         for (size_t k = 0; k < popularimeters.size() && k < size_t(ratings.size()); ++k) {
             if (ratings[qsizetype(k)] == popularimeters[k].second) continue;
             SetPopularimeterRating(*popularimeters[k].first,
                                    uint8_t(std::clamp<int64_t>(DecimalOrZero(ratings[qsizetype(k)]), 0, 255)));
+        }
+        if (size_t(ratings.size()) > popularimeters.size()) {
+            list.Clear();
+            for (const String& value : values.value(u"RATING"_s) + ratings.mid(qsizetype(popularimeters.size())))
+                if (list.IndexOf(value) < 0) list.Add(value);
+            ClearAllID3v2FramesTXXXByDescription(tag, u"RATING"_s);
+            tag.SetUnicodeTXXXByDescriptionMultiple(u"RATING"_s, list);
         }
     }
     // a recording date of the year entry's year says more than the year

@@ -44,11 +44,20 @@ bool NamesACommonField(const String& Name, const QSet<String>& Attributes)
     return !own.isEmpty() && Attributes.contains(rtl::UpperCase(own));
 }
 
-// A text attribute of no common name (ReplayGain, MusicBrainz ids, a user's own field) travels as an
-// entry of its own name, as other programs carry it; the editor's computed facts are numbers and flags.
+// A text attribute of the file (of no stream) and of no common name (ReplayGain, MusicBrainz ids, a
+// user's own field) travels as an entry of its own name, as other programs carry it; the editor's
+// computed facts are numbers and flags.
 bool IsUserText(const TWMATagFrame& Frame, const QSet<String>& Attributes)
 {
-    return Frame.Format == WMT_TYPE_STRING && !NamesACommonField(Frame.Name, Attributes) && !IsEncoderAttribute(Frame.Name);
+    return Frame.StreamNumber == 0 && Frame.Format == WMT_TYPE_STRING && !NamesACommonField(Frame.Name, Attributes) &&
+           !IsEncoderAttribute(Frame.Name);
+}
+
+// Whether an attribute tells of the recording: any of the file's, and of a stream's those of a common
+// field, which some writers give the audio stream (a composer); a stream's others describe the stream.
+bool IsOfTheRecording(const TWMATagFrame& Frame, const QSet<String>& Attributes)
+{
+    return Frame.StreamNumber == 0 || NamesACommonField(Frame.Name, Attributes);
 }
 
 // The value into the attribute, as a number where the attribute the file held was one (a DWORD
@@ -72,6 +81,7 @@ void TTags::LoadWMATags()
     QSet<String> cleared;
     const QSet<String> attributes = AttributeNames(tag);
     for (const auto& frame : tag.Frames) {
+        if (!IsOfTheRecording(*frame, attributes)) continue;
         const String name = WMAAttributeToTagName(frame->Name);
         if (!name.isEmpty()) cleared.insert(rtl::UpperCase(name));
         if (IsUserText(*frame, attributes)) cleared.insert(rtl::UpperCase(frame->Name));
@@ -86,6 +96,7 @@ void TTags::LoadWMATags()
 
     for (int i = 0; i < tag.Count(); ++i) {
         TWMATagFrame& frame = *tag.Frames[size_t(i)];
+        if (!IsOfTheRecording(frame, attributes)) continue;
         if (frame.Name == u"WM/TrackNumber"_s) {
             // "n" or "n/m", as other programs write it; the zero-based "WM/Track" only stands in for it.
             const String text = frame.GetAsText().trimmed();

@@ -766,10 +766,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlacTotals, ::testing::Values(
     TotalCase{"ADeletedTotalTakesBothNames", {"TRACKNUMBER=3", "TRACKTOTAL=12", "DISCTOTAL=2"},
               {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}, {u"TOTALDISCS"_s, u"2"_s}}, {{u"TOTALTRACKS"_s, {}}},
               {{u"TRACKNUMBER"_s, u"3"_s}, {u"DISCTOTAL"_s, u"2"_s}}},
-    // The split deletes the total read before it, comment and all; the comment after it is still read.
+    // The split deletes the total read before it, comment and all; the comment after it is still read. An
+    // unchanged save keeps the number as the file held it, its total in it.
     TotalCase{"ASplitNumberReplacesAnEarlierTotal", {"TRACKTOTAL=12", "TRACKNUMBER=3/12", "TITLE=T"},
               {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}, {u"TITLE"_s, u"T"_s}}, {},
-              {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}, {u"TITLE"_s, u"T"_s}}}),
+              {{u"TRACKNUMBER"_s, u"3/12"_s}, {u"TITLE"_s, u"T"_s}}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---------------------------------------------------------------------------------------------

@@ -664,7 +664,7 @@ private:
 
 TEST(ID3v2Containers, WavChunkNamesAndOddChunks)
 {
-    for (const char* name : {"id3 ", "ID32"}) {
+    for (const char* name : {"id3 ", "ID32", "ID3 "}) {
         tags::TID3v2Tag tag;
         const Bytes wav = Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("LIST", Bytes(15, 'i')),
                                             ChunkLE("data", Bytes(8, 0)), ChunkLE(name, SmallTag)}));
@@ -675,7 +675,7 @@ TEST(ID3v2Containers, WavChunkNamesAndOddChunks)
         EXPECT_EQ(tag.SampleCount, 2);
     }
     tags::TID3v2Tag tag;
-    EXPECT_EQ(Load(tag, Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("ID3 ", SmallTag)}))), 1);
+    EXPECT_EQ(Load(tag, Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("Id3 ", SmallTag)}))), 1);
     EXPECT_EQ(tag.SourceFileType(), tags::sftWAVE);
     EXPECT_EQ(Load(tag, Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("id3 ", S("not a tag"))}))), 1);
     // Forms of other kinds with a tag right after their type

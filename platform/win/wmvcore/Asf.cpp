@@ -114,9 +114,8 @@ std::vector<uint8_t> Le(uint64_t v, int n) {
     return out;
 }
 
-// Records of a metadata or metadata library object; those of stream 0 and language 0 become
-// attributes, the others are kept as their raw bytes.
-bool ParseMetadata(const Object& o, std::vector<Attribute>& attrs, std::vector<std::vector<uint8_t>>& kept) {
+// Records of a metadata or metadata library object, each an attribute of its stream and language.
+bool ParseMetadata(const Object& o, std::vector<Attribute>& attrs) {
     const uint8_t* p = o.bytes.data() + kObjectHead;
     size_t size = o.bytes.size() - kObjectHead;
     if (size < 2) return false;
@@ -130,14 +129,12 @@ bool ParseMetadata(const Object& o, std::vector<Attribute>& attrs, std::vector<s
         const uint8_t* name = p + at + 12;
         const uint8_t* data = name + nameLen;
         size_t recordLen = 12 + nameLen + size_t(dataLen);
-        if (stream == 0 && lang == 0) {
-            std::vector<uint8_t> value(data, data + dataLen);
-            // A BOOL is two bytes here, four at the interface.
-            if (kFromFile[type] == Bool) value = Le(Get(data, std::min<int>(int(dataLen), 2)), 4);
-            attrs.push_back(Make(Utf16(name, nameLen), kFromFile[type], std::move(value)));
-        } else {
-            kept.emplace_back(p + at, p + at + recordLen);
-        }
+        std::vector<uint8_t> value(data, data + dataLen);
+        // A BOOL is two bytes here, four at the interface.
+        if (kFromFile[type] == Bool) value = Le(Get(data, std::min<int>(int(dataLen), 2)), 4);
+        attrs.push_back(Make(Utf16(name, nameLen), kFromFile[type], std::move(value)));
+        attrs.back().stream = stream;
+        attrs.back().language = lang;
         at += recordLen;
     }
     return true;
@@ -187,8 +184,8 @@ bool ParseExtContent(const Object& o, std::vector<Attribute>& attrs) {
 void PutMetadataRecord(std::vector<uint8_t>& out, const Attribute& a) {
     std::vector<uint8_t> value = a.value;
     if (a.type == Bool) value = Le(Get(a.value.data(), int(std::min<size_t>(a.value.size(), 4))) != 0, 2);
-    Put(out, 0, 2);
-    Put(out, 0, 2);
+    Put(out, a.language, 2);
+    Put(out, a.stream, 2);
     Put(out, 2 * (a.name.size() + 1), 2);
     Put(out, ToFile(a.type), 2);
     Put(out, value.size(), 4);
@@ -307,9 +304,8 @@ std::optional<Header> Header::Parse(const uint8_t* data, size_t size) {
             if (dataLen != o.bytes.size() - kObjectHead - 22) return std::nullopt;
             if (!SplitObjects(p + kObjectHead + 22, size_t(dataLen), h.extension_)) return std::nullopt;
             for (const Object& e : h.extension_) {
-                if (Same(e.guid, kMetadata) && !ParseMetadata(e, metadata, h.keptMetadata_)) return std::nullopt;
-                if (Same(e.guid, kMetadataLib) && !ParseMetadata(e, library, h.keptLibrary_))
-                    return std::nullopt;
+                if (Same(e.guid, kMetadata) && !ParseMetadata(e, metadata)) return std::nullopt;
+                if (Same(e.guid, kMetadataLib) && !ParseMetadata(e, library)) return std::nullopt;
             }
         }
     }
@@ -321,7 +317,8 @@ std::optional<Header> Header::Parse(const uint8_t* data, size_t size) {
     std::vector<Attribute> unique;
     for (Attribute& a : editable) {
         const bool repeated = std::any_of(unique.begin(), unique.end(), [&](const Attribute& u) {
-            return u.name == a.name && u.type == a.type && u.value == a.value;
+            return u.name == a.name && u.type == a.type && u.value == a.value && u.stream == a.stream &&
+                   u.language == a.language;
         });
         if (!repeated) unique.push_back(std::move(a));
     }
@@ -337,6 +334,7 @@ std::optional<Header> Header::Parse(const uint8_t* data, size_t size) {
     derived.push_back(Make(u"HasFileTransferStream", Bool, Le(transfer, 4), true));
     h.attributes = std::move(derived);
     h.attributes.insert(h.attributes.end(), editable.begin(), editable.end());
+    std::stable_sort(h.attributes.begin(), h.attributes.end(), ByStream());
     h.parsed_ = h.attributes;
     return h;
 }
@@ -344,7 +342,8 @@ std::optional<Header> Header::Parse(const uint8_t* data, size_t size) {
 std::vector<uint8_t> Header::Build(uint64_t restSize, uint64_t size) const {
     bool edited = attributes.size() != parsed_.size() ||
                   !std::equal(attributes.begin(), attributes.end(), parsed_.begin(), [](auto& a, auto& b) {
-                      return a.name == b.name && a.type == b.type && a.value == b.value;
+                      return a.name == b.name && a.type == b.type && a.value == b.value && a.stream == b.stream &&
+                             a.language == b.language;
                   });
     std::vector<Object> objects;
     if (!edited) {
@@ -353,12 +352,19 @@ std::vector<uint8_t> Header::Build(uint64_t restSize, uint64_t size) const {
         std::u16string content[5];
         bool contentTaken[5] = {};
         bool anyContent = false;
-        std::vector<uint8_t> ext, lib;
-        size_t extCount = 0, libCount = keptLibrary_.size();
-        for (const auto& r : keptLibrary_) lib.insert(lib.end(), r.begin(), r.end());
+        std::vector<uint8_t> ext, meta, lib;
+        size_t extCount = 0, metaCount = 0, libCount = 0;
         std::set<std::u16string> extNames;
         for (const Attribute& a : attributes) {
             if (a.readOnly) continue;
+            // An attribute of a stream goes into the metadata object; one of a language, or a GUID, only
+            // the metadata library can hold.
+            if (a.stream != 0 || a.language != 0) {
+                const bool library = a.language != 0 || a.type == Guid;
+                PutMetadataRecord(library ? lib : meta, a);
+                ++(library ? libCount : metaCount);
+                continue;
+            }
             // The first value of a name goes into the content description (its five strings) or the
             // extended one; further values, and what neither can hold, into the metadata library, which
             // stands ahead of them: readers that keep one value of a name keep the last one they meet.
@@ -381,26 +387,26 @@ std::vector<uint8_t> Header::Build(uint64_t restSize, uint64_t size) const {
         }
         auto headerExtension = [&] {
             std::vector<uint8_t> inner;
+            auto records = [&inner](const uint8_t* Guid, size_t Count, const std::vector<uint8_t>& Records) {
+                if (Count == 0) return;
+                std::vector<uint8_t> payload;
+                Put(payload, Count, 2);
+                payload.insert(payload.end(), Records.begin(), Records.end());
+                Object m = MakeObject(Guid, payload);
+                inner.insert(inner.end(), m.bytes.begin(), m.bytes.end());
+            };
+            bool metaPut = false;
             for (const Object& e : extension_) {
                 if (Same(e.guid, kMetadataLib)) continue;
-                if (Same(e.guid, kMetadata)) {
-                    if (keptMetadata_.empty()) continue;
-                    std::vector<uint8_t> payload;
-                    Put(payload, keptMetadata_.size(), 2);
-                    for (const auto& r : keptMetadata_) payload.insert(payload.end(), r.begin(), r.end());
-                    Object m = MakeObject(kMetadata, payload);
-                    inner.insert(inner.end(), m.bytes.begin(), m.bytes.end());
+                if (Same(e.guid, kMetadata)) {   // in its place
+                    if (!metaPut) records(kMetadata, metaCount, meta);
+                    metaPut = true;
                     continue;
                 }
                 inner.insert(inner.end(), e.bytes.begin(), e.bytes.end());
             }
-            if (libCount > 0) {
-                std::vector<uint8_t> payload;
-                Put(payload, libCount, 2);
-                payload.insert(payload.end(), lib.begin(), lib.end());
-                Object m = MakeObject(kMetadataLib, payload);
-                inner.insert(inner.end(), m.bytes.begin(), m.bytes.end());
-            }
+            if (!metaPut) records(kMetadata, metaCount, meta);
+            records(kMetadataLib, libCount, lib);
             std::vector<uint8_t> payload(kExtReserved, kExtReserved + 16);
             Put(payload, 6, 2);
             Put(payload, inner.size(), 4);
@@ -418,7 +424,7 @@ std::vector<uint8_t> Header::Build(uint64_t restSize, uint64_t size) const {
             }
             objects.push_back(o);
         }
-        if (!haveExt && libCount > 0) objects.push_back(headerExtension());
+        if (!haveExt && libCount + metaCount > 0) objects.push_back(headerExtension());
         if (anyContent) {
             std::vector<uint8_t> head, body;
             for (auto& s : content) {

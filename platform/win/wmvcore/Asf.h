@@ -19,6 +19,15 @@ struct Attribute {
     AttrType type = Binary;
     std::vector<uint8_t> value; // as the interface gives it: BOOL 4 bytes, strings with their 0 unit
     bool readOnly = false;      // derived from the file and stream properties
+    uint16_t stream = 0;        // 0: the file's; else the stream's of that number
+    uint16_t language = 0;      // the index into the language list
+};
+
+// Orders attributes by their stream (a stable sort keeps each stream's in their order).
+struct ByStream {
+    bool operator()(const Attribute& a, const Attribute& b) const { return a.stream < b.stream; }
+    bool operator()(const Attribute& a, uint16_t stream) const { return a.stream < stream; }
+    bool operator()(uint16_t stream, const Attribute& a) const { return stream < a.stream; }
 };
 
 // One entry of the codec list object.
@@ -46,14 +55,13 @@ public:
     std::vector<uint8_t> Build(uint64_t restSize, uint64_t size = 0) const;
     static constexpr uint64_t kPaddingMin = 24;
 
-    std::vector<Attribute> attributes; // read-only ones first
+    std::vector<Attribute> attributes; // by stream (ByStream), the file's read-only ones first
     std::vector<Codec> codecs;         // empty when the file has no readable codec list
     uint64_t originalSize = 0;         // size of the header object as parsed
 
 private:
     std::vector<Object> objects_;      // the header's children, in file order
     std::vector<Object> extension_;    // children of the header extension object
-    std::vector<std::vector<uint8_t>> keptMetadata_, keptLibrary_; // records of other streams
     std::vector<Attribute> parsed_;    // the attributes as parsed, to tell whether any was edited
     uint8_t reserved_[2] = {1, 2};
 };

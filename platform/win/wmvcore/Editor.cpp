@@ -3,6 +3,7 @@
 #include "win/wmvcore/Asf.h"
 #include "win/wmvcore/wmsdk.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -130,18 +131,21 @@ public:
             *type = c.type == 1 ? WMT_CODECINFO_VIDEO : c.type == 2 ? WMT_CODECINFO_AUDIO : WMT_CODECINFO_UNKNOWN;
         return S_OK;
     }
+    // Each stream's attributes are numbered apart, stream 0's (the file's) first.
     HRESULT STDMETHODCALLTYPE GetAttributeCountEx(WORD stream, WORD* count) override {
         if (!header_) return NS_E_INVALID_REQUEST;
-        if (!count) return E_INVALIDARG;
-        *count = stream == 0 ? WORD(header_->attributes.size()) : 0;
+        if (!count || stream > kLastStream) return E_INVALIDARG;
+        const auto [first, last] = Group(stream);
+        *count = WORD(last - first);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetAttributeByIndexEx(WORD stream, WORD index, LPWSTR name, WORD* nameLen,
                                                     WMT_ATTR_DATATYPE* type, WORD* lang, BYTE* value,
                                                     DWORD* valueLen) override {
         if (!header_) return NS_E_INVALID_REQUEST;
-        if (stream != 0 || index >= header_->attributes.size() || !nameLen || !valueLen) return E_INVALIDARG;
-        const asf::Attribute& a = header_->attributes[index];
+        const size_t at = Find(stream, index);
+        if (at == kNone || !nameLen || !valueLen) return E_INVALIDARG;
+        const asf::Attribute& a = header_->attributes[at];
         WORD needName = WORD(a.name.size() + 1);
         DWORD needValue = DWORD(InterfaceSize(a));
         if ((name && *nameLen < needName) || (value && *valueLen < needValue)) {
@@ -152,7 +156,7 @@ public:
         *nameLen = needName;
         *valueLen = needValue;
         if (type) *type = WMT_ATTR_DATATYPE(a.type);
-        if (lang) *lang = 0;
+        if (lang) *lang = a.language;
         if (name) std::memcpy(name, a.name.c_str(), needName * sizeof(WCHAR));
         if (value) {
             if (needValue != a.value.size()) {
@@ -166,10 +170,12 @@ public:
     HRESULT STDMETHODCALLTYPE AddAttribute(WORD stream, LPCWSTR name, WORD* index, WMT_ATTR_DATATYPE type,
                                            WORD lang, const BYTE* value, DWORD len) override {
         if (!header_) return NS_E_INVALID_REQUEST;
-        if (stream != 0 || lang != 0 || !name || !*name || unsigned(type) > WMT_TYPE_GUID || (len && !value))
+        if (stream > kLastStream || !name || !*name || unsigned(type) > WMT_TYPE_GUID || (len && !value))
             return E_INVALIDARG;
         asf::Attribute a;
         a.name = name;
+        a.stream = stream;
+        a.language = lang;
         if (asf::IsReadOnlyName(a.name)) return NS_E_ATTRIBUTE_READ_ONLY;
         a.type = asf::AttrType(type);
         static const DWORD fixed[7] = {4, 0, 0, 4, 8, 2, 16};
@@ -185,19 +191,34 @@ public:
                 a.value.insert(a.value.end(), {0, 0});
         }
         if (header_->attributes.size() >= 0xFFFF) return E_OUTOFMEMORY;
-        header_->attributes.push_back(std::move(a));
-        if (index) *index = WORD(header_->attributes.size() - 1);
+        const auto [first, last] = Group(stream);
+        header_->attributes.insert(last, std::move(a));
+        if (index) *index = WORD(last - first);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE DeleteAttribute(WORD stream, WORD index) override {
         if (!header_) return NS_E_INVALID_REQUEST;
-        if (stream != 0 || index >= header_->attributes.size()) return E_INVALIDARG;
-        if (header_->attributes[index].readOnly) return NS_E_ATTRIBUTE_READ_ONLY;
-        header_->attributes.erase(header_->attributes.begin() + index);
+        const size_t at = Find(stream, index);
+        if (at == kNone) return E_INVALIDARG;
+        if (header_->attributes[at].readOnly) return NS_E_ATTRIBUTE_READ_ONLY;
+        header_->attributes.erase(header_->attributes.begin() + ptrdiff_t(at));
         return S_OK;
     }
 
 private:
+    static constexpr WORD kLastStream = 127;
+    static constexpr size_t kNone = size_t(-1);
+
+    // The attributes of one stream, which the header keeps together in the order of the streams.
+    std::pair<std::vector<asf::Attribute>::iterator, std::vector<asf::Attribute>::iterator> Group(WORD stream) {
+        return std::equal_range(header_->attributes.begin(), header_->attributes.end(), stream, asf::ByStream());
+    }
+    // Where the index-th attribute of the stream stands among all, kNone where it has none such.
+    size_t Find(WORD stream, WORD index) {
+        const auto [first, last] = Group(stream);
+        return index < last - first ? size_t(first - header_->attributes.begin()) + index : kNone;
+    }
+
     HRESULT Read(int fd) {
         struct stat st {};
         uint8_t head[30];

@@ -572,3 +572,93 @@ TEST(EditorFactory, FailureCodes) {
 }
 
 } // namespace
+
+namespace {
+
+// Name to text (a number "#") and language of one stream's attributes.
+std::map<std::u16string, std::pair<std::u16string, WORD>> StreamTexts(IWMHeaderInfo3* info, WORD stream) {
+    std::map<std::u16string, std::pair<std::u16string, WORD>> out;
+    WORD count = 0;
+    EXPECT_EQ(info->GetAttributeCountEx(stream, &count), S_OK);
+    for (WORD i = 0; i < count; ++i) {
+        WORD nameLen = 64, lang = 0;
+        DWORD len = 256;
+        WMT_ATTR_DATATYPE type;
+        std::u16string name(64, u'\0');
+        std::vector<BYTE> value(256);
+        EXPECT_EQ(info->GetAttributeByIndexEx(stream, i, name.data(), &nameLen, &type, &lang, value.data(), &len), S_OK);
+        name.resize(nameLen - 1);
+        value.resize(len);
+        out[name] = {type == WMT_TYPE_STRING ? AsText(value) : u"#", lang};
+    }
+    return out;
+}
+
+} // namespace
+
+// Attributes of a language or a stream (as mutagen and Windows' own writers put some) are read with their
+// language and under their stream; a stream's are numbered apart, and an edit keeps each where it was.
+TEST_F(EditorTest, AttributesOfALanguageOrAStreamKeepTheirPlace) {
+    TW_REQUIRE_TOOL("/usr/bin/python3", "import mutagen.asf");
+    const QString file = Copy("wma");
+    auto r = RunProgram("/usr/bin/python3", {"-c", "import sys; from mutagen.asf import ASF, ASFUnicodeAttribute as U; "
+                                                   "f = ASF(sys.argv[1]); f['WM/AlbumTitle'] = [U('Lang Album', language=1)]; "
+                                                   "f['WM/Composer'] = [U('Stream Composer', stream=1)]; f.save()",
+                                             file});
+    ASSERT_TRUE(r.Ok()) << r.Describe();
+    {
+        Session s(file);
+        ASSERT_EQ(s.openResult, S_OK);
+        const auto file0 = StreamTexts(s.info, 0);
+        ASSERT_TRUE(file0.count(u"WM/AlbumTitle"));
+        EXPECT_EQ(file0.at(u"WM/AlbumTitle"), std::make_pair(std::u16string(u"Lang Album"), WORD(1)));
+        EXPECT_EQ(file0.count(u"WM/Composer"), 0u);
+        const auto stream1 = StreamTexts(s.info, 1);
+        EXPECT_EQ(stream1.size(), 1u);
+        ASSERT_TRUE(stream1.count(u"WM/Composer"));
+        EXPECT_EQ(stream1.at(u"WM/Composer").first, u"Stream Composer");
+        WORD count = 9;
+        EXPECT_EQ(s.info->GetAttributeCountEx(2, &count), S_OK);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(s.info->GetAttributeCountEx(128, &count), E_INVALIDARG);
+        BYTE none[4] = {};
+        WORD nameLen = 4;
+        DWORD len = 4;
+        EXPECT_EQ(s.info->GetAttributeByIndexEx(1, 1, nullptr, &nameLen, nullptr, nullptr, none, &len), E_INVALIDARG);
+        // An edit of the file's title, and a new attribute of stream 2 in language 3.
+        WORD index = 0;
+        const auto title = Text(u"Edited");
+        EXPECT_EQ(s.info->AddAttribute(2, u"WM/Mood", &index, WMT_TYPE_STRING, 3, Text(u"Calm").data(), 10), S_OK);
+        EXPECT_EQ(index, 0);
+        EXPECT_EQ(s.info->AddAttribute(1, u"WM/Writer", &index, WMT_TYPE_STRING, 0, Text(u"W").data(), 4), S_OK);
+        EXPECT_EQ(index, 1);
+        EXPECT_EQ(s.info->AddAttribute(128, u"WM/Writer", &index, WMT_TYPE_STRING, 0, Text(u"W").data(), 4), E_INVALIDARG);
+        WORD n = 0;
+        s.info->GetAttributeCountEx(0, &n);
+        for (WORD i = 0; i < n; ++i) {
+            WORD nl = 64, lang = 0;
+            DWORD vl = 256;
+            WMT_ATTR_DATATYPE type;
+            std::u16string name(64, u'\0');
+            std::vector<BYTE> value(256);
+            s.info->GetAttributeByIndexEx(0, i, name.data(), &nl, &type, &lang, value.data(), &vl);
+            if (name.substr(0, nl - 1) == u"Title") {
+                EXPECT_EQ(s.info->DeleteAttribute(0, i), S_OK);
+                break;
+            }
+        }
+        EXPECT_EQ(s.info->AddAttribute(0, u"Title", &index, WMT_TYPE_STRING, 0, title.data(), DWORD(title.size())), S_OK);
+        EXPECT_EQ(s.info->DeleteAttribute(1, 1), S_OK);   // the writer again
+        EXPECT_EQ(s.info->DeleteAttribute(1, 1), E_INVALIDARG);
+        ASSERT_EQ(s.editor->Flush(), S_OK);
+    }
+    r = RunProgram("/usr/bin/python3",
+                   {"-c", "import sys; from mutagen.asf import ASF; f = ASF(sys.argv[1]); "
+                          "print(sorted((k, str(v), v.language or 0, v.stream or 0) for k, vs in f.tags.items() for v in vs "
+                          "if k in ('Title', 'WM/AlbumTitle', 'WM/Composer', 'WM/Mood', 'WM/Writer')))",
+                    file});
+    ASSERT_TRUE(r.Ok()) << r.Describe();
+    EXPECT_EQ(QString::fromUtf8(r.Out).trimmed().toStdString(),
+              "[('Title', 'Edited', 0, 0), ('WM/AlbumTitle', 'Lang Album', 1, 0), ('WM/Composer', 'Stream Composer', 0, 1), "
+              "('WM/Mood', 'Calm', 3, 2), ('WM/Mood', 'calm', 0, 0)]");
+}

@@ -52,8 +52,13 @@ struct FakeInfo final : HeaderInfo {
     {
         return Call("codec"), Fail;
     }
-    HRESULT GetAttributeCountEx(uint16_t, uint16_t* Count) override
+    HRESULT GetAttributeCountEx(uint16_t Stream, uint16_t* Count) override
     {
+        // The one attribute is the file's: its streams have none.
+        if (Stream != 0) {
+            *Count = 0;
+            return Ok;
+        }
         const HRESULT hr = Call("count", "count");
         if (hr == Ok) *Count = 1;
         return hr;
