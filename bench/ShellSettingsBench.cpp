@@ -88,13 +88,13 @@ int main(int argc, char** argv) {
 
     // ---- GetProfiles: 100 and 1,000 profiles, and cat over the same files ----
     engine::TAppParams& p = engine::AppParams;
-    const String profilesDir = p.ProfilesDir;
+    const String profilesDir = p.ProfilesDir, userProfilesDir = p.UserProfilesDir;
     const QStringList small = MakeProfiles(w, files.filePath(QStringLiteral("p100")), 100);
     const QStringList large = MakeProfiles(w, files.filePath(QStringLiteral("p1000")), 1000);
     ::sync();
     // Ours and cat's best over the same files, measured alternately.
     auto profiles = [&](const QString& Folder, const QStringList& Files) {
-        p.ProfilesDir = Folder;
+        p.ProfilesDir = p.UserProfilesDir = Folder;
         bench_support::TPair pair;
         for (int round = 0; round < 7; ++round)
             pair.Add(Time([&] { w->GetProfiles(); }),
@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
     const bench_support::TPair get100 = profiles(files.filePath(QStringLiteral("p100")), small);
     const bench_support::TPair get1000 = profiles(files.filePath(QStringLiteral("p1000")), large);
     p.ProfilesDir = profilesDir;
+    p.UserProfilesDir = userProfilesDir;
     std::printf("GetProfiles: 100 profiles %.2f ms (cat %.2f ms), 1,000 profiles %.2f ms (cat %.2f ms)\n",
                 get100.Ours * 1e3, get100.Peer * 1e3, get1000.Ours * 1e3, get1000.Peer * 1e3);
     ok &= bench_support::Check("GetProfiles: 1,000 profiles / 100 profiles", get1000.Ours / get100.Ours,

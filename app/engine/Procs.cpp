@@ -165,6 +165,7 @@ void InitAppParams(TAppParams& Params) {
     Params.IniName = dir + QStringLiteral("/TunewrightApp.ini");
     Params.AudioBitratesFile = Params.DataDir + QStringLiteral("/audio_bitrates.txt");
     Params.ProfilesDir = dir + QStringLiteral("/profiles");
+    Params.UserProfilesDir = Params.ProfilesDir;
     Params.LastProfileFile = Params.ProfilesDir + QStringLiteral("/__Last.ini");
     Params.ColorProgressDark = 0x683F2D;
     Params.ColorProgressLight = 0xFF0000;

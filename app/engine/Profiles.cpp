@@ -2,9 +2,13 @@
 #include "app/engine/Profiles.h"
 
 #include <QCollator>
+#include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "app/engine/EncoderParams.h"
 #include "app/engine/Procs.h"
@@ -167,6 +171,7 @@ bool AP_AddProfile(TProfileList& List, const String& fName) {
         return false;
 
     TProfileInfo info;
+    info.FileName = fName;
     info.ShortFileName = rtl::ExtractFileName(fName);
     info.DisplayName = ini.ReadString(SecMain, QStringLiteral("DisplayName"), String());
     if (info.DisplayName.isEmpty()) info.DisplayName = rtl::ChangeFileExt(info.ShortFileName, String());
@@ -216,22 +221,56 @@ int StrArrayToInt(const String& Str, const QStringList& Strings, const std::vect
     return Default;
 }
 
-TProfileCombo GetProfiles(const String& ProfilesDir, const String& LastProfileFile, const TEngineTexts& Texts) {
+String ProfileFileProblem(const String& File) {
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(File);
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0) return QStringLiteral("does not exist");
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("is a folder");
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("is not a regular file");
+    if (st.st_size > MaxProfileSize)
+        return QStringLiteral("is too large to be a profile (%1 bytes; a profile has at most %2)").arg(st.st_size).arg(MaxProfileSize);
+    return String();
+}
+
+QStringList ProfilesFolders(const TAppParams& Params) {
+    const String user = rtl::ExcludeTrailingPathDelimiter(Params.UserProfilesDir);
+    const String shipped = rtl::ExcludeTrailingPathDelimiter(Params.ProfilesDir);
+    if (user.isEmpty() || user == shipped) return {shipped};
+    return {user, shipped};
+}
+
+TProfileCombo GetProfiles(const QStringList& Folders, const String& LastProfileFile, const TEngineTexts& Texts) {
     TProfileCombo combo;
     combo.Items << Texts.cbProfile_TheLastSessionSettings << Texts.cbProfile_DefaultSettings;
 
-    rtl::TStringList files;
-    base::CollectFiles(QStringLiteral("*.ini"), ProfilesDir, &files, true);
     // The names in a sorted string list's order (by the locale, without regard to case), with each name's
-    // collation key made once rather than the texts folded and collated again in every comparison.
+    // collation key made once rather than the texts folded and collated again in every comparison. A name
+    // an earlier folder holds is that folder's.
     const QCollator collator;
     std::vector<std::pair<QCollatorSortKey, String>> names;
-    names.reserve(size_t(files.Count()));
-    for (int i = 0; i < files.Count(); ++i) names.emplace_back(collator.sortKey(files[i].toCaseFolded()), files[i]);
+    QSet<String> taken;
+    for (const String& folder : Folders) {
+        rtl::TStringList files;
+        base::CollectFiles(QStringLiteral("*.ini"), folder, &files, true);
+        for (int i = 0; i < files.Count(); ++i) {
+            const String name = rtl::ExtractFileName(files[i]);
+            if (taken.contains(name)) continue;
+            taken.insert(name);
+            names.emplace_back(collator.sortKey(name.toCaseFolded()), files[i]);
+        }
+    }
     std::sort(names.begin(), names.end(), [](const auto& A, const auto& B) { return A.first.compare(B.first) < 0; });
     const String last = rtl::ExpandFileName(LastProfileFile);
-    for (const auto& [key, name] : names)
-        if (rtl::ExpandFileName(name) != last) AP_AddProfile(combo.List, name);
+    for (const auto& [key, file] : names) {
+        if (rtl::ExpandFileName(file) == last) continue;
+        // Read at every start: a file that is no profile by its kind or size is named and left unread.
+        const String problem = ProfileFileProblem(file);
+        if (!problem.isEmpty()) {
+            combo.Skipped << file + u' ' + problem + QStringLiteral("; not listed");
+            continue;
+        }
+        AP_AddProfile(combo.List, file);
+    }
 
     try {
         SortProfiles(combo.List, static_cast<int>(combo.List.size()) - 1);
@@ -249,13 +288,13 @@ int FindProfileItem(const TProfileCombo& Combo, const String& ShortFileName) {
     return 0;
 }
 
-TProfileChoice ProfileForItem(const TProfileCombo& Combo, int Index, const String& ProfilesDir, String& FileName) {
+TProfileChoice ProfileForItem(const TProfileCombo& Combo, int Index, String& FileName) {
     if (Index == 0) return pcLastSession;
     if (Index == 1) return pcDefaults;
     if (Index < 0 || Combo.List.empty()) return pcNothing;
     size_t entry = static_cast<size_t>(Index - 2);
     if (entry >= Combo.List.size()) entry = 0;
-    FileName = rtl::ExcludeTrailingPathDelimiter(ProfilesDir) + u'/' + Combo.List[entry].ShortFileName;
+    FileName = Combo.List[entry].FileName;
     return pcFile;
 }
 

@@ -14,6 +14,9 @@ namespace engine {
 
 using TProfileList = std::vector<TProfileInfo>;
 
+// A profile is a few hundred bytes: a file much larger is no profile, and is never read whole.
+constexpr qint64 MaxProfileSize = 1 << 20;
+
 // Writes the panel to PresetFile (created, or replaced with its other keys kept). ProfileType and
 // SortIndex are accepted for the callers and not written. File errors raise the run-time library's errors.
 void SaveProfile(const TEncoderPanel& Panel, const String& PresetFile, const String& ProfileType, const String& SortIndex);
@@ -23,6 +26,12 @@ void LoadProfile(TEncoderPanel& Panel, const String& PresetFile);
 
 // Appends the profile fName to List when it is a profile of this program; false otherwise.
 bool AP_AddProfile(TProfileList& List, const String& fName);
+// Why File (links followed) cannot be read as a profile without reading it: missing, a folder, no regular
+// file (a FIFO could block), larger than MaxProfileSize; empty when it may be read.
+String ProfileFileProblem(const String& File);
+// The folders profiles are found in, in the order they are looked in: the user's, then the shipped one
+// (one folder when they are the same).
+QStringList ProfilesFolders(const TAppParams& Params);
 // Sorts entries 0..High by SortIndex, ascending (entries of equal keys may change places).
 void SortProfiles(TProfileList& List, int High);
 // The integer beside the first string equal to Str (both upper-cased with IgnoreCase), or Default; also
@@ -35,16 +44,18 @@ struct TProfileCombo {
     TProfileList List;
     QStringList Items;
     int ItemIndex = 0;
+    QStringList Skipped; // the files left out unread, each with the reason
 };
-// Every profile of ProfilesDir but LastProfileFile, sorted.
-TProfileCombo GetProfiles(const String& ProfilesDir, const String& LastProfileFile, const TEngineTexts& Texts);
+// Every profile of the folders but LastProfileFile, sorted; a name an earlier folder holds hides the
+// later folders' file of that name. A file that cannot be a profile (ProfileFileProblem) is not read.
+TProfileCombo GetProfiles(const QStringList& Folders, const String& LastProfileFile, const TEngineTexts& Texts);
 // The combo item of the profile saved as ShortFileName (compared upper-cased), or 0 when none is.
 int FindProfileItem(const TProfileCombo& Combo, const String& ShortFileName);
 
 // What choosing combo item Index loads.
 enum TProfileChoice { pcNothing, pcLastSession, pcDefaults, pcFile };
 // pcFile sets FileName to the profile's path (the first profile's when Index is past the list).
-TProfileChoice ProfileForItem(const TProfileCombo& Combo, int Index, const String& ProfilesDir, String& FileName);
+TProfileChoice ProfileForItem(const TProfileCombo& Combo, int Index, String& FileName);
 
 // How one item of the profile combo is drawn.
 struct TProfileItemLook {

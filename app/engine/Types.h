@@ -62,6 +62,9 @@ struct TAppParams {
     String LnkShortName;
     String AudioBitratesFile;
     String ProfilesDir;
+    // Where the user's own profiles are saved and found first: the shipped folder while it can be written,
+    // else the one beside the settings (with the last session's profile).
+    String UserProfilesDir;
     String LastProfileFile;
     String LogDir;
     TColor ColorProgressDark = 0;
@@ -218,6 +221,7 @@ struct TProfileInfo {
     TColor BgColor = 0;
     TColor FontColor = 0;
     bool Extract = false;
+    String FileName; // the profile's path, in whichever profiles folder it was found
 };
 
 struct TColumnInfo {

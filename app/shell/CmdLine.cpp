@@ -17,6 +17,7 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -42,10 +43,8 @@ constexpr TOptionHelp OptionHelp[] = {
     {u"-MEDIAINFO=FILE", u"the media analysis library"},
     {u"-TOOLS=FOLDER", u"a folder holding FFmpeg/ffmpeg, FFmpeg/ffplay and MediaInfo/libmediainfo.so.0"},
     {u"--help", u"this text"},
+    {u"--", u"the end of the options: every argument after it is a file or a list, \"-\" in front or not"},
 };
-
-// A profile is a few hundred bytes: anything much larger is not one, and is not read whole.
-constexpr qint64 MaxProfileSize = 1 << 20;
 
 // A file list is read whole into memory: 64 MB holds hundreds of thousands of lines of long paths, and
 // anything larger (a sparse file of a gigabyte) is no list anybody wrote.
@@ -66,6 +65,16 @@ bool OneOf(const String& Test, std::initializer_list<const char16_t*> Texts) {
 }
 
 bool IsHelpOption(const String& Test) { return OneOf(Test, {u"--HELP", u"-HELP", u"-H", u"-?"}); }
+
+// The argument that ends the options.
+bool IsEndOfOptions(const String& Arg) { return Arg == QStringLiteral("--"); }
+
+// Whether the working folder holds an entry of this very name, a link to nothing too: a shell's "*" gives
+// such names as arguments, and one that reads as an option must not act as one unseen.
+bool NamesAnEntry(const String& Arg) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(Arg).constData(), &st) == 0;
+}
 
 void SetToolIfExists(String& Field, const String& Path) {
     if (rtl::FileExists(Path)) Field = Path;
@@ -91,8 +100,39 @@ void ApplyToolOption(const String& Option, const String& Typed, const String& Pa
     if (Actions.BadOption) Actions.BadOption(QStringLiteral("%1%2: %3").arg(Option, Path.isEmpty() ? Typed : Path, problem));
 }
 
-bool StatPath(const String& Path, struct stat& St) {
-    return !Path.isEmpty() && ::stat(QFile::encodeName(Path).constData(), &St) == 0;
+bool Exists(const String& Path) {
+    struct stat st {};
+    return !Path.isEmpty() && ::stat(QFile::encodeName(Path).constData(), &st) == 0;
+}
+
+// The options, by the upper-case copy of an argument: a prefix takes a value, the others match whole.
+enum TOption {
+    otNone, otFFmpeg, otFFplay, otMediaInfo, otTools, otAutoConvert, otAutoClose, otProfile, otRename,
+    otOverwrite, otSkip, otSilent0, otSilent1, otSilent2, otOutDir, otOutFile, otHelp
+};
+
+struct TPrefixOption {
+    const char16_t* Prefix;
+    TOption Option;
+};
+constexpr TPrefixOption PrefixOptions[] = {
+    {u"-FFMPEG=", otFFmpeg}, {u"-FFPLAY=", otFFplay}, {u"-MEDIAINFO=", otMediaInfo}, {u"-TOOLS=", otTools},
+    {u"-PROFILE=", otProfile}, {u"-OUTDIR=", otOutDir}, {u"-OUTFILE=", otOutFile},
+};
+
+TOption OptionOf(const String& Test) {
+    for (const TPrefixOption& o : PrefixOptions)
+        if (Test.startsWith(QStringView(o.Prefix))) return o.Option;
+    if (Test == QStringLiteral("-AUTOCONVERT")) return otAutoConvert;
+    if (Test == QStringLiteral("-AUTOCLOSE")) return otAutoClose;
+    if (OneOf(Test, {u"-OVERWRITE=0", u"-OVERWRITE=FALSE", u"-OVERWRITE=RENAME"})) return otRename;
+    if (OneOf(Test, {u"-OVERWRITE=1", u"-OVERWRITE=TRUE", u"-OVERWRITE=OVERWRITE"})) return otOverwrite;
+    if (OneOf(Test, {u"-OVERWRITE=2", u"-OVERWRITE=SKIP"})) return otSkip;
+    if (OneOf(Test, {u"-SILENT=0", u"-SILENT=FALSE"})) return otSilent0;
+    if (OneOf(Test, {u"-SILENT", u"-SILENT=1", u"-SILENT=TRUE"})) return otSilent1;
+    if (OneOf(Test, {u"-SILENT=2", u"-SILENT=NOERRORS"})) return otSilent2;
+    if (IsHelpOption(Test)) return otHelp;
+    return otNone;
 }
 
 void ApplyProfileOption(const String& Value, engine::TAppParams& Params, const TRunParamsActions& Actions) {
@@ -101,7 +141,7 @@ void ApplyProfileOption(const String& Value, engine::TAppParams& Params, const T
         return;
     }
     String reason;
-    const String file = FindProfileFile(Value, Params.ProfilesDir, reason);
+    const String file = FindProfileFile(Value, engine::ProfilesFolders(Params), reason);
     if (file.isEmpty()) {
         if (Actions.BadProfile) Actions.BadProfile(Value, reason);
         return;
@@ -141,40 +181,35 @@ String NotFoundReason(const String& Path, const String& NotFound, const String& 
     return text;
 }
 
-String FindProfileFile(const String& Value, const String& ProfilesDir, String& Reason) {
+String FindProfileFile(const String& Value, const QStringList& ProfilesDirs, String& Reason) {
     Reason.clear();
     String name = Value;
     if (rtl::ExtractFileExt(name).toUpper() != QStringLiteral(".INI")) name += QStringLiteral(".ini");
-    const String here = CommandLinePath(name);
-    struct stat st {};
-    bool found = StatPath(here, st);
-    String file = here;
-    if (!found && rtl::ExtractFilePath(name).isEmpty()) {
-        file = rtl::ExcludeTrailingPathDelimiter(ProfilesDir) + u'/' + name;
-        found = StatPath(file, st);
-    }
-    if (!found) {
-        if (file == here) {
-            Reason = file + QStringLiteral(" does not exist");
+    // The working folder's file first; a bare name then in each profiles folder, the user's first.
+    QStringList candidates{CommandLinePath(name)};
+    if (rtl::ExtractFilePath(name).isEmpty())
+        for (const String& dir : ProfilesDirs) candidates << rtl::ExcludeTrailingPathDelimiter(dir) + u'/' + name;
+    const auto found = std::find_if(candidates.begin(), candidates.end(), Exists);
+    if (found == candidates.end()) {
+        if (candidates.size() == 1) {
+            Reason = candidates[0] + QStringLiteral(" does not exist");
             return String();
         }
-        Reason = QStringLiteral("no such profile (neither %1 nor %2 exists)").arg(here, file);
-        QStringList names = QDir(ProfilesDir).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
-        for (String& n : names) n = rtl::ChangeFileExt(n, String());
-        if (!names.isEmpty()) Reason += QStringLiteral("; the profiles folder holds ") + names.join(QStringLiteral(", "));
+        Reason = candidates.size() == 2 ? QStringLiteral("no such profile (neither %1 nor %2 exists)").arg(candidates[0], candidates[1])
+                                        : QStringLiteral("no such profile (none of %1 exists)").arg(candidates.join(QStringLiteral(", ")));
+        QStringList names;
+        for (const String& dir : ProfilesDirs)
+            for (const String& n : QDir(dir).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name))
+                if (!names.contains(rtl::ChangeFileExt(n, String()))) names << rtl::ChangeFileExt(n, String());
+        if (!names.isEmpty())
+            Reason += (ProfilesDirs.size() > 1 ? QStringLiteral("; the profiles folders hold ") : QStringLiteral("; the profiles folder holds ")) +
+                      names.join(QStringLiteral(", "));
         return String();
     }
-    if (S_ISDIR(st.st_mode)) {
-        Reason = file + QStringLiteral(" is a folder");
-        return String();
-    }
-    // A device or a FIFO could block or never end.
-    if (!S_ISREG(st.st_mode)) {
-        Reason = file + QStringLiteral(" is not a regular file");
-        return String();
-    }
-    if (st.st_size > MaxProfileSize) {
-        Reason = file + QStringLiteral(" is too large to be a profile");
+    const String file = *found;
+    // A device or a FIFO could block or never end, and a large file is no profile.
+    if (const String problem = engine::ProfileFileProblem(file); !problem.isEmpty()) {
+        Reason = file + u' ' + problem;
         return String();
     }
     QFile probe(file);
@@ -200,31 +235,41 @@ String FindProfileFile(const String& Value, const String& ProfilesDir, String& R
 }
 
 bool AsksToAutoConvert(const QStringList& Args) {
-    for (const String& a : Args)
-        if (rtl::Trim(a).toUpper() == QStringLiteral("-AUTOCONVERT")) return true;
+    for (const String& a : Args) {
+        if (IsEndOfOptions(a)) break;
+        if (a.toUpper() == QStringLiteral("-AUTOCONVERT")) return true;
+    }
     return false;
 }
 
 bool AsksForHelp(const QStringList& Args) {
-    for (const String& a : Args)
-        if (IsHelpOption(rtl::Trim(a).toUpper())) return true;
+    for (const String& a : Args) {
+        if (IsEndOfOptions(a)) break;
+        if (IsHelpOption(a.toUpper())) return true;
+    }
     return false;
 }
 
 String UsageText() {
     String text = QStringLiteral(
-        "Usage: tunewright [options] [media files] [file lists (.lst)]\n"
+        "Usage: tunewright [options] [--] [media files] [file lists (.lst)]\n"
         "Converts the sound of media files to MP3 or WAV, or copies the audio stream out. With a display the\n"
         "main window opens with the files listed; -AUTOCONVERT converts them at once, with or without one.\n"
-        "Options are not case-sensitive; paths are taken from the working folder, and ~/ is the home folder.\n\n"
+        "Option names are not case-sensitive (-autoconvert is -AUTOCONVERT); values and file names are taken\n"
+        "as given, with their case, blanks and quotes (-PROFILE=extract looks for extract.ini, not EXTRACT.ini;\n"
+        "only DEFAULT is a word in any case). Paths are taken from the working folder, and ~/ is the home folder.\n"
+        "An argument that reads as an option is one: write a file whose name starts with \"-\" as ./-name, or put\n"
+        "-- before the files. An option that is also the name of something in the working folder (as a shell's\n"
+        "* may give) is taken as neither, and named.\n\n"
         "Options:\n");
     for (const TOptionHelp& o : OptionHelp)
         text += QStringLiteral("  %1\n      %2\n").arg(String::fromUtf16(o.Option), String::fromUtf16(o.Text));
     text += QStringLiteral(
-        "\nAn unattended run prints the files it wrote on standard output, one a line, and its messages on\n"
-        "standard error. Exit status: 0 every file converted or skipped; 1 a file failed or the run was\n"
-        "stopped; 2 nothing was converted (a mistake on the command line, no encoder, nothing to convert);\n"
-        "TERM, INT and HUP stop the run, remove the unfinished output and end the program by that signal.\n");
+        "\nAn unattended run prints the files it wrote on standard output, one a line, once the whole run has\n"
+        "ended, and its messages on standard error. Exit status: 0 every file converted or skipped; 1 a file\n"
+        "failed or the run was stopped; 2 nothing was converted (a mistake on the command line, no encoder,\n"
+        "nothing to convert); TERM, INT and HUP stop the run, remove the unfinished output and end the program\n"
+        "by that signal.\n");
     return text;
 }
 
@@ -242,81 +287,99 @@ QStringList ProcessArgs() {
     return args;
 }
 
-void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const TRunParamsActions& Actions) {
-    engine::TRunParams& rp = Params.RunParams;
-    for (const String& raw : Args) {
-        const String arg = rtl::Trim(raw);
-        const String test = arg.toUpper();
-        auto value = [&](int PrefixLength) { return String(arg.mid(PrefixLength)).remove(u'"'); };
-        auto path = [&](int PrefixLength) { return CommandLinePath(value(PrefixLength)); };
+namespace {
 
-        if (test.startsWith(QStringLiteral("-FFMPEG="))) {
-            ApplyToolOption(QStringLiteral("-FFMPEG="), value(8), path(8), Params.ffmpeg, Actions);
-        } else if (test.startsWith(QStringLiteral("-FFPLAY="))) {
-            ApplyToolOption(QStringLiteral("-FFPLAY="), value(8), path(8), Params.ffplay, Actions);
-        } else if (test.startsWith(QStringLiteral("-MEDIAINFO="))) {
-            ApplyToolOption(QStringLiteral("-MEDIAINFO="), value(11), path(11), Params.MediaInfoDll, Actions);
-        } else if (test.startsWith(QStringLiteral("-TOOLS="))) {
-            const String dir = TrimFolderTail(path(7));
-            String problem = PathProblem(dir, true);
-            if (problem.isEmpty()) {
-                Params.ToolsDir = dir;
-                SetToolIfExists(Params.ffmpeg, dir + QStringLiteral("/FFmpeg/ffmpeg"));
-                SetToolIfExists(Params.ffplay, dir + QStringLiteral("/FFmpeg/ffplay"));
-                SetToolIfExists(Params.MediaInfoDll, dir + QStringLiteral("/MediaInfo/libmediainfo.so.0"));
-                // A folder holding none of the tools is as much a mistake as one that is not there.
-                if (!rtl::FileExists(dir + QStringLiteral("/FFmpeg/ffmpeg")) &&
-                    !rtl::FileExists(dir + QStringLiteral("/FFmpeg/ffplay")) &&
-                    !rtl::FileExists(dir + QStringLiteral("/MediaInfo/libmediainfo.so.0")))
-                    problem = QStringLiteral("none of FFmpeg/ffmpeg, FFmpeg/ffplay, MediaInfo/libmediainfo.so.0 is in it");
-            }
-            if (!problem.isEmpty() && Actions.BadOption)
-                Actions.BadOption(QStringLiteral("-TOOLS=%1: %2").arg(dir.isEmpty() ? value(7) : dir, problem));
-        } else if (test == QStringLiteral("-AUTOCONVERT")) {
-            rp.bAutoConvert = true;
-        } else if (test == QStringLiteral("-AUTOCLOSE")) {
-            rp.bAutoClose = true;
-        } else if (test.startsWith(QStringLiteral("-PROFILE="))) {
-            ApplyProfileOption(value(9), Params, Actions);
-        } else if (OneOf(test, {u"-OVERWRITE=0", u"-OVERWRITE=FALSE", u"-OVERWRITE=RENAME"})) {
-            rp.bOverwriteParams = true;
-            rp.Overwrite = engine::opRename;
-        } else if (OneOf(test, {u"-OVERWRITE=1", u"-OVERWRITE=TRUE", u"-OVERWRITE=OVERWRITE"})) {
-            rp.bOverwriteParams = true;
-            rp.Overwrite = engine::opOverwrite;
-        } else if (OneOf(test, {u"-OVERWRITE=2", u"-OVERWRITE=SKIP"})) {
-            rp.bOverwriteParams = true;
-            rp.Overwrite = engine::opSkip;
-        } else if (OneOf(test, {u"-SILENT=0", u"-SILENT=FALSE"})) {
-            rp.Silent = 0;
-        } else if (OneOf(test, {u"-SILENT", u"-SILENT=1", u"-SILENT=TRUE"})) {
-            rp.Silent = 1;
-        } else if (OneOf(test, {u"-SILENT=2", u"-SILENT=NOERRORS"})) {
-            rp.Silent = 2;
-        } else if (test.startsWith(QStringLiteral("-OUTDIR="))) {
-            rp.OutDir = TrimFolderTail(path(8));
-        } else if (test.startsWith(QStringLiteral("-OUTFILE="))) {
-            // A bare name is placed by the run (in the output folder, else beside the input).
-            const String file = value(9);
-            rp.OutFile = rtl::ExtractFilePath(file).isEmpty() ? file : CommandLinePath(file);
-        } else if (IsHelpOption(test)) {
-            // the program's entry answers it before any window is made
-        } else if (!arg.isEmpty() && rtl::FileExists(CommandLinePath(arg))) {
-            const String file = CommandLinePath(arg);
-            try {
-                if (rtl::ExtractFileExt(file).toUpper() == QStringLiteral(".LST")) {
-                    if (Actions.LoadFileList) Actions.LoadFileList(file);
-                } else if (Actions.AddToList) {
-                    Actions.AddToList(file);
-                }
-            } catch (...) {
-                if (!Actions.Failed) throw;
-                Actions.Failed(file);
-            }
-        } else if (arg.startsWith(u'-')) {
+// One option; its value is the rest of the argument after the prefix, as given.
+void ApplyOption(TOption Option, const String& Arg, engine::TAppParams& Params, const TRunParamsActions& Actions) {
+    engine::TRunParams& rp = Params.RunParams;
+    const String value = Arg.mid(Arg.indexOf(u'=') + 1);
+    const String path = CommandLinePath(value);
+    switch (Option) {
+    case otFFmpeg: ApplyToolOption(QStringLiteral("-FFMPEG="), value, path, Params.ffmpeg, Actions); break;
+    case otFFplay: ApplyToolOption(QStringLiteral("-FFPLAY="), value, path, Params.ffplay, Actions); break;
+    case otMediaInfo: ApplyToolOption(QStringLiteral("-MEDIAINFO="), value, path, Params.MediaInfoDll, Actions); break;
+    case otTools: {
+        const String dir = TrimFolderTail(path);
+        String problem = PathProblem(dir, true);
+        if (problem.isEmpty()) {
+            Params.ToolsDir = dir;
+            SetToolIfExists(Params.ffmpeg, dir + QStringLiteral("/FFmpeg/ffmpeg"));
+            SetToolIfExists(Params.ffplay, dir + QStringLiteral("/FFmpeg/ffplay"));
+            SetToolIfExists(Params.MediaInfoDll, dir + QStringLiteral("/MediaInfo/libmediainfo.so.0"));
+            // A folder holding none of the tools is as much a mistake as one that is not there.
+            if (!rtl::FileExists(dir + QStringLiteral("/FFmpeg/ffmpeg")) &&
+                !rtl::FileExists(dir + QStringLiteral("/FFmpeg/ffplay")) &&
+                !rtl::FileExists(dir + QStringLiteral("/MediaInfo/libmediainfo.so.0")))
+                problem = QStringLiteral("none of FFmpeg/ffmpeg, FFmpeg/ffplay, MediaInfo/libmediainfo.so.0 is in it");
+        }
+        if (!problem.isEmpty() && Actions.BadOption)
+            Actions.BadOption(QStringLiteral("-TOOLS=%1: %2").arg(dir.isEmpty() ? value : dir, problem));
+        break;
+    }
+    case otAutoConvert: rp.bAutoConvert = true; break;
+    case otAutoClose: rp.bAutoClose = true; break;
+    case otProfile: ApplyProfileOption(value, Params, Actions); break;
+    case otRename:
+    case otOverwrite:
+    case otSkip:
+        rp.bOverwriteParams = true;
+        rp.Overwrite = Option == otRename ? engine::opRename : Option == otOverwrite ? engine::opOverwrite : engine::opSkip;
+        break;
+    case otSilent0: rp.Silent = 0; break;
+    case otSilent1: rp.Silent = 1; break;
+    case otSilent2: rp.Silent = 2; break;
+    case otOutDir: rp.OutDir = TrimFolderTail(path); break;
+    // A bare name is placed by the run (in the output folder, else beside the input).
+    case otOutFile: rp.OutFile = rtl::ExtractFilePath(value).isEmpty() ? value : path; break;
+    case otHelp: // the program's entry answers it before any window is made
+    case otNone: break;
+    }
+}
+
+// A file or list argument.
+void ApplyFile(const String& File, const TRunParamsActions& Actions) {
+    try {
+        if (rtl::ExtractFileExt(File).toUpper() == QStringLiteral(".LST")) {
+            if (Actions.LoadFileList) Actions.LoadFileList(File);
+        } else if (Actions.AddToList) {
+            Actions.AddToList(File);
+        }
+    } catch (...) {
+        if (!Actions.Failed) throw;
+        Actions.Failed(File);
+    }
+}
+
+} // namespace
+
+void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const TRunParamsActions& Actions) {
+    bool options = true;
+    for (const String& arg : Args) {
+        // Each argument is one name as the shell gave it: nothing trimmed, no quote taken out.
+        if (options && IsEndOfOptions(arg)) {
+            options = false;
+            continue;
+        }
+        const TOption option = options ? OptionOf(arg.toUpper()) : otNone;
+        if (option != otNone && option != otHelp && NamesAnEntry(arg)) {
+            if (Actions.BadOption)
+                Actions.BadOption(QStringLiteral("\"%1\" is an option, and the working folder holds a file of that name: "
+                                                 "taken as neither (write ./%1 for the file, or put -- before the files)")
+                                      .arg(arg));
+            continue;
+        }
+        if (option != otNone) {
+            ApplyOption(option, arg, Params, Actions);
+            continue;
+        }
+        if (arg.isEmpty()) continue;
+        const String file = CommandLinePath(arg);
+        if (rtl::FileExists(file)) {
+            ApplyFile(file, Actions);
+        } else if (options && arg.startsWith(u'-')) {
             if (Actions.UnknownOption) Actions.UnknownOption(arg);
-        } else if (!arg.isEmpty() && Actions.NotFound) {
-            Actions.NotFound(CommandLinePath(arg));
+        } else if (Actions.NotFound) {
+            Actions.NotFound(file);
         }
     }
 }

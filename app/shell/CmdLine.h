@@ -26,24 +26,28 @@ struct TRunParamsActions {
     std::function<void(const String& Argument)> Failed;
     // An argument that starts with "-", is no option of this program and names no file.
     std::function<void(const String& Option)> UnknownOption;
-    // A tool option (-FFMPEG=, -FFPLAY=, -MEDIAINFO=, -TOOLS=) that names no tool, with what it names instead.
+    // An option that is not taken, and why: a tool option (-FFMPEG=, -FFPLAY=, -MEDIAINFO=, -TOOLS=) that
+    // names no tool, with what it names instead; an option that is also the name of an entry of the
+    // working folder (a shell's "*" gives such names), which is taken as neither.
     std::function<void(const String& Text)> BadOption;
     // A -PROFILE= value that names no profile that can be loaded, and why (nothing is loaded).
     std::function<void(const String& Value, const String& Reason)> BadProfile;
 };
 
-// Reads the arguments (without the program itself) in order into Params and its RunParams; options are
-// case-insensitive, values keep their case and lose every double quote. Paths (option values, lists and
-// files) are taken from the working folder as they are read, a leading "~/" from the home folder, and
-// kept absolute; a bare -OUTFILE= name stays a name. Unknown options and profiles that cannot be loaded
-// go to UnknownOption and BadProfile; other arguments that name no existing file to NotFound. A file
-// argument that fails does not stop the arguments after it (see Failed).
+// Reads the arguments (without the program itself) in order into Params and its RunParams. Each argument
+// is taken as given (nothing trimmed, no quote taken out); option names are case-insensitive, values keep
+// their case; "--" ends the options, and every argument after it is a file or a list. Paths (option values,
+// lists and files) are taken from the working folder as they are read, a leading "~/" from the home
+// folder, and kept absolute; a bare -OUTFILE= name stays a name. Unknown options and profiles that cannot
+// be loaded go to UnknownOption and BadProfile; other arguments that name no existing file to NotFound. A
+// file argument that fails does not stop the arguments after it (see Failed).
 void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const TRunParamsActions& Actions);
 // The process's own arguments (1 to N).
 QStringList ProcessArgs();
-// Whether the arguments ask for an unattended conversion (-AUTOCONVERT), read before the window parses them.
+// Whether the arguments ask for an unattended conversion (-AUTOCONVERT before any "--"), read before the
+// window parses them.
 bool AsksToAutoConvert(const QStringList& Args);
-// Whether the arguments ask for the usage text (--help, -help, -h, -?).
+// Whether the arguments ask for the usage text (--help, -help, -h, -? before any "--").
 bool AsksForHelp(const QStringList& Args);
 // What the program takes on its command line, for --help.
 String UsageText();
@@ -57,10 +61,11 @@ String CommandLinePath(const String& Path);
 String NotFoundReason(const String& Path, const String& NotFound, const String& Folder);
 // The user's home folder: HOME, else the password database's entry; empty when neither names one.
 String HomeFolder();
-// The profile -PROFILE= names (DEFAULT aside): a file in the working folder, or by name in ProfilesDir,
-// ".ini" added when missing. Empty, with the reason in Reason, when there is none that can be loaded: no
-// such file, not a regular file, unreadable, or not a profile of this program.
-String FindProfileFile(const String& Value, const String& ProfilesDir, String& Reason);
+// The profile -PROFILE= names (DEFAULT aside): a file in the working folder, or by name in the first of
+// ProfilesDirs that holds it, ".ini" added when missing. Empty, with the reason in Reason, when there is
+// none that can be loaded: no such file, not a regular file, too large, unreadable, or not a profile of
+// this program.
+String FindProfileFile(const String& Value, const QStringList& ProfilesDirs, String& Reason);
 
 // ---- the file list without a grid ------------------------------------------------------------------
 

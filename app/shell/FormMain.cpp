@@ -120,8 +120,10 @@ void RemovePrivateTempDir() {
 void UseSettingsDir(engine::TAppParams& Params, const String& Dir) {
     Params.IniName = Dir + QStringLiteral("/TunewrightApp.ini");
     Params.ListFile_Directories = Dir + QStringLiteral("/data/directories.ini");
-    // The last session's profile goes with the settings; the shipped profiles are only read.
-    Params.LastProfileFile = Dir + QStringLiteral("/profiles/__Last.ini");
+    // The user's profiles and the last session's go with the settings; the shipped profiles are only read
+    // (the same folder while the program's own can be written).
+    Params.UserProfilesDir = Dir + QStringLiteral("/profiles");
+    Params.LastProfileFile = Params.UserProfilesDir + QStringLiteral("/__Last.ini");
 }
 
 // ---- the grid as the run's list -----------------------------------------------------------------------
@@ -413,12 +415,13 @@ void TFormMain::FormCreate(rtl::TObject*) {
     PrepareControls();
     SetDefaultParams();
 
-    dlgOpenProfile->SetInitialDir(p.ProfilesDir);
-    dlgSaveProfile->SetInitialDir(p.ProfilesDir);
+    // Profiles are saved, and looked for first, where they can be written and are found again.
+    dlgOpenProfile->SetInitialDir(p.UserProfilesDir);
+    dlgSaveProfile->SetInitialDir(p.UserProfilesDir);
     UpdateInitialFolders(engine::GetProgramDir());
-    if (!rtl::DirectoryExists(rtl::ExtractFileDir(p.LastProfileFile))) {
+    if (!rtl::DirectoryExists(p.UserProfilesDir)) {
         try {
-            rtl::ForceDirectories(rtl::ExtractFileDir(p.LastProfileFile));
+            rtl::ForceDirectories(p.UserProfilesDir);
         } catch (const std::exception&) {
             // the last session's profile is then not kept
         }

@@ -346,6 +346,7 @@ public:
         *actShowHideMainWindow, *actStayOnTop, *actHelp, *actGoToHomePage, *actShowOptions;
     // The profile combo's entries (items 2.. are its profiles).
     engine::TProfileCombo Profiles;
+    QSet<String> ProfilesNamed; // the files the profile list left out, each named once
     // The folder picker of actBrowseOutDir (tests replace it): true and the folder when one was chosen.
     std::function<bool(const String& StartDir, String& Folder)> PickOutDir;
     // Whether the desktop has a notification area (tests replace it).

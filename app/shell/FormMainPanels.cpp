@@ -5,6 +5,7 @@
 #include <QFontInfo>
 
 #include <array>
+#include <cstdio>
 
 #include "app/engine/Procs.h"
 #include "app/engine/ProcsControls.h"
@@ -869,7 +870,13 @@ void TFormMain::actExploreOutDirExecute(rtl::TObject*) {
 
 void TFormMain::GetProfiles() {
     const engine::TAppParams& p = engine::AppParams;
-    Profiles = engine::GetProfiles(p.ProfilesDir, p.LastProfileFile, EncoderPanel.Texts);
+    Profiles = engine::GetProfiles(engine::ProfilesFolders(p), p.LastProfileFile, EncoderPanel.Texts);
+    // A file left out of the list is named once, however often the list is made again.
+    for (const String& skipped : Profiles.Skipped) {
+        if (ProfilesNamed.contains(skipped)) continue;
+        ProfilesNamed.insert(skipped);
+        std::fprintf(stderr, "Tunewright: %s\n", qUtf8Printable(engine::EscapeControlChars(skipped)));
+    }
     const bool was = bUpdatingControls;
     bUpdatingControls = true;
     SetItems(cbProfileNew, Profiles.Items);
@@ -883,7 +890,7 @@ void TFormMain::SaveProfileAs(const String& FileName) {
     const engine::TAppParams& p = engine::AppParams;
     engine::SaveProfile(EncoderPanel, FileName, QStringLiteral("user"), QString::number(int(Profiles.List.size()) - 1000));
     const String folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFileDir(FileName));
-    if (folder.toUpper() != rtl::ExcludeTrailingPathDelimiter(p.ProfilesDir).toUpper()) return;
+    if (!engine::ProfilesFolders(p).contains(folder)) return;
     GetProfiles();
     const bool was = bUpdatingControls;
     bUpdatingControls = true;
@@ -911,7 +918,7 @@ void TFormMain::ApplySavedPanels() {
 
 void TFormMain::actLoadSelectedProfileExecute(rtl::TObject*) {
     String file;
-    switch (engine::ProfileForItem(Profiles, cbProfileNew->ItemIndex(), engine::AppParams.ProfilesDir, file)) {
+    switch (engine::ProfileForItem(Profiles, cbProfileNew->ItemIndex(), file)) {
     case engine::pcNothing:
         return;
     case engine::pcLastSession:

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/engine/Procs.h"
+#include "app/engine/Profiles.h"
 #include "rtl/Files.h"
 #include "rtl/System.h"
 #include "tests/support/MediaFixtures.h"
@@ -32,7 +33,7 @@ struct Parsed {
 Parsed Parse(const QStringList& Args, const QString& ProfilesDir = QString()) {
     Parsed p;
     engine::InitAppParams(p.Params);
-    if (!ProfilesDir.isEmpty()) p.Params.ProfilesDir = ProfilesDir;
+    if (!ProfilesDir.isEmpty()) p.Params.ProfilesDir = p.Params.UserProfilesDir = ProfilesDir;
     shell::TRunParamsActions a;
     a.AddToList = [&](const String& f) { p.Added << f; };
     a.LoadFileList = [&](const String& f) { p.Lists << f; };
@@ -101,8 +102,7 @@ TEST_P(OptionTable, SetsTheRunParameters) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionTable,
     ::testing::Values(
-        OptionCase{.name = "lowerCaseAndBlanks", .args = {"-autoconvert", "  -AutoClose  "}, .autoConvert = true,
-                   .autoClose = true},
+        OptionCase{.name = "lowerCase", .args = {"-autoconvert", "-AutoClose"}, .autoConvert = true, .autoClose = true},
         OptionCase{.name = "silentAlone", .args = {"-SILENT"}, .silent = 1},
         OptionCase{.name = "silentWords", .args = {"-silent=noerrors"}, .silent = 2},
         OptionCase{.name = "silentLastWins", .args = {"-SILENT=2", "-SILENT=FALSE"}, .silent = 0},
@@ -113,23 +113,120 @@ INSTANTIATE_TEST_SUITE_P(
                    .overwrite = engine::opOverwrite},
         OptionCase{.name = "overwriteRename", .args = {"-OVERWRITE=SKIP", "-OVERWRITE=0"}, .overwriteGiven = true},
         OptionCase{.name = "overwriteOtherValueUnknown", .args = {"-OVERWRITE=maybe"}, .unknown = {"-OVERWRITE=maybe"}},
-        OptionCase{.name = "outDirTrailingDotAndDelimiter", .args = {"-OUTDIR=\"/music/Out Put/.\""},
-                   .outDir = "/music/Out Put"},
+        OptionCase{.name = "outDirTrailingDotAndDelimiter", .args = {"-OUTDIR=/music/Out Put/."}, .outDir = "/music/Out Put"},
         OptionCase{.name = "outDirDelimiter", .args = {"-outdir=/music/x/"}, .outDir = "/music/x"},
-        OptionCase{.name = "outFileKeepsCaseLosesQuotes", .args = {"-OutFile=My \"Song\".MP3"},
-                   .outFile = "My Song.MP3"},
-        OptionCase{.name = "unknownNamed", .args = {"-VERBOSE", "/no/such/file.webm", "", " -foo "},
+        OptionCase{.name = "outFileKeepsCaseQuotesAndBlanks", .args = {"-OutFile= My \"Song\".MP3"},
+                   .outFile = " My \"Song\".MP3"},
+        OptionCase{.name = "unknownNamed", .args = {"-VERBOSE", "/no/such/file.webm", "", "-foo"},
                    .unknown = {"-VERBOSE", "-foo"}, .notFound = {"/no/such/file.webm"}}, // "" is nothing
         OptionCase{.name = "typoConvertsNothing", .args = {"-AUTOCONVRT", "-AUTOCLOSE"}, .autoClose = true,
                    .unknown = {"-AUTOCONVRT"}},
         OptionCase{.name = "helpIsKnown", .args = {"--help", "-H", "-?", "-Help"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A working folder of the test's own, which is the home folder too.
+class CommandLineNames : public ::testing::Test {
+protected:
+    TempDir Dir;
+    WorkingFolder Cd{Dir.QPath(), Dir.QPath()};
+    QString W = QDir::currentPath();
+};
+
+// Each argument is one name as the shell gave it: blanks and quotes stay, in file names and in option
+// values alike; an argument with a blank in front is no option.
+TEST_F(CommandLineNames, AreTakenAsGiven) {
+    Dir.Write("lead.webm", "x");
+    Parsed p = Parse({" lead.webm", "  -AutoClose  ", "-OUTDIR=my \"q\" dir", "-PROFILE=\"wav\""}, Dir.QFile("profiles"));
+    EXPECT_TRUE(p.Added.isEmpty()) << p.Added.join('|').toStdString(); // lead.webm is another file
+    EXPECT_EQ(p.NotFound, QStringList({W + "/ lead.webm", W + "/  -AutoClose  "}));
+    EXPECT_FALSE(p.Params.RunParams.bAutoClose);
+    EXPECT_TRUE(p.Unknown.isEmpty());
+    EXPECT_EQ(p.Params.RunParams.OutDir, W + "/my \"q\" dir");
+    ASSERT_EQ(p.BadProfiles.size(), 1);
+    EXPECT_TRUE(p.BadProfiles[0].contains(W + "/\"wav\".ini")) << p.BadProfiles[0].toStdString();
+    Dir.Write(" lead.webm", "x");
+    EXPECT_EQ(Parse({" lead.webm"}).Added, QStringList{W + "/ lead.webm"});
+    // Read before the window parses them, as the parse reads them.
+    EXPECT_TRUE(shell::AsksToAutoConvert({"x.webm", "-autoconvert"}));
+    EXPECT_FALSE(shell::AsksToAutoConvert({" -AUTOCONVERT"}));
+    EXPECT_FALSE(shell::AsksToAutoConvert({"--", "-AUTOCONVERT"}));
+    EXPECT_TRUE(shell::AsksForHelp({"x.webm", "-H"}));
+    EXPECT_FALSE(shell::AsksForHelp({" --help"}));
+    EXPECT_FALSE(shell::AsksForHelp({"--", "--help"}));
+}
+
+// "--" ends the options: every argument after it is a file or a list, a "-" in front or not, a second
+// "--" too; a name that reads as an option is a file as ./-name anywhere.
+TEST_F(CommandLineNames, DoubleDashEndsTheOptions) {
+    Dir.Write("-x.webm", "x");
+    Dir.Write("-list.lst", "x");
+    const Parsed p = Parse({"-AUTOCLOSE", "--", "-AUTOCONVERT", "-x.webm", "--", "-list.lst", "-nothing"});
+    EXPECT_TRUE(p.Params.RunParams.bAutoClose);
+    EXPECT_FALSE(p.Params.RunParams.bAutoConvert);
+    EXPECT_EQ(p.Added, QStringList{W + "/-x.webm"});
+    EXPECT_EQ(p.Lists, QStringList{W + "/-list.lst"});
+    EXPECT_EQ(p.NotFound, QStringList({W + "/-AUTOCONVERT", W + "/--", W + "/-nothing"}));
+    EXPECT_TRUE(p.Unknown.isEmpty());
+    EXPECT_EQ(Parse({"-nothing"}).Unknown, QStringList{"-nothing"}); // before "--" an unknown option
+    EXPECT_EQ(Parse({"./-OUTDIR=x.webm"}).NotFound, QStringList{W + "/-OUTDIR=x.webm"});
+    EXPECT_TRUE(Parse({"./-OUTDIR=x.webm"}).Params.RunParams.OutDir.isEmpty());
+}
+
+// An option that is also the name of something in the working folder (as a shell's "*" gives it) acts
+// neither as the option nor as the file: it is named, with the two ways to say which is meant.
+TEST_F(CommandLineNames, AnOptionThatNamesAnEntryOfTheWorkingFolderIsTakenAsNeither) {
+    Dir.Write("-OUTDIR=x.webm", "x");
+    Dir.Write("-ffmpeg=run.webm", "x");
+    QDir(Dir.QPath()).mkpath("-SILENT");
+    ASSERT_EQ(::symlink("nowhere", "-AutoClose"), 0); // a link to nothing is a name the shell gives too
+    Dir.Write("run.webm", "#!/bin/sh\n");
+    const QString ffmpeg = Parse({}).Params.ffmpeg;
+    for (const QString& arg : {"-OUTDIR=x.webm", "-ffmpeg=run.webm", "-SILENT", "-AutoClose"}) {
+        const Parsed p = Parse({arg});
+        const engine::TRunParams& r = p.Params.RunParams;
+        EXPECT_TRUE(r.OutDir.isEmpty() && r.Silent == 0 && !r.bAutoClose) << arg.toStdString();
+        EXPECT_EQ(p.Params.ffmpeg, ffmpeg) << arg.toStdString();
+        EXPECT_TRUE(p.Added.isEmpty() && p.NotFound.isEmpty()) << arg.toStdString();
+        EXPECT_EQ(p.BadOptions, QStringList{"\"" + arg + "\" is an option, and the working folder holds a file of that "
+                                            "name: taken as neither (write ./" + arg + " for the file, or put -- before the files)"});
+    }
+    // Where nothing holds the name it is the option; after "--" the file.
+    EXPECT_EQ(Parse({"-OUTDIR=y.webm"}).Params.RunParams.OutDir, W + "/y.webm");
+    EXPECT_EQ(Parse({"--", "-OUTDIR=x.webm"}).Added, QStringList{W + "/-OUTDIR=x.webm"});
+    EXPECT_TRUE(Parse({"--help"}).BadOptions.isEmpty());
+}
+
+// -PROFILE=NAME looks in the working folder, then in the user's profiles folder, then in the shipped one.
+TEST(CommandLineOptions, AProfileByNameIsTheUsersBeforeTheShippedOne) {
+    TempDir dir;
+    QDir(dir.QPath()).mkpath("user");
+    QDir(dir.QPath()).mkpath("shipped");
+    QDir(dir.QPath()).mkpath("w");
+    const QString mine = dir.Write("user/EXTRACT.ini", ProfileText);
+    dir.Write("shipped/EXTRACT.ini", ProfileText);
+    const QString wav = dir.Write("shipped/wav.ini", ProfileText);
+    const WorkingFolder cd(dir.QFile("w"), dir.QPath());
+    String reason;
+    const QStringList folders{dir.QFile("user"), dir.QFile("shipped")};
+    EXPECT_EQ(shell::FindProfileFile("EXTRACT", folders, reason), mine) << reason.toStdString();
+    EXPECT_EQ(shell::FindProfileFile("wav", folders, reason), wav) << reason.toStdString();
+    EXPECT_EQ(shell::FindProfileFile("extract", folders, reason), ""); // names keep their case
+    EXPECT_EQ(reason, "no such profile (none of " + dir.QFile("w/extract.ini") + ", " + dir.QFile("user/extract.ini") +
+                          ", " + dir.QFile("shipped/extract.ini") + " exists); the profiles folders hold EXTRACT, wav");
+    engine::TAppParams params;
+    engine::InitAppParams(params);
+    params.UserProfilesDir = dir.QFile("user/");
+    params.ProfilesDir = dir.QFile("shipped");
+    EXPECT_EQ(engine::ProfilesFolders(params), folders);
+    params.UserProfilesDir = params.ProfilesDir + "/";
+    EXPECT_EQ(engine::ProfilesFolders(params), QStringList{dir.QFile("shipped")});
+}
+
 TEST(CommandLineOptions, ToolPathsOnlyWhenTheFileExists) {
     TempDir dir;
     const QString tool = dir.Write("my ffmpeg", "#!/bin/sh\n");
-    Parsed p = Parse({"-FFMPEG=\"" + tool + "\"", "-ffplay=" + tool});
-    EXPECT_EQ(p.Params.ffmpeg, tool); // the quotes are gone
+    Parsed p = Parse({"-FFMPEG=" + tool, "-ffplay=" + tool});
+    EXPECT_EQ(p.Params.ffmpeg, tool);
     EXPECT_EQ(p.Params.ffplay, tool);
     EXPECT_TRUE(p.BadOptions.isEmpty()) << p.BadOptions.join('\n').toStdString();
     // A tool option that names nothing changes nothing, and is named with what it names instead.
@@ -141,7 +238,7 @@ TEST(CommandLineOptions, ToolPathsOnlyWhenTheFileExists) {
         {"-ffmpeg=" + dir.QPath(), "-FFMPEG=" + dir.QPath() + ": Is a directory"},
         {"-FFMPEG=", "-FFMPEG=: No such file or directory"},
         {"-MEDIAINFO=" + tool + "/x", "-MEDIAINFO=" + tool + "/x: Not a directory"},
-        {"-FFPLAY=\"\"", "-FFPLAY=: No such file or directory"},
+        {"-FFPLAY=/\"\"", "-FFPLAY=/\"\": No such file or directory"}, // a name of two quotes
     };
     for (const Case& c : cases) {
         const Parsed bad = Parse({c.arg});
@@ -228,7 +325,7 @@ TEST(CommandLineOptions, PathsAreTakenFromTheWorkingFolder) {
         {.arg = "-OUTDIR=.", .outDir = w},
         {.arg = "-OUTDIR=~/music", .outDir = home + "/music"},
         {.arg = "-OUTDIR=~", .outDir = home},
-        {.arg = "-OUTDIR=\"~/with space/.\"", .outDir = home + "/with space"},
+        {.arg = "-OUTDIR=~/with space/.", .outDir = home + "/with space"},
         {.arg = "-OUTFILE=song.mp3", .outFile = "song.mp3"},
         {.arg = "-OUTFILE=sub/song.mp3", .outFile = w + "/sub/song.mp3"},
         {.arg = "-OUTFILE=~/song.mp3", .outFile = home + "/song.mp3"},
@@ -357,21 +454,21 @@ TEST(CommandLineOptions, AProfileThatCannotBeLoadedIsNamedWithTheReason) {
     // A profile of 1 MiB is still read; a byte more is not.
     String reason;
     const QString mib = dir.Write("mib.ini", ProfileText + QByteArray((1 << 20) - ProfileText.size(), ';'));
-    EXPECT_EQ(shell::FindProfileFile(mib, dir.QFile("profiles"), reason), mib) << reason.toStdString();
+    EXPECT_EQ(shell::FindProfileFile(mib, {dir.QFile("profiles")}, reason), mib) << reason.toStdString();
     const QString over = dir.Write("over.ini", ProfileText + QByteArray((1 << 20) + 1 - ProfileText.size(), ';'));
-    EXPECT_EQ(shell::FindProfileFile(over, dir.QFile("profiles"), reason), "");
-    EXPECT_TRUE(reason.endsWith("is too large to be a profile")) << reason.toStdString();
+    EXPECT_EQ(shell::FindProfileFile(over, {dir.QFile("profiles")}, reason), "");
+    EXPECT_TRUE(reason.startsWith(over + " is too large to be a profile (1048577 bytes;")) << reason.toStdString();
     // A device, by a link.
     if (::access("/dev/zero", F_OK) == 0) {
         ::symlink("/dev/zero", QFile::encodeName(dir.QFile("zero.ini")).constData());
-        EXPECT_EQ(shell::FindProfileFile(dir.QFile("zero.ini"), dir.QFile("profiles"), reason), "");
+        EXPECT_EQ(shell::FindProfileFile(dir.QFile("zero.ini"), {dir.QFile("profiles")}, reason), "");
         EXPECT_TRUE(reason.endsWith("is not a regular file")) << reason.toStdString();
     }
     // Unreadable (root reads it all the same).
     if (geteuid() != 0) {
         const QString locked = dir.Write("locked.ini", ProfileText);
         ::chmod(QFile::encodeName(locked).constData(), 0);
-        EXPECT_EQ(shell::FindProfileFile(locked, dir.QFile("profiles"), reason), "");
+        EXPECT_EQ(shell::FindProfileFile(locked, {dir.QFile("profiles")}, reason), "");
         EXPECT_TRUE(reason.startsWith(locked + ": ")) << reason.toStdString();
     }
 }
@@ -379,15 +476,15 @@ TEST(CommandLineOptions, AProfileThatCannotBeLoadedIsNamedWithTheReason) {
 TEST(CommandLineOptions, UnknownOptionsAreNamedWithTheOptionsThereAre) {
     const String one = shell::UnknownOptionsText({"-FOO"});
     EXPECT_TRUE(one.startsWith("unknown option \"-FOO\"; the options are -AUTOCONVERT, -AUTOCLOSE, ")) << one.toStdString();
-    EXPECT_TRUE(one.endsWith("-TOOLS=FOLDER, --help")) << one.toStdString();
+    EXPECT_TRUE(one.endsWith("-TOOLS=FOLDER, --help, --")) << one.toStdString();
     EXPECT_TRUE(shell::UnknownOptionsText({"-A", "-B"}).startsWith("unknown options \"-A\", \"-B\";"));
     const String usage = shell::UsageText();
     for (const char* option : {"-AUTOCONVERT", "-AUTOCLOSE", "-PROFILE=", "-OUTDIR=", "-OUTFILE=", "-OVERWRITE=",
-                               "-SILENT", "-FFMPEG=", "-FFPLAY=", "-MEDIAINFO=", "-TOOLS=", "--help"})
+                               "-SILENT", "-FFMPEG=", "-FFPLAY=", "-MEDIAINFO=", "-TOOLS=", "--help", "--\n"})
         EXPECT_TRUE(usage.contains(QString("\n  ") + option)) << option;
-    EXPECT_TRUE(shell::AsksForHelp({"a.webm", " --HELP "}));
+    EXPECT_TRUE(shell::AsksForHelp({"a.webm", "--HELP"}));
     EXPECT_FALSE(shell::AsksForHelp({"a.webm", "--helper"}));
-    EXPECT_TRUE(shell::AsksToAutoConvert({"x", " -autoconvert"}));
+    EXPECT_TRUE(shell::AsksToAutoConvert({"x", "-autoconvert"}));
     EXPECT_FALSE(shell::AsksToAutoConvert({"-AUTOCONVRT", "-AUTOCONVERT=1"}));
 }
 

@@ -4,9 +4,13 @@
 
 #include "tests/support/QtPrint.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 
 #include <random>
+
+#include <unistd.h>
 
 #include "app/engine/Profiles.h"
 #include "base/Colors.h"
@@ -179,7 +183,7 @@ TEST(ProfileList, ListsOnlyThisProgramsProfilesSortedByKey) {
     dir.Write(QStringLiteral("__Last.ini"), Profile({}).toUtf8());
     dir.Write(QStringLiteral("notes.txt"), Profile({}).toUtf8());
 
-    const TProfileCombo combo = GetProfiles(dir.QPath(), dir.QFile(QStringLiteral("__Last.ini")), TEngineTexts());
+    const TProfileCombo combo = GetProfiles({dir.QPath()}, dir.QFile(QStringLiteral("__Last.ini")), TEngineTexts());
     rtl::SetDefaultFormatLocale(before);
     EXPECT_EQ(combo.Items, QStringList({QStringLiteral("The last session settings"), QStringLiteral("Default encoder settings"),
                                         QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("Two\r\nlines\tend")}));
@@ -197,19 +201,62 @@ TEST(ProfileList, ListsOnlyThisProgramsProfilesSortedByKey) {
     EXPECT_EQ(FindProfileItem(combo, QStringLiteral("B.INI")), 3);
     EXPECT_EQ(FindProfileItem(combo, QStringLiteral("zzz.ini")), 0);
     String file;
-    EXPECT_EQ(ProfileForItem(combo, 0, dir.QPath(), file), pcLastSession);
-    EXPECT_EQ(ProfileForItem(combo, 1, dir.QPath(), file), pcDefaults);
-    EXPECT_EQ(ProfileForItem(combo, 4, dir.QPath(), file), pcFile);
+    EXPECT_EQ(ProfileForItem(combo, 0, file), pcLastSession);
+    EXPECT_EQ(ProfileForItem(combo, 1, file), pcDefaults);
+    EXPECT_EQ(ProfileForItem(combo, 4, file), pcFile);
     EXPECT_EQ(file, dir.QFile(QStringLiteral("a.ini")));
-    EXPECT_EQ(ProfileForItem(combo, 9, dir.QPath(), file), pcFile);
+    EXPECT_EQ(ProfileForItem(combo, 9, file), pcFile);
     EXPECT_EQ(file, dir.QFile(QStringLiteral("c.ini")));
-    EXPECT_EQ(ProfileForItem(TProfileCombo(), 2, dir.QPath(), file), pcNothing);
+    EXPECT_EQ(ProfileForItem(TProfileCombo(), 2, file), pcNothing);
+}
+
+// The user's folder and the shipped one make one list: a name the user's folder holds is its file. A file
+// larger than a profile can be (a link to a big file too) is named and never read, nor listed.
+TEST(ProfileList, TheUsersFolderFirstAndNoFileLargerThanAProfileRead) {
+    TempDir dir;
+    QDir(dir.QPath()).mkpath(QStringLiteral("user"));
+    QDir(dir.QPath()).mkpath(QStringLiteral("shipped"));
+    const QByteArray mib = Profile({}, QStringLiteral("AppName=Tunewright\r\nAppVer=1.5\r\nSortIndex=3\r\n")).toUtf8();
+    const QString mine = dir.Write(QStringLiteral("user/a.ini"), Profile({}, QStringLiteral("AppName=Tunewright\r\nAppVer=1.5\r\n"
+                                                                                           "DisplayName=Mine\r\nSortIndex=1\r\n")).toUtf8());
+    dir.Write(QStringLiteral("user/mib.ini"), mib + QByteArray((1 << 20) - mib.size(), ';'));
+    dir.Write(QStringLiteral("user/over.ini"), mib + QByteArray((1 << 20) + 1 - mib.size(), ';'));
+    dir.Write(QStringLiteral("shipped/a.ini"), Profile({}, QStringLiteral("AppName=Tunewright\r\nAppVer=1.5\r\nDisplayName=Shipped\r\n")).toUtf8());
+    const QString b = dir.Write(QStringLiteral("shipped/b.ini"), Profile({}, QStringLiteral("AppName=Tunewright\r\nAppVer=1.5\r\nSortIndex=2\r\n")).toUtf8());
+    // A sparse file of 256 MB behind a link: reading it would take seconds and most of a gigabyte.
+    const QString big = dir.QFile(QStringLiteral("big"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(256) << 20));
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(big).constData(), QFile::encodeName(dir.QFile(QStringLiteral("shipped/zz.ini"))).constData()), 0);
+
+    const TProfileCombo combo = GetProfiles({dir.QFile(QStringLiteral("user")), dir.QFile(QStringLiteral("shipped"))},
+                                            dir.QFile(QStringLiteral("user/__Last.ini")), TEngineTexts());
+    EXPECT_EQ(combo.Items.mid(2), QStringList({QStringLiteral("Mine"), QStringLiteral("b"), QStringLiteral("mib")}));
+    EXPECT_EQ(combo.Skipped,
+              QStringList({dir.QFile(QStringLiteral("user/over.ini")) + QStringLiteral(" is too large to be a profile (1048577 bytes; "
+                                                                                      "a profile has at most 1048576); not listed"),
+                           dir.QFile(QStringLiteral("shipped/zz.ini")) + QStringLiteral(" is too large to be a profile (268435456 bytes; "
+                                                                                       "a profile has at most 1048576); not listed")}));
+    String file;
+    EXPECT_EQ(ProfileForItem(combo, 2, file), pcFile);
+    EXPECT_EQ(file, mine);
+    EXPECT_EQ(ProfileForItem(combo, 3, file), pcFile);
+    EXPECT_EQ(file, b);
+    // What cannot be read as a profile, said without reading it.
+    EXPECT_EQ(ProfileFileProblem(dir.QFile(QStringLiteral("user/mib.ini"))), QString());
+    EXPECT_EQ(ProfileFileProblem(dir.QFile(QStringLiteral("user"))), QStringLiteral("is a folder"));
+    EXPECT_EQ(ProfileFileProblem(dir.QFile(QStringLiteral("none.ini"))), QStringLiteral("does not exist"));
+    EXPECT_EQ(ProfileFileProblem(QString()), QStringLiteral("does not exist"));
+    if (::access("/dev/null", F_OK) == 0) EXPECT_EQ(ProfileFileProblem(QStringLiteral("/dev/null")), QStringLiteral("is not a regular file"));
 }
 
 TEST(ProfileList, SortsByKeyAscending) {
     std::mt19937 random(7);
     TProfileList list;
-    for (int i = 0; i < 200; ++i) list.push_back(TProfileInfo{QString::number(i), {}, double(random() % 50) / 4, {}, 0, 0, false});
+    for (int i = 0; i < 200; ++i) list.push_back(TProfileInfo{QString::number(i), {}, double(random() % 50) / 4, {}, 0, 0, false, {}});
     TProfileList prefix = list;
     SortProfiles(list, static_cast<int>(list.size()) - 1);
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.SortIndex < b.SortIndex; }));
@@ -221,7 +268,7 @@ TEST(ProfileList, SortsByKeyAscending) {
     TProfileList empty;
     SortProfiles(empty, -1);
     TProfileList three;   // an end past the list sorts nothing
-    for (double key : {3.0, 1.0, 2.0}) three.push_back(TProfileInfo{QString::number(key), {}, key, {}, 0, 0, false});
+    for (double key : {3.0, 1.0, 2.0}) three.push_back(TProfileInfo{QString::number(key), {}, key, {}, 0, 0, false, {}});
     SortProfiles(three, 3);
     EXPECT_EQ(three[0].SortIndex, 3.0);
     EXPECT_EQ(three[1].SortIndex, 1.0);
@@ -237,10 +284,10 @@ TEST(ProfileList, StrArrayToIntFindsTheFirstMatch) {
 
 TEST(ProfileItemLook, ColoursFollowStyleProfileAndState) {
     TProfileCombo combo;
-    combo.List.push_back(TProfileInfo{QStringLiteral("plain.ini"), QStringLiteral("Plain"), -1, {}, 0xFFFFFF, 0xFFFFFF, false});
-    combo.List.push_back(TProfileInfo{QStringLiteral("red.ini"), QStringLiteral("Red\\nTwo"), 1, {}, 0x0000FF, 0xFFFFFF, false});
-    combo.List.push_back(TProfileInfo{QStringLiteral("same.ini"), QStringLiteral("Same"), 2, {}, 0x123456, 0x123456, false});
-    combo.List.push_back(TProfileInfo{QStringLiteral("x.ini"), QStringLiteral("X"), 3, QStringLiteral("extract"), 0xFFFFFF, 0xFFFFFF, true});
+    combo.List.push_back(TProfileInfo{QStringLiteral("plain.ini"), QStringLiteral("Plain"), -1, {}, 0xFFFFFF, 0xFFFFFF, false, {}});
+    combo.List.push_back(TProfileInfo{QStringLiteral("red.ini"), QStringLiteral("Red\\nTwo"), 1, {}, 0x0000FF, 0xFFFFFF, false, {}});
+    combo.List.push_back(TProfileInfo{QStringLiteral("same.ini"), QStringLiteral("Same"), 2, {}, 0x123456, 0x123456, false, {}});
+    combo.List.push_back(TProfileInfo{QStringLiteral("x.ini"), QStringLiteral("X"), 3, QStringLiteral("extract"), 0xFFFFFF, 0xFFFFFF, true, {}});
     const TEngineTexts texts;
     auto look = [&](int Index, bool Selected, const char* Style, bool Dark = false, bool Open = true) {
         return GetProfileItemLook(combo, Index, QStringLiteral("item"), Selected, Open, QString::fromLatin1(Style), Dark, texts);

@@ -1,0 +1,181 @@
+// The command line of real unattended runs: the tunewright executable under timeout with no display,
+// Debian's ffmpeg as the encoder. Names come as the shell gives them (a glob, a blank in front, quotes in a
+// value), "--" ends the options, a file in the profiles folder too large to be a profile is named and never
+// read, and a profile saved beside the settings of a read-only program is found by its name.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/engine/EncoderPanel.h"
+#include "app/engine/Profiles.h"
+#include "tests/shell/ReadOnlyFolder.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/Peers.h"
+#include "tests/support/QtPrint.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testing_support::EFixture;
+using testing_support::TempDir;
+
+struct Ran {
+    int ExitCode = -1; // -1: it did not end by itself
+    QString Out, Err;
+};
+
+class CommandLineRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TW_REQUIRE_FIXTURES();
+        // A program folder of the test's own, the settings beside it; a configuration folder of its own.
+        QDir().mkpath(Top.QFile("program"));
+        QDir().mkpath(Top.QFile("work"));
+        QDir().mkpath(Top.QFile("config"));
+        Exe = Top.QFile("program/tunewright");
+        if (::link(TW_TUNEWRIGHT_EXE, QFile::encodeName(Exe).constData()) != 0)
+            ASSERT_TRUE(QFile::copy(TW_TUNEWRIGHT_EXE, Exe));
+        Work = Top.QFile("work");
+    }
+
+    // Script run by sh in the working folder, with the program as $0 (a shell's globs expand there).
+    Ran Shell(const QString& Script) { return Start({"-c", Script, Exe}); }
+    // The program itself with Args, under timeout.
+    Ran Program(const QStringList& Args) {
+        return Start({"-c", "exec /usr/bin/timeout -k 5 90 \"$0\" \"$@\"", Exe}, Args);
+    }
+    QString Input(const QString& Name) { return testing_support::CopyFixture(EFixture::Mono, Work, Name); }
+    // Every entry of a folder, hidden ones too.
+    static QStringList Entries(const QString& Folder) {
+        return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    TempDir Top;
+    QString Exe, Work;
+
+private:
+    Ran Start(const QStringList& ShArgs, const QStringList& Args = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        env.insert("XDG_CONFIG_HOME", Top.QFile("config"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(Work);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start("/bin/sh", ShArgs + Args);
+        Ran r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+        } else if (p.exitStatus() == QProcess::NormalExit) {
+            r.ExitCode = p.exitCode();
+        }
+        r.Out = QString::fromUtf8(p.readAllStandardOutput());
+        r.Err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+};
+
+// A folder holding "-OUTDIR=x.webm" and "plain.webm": "*.webm" gives the first as an argument that reads as
+// an option. It acts as neither unseen (the run names it and converts nothing); after "--", or as
+// "./*.webm", both are files and both are converted beside themselves.
+TEST_F(CommandLineRuns, NamesFromAShellGlob) {
+    Input("-OUTDIR=x.webm");
+    Input("plain.webm");
+    Ran r = Shell("exec /usr/bin/timeout -k 5 90 \"$0\" *.webm -AUTOCONVERT -AUTOCLOSE");
+    EXPECT_EQ(r.ExitCode, 2) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("\"-OUTDIR=x.webm\" is an option, and the working folder holds a file of that name: taken "
+                               "as neither (write ./-OUTDIR=x.webm for the file, or put -- before the files)"))
+        << r.Err.toStdString();
+    EXPECT_EQ(Entries(Work), QStringList({"-OUTDIR=x.webm", "plain.webm"})) << "no folder x.webm, no output";
+
+    const QStringList outputs{Work + "/-OUTDIR=x.mp3", Work + "/plain.mp3"};
+    for (const QString& files : {"-- *.webm", "./*.webm"}) {
+        SCOPED_TRACE(files.toStdString());
+        r = Shell("exec /usr/bin/timeout -k 5 90 \"$0\" -AUTOCONVERT -AUTOCLOSE " + files);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        EXPECT_EQ(r.Out.split('\n', Qt::SkipEmptyParts), outputs) << r.Err.toStdString();
+        for (const QString& output : outputs) EXPECT_GT(QFile(output).size(), 1000) << output.toStdString();
+        for (const QString& output : outputs) QFile::remove(output);
+        EXPECT_EQ(Entries(Work), QStringList({"-OUTDIR=x.webm", "plain.webm"}));
+    }
+}
+
+// " lead.webm" is not lead.webm: without such a file nothing is converted, and the name is said as given;
+// with one, that file is converted.
+TEST_F(CommandLineRuns, ABlankInFrontIsPartOfTheName) {
+    Input("lead.webm");
+    Ran r = Program({" lead.webm", "-AUTOCONVERT", "-AUTOCLOSE"});
+    EXPECT_EQ(r.ExitCode, 2) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(Work + "/ lead.webm: ")) << r.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(Work + "/lead.mp3"));
+
+    Input(" lead.webm");
+    r = Program({" lead.webm", "-AUTOCONVERT", "-AUTOCLOSE"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, Work + "/ lead.mp3\n") << r.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(Work + "/lead.mp3"));
+}
+
+// Quotes in an option's value are part of it: the outputs go into the folder of that very name.
+TEST_F(CommandLineRuns, QuotesInAValueStay) {
+    const QString in = Input("in.webm");
+    const Ran r = Program({"-OUTDIR=my \"q\" dir", in, "-AUTOCONVERT", "-AUTOCLOSE"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, Work + "/my \"q\" dir/in.mp3\n") << r.Err.toStdString();
+    EXPECT_EQ(Entries(Work), QStringList({"in.webm", "my \"q\" dir"}));
+}
+
+// A link in the profiles folder to a sparse file of 256 MB: the start names it once as too large and never
+// reads it (its access time stays), and the run converts as ever.
+TEST_F(CommandLineRuns, ABigFileInTheProfilesFolderIsNamedOnceAndNeverRead) {
+    const QString big = Top.QFile("big");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(256) << 20));
+    }
+    const struct timespec times[2] = {{978307200, 0}, {978307200, 0}}; // read and written in 2001
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(big).constData(), times, 0), 0);
+    QDir().mkpath(Top.QFile("program/profiles"));
+    const QString link = Top.QFile("program/profiles/zz.ini");
+    ASSERT_EQ(::symlink(QFile::encodeName(big).constData(), QFile::encodeName(link).constData()), 0);
+
+    const QString in = Input("in.webm");
+    const Ran r = Program({in, "-AUTOCONVERT", "-AUTOCLOSE"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, Work + "/in.mp3\n") << r.Err.toStdString();
+    EXPECT_EQ(r.Err.count("zz.ini"), 1) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(link + " is too large to be a profile (268435456 bytes; a profile has at most 1048576); "
+                                      "not listed\n"))
+        << r.Err.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(big).constData(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, 978307200) << "the file was read";
+}
+
+// A program folder that cannot be written: a profile saved beside the settings (where the profile dialogs
+// open) is found by its name, before the shipped one of that name.
+TEST_F(CommandLineRuns, AProfileSavedBesideTheSettingsIsFoundByName) {
+    engine::TEncoderPanel panel;
+    QDir().mkpath(Top.QFile("program/profiles"));
+    engine::SaveProfile(panel, Top.QFile("program/profiles/mine.ini"), "", ""); // MP3, shipped
+    QDir().mkpath(Top.QFile("config/tunewright/profiles"));
+    panel.cbOutputFormat.SetItemIndex(engine::ofWAV);
+    engine::SaveProfile(panel, Top.QFile("config/tunewright/profiles/mine.ini"), "", "");
+    const QString in = Input("in.webm");
+    const shell_test::ReadOnlyFolder readOnly(Top.QFile("program"));
+    if (!readOnly.Ok()) GTEST_SKIP() << "root may write in any folder, and none may be mounted here";
+
+    const Ran r = Program({"-PROFILE=mine", in, "-AUTOCONVERT", "-AUTOCLOSE"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, Work + "/in.wav\n") << r.Err.toStdString();
+    EXPECT_EQ(testing_support::FfprobeJson(Work + "/in.wav")["streams"][0]["codec_name"].toString(), "pcm_s16le");
+}
+
+} // namespace
