@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <thread>
 
@@ -98,32 +99,44 @@ String InputProblem(const String& FileName, const TRunTexts& Texts) {
     return String();
 }
 
-// The encoder's exit code as a status says it: the size limit (ulimit -f) ends it by SIGXFSZ; a failed
-// write ends its last lines with the system's reason (a full disk, a read-only file system), which the
-// status gives in place of the bare code.
-String ExitCodeText(uint32_t Code, const rtl::TStrings& EncoderOutput) {
-    if (Code == uint32_t(128 + SIGXFSZ)) return QString::fromLocal8Bit(std::strerror(EFBIG));
-    static const int writeErrors[] = {ENOSPC, EDQUOT, EROFS, EIO, EFBIG, EACCES, EPERM, ENAMETOOLONG, EISDIR};
+// The system's reasons a failed write or open ends the encoder's line with, the first in the last 40 lines
+// (from the end) that ends with one, or empty text.
+String LastSystemReason(const rtl::TStrings& EncoderOutput, std::initializer_list<int> Errors) {
     for (int i = EncoderOutput.Count() - 1; i >= std::max(0, EncoderOutput.Count() - 40); --i) {
         const String line = EncoderOutput[i].trimmed();
-        for (const int error : writeErrors) {
+        for (const int error : Errors) {
             const String reason = QString::fromLocal8Bit(std::strerror(error));
             if (line.endsWith(QStringLiteral(": ") + reason)) return reason;
         }
     }
-    return QString::number(Code);
+    return String();
 }
 
-// Removes the encoder's temporary file (the row's own).
-void RemoveTemporary(const String& FileName) {
-    if (!FileName.isEmpty()) ::unlink(QFile::encodeName(FileName).constData());
+// The encoder's exit code as a status says it: the size limit (ulimit -f) ends it by SIGXFSZ; a failed
+// write, or an input gone, ends its last lines with the system's reason (a full disk, a read-only file
+// system, no such file), which the status gives in place of the bare code.
+String ExitCodeText(uint32_t Code, const rtl::TStrings& EncoderOutput) {
+    if (Code == uint32_t(128 + SIGXFSZ)) return QString::fromLocal8Bit(std::strerror(EFBIG));
+    const String reason = LastSystemReason(
+        EncoderOutput, {ENOSPC, EDQUOT, EROFS, EIO, EFBIG, EACCES, EPERM, ENAMETOOLONG, EISDIR, ENOENT});
+    return reason.isEmpty() ? QString::number(Code) : reason;
 }
 
-// Only a regular file the row itself created, or wrote over, is ever deleted: a device or FIFO given
-// as the output, or a file someone else put there, stays.
-bool DeleteOutput(const TOutputNamer* Namer, const String& FileName) {
-    if (!Namer || !Namer->MayDelete(FileName)) return true;
-    return base::ForceDeleteFile(FileName);
+// Why an encoder that ended with 0 left no whole output, or empty text: its last writes or its close
+// failed (the file system full at the trailer), which it reports ("Error writing trailer of …: No space
+// left on device", "Error closing file …") without a failing exit code.
+String WriteFailureReason(const rtl::TStrings& EncoderOutput) {
+    const String reason = LastSystemReason(EncoderOutput, {ENOSPC, EDQUOT, EIO, EFBIG, EROFS});
+    if (!reason.isEmpty()) return reason;
+    for (int i = EncoderOutput.Count() - 1; i >= std::max(0, EncoderOutput.Count() - 40); --i) {
+        const String line = EncoderOutput[i].trimmed();
+        if (line.startsWith(QStringLiteral("Error writing trailer of ")) || line.startsWith(QStringLiteral("Error closing file ")))
+        {
+            const int at = line.lastIndexOf(QStringLiteral(": "));
+            return at < 0 ? line : line.mid(at + 2);
+        }
+    }
+    return String();
 }
 
 // The output holds no sound: an empty regular file, or the encoder's own word that it wrote nothing (a
@@ -401,9 +414,10 @@ void TConversionRun::OnEncoderLine() {
     FView.ShowEncoderValues(t.Values, t.TimeText);
 }
 
-void TConversionRun::FailRow(int Row, const String& Reason, const String& Input, const String& Output) {
+void TConversionRun::FailRow(int Row, const String& Reason, const String& Input, const String& Output,
+                             const String& Params) {
     ++ErrorLog.Count;
-    AddErrorLogEntry(ErrorLog, Reason, Input, Output, ErrorLog.Count, EncodingParams.Params_OnePass);
+    AddErrorLogEntry(ErrorLog, Reason, Input, Output, ErrorLog.Count, Params);
     // The log keeps the reason's line breaks; the status cell has one line.
     String line = Reason;
     line.replace(CrLf, QStringLiteral(" "));
@@ -416,23 +430,6 @@ void TConversionRun::EndEarly(TRunResult& Result, TRunEnd Why, const String& Mes
     Result.EndedEarly = Why;
     FEndReason = Message;
     FEndRow = Row;
-}
-
-void TConversionRun::AskDeleteUnfinished(const String& FileName) {
-    if (FileName.isEmpty() || !FNamer || !FNamer->MayDelete(FileName)) return;
-    if (DeleteUnfinishedUnasked) {
-        if (!DeleteOutput(FNamer.get(), FileName))
-            Report(rmError, FillRunText(Texts.CannotDeleteFile, FileName));
-        return;
-    }
-    const String question = FillRunText(Texts.DeleteUnfinished, FileName);
-    if (Silent()) {
-        // Nobody can answer: the partial file is kept and named.
-        Report(rmInfo, question);
-        return;
-    }
-    if (!FView.AskYesNo(question)) return;
-    if (!DeleteOutput(FNamer.get(), FileName)) Report(rmError, FillRunText(Texts.CannotDeleteFile, FileName));
 }
 
 TRunResult TConversionRun::FinishEarly(TRunResult Result) {
@@ -448,7 +445,6 @@ TRunResult TConversionRun::FinishEarly(TRunResult Result) {
         FView.SetStatus(status, FParams.ColorError);
         if (FEndRow >= 0 && !bSaveAsBatch) FList.SetStatus(FEndRow, status);
     }
-    if (stopped) AskDeleteUnfinished(FLastOutput);
     bAbortRequested = false;
     FAbortTimerArmed = false;
     if (FView.CloseAfterConversion()) FView.HideProgress();
@@ -518,39 +514,19 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         EndEarly(Result, reOutputFolder, problem, Row);
         return roEnd;
     }
-    output = FNamer->ClaimOnDisk(output, status, sErr);
-    if (output.isEmpty()) {
-        Report(rmWarning, sErr);
-        EndEarly(Result, reOutputName, sErr, Row);
-        return roEnd;
-    }
-
     FView.SetOutputFile(output);
     EncoderOutputList.Clear();
     FView.SetStatus(Texts.PleaseWait, -1);
     FView.ProcessMessages();
 
-    // The encoder writes a file of its own beside the output, put in the output's place once whole: a
-    // reader never sees a partial output, an abort leaves the existing one as it was, and of two runs
-    // writing one name the last to finish wins, whole. A FIFO or device is written in place.
-    const String temporary = FNamer->MakeTemporary(output, sErr);
-    if (temporary.isEmpty() && !sErr.isEmpty()) {
-        DeleteOutput(FNamer.get(), output); // the claim
-        FailRow(Row, sErr, row.FileName, output);
-        FLastRowFailed = true;
-        return roFailed;
-    }
-    const String written = temporary.isEmpty() ? output : temporary;
-    // What the row leaves when it ends without an output: neither its temporary file nor its claim.
-    auto discard = [&] {
-        RemoveTemporary(temporary);
-        DeleteOutput(FNamer.get(), output);
+    // The command line, for the output's name (a batch script's), then for the file the encoder writes.
+    auto makeParams = [&](const String& Written) {
+        ep.fIn = row.FileName;
+        ep.fOut = Written;
+        GetEncodingParams(FPanel, info, ep, false, &row, FParams);
+        ep.Params_OnePass = RunParamsOnePass(FPanel, info, ep);
     };
-
-    ep.fIn = row.FileName;
-    ep.fOut = written;
-    GetEncodingParams(FPanel, info, ep, false, &row, FParams);
-    ep.Params_OnePass = RunParamsOnePass(FPanel, info, ep);
+    makeParams(output);
 
     ExpectedDurationSec = ep.DurationMs / 1000;
     if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < 0) ExpectedDurationSec = int64_t(info.Seconds) - ep.StartOffsetMs / 1000;
@@ -558,21 +534,40 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     Batch.AddRowComment(CurrentFileNo);
 
     // Parameters that cannot give a good output fail the row, with the reason, instead of ending the run
-    // without a word (or writing an output without audio).
+    // without a word (or writing an output without audio). So does an input gone or changed since the row
+    // started, in the system's words. None of these ran a command, so none is logged.
     String reason;
     if (ep.ParamsAudio == QStringLiteral("ERROR") || ep.ParamsAdditional == QStringLiteral("ERROR"))
         reason = InvalidParamsReason(FPanel, ep, Texts);
     else
         reason = EmptyRangeReason(FPanel, row, info, Texts);
+    if (reason.isEmpty()) reason = InputProblem(row.FileName, Texts);
     // A file the analysis found no sound in fails with what was found, not with the encoder's words for
-    // an output without a stream (a file that is gone is left to the encoder, which names it so).
-    if (reason.isEmpty() && rtl::FileExists(row.FileName, false)) reason = NoAudioReason(info, true, Texts.NoAudio);
+    // an output without a stream.
+    if (reason.isEmpty()) reason = NoAudioReason(info, true, Texts.NoAudio);
     if (!reason.isEmpty()) {
-        discard();
         FailRow(Row, reason, row.FileName, output);
         FLastRowFailed = true;
         return roFailed;
     }
+
+    // The encoder writes a file of its own beside the output, put in the output's place once whole: a
+    // reader never sees a partial output, an abort leaves the existing one as it was, and of two runs
+    // writing one name the last to finish wins, whole. A FIFO or device is written in place.
+    const std::unique_ptr<THiddenOutput> hidden = FNamer->MakeTemporary(output, sErr);
+    if (!hidden && !sErr.isEmpty()) {
+        FailRow(Row, sErr, row.FileName, output);
+        FLastRowFailed = true;
+        return roFailed;
+    }
+    if (hidden) makeParams(hidden->FileName());
+    // This process's own steps reach the hidden file through its folder's descriptor.
+    const String written = hidden ? hidden->Path() : output;
+    // What the row leaves when it ends without an output: nothing of its own. A file that was at the
+    // name, or that another program put there, is never the row's to delete.
+    auto discard = [&] {
+        if (hidden) hidden->Remove();
+    };
     FLastRowFailed = false;
 
     FLastExitCode = 0;
@@ -580,28 +575,26 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
 
     TFileTimes times;
     bool timesRead = false;
+    // Why the row has no output although the encoder ended with 0: a write or close that failed.
+    String writeFailure;
     if (!bSaveAsBatch) {
         EncoderOutputList.Clear();
         FView.ClearEncoderValues();
         if (KeepFileDates) timesRead = GetFileTimes(row.FileName, times);
         const String exe = ToolCommand(ep.ffmpeg);
         if (!Stopping()) {
-            // Only a file the encoder was writing in place when the run stopped is offered for
-            // deletion: an abort during the analysis must not name an earlier, whole file of the same
-            // name, and a temporary file is the row's own to remove.
-            if (temporary.isEmpty()) FLastOutput = output;
             try {
                 FLastExitCode = RunConsoleApp(exe, ep.Params_OnePass, &EncoderOutputList, SW_HIDE);
             } catch (...) {
-                // The encoder never started: no partial file to ask about, and the claimed name is freed.
-                FLastOutput.clear();
+                // The encoder never started: its file goes.
                 discard();
                 throw;
             }
-            if (!Stopping()) FLastOutput.clear();
         }
-        if (FLastExitCode != 0) {
-            status = Texts.Error + QStringLiteral(" (") + ExitCodeText(FLastExitCode, EncoderOutputList) + u')';
+        if (FLastExitCode == 0 && !Stopping()) writeFailure = WriteFailureReason(EncoderOutputList);
+        if (FLastExitCode != 0 || !writeFailure.isEmpty()) {
+            const String why = FLastExitCode != 0 ? ExitCodeText(FLastExitCode, EncoderOutputList) : writeFailure;
+            status = Texts.Error + QStringLiteral(" (") + why + u')';
             ++ErrorLog.Count;
             FilterEncoderLog(&EncoderOutputList);
             AddErrorLogEntry(ErrorLog, QStringLiteral("ExitCode: ") + QString::number(FLastExitCode) + CrLf + EncoderOutputList.Text(),
@@ -609,11 +602,12 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
             discard();
         }
     }
+    const bool failed = FLastExitCode != 0 || !writeFailure.isEmpty();
 
     // A file the encoder left empty or removed (its own, never opened or removed; a FIFO or device gone)
     // holds nothing of this row either.
     bool empty = false;
-    if (!bSaveAsBatch && FLastExitCode == 0 && (OutputIsEmpty(written, EncoderOutputList) || Gone(written))) {
+    if (!bSaveAsBatch && !failed && (OutputIsEmpty(written, EncoderOutputList) || Gone(written))) {
         discard();
         empty = true;
     }
@@ -621,23 +615,31 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     const bool regular = !bSaveAsBatch && IsRegularFile(written);
 
     const bool stopped = Stopping();
-    // Stopped, the temporary file is what is unfinished: it goes, and the existing output stays as it was.
-    if (stopped && !temporary.isEmpty()) discard();
+    // Stopped, the hidden file is what is unfinished: it goes, and the existing output stays as it was.
+    if (stopped) discard();
 
-    // Tags and dates go to the temporary file, which then takes the output's place whole.
+    // Tags and dates go to the hidden file, which then takes the output's place whole, once on the disk.
+    const bool whole = !failed && !stopped && !empty;
     const int format = FPanel.cbOutputFormat.ItemIndex();
-    if (FLastExitCode == 0 && !stopped && regular && !empty && (format == ofMP3 || format == ofExtract) && TagStep) {
-        const bool own = FNamer->MayDelete(written);
-        TagStep(row.FileName, written, Row);
-        if (own) FNamer->Adopt(written);
-    }
-    if (KeepFileDates && timesRead && regular && !stopped && !empty) SetFileTimes(written, times);
-    if (!temporary.isEmpty() && FLastExitCode == 0 && !stopped && !empty &&
-        !FNamer->Commit(temporary, output, sErr)) {
-        discard();
-        FailRow(Row, sErr, row.FileName, output);
-        FLastRowFailed = true;
-        return roFailed;
+    if (whole && regular && (format == ofMP3 || format == ofExtract) && TagStep) TagStep(row.FileName, written, Row);
+    if (KeepFileDates && timesRead && regular && whole) SetFileTimes(written, times);
+    if (hidden && whole) {
+        TOutputNamer::TCommit moved = TOutputNamer::cmFailed;
+        if (hidden->Flush(sErr)) moved = FNamer->Commit(*hidden, output, status, sErr);
+        if (moved == TOutputNamer::cmSkipped) {
+            // Another program wrote the name meanwhile, and the rule keeps what is there.
+            discard();
+            FView.SetOutputFile(output);
+            FView.SetStatus(status, -1);
+            return roSkipped;
+        }
+        if (moved == TOutputNamer::cmFailed) {
+            discard();
+            FailRow(Row, sErr, row.FileName, output, ep.Params_OnePass);
+            FLastRowFailed = true;
+            return roFailed;
+        }
+        FView.SetOutputFile(output);
     }
 
     if (!stopped)
@@ -645,16 +647,17 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     else
         status = Texts.Aborted;
     // An empty output is no converted file: the row says so, and the run does not end "Done" on it.
-    if (empty && !stopped && FLastExitCode == 0) {
+    if (empty && !stopped) {
         status = Texts.Error + QStringLiteral(" (Empty output file)");
         FLastRowFailed = true;
     }
-    const bool ok = FLastExitCode == 0 && !stopped && !empty;
+    if (!writeFailure.isEmpty()) FLastRowFailed = true;
+    const bool ok = !failed && !stopped && !empty;
     FView.SetStatus(status, ok ? FParams.ColorOK : FParams.ColorError);
     if (!bSaveAsBatch) FList.SetStatus(Row, status);
 
     if (stopped) return roEnd;
-    if (FLastExitCode != 0 || empty) return roFailed;
+    if (failed || empty) return roFailed;
     Result.Outputs << output;
     return roConverted;
 }
@@ -675,7 +678,6 @@ TRunResult TConversionRun::Execute() {
     FParams.KeepFileDates = KeepFileDates;
     FLastExitCode = 0;
     FLastRowFailed = false;
-    FLastOutput.clear();
     FEndReason.clear();
     FEndRow = -1;
 
@@ -783,7 +785,6 @@ TRunResult TConversionRun::Execute() {
         FView.SetStatus(Texts.Done, -1);
     }
 
-    if (stopped) AskDeleteUnfinished(FLastOutput);
     if (FView.CloseAfterConversion()) FView.HideProgress();
     FView.HideProgressUnderMinimisedMain();
 

@@ -229,8 +229,6 @@ public:
     bool bSaveAsBatch = false;
     String BatchFileName;
     bool KeepFileDates = false;
-    // After an abort the unfinished output is deleted without a question (the program is being stopped).
-    bool DeleteUnfinishedUnasked = false;
 
     // The Convert action.
     TRunResult Execute();
@@ -262,11 +260,12 @@ public:
 private:
     enum TRowOutcome { roConverted, roSkipped, roFailed, roEnd };
     TRowOutcome ConvertRow(int Row, TRunResult& Result);
-    void FailRow(int Row, const String& Reason, const String& Input, const String& Output);
+    // The row fails for Reason; Params: the command that ran for it (none when no encoder ran).
+    void FailRow(int Row, const String& Reason, const String& Input, const String& Output,
+                 const String& Params = String());
     // The run ends before its loop is done, for Message (at Row, or -1 at none).
     void EndEarly(TRunResult& Result, TRunEnd Why, const String& Message, int Row);
     TRunResult FinishEarly(TRunResult Result);
-    void AskDeleteUnfinished(const String& FileName);
     void Report(TRunMessageKind Kind, const String& Text);
     bool Silent() const;
     bool Stopping() const { return bAbortRequested || bForceKill; }
@@ -279,7 +278,6 @@ private:
     std::unique_ptr<TOutputNamer> FNamer;
     uint32_t FLastExitCode = 0;
     bool FLastRowFailed = false; // by its parameters: no exit code tells
-    String FLastOutput;
     String FEndReason; // why the run ended early (the status says it)
     int FEndRow = -1;  // the row it ended at
     uint64_t FAbortTick = 0;

@@ -150,34 +150,71 @@ bool TOutputNamer::IsInput(const String& FileName) const {
 
 namespace {
 
-enum class TCreate { Created, Exists, Failed };
-
-// Creates FileName empty, only when nothing (not even a dangling link) is there.
-TCreate CreateExclusive(const String& FileName) {
-    const int fd =
-        ::open(QFile::encodeName(FileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        ::close(fd);
-        return TCreate::Created;
-    }
-    return errno == EEXIST ? TCreate::Exists : TCreate::Failed;
+QByteArray LeafOf(const String& FileName) {
+    return QFile::encodeName(FileName.mid(FileName.lastIndexOf(u'/') + 1));
 }
 
-bool SameTime(const struct timespec& A, const struct timespec& B) {
-    return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+// Moves From to To in one folder, only while nothing (not even a dangling link) is at To: 0, or the error
+// (EEXIST: taken).
+int MoveNoReplace(int Folder, const char* From, const char* To) {
+    if (::renameat2(Folder, From, Folder, To, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    // A file system without that rename: a hard link fails alike on a taken name.
+    if (::linkat(Folder, From, Folder, To, 0) == 0) {
+        ::unlinkat(Folder, From, 0);
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    // Nor hard links: the test and the move are two steps.
+    struct stat st {};
+    if (::fstatat(Folder, To, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(Folder, From, Folder, To) == 0 ? 0 : errno;
 }
 
 } // namespace
 
-String TOutputNamer::UniqueName(const String& FileName, bool OnDisk, bool* Created) {
+THiddenOutput::THiddenOutput(int Folder, const String& FileName, dev_t Dev, ino_t Ino)
+    : FFolder(Folder), FFileName(FileName), FLeaf(LeafOf(FileName)), FDev(Dev), FIno(Ino) {}
+
+THiddenOutput::~THiddenOutput() {
+    ::close(FFolder);
+}
+
+String THiddenOutput::Path() const {
+    static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+    if (!procFds) return FFileName;
+    return QStringLiteral("/proc/self/fd/%1/").arg(FFolder) + QFile::decodeName(FLeaf);
+}
+
+bool THiddenOutput::Flush(String& sErr) const {
+    const int fd = ::openat(FFolder, FLeaf.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
+    if (!flushed) sErr = SystemReason(errno);
+    if (fd >= 0) ::close(fd);
+    return flushed;
+}
+
+void THiddenOutput::Remove() {
+    struct stat st {};
+    if (::fstatat(FFolder, FLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_dev == FDev && st.st_ino == FIno)
+        ::unlinkat(FFolder, FLeaf.constData(), 0);
+}
+
+TOverwriteParams TOutputNamer::ExistingFileRule() const {
+    if (FRunParams.bOverwriteParams) return FRunParams.Overwrite;
+    switch (FPanel.cbOutputExists.ItemIndex()) {
+    case 1: return opOverwrite;
+    case 2: return opSkip;
+    default: return opRename;
+    }
+}
+
+String TOutputNamer::UniqueName(const String& FileName, const std::function<bool(const String&)>& Take) {
     // Counters below the last one given for this name were all taken then; this run never frees one.
-    // On disk a name is taken too when another program created it first.
     auto taken = [&](const String& Name) {
         if (EntryExists(Name) || Claimed(Name) || IsInput(Name)) return true;
-        if (!OnDisk) return false;
-        const TCreate made = CreateExclusive(Name);
-        if (Created) *Created = made == TCreate::Created;
-        return made == TCreate::Exists;
+        return Take && Take(Name);
     };
     int used = 0;
     const auto next = FNextCounter.constFind(FileName);
@@ -191,95 +228,34 @@ String TOutputNamer::NoFreeNameText(const String& FileName) const {
     return QStringLiteral("No free output file name is left beside \"%1\".").arg(FileName);
 }
 
-String TOutputNamer::ClaimOnDisk(const String& FileName, String& sStatus, String& sErr) {
-    if (FSaveAsBatch) return FileName;
-    TOrigin origin;
-    String name = FileName;
-    if (FChosenFree.remove(FileName)) {
-        bool created = false;
-        switch (CreateExclusive(name)) {
-        case TCreate::Created:
-            created = true;
-            break;
-        case TCreate::Failed:
-            break; // the encoder meets the same fault and names it
-        case TCreate::Exists:
-            // Another program took the name since it was chosen: the next free number, as under rename.
-            name = UniqueName(FileName, true, &created);
-            if (name.isEmpty()) {
-                sErr = NoFreeNameText(FileName);
-                return name;
-            }
-            sStatus = FPanel.Texts.OK_Renamed;
-            Claim(name);
-            break;
-        }
-        struct stat st {};
-        if (created && ::lstat(QFile::encodeName(name).constData(), &st) == 0) {
-            origin.Kind = TOrigin::Created;
-            origin.Dev = st.st_dev;
-            origin.Ino = st.st_ino;
-        }
-    } else {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(name).constData(), &st) == 0) {
-            origin.Kind = TOrigin::Existed;
-            origin.Dev = st.st_dev;
-            origin.Ino = st.st_ino;
-            origin.MTime = st.st_mtim;
-            origin.CTime = st.st_ctim;
-            origin.Size = st.st_size;
-        }
-    }
-    FOrigins.insert(name, origin);
-    return name;
-}
-
-bool TOutputNamer::MayDelete(const String& FileName) const {
-    const auto origin = FOrigins.constFind(FileName);
-    struct stat st {};
-    if (origin == FOrigins.constEnd() || ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 ||
-        !S_ISREG(st.st_mode))
-        return false;
-    const bool same = st.st_dev == origin->Dev && st.st_ino == origin->Ino;
-    switch (origin->Kind) {
-    case TOrigin::Created:
-        return same;
-    case TOrigin::Existed:
-        // Written since the claim: its old content is gone already.
-        return same && (!SameTime(st.st_mtim, origin->MTime) || !SameTime(st.st_ctim, origin->CTime) ||
-                        st.st_size != origin->Size);
-    case TOrigin::Unclaimed:
-        break;
-    }
-    return true; // nothing was there and no claim could be made: the encoder made it
-}
-
-void TOutputNamer::Adopt(const String& FileName) {
-    struct stat st {};
-    if (!FOrigins.contains(FileName) || ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 ||
-        !S_ISREG(st.st_mode))
-        return;
-    TOrigin& origin = FOrigins[FileName];
-    origin.Kind = TOrigin::Created;
-    origin.Dev = st.st_dev;
-    origin.Ino = st.st_ino;
-}
-
-String TOutputNamer::MakeTemporary(const String& Output, String& sErr) {
+std::unique_ptr<THiddenOutput> TOutputNamer::MakeTemporary(const String& Output, String& sErr) {
     sErr.clear();
-    if (FSaveAsBatch) return String();
+    if (FSaveAsBatch) return nullptr;
+    const int slash = Output.lastIndexOf(u'/');
+    const String folderName = slash > 0 ? Output.left(slash) : slash == 0 ? QStringLiteral("/") : QStringLiteral(".");
+    int folder = ::open(QFile::encodeName(folderName).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0 && folder <= 2) {
+        // Held for the whole row: never on a standard descriptor that was closed at the start.
+        const int moved = ::fcntl(folder, F_DUPFD_CLOEXEC, 3);
+        const int error = errno;
+        ::close(folder);
+        folder = moved;
+        errno = error;
+    }
+    if (folder < 0) {
+        sErr = SystemReason(errno);
+        return nullptr;
+    }
     struct stat st {};
     mode_t mode = 0666;
-    if (::lstat(QFile::encodeName(Output).constData(), &st) == 0) {
-        if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))
-            return String();
-        const auto origin = FOrigins.constFind(Output);
-        if (S_ISREG(st.st_mode) && origin != FOrigins.constEnd() && origin->Kind == TOrigin::Existed)
-            mode = st.st_mode & 07777;
+    if (::fstatat(folder, LeafOf(Output).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)) {
+            ::close(folder);
+            return nullptr;
+        }
+        if (S_ISREG(st.st_mode) && FOverwrite.contains(Output)) mode = st.st_mode & 07777;
     }
     // ".name-XXXXXX.ext" in the output's folder: hidden, and within the length a name may have.
-    const int slash = Output.lastIndexOf(u'/');
     const String ext = rtl::ExtractFileExt(Output);
     const String fitted = FitFileNameLength(Output.left(slash + 1) + u'.' + Output.mid(slash + 1), 7);
     const String stem = fitted.left(fitted.size() - ext.size());
@@ -288,57 +264,61 @@ String TOutputNamer::MakeTemporary(const String& Output, String& sErr) {
         const quint64 six = 36ULL * 36 * 36 * 36 * 36 * 36; // six base-36 digits
         const String name =
             stem + u'-' + QString::number(QRandomGenerator::global()->generate64() % six, 36).rightJustified(6, u'0') + ext;
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(folder, LeafOf(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             error = errno;
             continue;
         }
         if (mode != 0666) ::fchmod(fd, mode);
+        ::fstat(fd, &st);
         ::close(fd);
-        return name;
+        return std::make_unique<THiddenOutput>(folder, name, st.st_dev, st.st_ino);
     }
+    ::close(folder);
     sErr = SystemReason(error);
-    return String();
+    return nullptr;
 }
 
-bool TOutputNamer::Commit(const String& Temporary, const String& Output, String& sErr) {
-    const QByteArray from = QFile::encodeName(Temporary), to = QFile::encodeName(Output);
-    const auto origin = FOrigins.constFind(Output);
-    const bool overwrite = origin != FOrigins.constEnd() && origin->Kind == TOrigin::Existed;
-    struct stat st {};
-    int result = 0;
-    if (overwrite) {
-        // The last run to finish wins, whole; what is at the name is replaced, link or file.
-        result = ::rename(from.constData(), to.constData());
-    } else if (::lstat(to.constData(), &st) == 0) {
-        // The claim stays empty: the encoder writes the temporary file.
-        const bool ownClaim = origin != FOrigins.constEnd() && origin->Kind == TOrigin::Created &&
-                              S_ISREG(st.st_mode) && st.st_dev == origin->Dev && st.st_ino == origin->Ino &&
-                              st.st_size == 0;
-        if (ownClaim) {
-            result = ::rename(from.constData(), to.constData());
-        } else {
-            result = -1;
-            errno = EEXIST;
+TOutputNamer::TCommit TOutputNamer::Commit(THiddenOutput& Hidden, String& Output, String& sStatus, String& sErr) {
+    const int folder = Hidden.Folder();
+    const char* from = Hidden.Leaf().constData();
+    // The last run to finish wins, whole; what is at the name is replaced, link or file.
+    auto replace = [&] { return ::renameat(folder, from, folder, LeafOf(Output).constData()) == 0 ? 0 : errno; };
+    int error = FOverwrite.contains(Output) ? replace() : MoveNoReplace(folder, from, LeafOf(Output).constData());
+    if (error == EEXIST) {
+        // Another program took the name since it was chosen: the rule decides again, as it would have then.
+        TOverwriteParams rule = ExistingFileRule();
+        if (rule == opOverwrite && IsInput(Output)) rule = opRename;
+        switch (rule) {
+        case opSkip:
+            sStatus = FPanel.Texts.Skipped;
+            return cmSkipped;
+        case opOverwrite:
+            error = replace();
+            sStatus = FPanel.Texts.OK_Overwritten;
+            break;
+        case opRename: {
+            const String name = UniqueName(Output, [&](const String& Name) {
+                error = MoveNoReplace(folder, from, LeafOf(Name).constData());
+                return error == EEXIST;
+            });
+            if (name.isEmpty()) {
+                sErr = NoFreeNameText(Output);
+                return cmFailed;
+            }
+            Output = name;
+            sStatus = FPanel.Texts.OK_Renamed;
+            break;
         }
-    } else {
-        // No claim (it could not be made, or someone removed it): only a free name is taken.
-        result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        if (result != 0 && errno == EINVAL) result = ::rename(from.constData(), to.constData());
+        }
     }
-    if (result != 0) {
-        sErr = SystemReason(errno);
-        return false;
+    if (error != 0) {
+        sErr = SystemReason(error);
+        return cmFailed;
     }
     // The file at the name is now the row's own: a later row of this run numbers around it.
     Claim(Output);
-    if (::lstat(to.constData(), &st) == 0) {
-        TOrigin& own = FOrigins[Output];
-        own.Kind = TOrigin::Created;
-        own.Dev = st.st_dev;
-        own.Ino = st.st_ino;
-    }
-    return true;
+    return cmMoved;
 }
 
 String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ext, bool bChapter, String& sStatus,
@@ -394,16 +374,7 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
     const bool ownOutput = Claimed(name);
     const bool anInput = IsInput(name) || IsSameFile(name, input);
     if (ownOutput || anInput || EntryExists(name)) {
-        TOverwriteParams rule = opRename;
-        if (FRunParams.bOverwriteParams) {
-            rule = FRunParams.Overwrite;
-        } else {
-            switch (FPanel.cbOutputExists.ItemIndex()) {
-            case 1: rule = opOverwrite; break;
-            case 2: rule = opSkip; break;
-            default: rule = opRename; break;
-            }
-        }
+        TOverwriteParams rule = ExistingFileRule();
         if ((ownOutput || anInput) && rule == opOverwrite) rule = opRename;
 
         switch (rule) {
@@ -414,6 +385,7 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
             return name;
         case opOverwrite:
             sStatus = FPanel.Texts.OK_Overwritten;
+            FOverwrite.insert(name);
             break;
         case opRename:
             name = UniqueName(name);
@@ -427,8 +399,6 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
     }
 
     Claim(name);
-    struct stat st {};
-    if (::lstat(QFile::encodeName(name).constData(), &st) != 0) FChosenFree.insert(name);
     return name;
 }
 

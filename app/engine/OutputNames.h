@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -48,6 +49,36 @@ struct TOutputNameHooks {
     std::function<void(const String& Message)> OnFolderError;
 };
 
+// The file a row's encoder writes: hidden beside the output (".NAME-XXXXXX.EXT") in the folder the row
+// opened, which it holds until the row ends. Whatever the folder's name points to meanwhile (a link
+// swapped), the row's own steps act in that folder: the output lands beside its hidden file.
+class THiddenOutput {
+public:
+    THiddenOutput(int Folder, const String& FileName, dev_t Dev, ino_t Ino);
+    ~THiddenOutput();
+    THiddenOutput(const THiddenOutput&) = delete;
+    THiddenOutput& operator=(const THiddenOutput&) = delete;
+
+    // Its path by name: what the encoder is given.
+    const String& FileName() const { return FFileName; }
+    // Its path through the folder's descriptor, for this process's own steps (tags, dates, checks).
+    String Path() const;
+    int Folder() const { return FFolder; }
+    const QByteArray& Leaf() const { return FLeaf; }
+    // Its bytes on the disk (fdatasync), so that a failed late write is known before it takes the
+    // output's place. False with the system's reason in sErr.
+    bool Flush(String& sErr) const;
+    // Removes it, only while it is still the file made here (device and inode).
+    void Remove();
+
+private:
+    int FFolder;
+    String FFileName;
+    QByteArray FLeaf;
+    dev_t FDev;
+    ino_t FIno;
+};
+
 // The naming of one conversion run. It remembers every name it handed out, so that the run never
 // overwrites a file it wrote itself (several rows with one -OUTFILE name, or two rows of one name), and
 // the run's inputs, so that no row writes over a file a later row has still to read.
@@ -65,7 +96,8 @@ public:
     String GetOutputFileName(const TFileRowInfo& Row, const String& Ext, bool bChapter, String& sStatus, String& sErr);
     const String& FolderProblem() const { return FFolderProblem; }
 
-    // The run writes this file (GetOutputFileName claims what it returns, unless skipped).
+    // The run writes this file (GetOutputFileName claims what it returns, unless skipped). Only in this
+    // run's memory: nothing is put at the name before the whole output.
     void Claim(const String& FileName);
     bool Claimed(const String& FileName) const;
 
@@ -73,44 +105,24 @@ public:
     // under rename). The row's own input is protected without this.
     void ProtectInputs(const QStringList& Inputs);
 
-    // Just before the encoder runs (its folder made): a name that was free when chosen is created empty
-    // with O_EXCL, so that another program choosing at the same time moves on to the next number
-    // (sStatus then says renamed); the encoder writes over its own claim. A name chosen to be written
-    // over (the overwrite rule, a FIFO or device) is taken as it is. Empty text when no name is left
-    // (sErr says so). Nothing is created for a batch script.
-    String ClaimOnDisk(const String& FileName, String& sStatus, String& sErr);
-    // The row may delete FileName: a regular file it created (the device and inode of its claim), or one
-    // that was there before and that the row has written since. Never a node, link or folder, never a
-    // file that someone else put there after the claim.
-    bool MayDelete(const String& FileName) const;
-    // The row rewrote its own output (the tag step may write a new file renamed over it): the new
-    // file is the row's as well.
-    void Adopt(const String& FileName);
+    // The file the encoder writes for Output: a new empty file of a unique name beside it, with its extension
+    // (the encoder picks the format by it) and, under the overwrite rule, the mode of the regular file it
+    // is to replace, so that no reader ever sees a partial output and two runs writing one name never
+    // splice one file. The folder is opened here and held: every later step of the row acts in it. Null
+    // with sErr empty when Output is written in place: a FIFO, device or socket there (its reader takes the
+    // sound as it comes), or a batch script. Null with the system's reason in sErr when no file can be made.
+    std::unique_ptr<THiddenOutput> MakeTemporary(const String& Output, String& sErr);
 
-    // The file the encoder writes for Output (after ClaimOnDisk): a new empty file of a unique name beside
-    // it, with its extension (the encoder picks the format by it) and the mode of the regular file it is to
-    // replace, so that no reader ever sees a partial output and two runs writing one name never splice one
-    // file. Empty text with sErr empty when Output is written in place: a FIFO, device or socket there
-    // (its reader takes the sound as it comes), or a batch script. Empty text with the system's reason in
-    // sErr when no file can be made there.
-    String MakeTemporary(const String& Output, String& sErr);
-    // Puts the whole Temporary in Output's place with rename(): over the row's own claim, or under the
-    // overwrite rule over whatever entry is at the name now (a link is replaced, never written through).
-    // Never over a file someone else put at a name the row claimed. False with the system's reason in
-    // sErr; Temporary is then left to the caller.
-    bool Commit(const String& Temporary, const String& Output, String& sErr);
+    enum TCommit { cmMoved, cmSkipped, cmFailed };
+    // Puts the whole hidden file in Output's place with rename(), in the folder it was made in. A name
+    // chosen to be written over takes it whatever entry is at the name now (a link is replaced, never
+    // written through). A name that was free when chosen is taken only while still free; when another
+    // program took it meanwhile the row's existing-file rule decides again: rename moves on to the next
+    // free number (Output and sStatus then say so), overwrite replaces it, skip gives cmSkipped (sStatus
+    // says so) and leaves the hidden file to the caller. cmFailed with the system's reason in sErr.
+    TCommit Commit(THiddenOutput& Hidden, String& Output, String& sStatus, String& sErr);
 
 private:
-    // What was at an output name when the row claimed it.
-    struct TOrigin {
-        enum { Unclaimed, Created, Existed } Kind = Unclaimed;
-        dev_t Dev = 0;
-        ino_t Ino = 0;
-        timespec MTime = {};
-        timespec CTime = {};
-        off_t Size = 0;
-    };
-
     // Files known by name, and by device and inode where they exist: each test is a lookup, so naming
     // stays linear in the rows.
     class TFileSet {
@@ -123,8 +135,11 @@ private:
         std::set<std::pair<uint64_t, uint64_t>> FIds; // device and inode of those that existed
     };
 
-    String UniqueName(const String& FileName, bool OnDisk = false, bool* Created = nullptr);
+    // The first free numbered name for FileName (the name itself when free). Take, when given, is asked
+    // last of each name not known to be taken, and tries to take it: true when someone else had it.
+    String UniqueName(const String& FileName, const std::function<bool(const String&)>& Take = {});
     bool IsInput(const String& FileName) const;
+    TOverwriteParams ExistingFileRule() const;
     String NoFreeNameText(const String& FileName) const;
 
     const TEncoderPanel& FPanel;
@@ -133,8 +148,7 @@ private:
     TFileSet FClaimed;               // names given out
     TFileSet FInputs;                // the run's inputs
     QHash<String, int> FNextCounter; // per name: the counter after the last one given
-    QSet<String> FChosenFree;        // names given out that did not exist then, not yet claimed on disk
-    QHash<String, TOrigin> FOrigins; // per name claimed on disk: what was there
+    QSet<String> FOverwrite;         // names given out to be written over (an entry was there)
     String FFolderProblem;           // why the last output folder could not be made
 };
 

@@ -45,7 +45,7 @@ bool WindowsMade = false;
 
 } // namespace
 
-// A stop signal: the run under way stops as Abort stops it (its unfinished output deleted unasked);
+// A stop signal: the run under way stops as Abort stops it (its unfinished hidden file removed);
 // otherwise the program closes as Exit closes it (which stops an add first; the settings are saved
 // unless -AUTOCLOSE was given).
 void StopForSignal(int Signal) {
@@ -56,7 +56,6 @@ void StopForSignal(int Signal) {
     // A menu or a box open now must not keep the stop waiting until someone closes it.
     vcl::Application->EndModalLoops();
     if (engine::TConversionRun* run = main->CurrentRun) {
-        run->DeleteUnfinishedUnasked = true;
         run->Abort();
         // The window closes once the run has ended; without a display the entry closes it.
         if (!main->Headless) main->CloseAfterRun = true;

@@ -256,19 +256,47 @@ TEST_F(ConversionRun, AFailingRowIsLoggedNumberedAndTheRunGoesOn) {
     EXPECT_EQ(View.AfterConversionCalls, 0); // not after errors
 }
 
-// A row that fails before its command line is made (its input gone since it was listed) logs the reason
-// and no command line: not the row before's, nor the empty one the run starts with.
+// A row that fails before its encoder runs logs the reason and no command line: not the row before's,
+// nor the empty one the run starts with, nor its own that never ran (naming a file never written). Its
+// input gone since it was listed, or during its analysis (in the system's words, not an encoder's code),
+// or no sound found in it.
 TEST_F(ConversionRun, ARowThatFailsBeforeItsEncoderLogsNoCommandLine) {
-    for (const bool first : {true, false}) {
-        SCOPED_TRACE(first ? "first row" : "after a converted row");
+    enum When { Listed, Analysed, NoSound };
+    struct Case {
+        const char* name;
+        bool first;
+        When when;
+        const char* reason;
+    } cases[] = {
+        {"first row, gone since listed", true, Listed, "No such file or directory"},
+        {"after a converted row, gone since listed", false, Listed, "No such file or directory"},
+        {"gone during its analysis", false, Analysed, "No such file or directory"},
+        {"no sound found", true, NoSound, "No audio stream"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Rows.Rows.clear();
-        if (!first) AddRow(QStringLiteral("good.webm"));
+        if (!c.first) AddRow(QStringLiteral("good.webm"));
         const QString gone = AddRow(QStringLiteral("gone.webm"));
-        QFile::remove(gone);
-        EXPECT_EQ(Execute().Failed, 1);
+        if (c.when == Listed) QFile::remove(gone);
+        Run = std::make_unique<engine::TConversionRun>(Panel, Rows, View, Params);
+        Run->Analyse = [&](const String& FileName, const String&) {
+            engine::TVideoFileInfo info = OpusInfo(FileName);
+            if (FileName == gone && c.when == Analysed) QFile::remove(gone);
+            if (FileName == gone && c.when == NoSound) {
+                info.NumberOfAudioStreams = 0;
+                info.AudioStreams[0] = engine::TAudioStreamInfo();
+                info.NumberOfVideoStreams = 1;
+            }
+            return info;
+        };
+        View.Run = Run.get();
+        EXPECT_EQ(Run->Execute().Failed, 1);
+        EXPECT_EQ(Rows.Rows.back().Status, QStringLiteral("Error (%1)").arg(c.reason));
         const QStringList log = Lines(Run->ErrorLog.Lines);
-        EXPECT_TRUE(log.contains("No such file or directory")) << log.join('\n').toStdString();
+        EXPECT_TRUE(log.contains(c.reason)) << log.join('\n').toStdString();
         for (const QString& line : log) EXPECT_FALSE(line.startsWith("Parameters:")) << line.toStdString();
+        EXPECT_EQ(QDir(Dir.QPath()).entryList({"gone.mp3", ".gone*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 }
 
@@ -518,6 +546,23 @@ TEST_F(ConversionRun, TheStatusSaysHowTheEncoderEnded) {
          "for a; do out=$a; done; printf header > \"$out\"\n"
          "echo 'Output file is empty, nothing was encoded' >&2",
          "Error (Empty output file)"},
+        // An input gone before the encoder opened it.
+        {"encoder.sh", "echo 'a.webm: No such file or directory' >&2; exit 1", "Error (No such file or directory)"},
+        // Exit code 0, but the last writes or the close failed (a disk full at the trailer): no output.
+        {"encoder.sh",
+         "for a; do out=$a; done; printf most > \"$out\"\n"
+         "echo 'size=     256kB time=00:00:59.62 bitrate=  35.2kbits/s speed=59.1x' >&2\n"
+         "echo 'Error writing trailer of x.mp3: No space left on device' >&2\n"
+         "echo 'Error closing file x.mp3: No space left on device' >&2",
+         "Error (No space left on device)"},
+        {"encoder.sh",
+         "for a; do out=$a; done; printf most > \"$out\"\n"
+         "echo 'Error closing file x: y.mp3: Stale file handle' >&2",
+         "Error (Stale file handle)"},
+        {"encoder.sh", "for a; do out=$a; done; printf most > \"$out\"\necho 'Error writing trailer of x.mp3' >&2",
+         "Error (Error writing trailer of x.mp3)"},
+        {"encoder.sh", "for a; do out=$a; done; printf most > \"$out\"\necho 'x.mp3: Disk quota exceeded' >&2",
+         "Error (Disk quota exceeded)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -528,20 +573,66 @@ TEST_F(ConversionRun, TheStatusSaysHowTheEncoderEnded) {
         EXPECT_EQ(Execute().ExitStatus(), 1);
         EXPECT_EQ(Rows.Rows[0].Status, c.status);
         EXPECT_FALSE(QFile::exists(Mp3(a))); // nothing of a failed row is left
+        EXPECT_EQ(QDir(Dir.QPath()).entryList({".*.mp3"}, QDir::Files | QDir::Hidden), QStringList());
     }
 }
 
-// Another program puts its own file at the name the row claimed while the encoder writes: the row's whole
-// file does not replace it; the row fails with the reason and leaves nothing of its own.
-TEST_F(ConversionRun, AClaimedNameTakenByAnotherProgramMeanwhileStaysItsFile) {
+// Another program puts its own file at the output's name, free when the row chose it, while the encoder
+// writes: that file stays, and the row's rule decides again as it would have then (rename: the next
+// number; skip: the row is skipped; overwrite: replaced). Nothing of the row's is left beside it.
+TEST_F(ConversionRun, ANameTakenByAnotherProgramMeanwhileIsDecidedByTheRule) {
     Params.ffmpeg = Dir.Write(QStringLiteral("encoder.sh"), "#!/bin/sh\nfor a; do out=$a; done; printf whole > \"$out\"\n"
                                                             "d=$(dirname \"$out\"); printf theirs > \"$d/x\"; mv \"$d/x\" \"$d/a.mp3\"\n");
     QFile::setPermissions(Params.ffmpeg, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString a = AddRow(QStringLiteral("a.webm"));
-    EXPECT_EQ(Execute().ExitStatus(), 1);
-    EXPECT_EQ(Rows.Rows[0].Status, "Error (File exists)");
-    EXPECT_EQ(testing_support::ReadFileBytes(Mp3(a)), "theirs");
-    EXPECT_EQ(QDir(Dir.QPath()).entryList({".*.mp3"}, QDir::Files | QDir::Hidden), QStringList());
+    struct Case {
+        int rule; // the window's existing-file rule
+        const char* status;
+        const char* output; // none: skipped
+        QByteArray atTheName;
+    } cases[] = {
+        {0, "OK - Renamed", "a_001.mp3", "theirs"},
+        {2, "Skipped", nullptr, "theirs"},
+        {1, "OK - Overwritten", "a.mp3", "whole"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        Rows.Rows.clear();
+        for (const char* f : {"a.mp3", "a_001.mp3"}) QFile::remove(Dir.QFile(f));
+        Panel.cbOutputExists.SetItemIndex(c.rule);
+        AddRow(QStringLiteral("a.webm"));
+        const engine::TRunResult r = Execute();
+        EXPECT_EQ(r.ExitStatus(), 0);
+        EXPECT_EQ(Rows.Rows[0].Status, c.status);
+        EXPECT_EQ(r.Outputs, c.output ? QStringList{Dir.QFile(c.output)} : QStringList());
+        EXPECT_EQ(r.Skipped, c.output ? 0 : 1);
+        EXPECT_EQ(testing_support::ReadFileBytes(Dir.QFile("a.mp3")), c.atTheName);
+        if (c.output) EXPECT_EQ(testing_support::ReadFileBytes(Dir.QFile(c.output)), "whole");
+        EXPECT_EQ(QDir(Dir.QPath()).entryList({"*.mp3", ".*.mp3"}, QDir::Files | QDir::Hidden),
+                  c.rule == 0 ? QStringList({"a.mp3", "a_001.mp3"}) : QStringList{"a.mp3"});
+    }
+}
+
+// An old output that another program touches or rewrites while a failing overwrite encodes is not the
+// row's: it stays as it is then, and only the row's own hidden file goes.
+TEST_F(ConversionRun, AFailedOverwriteKeepsTheOldOutputWhateverTouchedIt) {
+    struct Case {
+        const char* act; // on the old output, in the encoder's time
+        QByteArray kept;
+    } cases[] = {{"touch", "old"}, {"printf theirs >", "theirs"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.act);
+        Rows.Rows.clear();
+        Params.ffmpeg = Dir.Write(QStringLiteral("encoder.sh"), QByteArray("#!/bin/sh\nfor a; do out=$a; done; printf half > \"$out\"\n") +
+                                                                    c.act + " \"$(dirname \"$out\")/a.mp3\"; exit 1\n");
+        QFile::setPermissions(Params.ffmpeg, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString a = AddRow(QStringLiteral("a.webm"));
+        testing_support::WriteFileBytes(Mp3(a), "old");
+        Panel.cbOutputExists.SetItemIndex(1); // overwrite
+        EXPECT_EQ(Execute().ExitStatus(), 1);
+        EXPECT_EQ(Rows.Rows[0].Status, "Error (1)");
+        EXPECT_EQ(testing_support::ReadFileBytes(Mp3(a)), c.kept);
+        EXPECT_EQ(QDir(Dir.QPath()).entryList({"*.mp3", ".*.mp3"}, QDir::Files | QDir::Hidden), QStringList{"a.mp3"});
+    }
 }
 
 // Parameters that cannot give a good output fail the row, with the reason in the language's words, and the
@@ -930,7 +1021,6 @@ TEST_F(ConversionRun, AStopBySignalDeletesTheUnfinishedOutputUnasked) {
     const QString a = AddRow(QStringLiteral("abort.webm"));
     View.OnPump = [](RecordingView& v) {
         if (!v.Run->bConverting || !v.Run->EncoderOutputList.Text().contains("time=")) return;
-        v.Run->DeleteUnfinishedUnasked = true;
         v.Run->Abort();
     };
     EXPECT_TRUE(Execute().Aborted);
@@ -987,8 +1077,7 @@ TEST_F(ConversionRun, AStopDeletesTheUnfinishedOutputUnasked) {
         View.Questions.clear();
         View.OnPump = [](RecordingView& v) {
             if (v.Run->bConverting && !v.Run->bAbortRequested && v.Run->EncoderOutputList.Text().contains("time=")) {
-                v.Run->DeleteUnfinishedUnasked = true;
-                v.Run->Abort();
+                        v.Run->Abort();
             }
         };
         const engine::TRunResult r = Execute();

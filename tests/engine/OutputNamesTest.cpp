@@ -3,6 +3,7 @@
 
 #include "tests/support/QtPrint.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -240,41 +241,66 @@ TEST_F(OutputNames, NoNameIsAnInputOfTheRun) {
     EXPECT_EQ(Run(Row(Dir.QFile(QStringLiteral("x.webm")))).Name, mp3);
 }
 
-// Two runs name one output at once, each finding it free; the first to claim it on disk keeps it, the
-// other moves on to the next number. Each deletes only its own claim.
-TEST_F(OutputNames, TwoRunsChoosingOneNameAtOnceGetTwoNames) {
+// Two runs name one output at once, each finding it free. Nothing is put at the name before the whole
+// output: the first to finish takes it, and for the other the rule decides again (rename: the next number;
+// overwrite: replaced; skip: skipped, its file left to the caller). A batch script makes no file.
+TEST_F(OutputNames, TwoRunsChoosingOneNameAtOnceMeetAtTheEnd) {
+    struct Case {
+        TOverwriteParams rule;
+        TOutputNamer::TCommit second;
+        const char* secondName; // under out/
+        const char* status;
+        QByteArray atTheName; // at out/song.mp3 in the end
+    } cases[] = {
+        {opRename, TOutputNamer::cmMoved, "song_001.mp3", "OK - Renamed", "first"},
+        {opOverwrite, TOutputNamer::cmMoved, "song.mp3", "OK - Overwritten", "second"},
+        {opSkip, TOutputNamer::cmSkipped, "song.mp3", "Skipped", "first"},
+    };
     RunParams.bAutoConvert = true;
+    RunParams.bOverwriteParams = true;
     RunParams.OutDir = Dir.QFile(QStringLiteral("out"));
-    TOutputNamer first(Panel, RunParams, false), second(Panel, RunParams, false);
-    String status1 = QStringLiteral("unchanged"), status2 = status1, err;
-    const String name1 = first.GetOutputFileName(Row(QStringLiteral("/a/song.webm")), QStringLiteral(".mp3"), false, status1, err);
-    const String name2 = second.GetOutputFileName(Row(QStringLiteral("/b/song.webm")), QStringLiteral(".mp3"), false, status2, err);
-    const String song = Dir.QFile(QStringLiteral("out/song.mp3"));
-    ASSERT_EQ(name1, song);
-    ASSERT_EQ(name2, song);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rule));
+        std::filesystem::remove_all(Dir.File("out"));
+        RunParams.Overwrite = c.rule;
+        TOutputNamer first(Panel, RunParams, false), second(Panel, RunParams, false);
+        String status1 = QStringLiteral("unchanged"), status2 = status1, err;
+        String name1 = first.GetOutputFileName(Row(QStringLiteral("/a/song.webm")), QStringLiteral(".mp3"), false, status1, err);
+        String name2 = second.GetOutputFileName(Row(QStringLiteral("/b/song.webm")), QStringLiteral(".mp3"), false, status2, err);
+        const String song = Dir.QFile(QStringLiteral("out/song.mp3"));
+        ASSERT_EQ(name1, song);
+        ASSERT_EQ(name2, song);
+        ASSERT_TRUE(QFileInfo(Dir.QFile(QStringLiteral("out"))).isDir()); // made by the naming
+        const auto hidden1 = first.MakeTemporary(name1, err);
+        const auto hidden2 = second.MakeTemporary(name2, err);
+        ASSERT_TRUE(hidden1 && hidden2);
+        EXPECT_FALSE(QFileInfo::exists(song)) << "something stands at the name before the whole output";
+        testing_support::WriteFileBytes(hidden1->FileName(), "first");
+        testing_support::WriteFileBytes(hidden2->FileName(), "second");
 
-    EXPECT_EQ(first.ClaimOnDisk(name1, status1, err), song);
-    EXPECT_EQ(second.ClaimOnDisk(name2, status2, err), Dir.QFile(QStringLiteral("out/song_001.mp3")));
-    EXPECT_EQ(status1, QStringLiteral("unchanged"));
-    EXPECT_EQ(status2, QStringLiteral("OK - Renamed"));
-    EXPECT_EQ(err, String());
-    EXPECT_TRUE(QFileInfo(song).isFile());
-    EXPECT_TRUE(QFileInfo(Dir.QFile(QStringLiteral("out/song_001.mp3"))).isFile());
-
-    EXPECT_TRUE(first.MayDelete(song));
-    EXPECT_FALSE(second.MayDelete(song));
-    EXPECT_TRUE(second.MayDelete(Dir.QFile(QStringLiteral("out/song_001.mp3"))));
-    // Replaced by someone else since the claim (a file renamed over it): no longer the row's own.
-    std::filesystem::rename(Dir.File("out/song.mp3"), Dir.File("out/moved.mp3"));
-    Touch(QStringLiteral("out/song.mp3"));
-    EXPECT_FALSE(first.MayDelete(song));
-    std::filesystem::rename(Dir.File("out/song_001.mp3"), Dir.File("out/moved_001.mp3"));
-    Touch(QStringLiteral("out/song_001.mp3"));
-    EXPECT_FALSE(second.MayDelete(Dir.QFile(QStringLiteral("out/song_001.mp3"))));
-    // A batch script claims nothing.
+        EXPECT_EQ(first.Commit(*hidden1, name1, status1, err), TOutputNamer::cmMoved);
+        EXPECT_EQ(name1, song);
+        EXPECT_EQ(status1, QStringLiteral("unchanged"));
+        EXPECT_EQ(second.Commit(*hidden2, name2, status2, err), c.second);
+        EXPECT_EQ(err, String());
+        EXPECT_EQ(name2, Dir.QFile(QStringLiteral("out/") + c.secondName));
+        EXPECT_EQ(status2, QString::fromUtf8(c.status));
+        EXPECT_EQ(testing_support::ReadFileBytes(song), c.atTheName);
+        if (c.second == TOutputNamer::cmSkipped) {
+            EXPECT_TRUE(QFileInfo::exists(hidden2->FileName())) << "the caller removes it";
+            hidden2->Remove();
+        } else {
+            EXPECT_EQ(testing_support::ReadFileBytes(name2), "second");
+        }
+        EXPECT_EQ(QDir(Dir.QFile(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                  c.rule == opRename ? 2 : 1);
+    }
+    // A batch script makes no file.
     TOutputNamer batch(Panel, RunParams, true);
-    const String script = batch.GetOutputFileName(Row(QStringLiteral("/c/tune.webm")), QStringLiteral(".mp3"), false, status1, err);
-    EXPECT_EQ(batch.ClaimOnDisk(script, status1, err), script);
+    String status, err;
+    const String script = batch.GetOutputFileName(Row(QStringLiteral("/c/tune.webm")), QStringLiteral(".mp3"), false, status, err);
+    EXPECT_EQ(batch.MakeTemporary(script, err), nullptr);
+    EXPECT_EQ(err, String());
     EXPECT_FALSE(QFile::exists(script));
 }
 
@@ -427,88 +453,46 @@ TEST_F(OutputNames, AClaimIsKnownUnderAnotherSpellingOfItsPath) {
     EXPECT_TRUE(namer.Claimed(Dir.QFile(QStringLiteral("hard.mp3"))));
 }
 
-// Waits until a change made now gets a later change time than F's (the file system's clock is coarse), so
-// that a write is told from none.
-void ClockPastTheChangeTimeOf(const QString& F) {
-    struct stat file {};
-    ASSERT_EQ(::stat(QFile::encodeName(F).constData(), &file), 0);
-    const QString probeName = F + ".probe";
-    bool moved = false;
-    for (int i = 0; i < 1000000 && !moved; ++i) {
-        testing_support::WriteFileBytes(probeName, "p");
-        struct stat probe {};
-        ASSERT_EQ(::stat(QFile::encodeName(probeName).constData(), &probe), 0);
-        moved = probe.st_ctim.tv_sec != file.st_ctim.tv_sec || probe.st_ctim.tv_nsec != file.st_ctim.tv_nsec;
-    }
-    std::filesystem::remove(probeName.toStdString());
-    ASSERT_TRUE(moved) << "the change time never moved on";
-}
-
-// What was at the name when the row claimed it on disk decides what the row may delete after a failure:
-// its own new file, or an old one it has written since; never what someone else put there, never an
-// old file the encoder left alone.
-TEST_F(OutputNames, OnlyAFileTheRowMadeOrWroteMayBeDeleted) {
+// What the row removes when it ends without an output is its hidden file, and only while it is the file
+// the row made: never one put in its place, never what stands at the output's name.
+TEST_F(OutputNames, TheRowRemovesOnlyItsOwnHiddenFile) {
     using Action = std::function<void(const QString&)>;
     const Action none = [](const QString&) {};
-    const Action write = [](const QString& F) { testing_support::WriteFileBytes(F, "NEW"); }; // the old size
+    const Action write = [](const QString& F) { testing_support::WriteFileBytes(F, "encoded"); };
     const Action replace = [](const QString& F) {
-        testing_support::WriteFileBytes(F + ".part", "NEW");
+        testing_support::WriteFileBytes(F + ".part", "someone else's");
         std::filesystem::rename((F + ".part").toStdString(), F.toStdString());
     };
-    // Rewritten, then given its old modification time back (as kept file dates may): the change time tells.
-    const Action writeKeepingTheTime = [&](const QString& F) {
-        struct stat before {};
-        ASSERT_EQ(::stat(QFile::encodeName(F).constData(), &before), 0);
-        write(F);
-        const timespec times[2] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(F).constData(), times, 0), 0);
-    };
-    const Action remove = [](const QString& F) { std::filesystem::remove(F.toStdString()); };
     struct Case {
         const char* name;
-        bool old;           // a file is there when the name is chosen (the overwrite rule takes it)
-        Action beforeClaim; // between choosing the name and claiming it
-        Action meanwhile;   // the encoder, the tag step, or someone else
-        bool adopt;         // the row takes the file as its own after its tag step
-        bool mayDelete;
-    } cases[] = {
-        {"new, written", false, none, write, false, true},
-        {"new, replaced by someone else", false, none, replace, false, false},
-        {"new, replaced by the tag step", false, none, replace, true, true},
-        {"old, left alone", true, none, none, false, false},
-        {"old, rewritten", true, none, write, false, true},
-        {"old, rewritten keeping its time", true, none, writeKeepingTheTime, false, true},
-        {"old, replaced by someone else", true, none, replace, false, false},
-        {"old, gone before the claim, made by the encoder", true, remove, write, false, true},
-    };
+        Action meanwhile; // on the hidden file
+        bool removed;
+    } cases[] = {{"left empty", none, true}, {"written", write, true}, {"replaced by someone else", replace, false}};
     RunParams.bOverwriteParams = true;
     RunParams.Overwrite = opOverwrite;
+    const String song = Dir.QFile(QStringLiteral("song.mp3"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.old) {
-            testing_support::WriteFileBytes(Dir.QFile(QStringLiteral("song.mp3")), "old");
-            ClockPastTheChangeTimeOf(Dir.QFile(QStringLiteral("song.mp3")));
-        }
+        testing_support::WriteFileBytes(song, "old");
         NewNamer();
         const String name = Run(Row(Dir.QFile(QStringLiteral("song.webm")))).Name;
-        ASSERT_EQ(name, Dir.QFile(QStringLiteral("song.mp3")));
-        c.beforeClaim(name);
-        String status, err;
-        ASSERT_EQ(Namer->ClaimOnDisk(name, status, err), name);
-        c.meanwhile(name);
-        if (c.adopt) Namer->Adopt(name);
-        EXPECT_EQ(Namer->MayDelete(name), c.mayDelete);
-        remove(name);
+        ASSERT_EQ(name, song);
+        String err;
+        const auto hidden = Namer->MakeTemporary(name, err);
+        ASSERT_TRUE(hidden);
+        c.meanwhile(hidden->FileName());
+        testing_support::WriteFileBytes(song, "touched"); // a player's count, a tag editor
+        hidden->Remove();
+        EXPECT_EQ(QFileInfo::exists(hidden->FileName()), !c.removed);
+        EXPECT_EQ(testing_support::ReadFileBytes(song), "touched");
+        std::filesystem::remove(hidden->FileName().toStdString());
     }
-    // A file the run never claimed is not taken as its own.
-    const String stranger = Touch(QStringLiteral("stranger.mp3"));
-    Namer->Adopt(stranger);
-    EXPECT_FALSE(Namer->MayDelete(stranger));
 }
 
-// The encoder's own file beside the output, and its move into the output's place: over the row's claim or,
-// under overwrite, over whatever is at the name then (a link is replaced, its target untouched); never over
-// a file someone else put at a name the row claimed. A FIFO is written in place; so is nothing in batch mode.
+// The encoder's own file beside the output, and its move into the output's place. A name chosen to be
+// written over takes it whatever is there then (a link is replaced, its target untouched); a name that was
+// free is never taken from someone who put a file or link there since (the next number, under rename). A
+// FIFO is written in place; so is nothing in batch mode.
 TEST_F(OutputNames, TheWholeFileTakesOnlyWhatTheRowMayReplace) {
     using Action = std::function<void(const QString&)>;
     const Action none = [](const QString&) {};
@@ -516,34 +500,32 @@ TEST_F(OutputNames, TheWholeFileTakesOnlyWhatTheRowMayReplace) {
         testing_support::WriteFileBytes(F + ".new", "someone else's");
         std::filesystem::rename((F + ".new").toStdString(), F.toStdString());
     };
-    const Action remove = [](const QString& F) { std::filesystem::remove(F.toStdString()); };
     const Action link = [this](const QString& F) {
         std::filesystem::remove(F.toStdString());
         std::filesystem::create_symlink(Dir.File("target.mp3"), F.toStdString());
     };
-    const Action writeInto = [](const QString& F) { testing_support::WriteFileBytes(F, "someone else's"); };
+    const Action dangling = [](const QString& F) { std::filesystem::create_symlink("gone.mp3", F.toStdString()); };
     struct Case {
         const char* name;
-        bool overwrite;   // the name is taken as it is (else a new name is claimed)
-        Action meanwhile; // after the claim, before the move
-        bool moved;
+        bool overwrite;   // the name is taken as it is (else it was free)
+        Action meanwhile; // after the hidden file is made, before the move
+        const char* took; // the name the whole file took
         bool linked = false; // under overwrite the name is a link to target.mp3 when chosen
     } cases[] = {
-        {"claimed", false, none, true},
-        {"claimed, then someone else's file put there", false, takeOver, false},
-        {"claimed, then someone else wrote into the claim", false, writeInto, false},
-        {"claimed, then removed", false, remove, true},
-        {"overwrite", true, none, true},
-        {"overwrite, another run's file there now", true, takeOver, true},
-        {"overwrite, a link there now", true, link, true},
-        {"overwrite, a link there from the start", true, none, true, true},
+        {"free", false, none, "song.mp3"},
+        {"free, then someone else's file put there", false, takeOver, "song_001.mp3"},
+        {"free, then a dangling link put there", false, dangling, "song_001.mp3"},
+        {"overwrite", true, none, "song.mp3"},
+        {"overwrite, another run's file there now", true, takeOver, "song.mp3"},
+        {"overwrite, a link there now", true, link, "song.mp3"},
+        {"overwrite, a link there from the start", true, none, "song.mp3", true},
     };
     RunParams.bOverwriteParams = true;
+    const String song = Dir.QFile(QStringLiteral("song.mp3"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::WriteFileBytes(Dir.QFile(QStringLiteral("target.mp3")), "target");
-        const String song = Dir.QFile(QStringLiteral("song.mp3"));
-        std::filesystem::remove(song.toStdString());
+        for (const char* f : {"song.mp3", "song_001.mp3"}) std::filesystem::remove(Dir.File(f));
         if (c.linked) {
             link(song);
         } else if (c.overwrite) {
@@ -552,65 +534,95 @@ TEST_F(OutputNames, TheWholeFileTakesOnlyWhatTheRowMayReplace) {
         }
         RunParams.Overwrite = c.overwrite ? opOverwrite : opRename;
         NewNamer();
-        String status, err;
-        const String name = Namer->ClaimOnDisk(Run(Row(Dir.QFile(QStringLiteral("song.webm")))).Name, status, err);
+        String name = Run(Row(Dir.QFile(QStringLiteral("song.webm")))).Name, status = QStringLiteral("unchanged"), err;
         ASSERT_EQ(name, song);
-        const String temporary = Namer->MakeTemporary(name, err);
-        ASSERT_EQ(err, String());
+        const auto hidden = Namer->MakeTemporary(name, err);
+        ASSERT_TRUE(hidden) << err.toStdString();
+        const String temporary = hidden->FileName();
         EXPECT_EQ(QFileInfo(temporary).path(), Dir.QPath());
         EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(QStringLiteral(".song-"))) << temporary.toStdString();
         EXPECT_TRUE(temporary.endsWith(QStringLiteral(".mp3")));
         // The mode of the file it is to replace.
         if (c.overwrite && !c.linked) EXPECT_EQ(QFileInfo(temporary).permissions() & 0x0777, 0x0640);
-        testing_support::WriteFileBytes(temporary, "whole");
+        testing_support::WriteFileBytes(hidden->Path(), "whole");
         c.meanwhile(name);
-        EXPECT_EQ(Namer->Commit(temporary, name, err), c.moved);
-        EXPECT_EQ(testing_support::ReadFileBytes(name), c.moved ? QByteArray("whole") : QByteArray("someone else's"));
-        EXPECT_EQ(QFileInfo::exists(temporary), !c.moved);
-        EXPECT_EQ(err, c.moved ? String() : QStringLiteral("File exists"));
+        EXPECT_EQ(Namer->Commit(*hidden, name, status, err), TOutputNamer::cmMoved);
+        EXPECT_EQ(err, String());
+        EXPECT_EQ(name, Dir.QFile(QString::fromUtf8(c.took)));
+        EXPECT_EQ(status, name == song ? QStringLiteral("unchanged") : QStringLiteral("OK - Renamed"));
+        EXPECT_EQ(testing_support::ReadFileBytes(name), "whole");
+        EXPECT_FALSE(QFileInfo::exists(temporary));
+        if (name != song) EXPECT_TRUE(QFileInfo(song).isSymLink() || testing_support::ReadFileBytes(song) == "someone else's");
         EXPECT_EQ(testing_support::ReadFileBytes(Dir.QFile(QStringLiteral("target.mp3"))), "target");
-        // Moved, it is the row's own: a later row of the run numbers around it and may delete it.
-        if (c.moved) EXPECT_TRUE(Namer->MayDelete(name));
-        if (c.moved) EXPECT_EQ(Run(Row(Dir.QFile(QStringLiteral("song.webm")))).Name, Dir.QFile(QStringLiteral("song_001.mp3")));
-        std::filesystem::remove(temporary.toStdString());
+        // Moved, it is the row's own: a later row of the run numbers around it.
+        const String next = Run(Row(Dir.QFile(QStringLiteral("song.webm")))).Name;
+        EXPECT_NE(next, name);
+        EXPECT_NE(next, song);
     }
 
     // Written in place: a FIFO (its reader takes the sound), and everything in batch mode.
     const String fifo = Dir.QFile(QStringLiteral("fifo.mp3"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
     String err = QStringLiteral("unchanged");
-    EXPECT_EQ(Namer->MakeTemporary(fifo, err), String());
+    EXPECT_EQ(Namer->MakeTemporary(fifo, err), nullptr);
     EXPECT_EQ(err, String());
+    // No folder to write in: the system's reason.
+    EXPECT_EQ(Namer->MakeTemporary(Dir.QFile(QStringLiteral("nowhere/song.mp3")), err), nullptr);
+    EXPECT_EQ(err, QStringLiteral("No such file or directory"));
     NewNamer(true);
-    EXPECT_EQ(Namer->MakeTemporary(Dir.QFile(QStringLiteral("script.mp3")), err), String());
+    EXPECT_EQ(Namer->MakeTemporary(Dir.QFile(QStringLiteral("script.mp3")), err), nullptr);
     EXPECT_EQ(err, String());
 }
 
-// Started with standard input closed, the claim's open gets descriptor 0: the claim still holds, and the
-// descriptor is closed again.
-TEST_F(OutputNames, AClaimOnDescriptorZeroHoldsAndIsClosed) {
+// The output folder is a link, pointed elsewhere once the hidden file is made: the row goes on in the
+// folder it opened, so the whole file takes its name there, beside where it was written, and the other
+// folder gets nothing. Its own steps reach the hidden file through the folder it holds.
+TEST_F(OutputNames, AFolderLinkSwappedMeanwhileLeavesTheOutputInTheFolderOpened) {
+    std::filesystem::create_directory(Dir.File("a"));
+    std::filesystem::create_directory(Dir.File("b"));
+    std::filesystem::create_directory_symlink("a", Dir.File("out"));
+    RunParams.bAutoConvert = true;
+    RunParams.OutDir = Dir.QFile(QStringLiteral("out"));
+    String name = Run(Row(QStringLiteral("/m/song.webm"))).Name, status, err;
+    ASSERT_EQ(name, Dir.QFile(QStringLiteral("out/song.mp3")));
+    const auto hidden = Namer->MakeTemporary(name, err);
+    ASSERT_TRUE(hidden);
+    testing_support::WriteFileBytes(hidden->FileName(), "whole"); // the encoder, by name, into a/
+    std::filesystem::create_directory_symlink("b", Dir.File("out.new"));
+    std::filesystem::rename(Dir.File("out.new"), Dir.File("out"));
+    EXPECT_EQ(testing_support::ReadFileBytes(hidden->Path()), "whole");
+    EXPECT_TRUE(hidden->Flush(err)) << err.toStdString();
+    ASSERT_EQ(Namer->Commit(*hidden, name, status, err), TOutputNamer::cmMoved) << err.toStdString();
+    EXPECT_EQ(testing_support::ReadFileBytes(Dir.QFile(QStringLiteral("a/song.mp3"))), "whole");
+    EXPECT_EQ(QDir(Dir.QFile(QStringLiteral("a"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"song.mp3"});
+    EXPECT_TRUE(QDir(Dir.QFile(QStringLiteral("b"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// Started with standard input closed, the folder the row holds would get descriptor 0: it is held on
+// another, and 0 stays closed.
+TEST_F(OutputNames, TheHeldFolderStaysOffTheStandardDescriptors) {
     RunParams.bAutoConvert = true;
     RunParams.OutDir = Dir.QPath();
     const String name = Run(Row(QStringLiteral("/m/in.webm"))).Name;
     const int savedInput = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
     ::close(0);
-    String status = QStringLiteral("unchanged"), err;
-    const String claimed = Namer->ClaimOnDisk(name, status, err);
-    const bool leftOpen = ::fcntl(0, F_GETFD) != -1;
+    String err;
+    auto hidden = Namer->MakeTemporary(name, err);
+    const bool zeroTaken = ::fcntl(0, F_GETFD) != -1;
+    const int held = hidden ? hidden->Folder() : -1;
+    hidden.reset();
+    const bool heldLeftOpen = held >= 0 && ::fcntl(held, F_GETFD) != -1;
     if (savedInput >= 0) {
         ::dup2(savedInput, 0);
         ::close(savedInput);
     } else {
         ::close(0);
     }
-    EXPECT_FALSE(leftOpen);
-    EXPECT_EQ(claimed, name);
-    EXPECT_EQ(status, QStringLiteral("unchanged"));
-    EXPECT_TRUE(QFileInfo(name).isFile());
-    // The claim is the row's own: replaced by another file, it no longer is.
-    std::filesystem::rename(name.toStdString(), Dir.File("moved.mp3"));
-    Touch(QStringLiteral("in.mp3"));
-    EXPECT_FALSE(Namer->MayDelete(name));
+    EXPECT_FALSE(zeroTaken);
+    EXPECT_GT(held, 2);
+    EXPECT_FALSE(heldLeftOpen);
+    EXPECT_EQ(err, String());
 }
 
 } // namespace
