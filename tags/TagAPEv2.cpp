@@ -116,6 +116,55 @@ int64_t TagStart(const TTagPlace& Place, const TFooter& F)
     return start;
 }
 
+// One item as it lies in the items' bytes.
+struct TItem {
+    String Key;
+    uint32_t Flags = 0;
+    size_t ValueAt = 0;
+    uint32_t ValueSize = 0;
+};
+
+// The tag's items, read from between its start and its footer (the stream stands after the footer).
+// The tag must hold together: a header, where the footer says there is one, that repeats the footer, and
+// the footer's count of named items filling the room exactly. A footer that claims a byte more or less
+// than the tag holds makes the items begin in the audio or in the header: such a tag is corrupt, and
+// neither read nor rewritten (a rewrite from its claimed start would cut the audio).
+int ReadItems(rtl::TStream& S, const TTagPlace& Place, const TFooter& F, rtl::TBytes& Bytes, std::vector<TItem>& Items)
+{
+    const int64_t itemsSize = int64_t(F.TagSize) - BlockSize;
+    if (itemsSize < 0 || itemsSize > Place.FooterAt) return APEV2LIBRARY_ERROR_CORRUPT;
+    if (F.Flags & FlagHasHeader) {
+        const int64_t headerAt = Place.FooterAt - itemsSize - BlockSize;
+        if (headerAt < 0) return APEV2LIBRARY_ERROR_CORRUPT;
+        S.SetPosition(headerAt);
+        TFooter h;
+        if (!HasAPEv2Preamble(S) || !ReadFooter(S, h) || h.Version != F.Version || h.TagSize != F.TagSize ||
+            h.ItemCount != F.ItemCount)
+            return APEV2LIBRARY_ERROR_CORRUPT;
+    }
+    Bytes.resize(static_cast<size_t>(itemsSize));
+    S.SetPosition(Place.FooterAt - itemsSize);
+    if (itemsSize > 0) S.ReadBuffer(Bytes.data(), itemsSize);
+    size_t at = 0;
+    for (uint32_t i = 0; i < F.ItemCount; ++i) {
+        if (Bytes.size() - at < 8) return APEV2LIBRARY_ERROR_CORRUPT;
+        TItem item;
+        item.ValueSize = GetLE32(&Bytes[at]);
+        item.Flags = GetLE32(&Bytes[at + 4]);
+        at += 8;
+        const auto nul = std::find(Bytes.begin() + ptrdiff_t(at), Bytes.end(), uint8_t(0));
+        const size_t keyLength = size_t(nul - Bytes.begin()) - at;
+        if (nul == Bytes.end() || keyLength == 0) return APEV2LIBRARY_ERROR_CORRUPT;
+        item.Key = DecodeText(&Bytes[at], keyLength);
+        at += keyLength + 1;
+        if (Bytes.size() - at < item.ValueSize) return APEV2LIBRARY_ERROR_CORRUPT;
+        item.ValueAt = at;
+        at += item.ValueSize;
+        Items.push_back(std::move(item));
+    }
+    return at == Bytes.size() ? APEV2LIBRARY_SUCCESS : APEV2LIBRARY_ERROR_CORRUPT;
+}
+
 // Finds an existing tag for replacing or stripping it: a unit result, and where writing starts.
 int PlanReplace(rtl::TStream& S, TTagPlace& Place, int64_t& Start, bool CheckFlags)
 {
@@ -129,7 +178,10 @@ int PlanReplace(rtl::TStream& S, TTagPlace& Place, int64_t& Start, bool CheckFla
     if (f.Version != 2000 && f.Version != 1000) return APEV2LIBRARY_ERROR_NOT_SUPPORTED_VERSION;
     if (CheckFlags && (f.Flags & ~(FlagHasHeader | FlagReadOnly)) != 0) return APEV2LIBRARY_ERROR_CORRUPT;
     Start = TagStart(Place, f);
-    return Start < 0 ? APEV2LIBRARY_ERROR_CORRUPT : APEV2LIBRARY_SUCCESS;
+    if (Start < 0) return APEV2LIBRARY_ERROR_CORRUPT;
+    rtl::TBytes bytes;
+    std::vector<TItem> items;
+    return ReadItems(S, Place, f, bytes, items);
 }
 
 // Header, items and footer as they are written.
@@ -356,37 +408,20 @@ int TAPEv2Tag::LoadFromStream(rtl::TStream& TagStream)
         Flags = f.Flags;
         Size = f.TagSize;
         if (f.Version != 2000 && f.Version != 1000) return done(APEV2LIBRARY_ERROR_NOT_SUPPORTED_VERSION);
-        // The items lie between the tag's start and its footer; a size reaching past the file is corrupt.
-        const int64_t itemsSize = int64_t(f.TagSize) - BlockSize;
-        if (itemsSize < 0 || itemsSize > place.FooterAt) return done(APEV2LIBRARY_ERROR_CORRUPT);
-        rtl::TBytes items(static_cast<size_t>(itemsSize));
-        TagStream.SetPosition(place.FooterAt - itemsSize);
-        if (itemsSize > 0) TagStream.ReadBuffer(items.data(), itemsSize);
-
-        size_t at = 0;
-        for (uint32_t i = 0; i < f.ItemCount; ++i) {
-            if (items.size() - at < 8) return done(APEV2LIBRARY_ERROR_CORRUPT);
-            const uint32_t valueSize = GetLE32(&items[at]);
-            const uint32_t itemFlags = GetLE32(&items[at + 4]);
-            at += 8;
-            if (itemFlags & ~uint32_t(7)) corrupt = true;
-            if (valueSize > f.TagSize) return done(APEV2LIBRARY_ERROR_CORRUPT);
-            const auto nul = std::find(items.begin() + ptrdiff_t(at), items.end(), uint8_t(0));
-            if (nul == items.end()) return done(APEV2LIBRARY_ERROR_CORRUPT);
-            const size_t keyLength = size_t(nul - items.begin()) - at;
-            const String key = DecodeText(&items[at], keyLength);
-            at += keyLength + 1;
-            if (items.size() - at < valueSize) return done(APEV2LIBRARY_ERROR_CORRUPT);
-            const uint32_t type = (itemFlags >> 1) & 3;
+        rtl::TBytes bytes;
+        std::vector<TItem> items;
+        if (const int r = ReadItems(TagStream, place, f, bytes, items)) return done(r);
+        for (const TItem& item : items) {
+            if (item.Flags & ~uint32_t(7)) corrupt = true;
+            const uint32_t type = (item.Flags >> 1) & 3;
             if (type == 0 || type == 1) {
-                TAPEv2Frame* frame = AddFrame(key);
-                if (valueSize > 0) frame->Stream.WriteBuffer(&items[at], valueSize);
+                TAPEv2Frame* frame = AddFrame(item.Key);
+                if (item.ValueSize > 0) frame->Stream.WriteBuffer(&bytes[item.ValueAt], item.ValueSize);
                 frame->Stream.SetPosition(0);
                 frame->Format = type == 0 ? ffText : ffBinary;
             } else if (type == 3) {
                 corrupt = true;
             }
-            at += valueSize;
             Loaded = true;
         }
         if (f.Version == 1000) {

@@ -28,12 +28,32 @@ namespace {
 
 constexpr uint64_t MaxAtom32 = 0xFFFFFFFFu;
 
+// An absolute offset behind the old moov that a fragmented file holds outside it (a track fragment's base
+// data offset, a random access entry's fragment offset): the value moved, written over the old one.
+struct TOffsetPatch {
+    int64_t At = 0;      // in the old file
+    int Width = 8;       // bytes, big-endian
+    uint64_t Value = 0;
+};
+
+// A child of the old moov that the new one keeps: where it was, and where it lies among the kept bytes.
+struct TKeptChild {
+    int64_t Offset = 0;
+    int64_t Size = 0;
+    int64_t KeptAt = 0;
+};
+
 // What a save finds in the file and what it will write.
 struct TPlan {
     bool Empty = false;           // a new file: an 8-byte ftyp comes first
     int64_t MoovAt = -1;          // the old moov's offset, or -1
     int64_t Room = 0;             // the old moov and the free atoms right after it
     rtl::TBytes MoovKept, UdtaKept, MetaKept;
+    std::vector<TKeptChild> KeptChildren;   // of MoovKept
+    bool Fragmented = false;      // moov holds mvex: the samples lie in movie fragments
+    bool MetaHandler = false;     // the kept meta children hold its handler
+    std::vector<TOffsetPatch> Patches;      // behind the old moov
+    int64_t Delta = 0;            // how far the bytes behind the old moov move
     rtl::TBytes Moov;             // the new moov up to the padding's body
     int64_t PaddingZeros = 0;     // the padding's body, written as zeros after Moov
     rtl::TBytes Xtra;             // written after the padding
@@ -73,6 +93,8 @@ void CollectKept(rtl::TStream& S, const TAtomHeader& Moov, TPlan& Plan)
     walk(End(Moov), [&](const TAtomHeader& c) {
         if (AtomNameMatchesText(c.Type, "free")) return;
         if (!AtomNameMatchesText(c.Type, "udta")) {
+            if (AtomNameMatchesText(c.Type, "mvex")) Plan.Fragmented = true;
+            Plan.KeptChildren.push_back({c.Offset, int64_t(c.Size), int64_t(Plan.MoovKept.size())});
             Append(Plan.MoovKept, ReadWhole(S, c));
             return;
         }
@@ -86,26 +108,42 @@ void CollectKept(rtl::TStream& S, const TAtomHeader& Moov, TPlan& Plan)
             S.SetPosition(u.Offset + u.HeaderLength + 4);
             walk(End(u), [&](const TAtomHeader& m) {
                 if (AtomNameMatchesText(m.Type, "ilst") || AtomNameMatchesText(m.Type, "free")) return;
+                if (AtomNameMatchesText(m.Type, "hdlr")) Plan.MetaHandler = true;
                 Append(Plan.MetaKept, ReadWhole(S, m));
             });
         });
     });
 }
 
-// Moves every chunk offset that points behind the old moov and its free atoms by Delta, in the tracks of
-// the kept moov children. Every table is checked; a table that does not hold its count of entries, or an
-// offset that would leave its field's range, refuses the save before anything is written. So does a
-// damaged moov: an atom that runs past the one that holds it (the tables behind it would be missed) or
-// containers nested deeper than any track nests them. The walk keeps its own stack of containers.
+// Where a byte of the old file lands in the new one: behind the old moov, moved by Delta; inside a kept
+// child of the old moov, where that child lands; before the old moov, where it was. None for a byte of
+// the old moov that the new one does not keep.
+std::optional<int64_t> Relocated(const TPlan& P, int64_t Offset)
+{
+    if (Offset >= P.MoovAt + P.Room) return Offset + P.Delta;
+    if (Offset < P.MoovAt) return Offset;
+    for (const TKeptChild& c : P.KeptChildren)
+        if (Offset >= c.Offset && Offset - c.Offset < c.Size) return P.MoovAt + 8 + c.KeptAt + (Offset - c.Offset);
+    return std::nullopt;
+}
+
+// Moves every chunk offset that points behind the old moov and its free atoms by the plan's Delta, in the
+// tracks of the kept moov children, and every offset of sample auxiliary information (saio, absolute in a
+// sample table) to where its bytes land, inside moov too. Every table is checked; a table that does not
+// hold its count of entries, or an offset that would leave its field's range or point at bytes the new
+// moov drops, refuses the save before anything is written. So does a damaged moov: an atom that runs past
+// the one that holds it (the tables behind it would be missed) or containers nested deeper than any track
+// nests them. The walk keeps its own stack of containers. A moov written in place (Moved false) keeps
+// its chunk offsets unread.
 constexpr size_t MaxContainerDepth = 16;
 
-int AdjustChunkOffsets(rtl::TBytes& Kept, int64_t OldEnd, int64_t Delta)
+int AdjustChunkOffsets(const TPlan& P, rtl::TBytes& Kept, bool Moved)
 {
+    const int64_t OldEnd = P.MoovAt + P.Room, Delta = P.Delta;
     int result = MP4TAGLIBRARY_SUCCESS;
     auto fail = [&](int Code) {
         if (result == MP4TAGLIBRARY_SUCCESS) result = Code;
     };
-    if (Delta == 0) return result;
     struct TLevel {
         size_t At, To;   // where the walk stands in the container, and the container's end
     };
@@ -131,7 +169,31 @@ int AdjustChunkOffsets(rtl::TBytes& Kept, int64_t OldEnd, int64_t Delta)
             !std::memcmp(type, "stbl", 4)) {
             if (levels.size() > MaxContainerDepth) return MP4TAGLIBRARY_ERROR_CORRUPT;
             levels.push_back({body, end});
-        } else if (!std::memcmp(type, "stco", 4) || !std::memcmp(type, "co64", 4)) {
+        } else if (!std::memcmp(type, "saio", 4)) {
+            // version and flags, the information's type and parameter where flag 1 says so, the count
+            if (end - body < 8) {
+                fail(MP4TAGLIBRARY_ERROR_CORRUPT);
+                continue;
+            }
+            const bool wide = Kept[body] != 0;
+            const size_t width = wide ? 8 : 4;
+            const size_t table = body + 4 + ((Kept[body + 3] & 1) ? 8 : 0);
+            if (table + 4 > end || BE32(&Kept[table]) > (end - table - 4) / width) {
+                fail(MP4TAGLIBRARY_ERROR_CORRUPT);
+                continue;
+            }
+            const uint64_t count = BE32(&Kept[table]);
+            for (uint64_t i = 0; i < count; ++i) {
+                uint8_t* p = &Kept[table + 4 + size_t(i) * width];
+                const uint64_t old = wide ? BE64(p) : BE32(p);
+                const std::optional<int64_t> moved = old > uint64_t(INT64_MAX) ? std::nullopt : Relocated(P, int64_t(old));
+                if (!moved || *moved < 0 || (!wide && uint64_t(*moved) > MaxAtom32)) {
+                    fail(MP4TAGLIBRARY_ERROR_CORRUPT);
+                    continue;
+                }
+                for (int b = int(width) - 1; b >= 0; --b) p[width - 1 - size_t(b)] = uint8_t(uint64_t(*moved) >> (8 * b));
+            }
+        } else if (Moved && Delta != 0 && (!std::memcmp(type, "stco", 4) || !std::memcmp(type, "co64", 4))) {
             const bool wide = type[0] == 'c';
             const int code = wide ? MP4TAGLIBRARY_ERROR_UPDATE_CO64 : MP4TAGLIBRARY_ERROR_UPDATE_STCO;
             const size_t width = wide ? 8 : 4;
@@ -158,6 +220,99 @@ int AdjustChunkOffsets(rtl::TBytes& Kept, int64_t OldEnd, int64_t Delta)
         }
     }
     return result;
+}
+
+// Adds a patch that moves an absolute offset read at At, where it points behind the old moov; false when
+// the moved value leaves its field's range.
+bool MoveOffset(TPlan& P, int64_t At, const uint8_t* Field, int Width)
+{
+    const uint64_t old = Width == 8 ? BE64(Field) : BE32(Field);
+    if (old > uint64_t(INT64_MAX) || int64_t(old) < P.MoovAt + P.Room) return true;
+    const int64_t moved = int64_t(old) + P.Delta;
+    if (moved < 0 || (Width == 4 && uint64_t(moved) > MaxAtom32)) return false;
+    P.Patches.push_back({At, Width, uint64_t(moved)});
+    return true;
+}
+
+// The children of the atom H, each checked to lie inside it; false when one does not.
+template <class F> bool EachChild(rtl::TStream& S, const TAtomHeader& H, int64_t Skip, F&& Visit)
+{
+    const int64_t end = End(H);
+    for (int64_t at = H.Offset + H.HeaderLength + Skip; at < end;) {
+        TAtomHeader c;
+        S.SetPosition(at);
+        if (end - at < 8 || !ReadAtomHeader(S, c, false) || c.Size < uint64_t(c.HeaderLength) ||
+            c.Size > uint64_t(end - at) || !Visit(c))
+            return false;
+        at = End(c);
+    }
+    return true;
+}
+
+// A fragmented file keeps absolute offsets behind moov: a track fragment's base data offset, where its
+// tfhd holds one, and the fragment offsets of the random access index (tfra in mfra). Each that points
+// behind the old moov moves with the bytes. Fragments and indexes are read through to the file's end; one
+// that cannot be (an atom running past its parent or past the file) refuses the save before anything is
+// written, for the offsets behind it could not be moved. (Offsets relative to a fragment, as with the
+// default base of its moof, and those of a segment index, move with their fragment by themselves.)
+int PlanFragmentOffsets(rtl::TStream& S, TPlan& P)
+{
+    const int64_t size = S.Size();
+    auto readBody = [&S](const TAtomHeader& H, int64_t Count, rtl::TBytes& Out) {
+        Out.assign(size_t(Count), 0);
+        S.SetPosition(H.Offset + H.HeaderLength);
+        return S.Read(Out.data(), Count) == Count;
+    };
+    auto trackFragment = [&](const TAtomHeader& Traf) {
+        return EachChild(S, Traf, 0, [&](const TAtomHeader& c) {
+            if (!AtomNameMatchesText(c.Type, "tfhd")) return true;
+            rtl::TBytes b;
+            if (int64_t(c.Size) - c.HeaderLength < 8 || !readBody(c, 8, b)) return false;
+            if (!(b[3] & 1)) return true;   // no base data offset: relative to its moof
+            const int64_t field = c.Offset + c.HeaderLength + 8;
+            if (int64_t(c.Size) - c.HeaderLength < 16 || !readBody(c, 16, b)) return false;
+            return MoveOffset(P, field, &b[8], 8);
+        });
+    };
+    auto randomAccess = [&](const TAtomHeader& Tfra) {
+        // version and flags, the track, the sizes of the three numbers, the count, then the entries:
+        // time and fragment offset (64-bit in version 1), and the three numbers
+        const int64_t body = int64_t(Tfra.Size) - Tfra.HeaderLength;
+        rtl::TBytes b;
+        if (body < 16 || !readBody(Tfra, body, b)) return false;
+        const int width = b[0] == 1 ? 8 : 4;
+        const uint32_t sizes = BE32(&b[8]);
+        const int64_t entry = 2 * width + int64_t((sizes >> 4 & 3) + 1) + int64_t((sizes >> 2 & 3) + 1) + int64_t((sizes & 3) + 1);
+        const uint64_t count = BE32(&b[12]);
+        if (count > uint64_t((body - 16) / entry)) return false;
+        for (uint64_t i = 0; i < count; ++i) {
+            const int64_t at = 16 + int64_t(i) * entry + width;
+            if (!MoveOffset(P, Tfra.Offset + Tfra.HeaderLength + at, &b[size_t(at)], width)) return false;
+        }
+        return true;
+    };
+    S.SetPosition(P.MoovAt + P.Room);
+    TAtomHeader h;
+    while (ReadAtomHeader(S, h, false)) {
+        const bool moof = AtomNameMatchesText(h.Type, "moof"), mfra = AtomNameMatchesText(h.Type, "mfra");
+        const bool whole = h.Size >= uint64_t(h.HeaderLength) && h.Size <= uint64_t(size - h.Offset);
+        if (!whole) {
+            // the last atom cut short (a recording that stopped): nothing behind it; an atom of size 0
+            // runs to the file's end
+            if (moof || mfra || (h.Size != 0 && h.Size < uint64_t(h.HeaderLength))) return MP4TAGLIBRARY_ERROR_CORRUPT;
+            break;
+        }
+        if (moof && !EachChild(S, h, 0, [&](const TAtomHeader& c) {
+                return !AtomNameMatchesText(c.Type, "traf") || trackFragment(c);
+            }))
+            return MP4TAGLIBRARY_ERROR_CORRUPT;
+        if (mfra && !EachChild(S, h, 0, [&](const TAtomHeader& c) {
+                return !AtomNameMatchesText(c.Type, "tfra") || randomAccess(c);
+            }))
+            return MP4TAGLIBRARY_ERROR_CORRUPT;
+        S.SetPosition(End(h));
+    }
+    return MP4TAGLIBRARY_SUCCESS;
 }
 
 // Reads the old file's structure and builds the new moov; a unit result (0 to go on).
@@ -192,6 +347,12 @@ int Plan(TMP4Tag& Tag, rtl::TStream& S, bool KeepPadding, TPlan& P)
         }
     }
 
+    // A meta box names its handler first; readers that find none (ffmpeg) skip the items.
+    if (!P.MetaHandler) {
+        static const uint8_t handler[] = {0, 0, 0, 33, 'h', 'd', 'l', 'r', 0, 0, 0, 0, 0, 0, 0, 0, 'm', 'd', 'i', 'r',
+                                          'a', 'p', 'p', 'l', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        P.MetaKept.insert(P.MetaKept.begin(), std::begin(handler), std::end(handler));
+    }
     int64_t t = Tag.CalculateSize();
     if (t == 0) t = 8;
     rtl::TMemoryStream xtra;
@@ -215,10 +376,11 @@ int Plan(TMP4Tag& Tag, rtl::TStream& S, bool KeepPadding, TPlan& P)
     if (uint64_t(P.NewSize) > MaxAtom32) return MP4TAGLIBRARY_ERROR;
 
     P.AtEnd = !P.Empty && (P.MoovAt < 0 || P.MoovAt + P.Room == size);
-    if (!P.InPlace && P.MoovAt >= 0) {
-        const int64_t oldEnd = P.MoovAt + P.Room;
-        const int r = AdjustChunkOffsets(P.MoovKept, oldEnd, P.NewSize - P.Room);
-        if (r != MP4TAGLIBRARY_SUCCESS) return r;
+    if (P.MoovAt >= 0) {
+        P.Delta = P.InPlace ? 0 : P.NewSize - P.Room;
+        if (const int r = AdjustChunkOffsets(P, P.MoovKept, !P.InPlace)) return r;
+        if (P.Fragmented && P.Delta != 0 && !P.AtEnd)
+            if (const int r = PlanFragmentOffsets(S, P)) return r;
     }
 
     rtl::TBytes& m = P.Moov;
@@ -263,6 +425,17 @@ void CopyRange(rtl::TStream& From, int64_t Offset, int64_t Count, rtl::TStream& 
     if (Count > 0) To.CopyFrom(From, Count);
 }
 
+// The moved offsets over the bytes copied behind the new moov.
+void WritePatches(const TPlan& P, rtl::TStream& Out)
+{
+    for (const TOffsetPatch& patch : P.Patches) {
+        uint8_t b[8];
+        for (int i = 0; i < patch.Width; ++i) b[i] = uint8_t(patch.Value >> (8 * (patch.Width - 1 - i)));
+        Out.SetPosition(patch.At + P.Delta);
+        Out.WriteBuffer(b, patch.Width);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -288,6 +461,7 @@ void WriteToStream(const TPlan& P, rtl::TStream& Target)
     WriteMoov(Target, P);
     CopyRange(rest, 0, rest.Size(), Target);
     Target.SetSize(Target.Position());
+    WritePatches(P, Target);
 }
 
 // A moov that ends the file (with its free atoms) is written where it stands, as nothing behind it moves:
@@ -323,6 +497,7 @@ void WriteToFile(const TPlan& P, const String& FileName)
     WriteMoov(out, P);
     if (source) out.CopyFromHandle(source->Handle(), restAt, size - restAt);
     source.reset();
+    WritePatches(P, out);
     out.Commit();
 }
 

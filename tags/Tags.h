@@ -98,6 +98,12 @@ TTagTypes TagTypesForExtension(const String& FileName);
 // A raw AC-3 or E-AC-3 stream (by its extension or its sync word): no tag can be appended to one
 // without its last frame being lost to decoders.
 bool IsRawAC3File(const String& FileName);
+// A raw stream of a kind that carries no tag (AC-3, E-AC-3, DTS, ADTS AAC, TrueHD, MLP), by its extension
+// or by the sync word where its audio starts, or an MPEG program stream or video sequence: a tag in front
+// of it or behind it is data to its decoders. (Their frame syncs can pass for MPEG audio's.)
+bool HasNoTagFormat(const String& FileName);
+// Whether a RIFF or RF64 file holds a WAVE form (an AVI, an AMV hold others, with no tag chunk of their own).
+bool IsWaveForm(const String& FileName);
 
 // Removes tags of one format, or of every format with ttAutomatic; a common result code.
 int StripTagsFromFile(const String& FileName, TTagType TagType);

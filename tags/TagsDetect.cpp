@@ -26,6 +26,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
@@ -111,11 +113,17 @@ bool PlausibleMPEGFrame(rtl::TStream& Stream, int64_t Offset)
            second.SampleRate == first.SampleRate;
 }
 
+// Where the content starts: behind a leading ID3v2 tag (its footer not counted).
+int64_t ContentStart(rtl::TStream& Stream)
+{
+    uint8_t b[10];
+    return ReadAt(Stream, 0, b, 10) && Is(b, "ID3", 3) ? 10 + int64_t(DecodeSynchsafe(b + 6)) : 0;
+}
+
 int SniffWithoutGuard(rtl::TStream& Stream)
 {
     uint8_t b[10];
-    int64_t s = 0;
-    if (ReadAt(Stream, 0, b, 10) && Is(b, "ID3", 3)) s = 10 + int64_t(DecodeSynchsafe(b + 6));
+    const int64_t s = ContentStart(Stream);
 
     if (ReadAt(Stream, s, b, 4)) {
         if (Is(b, "RIFF")) return 9;
@@ -194,19 +202,63 @@ int SniffAudioFileFormat(const String& FileName)
     }
 }
 
-bool IsRawAC3File(const String& FileName)
+namespace {
+
+// The first bytes of the content (zeros where the file is shorter); false when the file cannot be read.
+bool ReadContentStart(const String& FileName, std::array<uint8_t, 12>& Bytes)
 {
-    const String ext = rtl::UpperCase(rtl::ExtractFileExt(FileName));
-    if (ext == u".AC3"_s || ext == u".EAC3"_s) return true;
+    Bytes.fill(0);
     try {
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-        uint8_t b[10];
-        int64_t s = 0;
-        if (ReadAt(stream, 0, b, 10) && Is(b, "ID3", 3)) s = 10 + int64_t(DecodeSynchsafe(b + 6));
-        return ReadAt(stream, s, b, 2) && b[0] == 0x0B && b[1] == 0x77;
+        stream.SetPosition(ContentStart(stream));
+        stream.Read(Bytes.data(), int(Bytes.size()));
+        return true;
     } catch (...) {
         return false;
     }
+}
+
+bool HasExtension(const String& FileName, std::initializer_list<const char16_t*> Extensions)
+{
+    const String ext = rtl::UpperCase(rtl::ExtractFileExt(FileName));
+    return std::any_of(Extensions.begin(), Extensions.end(), [&ext](const char16_t* E) { return ext == String::fromUtf16(E); });
+}
+
+bool IsAC3Sync(const std::array<uint8_t, 12>& B) { return B[0] == 0x0B && B[1] == 0x77; }
+
+} // namespace
+
+bool IsRawAC3File(const String& FileName)
+{
+    if (HasExtension(FileName, {u".AC3", u".EAC3"})) return true;
+    std::array<uint8_t, 12> b;
+    return ReadContentStart(FileName, b) && IsAC3Sync(b);
+}
+
+bool HasNoTagFormat(const String& FileName)
+{
+    if (HasExtension(FileName, {u".AC3", u".EAC3", u".DTS", u".DTSHD", u".DTS-HD", u".AAC", u".ADTS", u".THD", u".TRUEHD",
+                                u".TRUE-HD", u".MLP"}))
+        return true;
+    std::array<uint8_t, 12> b;
+    if (!ReadContentStart(FileName, b)) return false;
+    auto at = [&b](size_t Offset, std::initializer_list<uint8_t> Sync) { return std::equal(Sync.begin(), Sync.end(), b.begin() + Offset); };
+    return IsAC3Sync(b)
+           // DTS in its 16-bit and 14-bit words, either byte order, and a DTS-HD substream
+           || at(0, {0x7F, 0xFE, 0x80, 0x01}) || at(0, {0xFE, 0x7F, 0x01, 0x80}) || at(0, {0x1F, 0xFF, 0xE8, 0x00})
+           || at(0, {0xFF, 0x1F, 0x00, 0xE8}) || at(0, {0x64, 0x58, 0x20, 0x25})
+           // ADTS: twelve sync bits and the layer bits zero, which MPEG audio does not use
+           || (b[0] == 0xFF && (b[1] & 0xF6) == 0xF0)
+           // TrueHD and MLP: the major sync behind the first access unit's four bytes
+           || (at(4, {0xF8, 0x72, 0x6F}) && (b[7] == 0xBA || b[7] == 0xBB))
+           // an MPEG program stream's pack, an MPEG video sequence (their audio packets hold frame syncs)
+           || at(0, {0x00, 0x00, 0x01, 0xBA}) || at(0, {0x00, 0x00, 0x01, 0xB3});
+}
+
+bool IsWaveForm(const String& FileName)
+{
+    std::array<uint8_t, 12> b;
+    return ReadContentStart(FileName, b) && (Is(b.data(), "RIFF") || Is(b.data(), "RF64")) && Is(b.data() + 8, "WAVE");
 }
 
 TTagTypes TagTypesForExtension(const String& FileName)
@@ -214,7 +266,7 @@ TTagTypes TagTypesForExtension(const String& FileName)
     struct TRow { const char16_t* Extensions; TTagTypes Types; };
     static constexpr TRow Rows[] = {
         {u".WAV.WAVE.RF64.BWF", TagTypeBit(ttID3v2) | TagTypeBit(ttWAV)},
-        {u".APE.MPC.WV.OFR", TagTypeBit(ttAPEv2)},
+        {u".APE.MPC.MPP.MP+.WV.OFR.OFS.TTA.TAK", TagTypeBit(ttAPEv2)},
         {u".MP4.M4A.M4B.ALAC", TagTypeBit(ttMP4)},
         {u".WMA.WMV.ASF", TagTypeBit(ttWMA)},
         {u".FLAC.FLA.FLC.OGA", TagTypeBit(ttFlac)},
@@ -226,7 +278,9 @@ TTagTypes TagTypesForExtension(const String& FileName)
         for (const TRow& row : Rows)
             if (String::fromUtf16(row.Extensions).split(u'.', Qt::SkipEmptyParts).contains(ext.mid(1))) return row.Types;
     }
-    return TagTypeBit(ttAPEv2);
+    // Any other file gets no tag: appended to a container that does not carry one, an APEv2 tag is
+    // data to its readers (a Wave64 file no longer opens, a Sun audio file plays the tag as samples).
+    return 0;
 }
 
 // ---- files -----------------------------------------------------------------------------------------

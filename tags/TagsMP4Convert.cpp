@@ -3,7 +3,10 @@
 #include "tags/TagsConvert.h"
 #include "tags/TagMP4.h"
 
+#include "tags/TagValues.h"
+
 #include "rtl/Classes.h"
+#include "rtl/Encoding.h"
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
@@ -32,11 +35,32 @@ void SplitNumber(const String& Value, const String& EntriesTotal, uint16_t& Valu
     Total = Number(EntriesTotal);
 }
 
-// Whether an atom holds several texts, one a data box, as other programs write repeated values.
-bool HoldsTexts(const TMP4Atom& Atom)
+// The atoms of the name map that hold a number or a flag; every other one holds text.
+bool HoldsNumber(const String& Atom)
 {
-    return Atom.Datas.size() > 1 && std::all_of(Atom.Datas.begin(), Atom.Datas.end(),
-        [](const auto& Data) { return Data->DataType == MP4DataText; });
+    static const QSet<String> numbers{u"pgap"_s, u"cpil"_s, u"hdvd"_s, u"pcst"_s, u"tmpo"_s, u"tvsn"_s,
+                                      u"tves"_s, u"akID"_s, u"SErg"_s, u"SEpc"_s};
+    return numbers.contains(Atom);
+}
+
+// Whether a data box of a text atom holds text: typed so, or stored with the type code 0, as AtomicParsley
+// stores a podcast's URL and episode id (and iTunes expects them).
+bool IsText(const TMP4AtomData& Data) { return Data.DataType == MP4DataText || Data.DataType == MP4DataInteger; }
+
+// A data box of a text atom as text: its bytes whichever of those types it has.
+String TextOf(const TMP4AtomData& Data)
+{
+    if (Data.DataType != MP4DataInteger) return Data.GetAsText();
+    Data.AlreadyParsed = true;
+    return rtl::TEncoding::UTF8()->GetString(Bytes(Data.Data), size_t(SizeOf(Data.Data)));
+}
+
+// Whether an atom holds several texts, one a data box, as other programs write repeated values.
+bool HoldsTexts(const TMP4Atom& Atom, bool TextAtom)
+{
+    return Atom.Datas.size() > 1 && std::all_of(Atom.Datas.begin(), Atom.Datas.end(), [TextAtom](const auto& Data) {
+        return Data->DataType == MP4DataText || (TextAtom && IsText(*Data));
+    });
 }
 
 // Each value a data box of the atom, in order.
@@ -94,10 +118,14 @@ bool HoldsDataReadAs(const TMP4Tag& Tag, const String& Name, const String& Value
 void TTags::LoadMP4Tags()
 {
     TMP4Tag& tag = *MP4Tag;
-    auto addValues = [this](const TMP4Atom& Atom, const String& Name) {
-        if (!HoldsTexts(Atom)) Add(Name)->Value = Atom.GetAsText();
-        else
-            for (const auto& data : Atom.Datas) Add(Name)->Value = data->GetAsText();
+    auto addValues = [this](const TMP4Atom& Atom, const String& Name, bool TextAtom) {
+        if (HoldsTexts(Atom, TextAtom)) {
+            for (const auto& data : Atom.Datas) Add(Name)->Value = TextOf(*data);
+        } else if (TextAtom && !Atom.Datas.empty() && IsText(*Atom.Datas.front())) {
+            Add(Name)->Value = TextOf(*Atom.Datas.front());
+        } else {
+            Add(Name)->Value = Atom.GetAsText();
+        }
     };
     // a role list: "role=name" lines
     auto addList = [this](const TMP4Atom& Atom, const String& Name) {
@@ -119,7 +147,7 @@ void TTags::LoadMP4Tags()
         if (!name.isEmpty() && IsNameValueListKey(name)) {
             addList(*atom, id);
         } else if (!name.isEmpty()) {
-            addValues(*atom, name);
+            addValues(*atom, name, !HoldsNumber(id));
         } else if (id == u"covr"_s) {
             if (!ParseCoverArts) continue;
             for (size_t i = 0; i < atom->Datas.size(); ++i) {
@@ -138,7 +166,7 @@ void TTags::LoadMP4Tags()
             // role lists are saved as free-form atoms of their names
             const String freeName = atom->name.GetAsText();
             if (IsNameValueListKey(freeName)) addList(*atom, freeName);
-            else addValues(*atom, freeName);
+            else addValues(*atom, freeName, false);
         }
     }
 
@@ -228,7 +256,14 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
         } else if (!atom.isEmpty()) {
             const TNameValues& name = *names.constFind(rtl::UpperCase(entry.Name));
             if (name.Count < 2) {
+                // An atom that reads as its entry stays as it was; a text stored with the type code 0 keeps
+                // that type when it changes.
+                const TMP4Atom* held = tag.FindAtom(id);
+                const TMP4AtomData* data = held && held->Datas.size() == 1 ? held->Datas.front().get() : nullptr;
+                if (data && IsText(*data) && TextOf(*data) == value) continue;
+                const bool implicit = data && data->DataType == MP4DataInteger;
                 tag.SetText(id, value);
+                if (implicit && !value.isEmpty()) tag.FindAtom(id)->Datas.front()->DataType = MP4DataInteger;
             } else if (name.LastIndex == i) {
                 // One atom holds every value, a data box each, as other programs write and read them. Each
                 // entry of the name would put it there anew, so the last one alone does.

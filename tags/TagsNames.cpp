@@ -96,6 +96,7 @@ constexpr TNameRow NameTable[] = {
     {u"SHOWSORT", u"", u"sosn", u"", u""},
     {u"PODCAST", u"", u"pcst", u"", u""},
     {u"PODCASTURL", u"", u"purl", u"", u""},
+    {u"PODCASTID", u"", u"egid", u"", u""},
     {u"PODCASTKEYWORDS", u"", u"keyw", u"", u""},
     {u"PODCASTCATEGORY", u"", u"catg", u"", u""},
     {u"PURCHASEACCOUNT", u"", u"apID", u"", u""},

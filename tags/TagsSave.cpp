@@ -186,7 +186,11 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
         default: return trcUnknownError;
         }
     };
-    auto writer = [this, &writeFrom](TTagType Type) { return writeFrom(*this, Type); };
+    bool called = false;   // whether any writer was given the file
+    auto writer = [this, &writeFrom, &called](TTagType Type) {
+        called = true;
+        return writeFrom(*this, Type);
+    };
 
     if (TagType == ttAutomatic) {
         bool written = false;
@@ -213,6 +217,7 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             }
             for (const auto& [type, isLoaded] : loaded) {
                 if (!isLoaded) continue;
+                called = true;
                 if (formats > 1) {
                     const std::unique_ptr<TTags> own = OwnEntries(type, changed, coversChanged);
                     result = writeFrom(*own, type);
@@ -223,16 +228,19 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
                 if (result == trcSuccess && type != ttID3v1) written = true;
             }
         }
-        // 2: what the content is; a raw AC-3 stream gets nothing.
-        const bool rawAC3 = !written && IsRawAC3File(AFileName);
-        if (rawAC3) result = trcNotSupportedFormat;
-        if (!written && !rawAC3) {
+        // 2: what the content is; a stream or multiplex that carries no tag gets nothing.
+        const bool raw = !written && HasNoTagFormat(AFileName);
+        if (raw) result = trcNotSupportedFormat;
+        if (!written && !raw) {
             std::vector<TTagType> types;
             switch (SniffAudioFileFormat(AFileName)) {
             case 1: case 15: case 16: case 17: types = {ttAPEv2}; break;
             case 2: case 3: types = {ttFlac}; break;
             case 4: case 11: case 12: case 13: case 14: types = {ttID3v2}; break;
-            case 9: case 10: types = wavTags ? std::vector{ttID3v2, ttWAV} : std::vector{ttID3v2}; break;
+            case 9: case 10:
+                // an AVI's RIFF form has no tag chunk
+                if (IsWaveForm(AFileName)) types = wavTags ? std::vector{ttID3v2, ttWAV} : std::vector{ttID3v2};
+                break;
             case 5: types = {ttMP4}; break;
             case 6: case 7: case 8: types = {ttOpusVorbis}; break;
             default: break;
@@ -249,11 +257,13 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             }
         }
         // 3: what the extension says.
-        if (!written && !rawAC3) {
+        if (!written && !raw) {
             const TTagTypes set = TagTypesForExtension(AFileName);
             for (TTagType type : {ttAPEv2, ttFlac, ttID3v1, ttID3v2, ttMP4, ttOpusVorbis, ttWAV, ttWMA})
                 if ((set & TagTypeBit(type)) && (type != ttWAV || wavTags)) result = writer(type);
         }
+        // a container none of the formats belongs to is left as it is
+        if (!called) result = trcNotSupportedFormat;
         // an AIFF file whose fields all stand in its own text chunks holds its tag as it is
         if (result == trcEmptyTag && aiffTexts.Count() > 0 && Tags.empty()) result = trcSuccess;
     } else {

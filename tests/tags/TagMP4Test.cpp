@@ -619,7 +619,7 @@ TEST(MP4Write, RoomAfterMoovMustLeaveAPaddingAtomOfTenBytes)
         SCOPED_TRACE(c.FreeSize);
         testing_support::TempDir dir;
         const Bytes free = c.FreeSize ? Atom("free", Bytes(c.FreeSize - 8, 0)) : Bytes();
-        const Bytes original = File(true, Udta(Item("\xA9" "nam", Data(1, S("same")))), free);
+        const Bytes original = File(true, Udta(Item("\xA9" "nam", Data(1, S("same"))), Atom("hdlr", S("mdirappl"))), free);
         const QString file = WriteFile(dir, u"a.m4a"_s, original);
         const ino_t before = Inode(file);
         tags::TMP4Tag tag;
@@ -637,13 +637,18 @@ TEST(MP4Write, RoomAfterMoovMustLeaveAPaddingAtomOfTenBytes)
 TEST(MP4Write, KeptChildrenNewBranchesAndEmptyFiles)
 {
     testing_support::TempDir dir;
-    // A moov without udta gains udta, meta and an empty ilst of 8 bytes; kept children stay in order.
+    // A moov without udta gains udta, meta with its handler (without which ffmpeg reads no item) and an
+    // empty ilst of 8 bytes; kept children stay in order.
     const QString plain = WriteFile(dir, u"p.mp4"_s, Cat({Ftyp, Atom("moov", Cat({Mvhd(1000, 1000), Atom("iods", S("x"))}))}));
     ASSERT_EQ(tags::StripMP4TagsFromFile(plain, false, 0), 0);
     const Bytes stripped = FileBytes(plain);
     const size_t ilst = FindAtom(stripped, "ilst");
     ASSERT_NE(ilst, SIZE_MAX);
     EXPECT_EQ(At32(stripped, ilst), 8u);
+    const size_t handler = FindAtom(stripped, "hdlr");
+    ASSERT_LT(handler, ilst);
+    EXPECT_EQ(Bytes(stripped.begin() + ptrdiff_t(handler), stripped.begin() + ptrdiff_t(ilst)),
+              Cat({BE32(33), S("hdlr"), Bytes(8, 0), S("mdirappl"), Bytes(9, 0)}));
     EXPECT_EQ(FindAtom(stripped, "free"), SIZE_MAX);
     EXPECT_LT(FindAtom(stripped, "iods"), FindAtom(stripped, "udta"));
 

@@ -46,7 +46,11 @@ Bytes Frame()
 Bytes Atom(const std::string& Type, const Bytes& Data) { return Cat({BE32(uint32_t(8 + Data.size())), S(Type), Data}); }
 
 // A moov that holds only the item list, the items' version and flags before it.
-Bytes MoovWithItems(const Bytes& Items) { return Atom("moov", Atom("udta", Atom("meta", Cat({Bytes(4, 0), Atom("ilst", Items)})))); }
+Bytes MoovWithItems(const Bytes& Items)
+{
+    const Bytes handler = Atom("hdlr", Cat({Bytes(8, 0), S("mdirappl"), Bytes(9, 0)}));
+    return Atom("moov", Atom("udta", Atom("meta", Cat({Bytes(4, 0), handler, Atom("ilst", Items)}))));
+}
 
 } // namespace
 
@@ -133,8 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagsExtensions, ::testing::Values(
     ExtensionCase{u"x.wv", 0x0004}, ExtensionCase{u"x.m4a", 0x0040}, ExtensionCase{u"x.M4A", 0x0040},
     ExtensionCase{u"x.asf", 0x0200}, ExtensionCase{u"x.oga", 0x0008}, ExtensionCase{u"x.opus", 0x0080},
     ExtensionCase{u"x.mp3", 0x0020}, ExtensionCase{u"x.dff", 0x0020}, ExtensionCase{u"x.afc", 0x0020},
-    ExtensionCase{u"x.aac", 0x0004}, ExtensionCase{u"noextension", 0x0004}, ExtensionCase{u"dir.mp3/file", 0x0004},
-    ExtensionCase{u"x.mp3.bak", 0x0004}));
+    ExtensionCase{u"x.tta", 0x0004}, ExtensionCase{u"x.TAK", 0x0004}, ExtensionCase{u"x.ofs", 0x0004},
+    ExtensionCase{u"x.aac", 0}, ExtensionCase{u"x.w64", 0}, ExtensionCase{u"noextension", 0}, ExtensionCase{u"dir.mp3/file", 0},
+    ExtensionCase{u"x.mp3.bak", 0}));
 
 struct MapCase { std::function<int(int)> map; std::vector<std::pair<int, int>> pairs; };
 class TagsResultMaps : public ::testing::TestWithParam<MapCase> {};

@@ -18,6 +18,7 @@
 #include "tests/support/Peers.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
+#include "tests/tags/PeerReadings.h"
 #include "tests/tags/TagTestSupport.h"
 
 #include <QDir>
@@ -270,7 +271,7 @@ int WriteTags(const QString& File, const std::vector<std::pair<QString, QString>
 struct TOutput {
     QString Ext;
     QStringList Codec;   // ffmpeg's output options
-    bool RawAC3 = false; // gets no tag
+    bool RawAC3 = false; // a raw stream (AC-3, E-AC-3, DTS): gets no tag
 };
 
 const std::vector<TOutput> Outputs = {
@@ -286,7 +287,7 @@ const std::vector<TOutput> Outputs = {
     {u"wv"_s, {u"-c:a"_s, u"wavpack"_s}},
     {u"ac3"_s, {u"-c:a"_s, u"ac3"_s}, true},
     {u"eac3"_s, {u"-c:a"_s, u"eac3"_s}, true},
-    {u"dts"_s, {u"-c:a"_s, u"dca"_s, u"-strict"_s, u"-2"_s}},
+    {u"dts"_s, {u"-c:a"_s, u"dca"_s, u"-strict"_s, u"-2"_s}, true},
 };
 
 // A mutagen script that tags the file given last: "key=value" arguments, a key repeated for several
@@ -802,8 +803,8 @@ f.save()
         if (!audio.contains(s.Before)) audio << s.Before;
         if (s.KeepsAll && !files.contains(s.Before)) files << s.Before;
         const QString ext = QFileInfo(s.File).suffix();
-        const bool raw = ext == u"ac3"_s || ext == u"eac3"_s;
-        // Every save reports success, but for raw AC-3, which gets no tag at all.
+        const bool raw = ext == u"ac3"_s || ext == u"eac3"_s || ext == u"dts"_s;
+        // Every save reports success, but for raw AC-3 and DTS, which get no tag at all.
         if (s.ResultChecked) {
             EXPECT_EQ(s.Result, raw ? tags::trcNotSupportedFormat : tags::trcSuccess) << s.Name.toStdString();
         }
@@ -813,7 +814,7 @@ f.save()
     for (const TStep& s : steps) {
         const std::string where = s.Name.toStdString();
         const QString ext = QFileInfo(s.File).suffix();
-        const bool raw = ext == u"ac3"_s || ext == u"eac3"_s;
+        const bool raw = ext == u"ac3"_s || ext == u"eac3"_s || ext == u"dts"_s;
         EXPECT_EQ(ffmpeg.at(s.File).Md5, ffmpeg.at(s.Before).Md5) << where << ": the audio changed";
         EXPECT_FALSE(ffmpeg.at(s.File).Md5.isEmpty()) << where;
         if (raw) {
@@ -943,74 +944,6 @@ for item in sys.argv[1:]:
         t.save(path)
     else:
         sys.exit("no tags for " + ext)
-)PY";
-
-// Every value mutagen and exiftool read of each file, by key, in the order the peer gives them: pictures
-// by type, MIME type, description and the md5 of their bytes; exiftool's tags of every group but those
-// of the file system and its own, and but the sizes and offsets that follow the tag's size.
-const char* const ReadEverything = R"PY(
-import sys, json, hashlib, subprocess, mutagen, mutagen.id3, mutagen.mp4, mutagen.asf, mutagen.apev2, mutagen._vorbis
-md5 = lambda b: hashlib.md5(b).hexdigest()
-out = {}
-for path in sys.argv[1:]:
-    d = {}
-    out[path] = {"mutagen": d, "exiftool": {}}
-    put = lambda k, v: d.setdefault(k, []).append(v)
-    try:
-        f = mutagen.File(path)
-    except Exception as e:
-        d["error"] = [str(e)]
-        continue
-    t = f.tags if f is not None else None
-    if isinstance(t, mutagen.id3.ID3Tags):
-        for frame in t.values():
-            if isinstance(frame, mutagen.id3.APIC):
-                put(frame.HashKey, "%d|%s|%s|%s" % (frame.type, frame.mime, frame.desc, md5(frame.data)))
-            elif hasattr(frame, "text"):
-                for x in frame.text if isinstance(frame.text, list) else [frame.text]: put(frame.HashKey, str(x))
-            else:
-                put(frame.HashKey, repr(frame))
-    elif isinstance(t, mutagen.mp4.MP4Tags):
-        for k, vals in t.items():
-            for v in vals:
-                if isinstance(v, mutagen.mp4.MP4Cover): put(k, "%d|%s" % (v.imageformat, md5(bytes(v))))
-                elif isinstance(v, bytes): put(k, v.decode("utf-8", "replace"))
-                else: put(k, str(v))
-    elif isinstance(t, mutagen.asf.ASFTags):
-        for k, vals in t.items():
-            for v in vals:
-                put(k, md5(v.value) if isinstance(v.value, bytes) else str(v.value))
-    elif isinstance(t, mutagen.apev2.APEv2):
-        for k, v in t.items():
-            if v.kind == mutagen.apev2.BINARY: put(k.lower(), md5(v.value))
-            else:
-                for x in v: put(k.lower(), x)
-    elif isinstance(t, mutagen._vorbis.VComment):
-        for k, v in t: put(k.lower(), v)
-    for p in getattr(f, "pictures", []):
-        put("picture", "%d|%s|%s|%s" % (p.type, p.mime, p.desc, md5(p.data)))
-# exiftool: every tag of every group that holds tags or the audio's own facts, the values of a repeated
-# tag in the order of the file.
-skip = {"ExifTool", "System", "File", "Composite"}
-layout = {"FileLength", "DataPackets"}
-try:
-    run = subprocess.run(["exiftool", "-a", "-G1", "-s", "-charset", "utf8"] + sys.argv[1:], capture_output=True)
-    lines = run.stdout.decode("utf-8", "replace").splitlines()
-
-except FileNotFoundError:
-    lines = []
-if len(sys.argv) == 2: lines.insert(0, "======== " + sys.argv[1])
-current = None
-for line in lines:
-    if line.startswith("======== "):
-        current = out.get(line[9:], {}).get("exiftool")
-        continue
-    if current is None or not line.startswith("[") or " : " not in line: continue
-    group, rest = line[1:].split("]", 1)
-    name, value = rest.split(" : ", 1)
-    if group in skip or name.strip() in layout: continue
-    current.setdefault("[%s] %s" % (group, name.strip()), []).append(value)
-print(json.dumps(out, ensure_ascii=False, indent=1))
 )PY";
 
 TEST_F(RealFiles, AnUnchangedSaveKeepsEveryValueEachPeerReads)
@@ -1495,7 +1428,8 @@ std::vector<TWriteTarget> RealFiles::WriteTargets()
         {u"wma"_s, code(tags::WMATAGLIBRARY_ERROR)}, {u"wv"_s, apev2}};
     for (const char* ext : {"mp3", "mp2", "wav", "aiff", "flac", "m4a", "ogg", "opus", "wma", "wv", "dts"}) {
         const QString e = QLatin1String(ext);
-        targets.push_back({e + u'.' + e, Tagged[e], e == u"wma"_s ? tags::trcUnknownError : tags::trcOpeningFile,
+        const int refused = e == u"wma"_s ? tags::trcUnknownError : e == u"dts"_s ? tags::trcNotSupportedFormat : tags::trcOpeningFile;
+        targets.push_back({e + u'.' + e, Tagged[e], refused,
                            units.count(e) ? units.at(e) : u"-"_s});
     }
     return targets;
