@@ -793,6 +793,11 @@ UINT RunMenuLoop(HMENU menu, UINT flags, POINT at, HWND owner, const RECT* exclu
     }
     const HWND captureWnd = t.barOnly ? barWnd : t.levels.empty() ? nullptr : t.levels.front().wnd;
     if (captureWnd) SetCapture(captureWnd);
+    // Opened while the desktop's keyboard is with another program (from the tray icon): the menu takes
+    // the desktop's pointer and keyboard while it is open, so that a click elsewhere and Escape reach
+    // it, as they reach a menu of the program in front.
+    Backend* const grabber = captureWnd && !t.barOnly && !GetForegroundWindow() ? S().backend : nullptr;
+    if (grabber) grabber->GrabInput(captureWnd);
     bool idleSent = false;
     while (!t.ended) {
         if (t.barOnly ? !IsWindow(barWnd) : (t.levels.empty() || !IsWindow(t.levels.front().wnd))) break;
@@ -857,6 +862,7 @@ UINT RunMenuLoop(HMENU menu, UINT flags, POINT at, HWND owner, const RECT* exclu
         }
     }
     if (captureWnd && GetCapture() == captureWnd) ReleaseCapture();
+    if (grabber && grabber == S().backend) grabber->GrabInput(nullptr);
     CloseLevelsFrom(0);
     if (barWnd) HiliteBar(-1);
     if (t.notify) {
