@@ -483,8 +483,9 @@ public:
     }
     void GrabInput(HWND hwnd) override {
         if (auto it = windows_.find(grabbing_); it != windows_.end()) it->second->Grab(false);
-        // Only X grabs (the offscreen platform's windows hold no desktop's input).
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) hwnd = nullptr;
+        // Only while the keyboard is with another program, and only on X (the offscreen platform's
+        // windows hold no desktop's input).
+        if (QGuiApplication::focusWindow() || QGuiApplication::platformName() != QLatin1String("xcb")) hwnd = nullptr;
         grabbing_ = hwnd;
         if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->Grab(true);
     }

@@ -52,8 +52,8 @@ public:
     virtual void Present(HWND hwnd, const RECT& dirty) = 0;
     // The program activated one of its windows (SetActiveWindow, SetForegroundWindow).
     virtual void Activate(HWND hwnd) = 0;
-    // A menu opened while the desktop's keyboard is with another program takes the desktop's pointer
-    // and keyboard into its window hwnd until given nullptr: input elsewhere comes to that window.
+    // A popup menu opened in window hwnd, until given nullptr: while no window of the program has the
+    // desktop's keyboard (a menu of the tray icon), the desktop's pointer and keyboard go to hwnd.
     virtual void GrabInput(HWND hwnd) { (void)hwnd; }
     // The shape over the program's windows: a standard IDC_* number, or an image with its hot spot.
     virtual void CursorShape(int standardId, const QImage* image, POINT hotspot) = 0;

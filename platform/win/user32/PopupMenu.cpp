@@ -793,10 +793,10 @@ UINT RunMenuLoop(HMENU menu, UINT flags, POINT at, HWND owner, const RECT* exclu
     }
     const HWND captureWnd = t.barOnly ? barWnd : t.levels.empty() ? nullptr : t.levels.front().wnd;
     if (captureWnd) SetCapture(captureWnd);
-    // Opened while the desktop's keyboard is with another program (from the tray icon): the menu takes
-    // the desktop's pointer and keyboard while it is open, so that a click elsewhere and Escape reach
-    // it, as they reach a menu of the program in front.
-    Backend* const grabber = captureWnd && !t.barOnly && !GetForegroundWindow() ? S().backend : nullptr;
+    // A popup menu may open while the desktop's keyboard is with another program (from the tray
+    // icon): the presentation then takes the desktop's pointer and keyboard for it while it is open, so
+    // that a click elsewhere and Escape reach it, as they reach a menu of the program in front.
+    Backend* const grabber = captureWnd && !barWnd ? S().backend : nullptr;
     if (grabber) grabber->GrabInput(captureWnd);
     bool idleSent = false;
     while (!t.ended) {

@@ -1,7 +1,6 @@
 // The tray icon's menu given to a tray that shows menus itself (its items read with their state, brought
 // up to date as the tray shows them, an item chosen there running its Click), and the tray's pop-up menu
-// taking the desktop's input while no window of the program is in front, so that Escape and a click
-// elsewhere close it.
+// asking for the desktop's input while it is open, closed by Escape and by a click elsewhere.
 #include "tests/support/windows/FormHarness.h"
 #include "tests/support/windows/MenuScript.h"
 #include "tests/support/windows/TrayRecorder.h"
@@ -148,16 +147,17 @@ TEST(TrayMenu, AMenuTakenAwayOrAnIconHiddenAndShownAgainIsToldToTheTray) {
     EXPECT_FALSE(TwTraySetMenu(nullptr, 0, nullptr));
 }
 
-// With no window of the program in front the tray's menu takes the desktop's input while it is open, and
-// the keys come to it: Escape closes it. A menu of the window in front takes nothing.
-TEST(TrayMenu, TheTraysMenuTakesTheDesktopsInputWhileNoWindowIsInFront) {
+// The tray's menu asks the presentation for the desktop's input while it is open (given while no window
+// of the program has the keyboard), and with no window of the program in front the keys come to it:
+// Escape closes it, as does a click elsewhere.
+TEST(TrayMenu, TheTraysMenuAsksForTheDesktopsInputAndClosesOnEscapeOrAClickElsewhere) {
     FormHarness h;
     TrayRecorder tray;
     MenuScript script(h.App());
     auto* f = h.Create<TMenuTrayForm>();
     f->tray->SetVisible(true);
     const int id = TwTrayIdOf(f->tray->Handle(), 0);
-    ASSERT_EQ(GetForegroundWindow(), nullptr);
+    ASSERT_EQ(GetActiveWindow(), nullptr);
     int shows = 0;
     f->show->OnClick = rtl::TNotifyEvent([&](rtl::TObject*) { ++shows; });
     HWND menu = nullptr;
@@ -185,13 +185,4 @@ TEST(TrayMenu, TheTraysMenuTakesTheDesktopsInputWhileNoWindowIsInFront) {
     EXPECT_EQ(tray.grabs.size(), 4u);
     EXPECT_EQ(tray.grabs.back(), nullptr);
     EXPECT_EQ(shows, 0);
-
-    // The form in front: its menu takes nothing from the desktop.
-    f->Show();
-    h.Pump();
-    ASSERT_EQ(GetForegroundWindow(), f->Handle());
-    script.Then([&] { MenuScript::Key(VK_ESCAPE); });
-    f->popup->Popup(150, 150);
-    EXPECT_TRUE(script.Done());
-    EXPECT_EQ(tray.grabs.size(), 4u);
 }
