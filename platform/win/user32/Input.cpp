@@ -216,8 +216,6 @@ bool ResolveKey(const InputEvent& ev, Resolved& r) {
     HWND target = Get(s.focus) ? s.focus : nullptr;
     const bool noFocus = !target;
     if (!target) target = Get(s.active) ? s.active : nullptr;
-    // No window of the program is in front: a menu opened from the tray has the keys it grabbed.
-    if (!target) target = Get(s.capture) ? s.capture : nullptr;
     if (!target) return false;
     const bool alt = HIWORD(ev.keyData) & KF_ALTDOWN;
     const bool ctrl = Down(s.keyState[VK_CONTROL]) || (ev.vk == VK_CONTROL && ev.down);
