@@ -134,6 +134,8 @@ public:
         }
     }
 
+    void SetPlacedByProgram(bool on) { placedByProgram_ = on; }
+
     // The program places the window (the client area's screen rectangle).
     void Place(const RECT& r) {
         programPlaced_ = true;
@@ -291,6 +293,12 @@ private:
         if (KeepTitleBarOnScreen()) return; // the move it asked for reports the place
         // The desktop may tell the new size of a maximised or restored window before its new state.
         StateChanged();
+        // A window with no frame of the desktop's (a menu, a list, a hint) is placed by the program alone.
+        // Its place as Qt tells it can be wrong: a desktop that manages such a window puts it in a frame
+        // window of its own, and the notice of that comes with the place in the frame (0,0), which Qt may
+        // take for the place on the screen, with no later notice to set it right. The model, told so,
+        // looked for the pointer over a menu in the screen's corner: no item lit and a click closed it.
+        if (placedByProgram_) return;
         const QRect g = geometry();
         // A size outside the window's limits comes back corrected (Geometry). No minimum or maximum is
         // set on the Qt window: it would hold the program's own SetWindowPos to them too.
@@ -347,6 +355,7 @@ private:
     bool grabWanted_ = false, grabbed_ = false;
     QRect raised_; // the frame's place last moved down
     bool programPlaced_ = false; // placed by the program, its frame not yet checked
+    bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
 };
@@ -423,6 +432,7 @@ public:
                                             : (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         if (info.topmost) f |= Qt::WindowStaysOnTopHint;
         w->setFlags(f);
+        w->SetPlacedByProgram(!info.decorated && !info.ownFrame);
         // Transient for its owner: the window manager keeps a dialog above the window that opened it.
         auto owner = info.owner ? windows_.find(info.owner) : windows_.end();
         w->setTransientParent(owner == windows_.end() ? nullptr : owner->second.get());
