@@ -10,10 +10,14 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -133,6 +137,23 @@ public:
         setWindowStates(st);
     }
 
+    // A menu opened while another program has the keyboard takes the pointer and the keyboard until
+    // it closes. The X server grabs only a window on the screen, and not while another program holds a
+    // grab (the window manager's, as it maps a window): the grab is made once the window shows, and
+    // tried again until it holds.
+    void Grab(bool on) {
+        grabWanted_ = on;
+        if (on) {
+            TryGrab();
+        } else if (grabbed_) {
+            grabbed_ = false;
+            setKeyboardGrabEnabled(false);
+            setMouseGrabEnabled(false);
+        }
+    }
+
+    void SetPlacedByProgram(bool on) { placedByProgram_ = on; }
+
     // The program places the window (the client area's screen rectangle).
     void Place(const RECT& r) {
         programPlaced_ = true;
@@ -186,7 +207,9 @@ protected:
     // Framed now (the desktop frames a window before it shows it): its title bar must be on the screen.
     void exposeEvent(QExposeEvent* e) override {
         QRasterWindow::exposeEvent(e);
-        if (isExposed()) KeepTitleBarOnScreen();
+        if (!isExposed()) return;
+        KeepTitleBarOnScreen();
+        TryGrab();
     }
 
     void mousePressEvent(QMouseEvent* e) override { Button(e, true); }
@@ -315,6 +338,12 @@ private:
         if (KeepTitleBarOnScreen()) return; // the move it asked for reports the place
         // The desktop may tell the new size of a maximised or restored window before its new state.
         StateChanged();
+        // A window with no frame of the desktop's (a menu, a list, a hint) is placed by the program alone.
+        // Its place as Qt tells it can be wrong: a desktop that manages such a window puts it in a frame
+        // window of its own, and the notice of that comes with the place in the frame (0,0), which Qt may
+        // take for the place on the screen, with no later notice to set it right. The model, told so,
+        // looked for the pointer over a menu in the screen's corner: no item lit and a click closed it.
+        if (placedByProgram_) return;
         const QRect g = geometry();
         // A size outside the window's limits comes back corrected (Geometry). No minimum or maximum is
         // set on the Qt window: it would hold the program's own SetWindowPos to them too.
@@ -365,9 +394,22 @@ private:
         return true;
     }
 
+    void TryGrab() {
+        if (!grabWanted_ || grabbed_ || !isExposed()) return;
+        grabbed_ = setMouseGrabEnabled(true);
+        if (grabbed_ && !setKeyboardGrabEnabled(true)) {
+            setMouseGrabEnabled(false);
+            grabbed_ = false;
+        }
+        if (!grabbed_) QTimer::singleShot(GrabRetryMs, this, [this] { TryGrab(); });
+    }
+    static constexpr int GrabRetryMs = 20;
+
     HWND hwnd_;
+    bool grabWanted_ = false, grabbed_ = false;
     QRect raised_; // the frame's place last moved down
     bool programPlaced_ = false; // placed by the program, its frame not yet checked
+    bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
     bool fixed_ = false; // of a fixed size
@@ -455,6 +497,7 @@ public:
                                             : (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         if (info.topmost) f |= Qt::WindowStaysOnTopHint;
         w->setFlags(f);
+        w->SetPlacedByProgram(!info.decorated && !info.ownFrame);
         // Transient for its owner: the window manager keeps a dialog above the window that opened it.
         auto owner = info.owner ? windows_.find(info.owner) : windows_.end();
         w->setTransientParent(owner == windows_.end() ? nullptr : owner->second.get());
@@ -515,6 +558,14 @@ public:
                 it->second->requestActivate();
             }
     }
+    void GrabInput(HWND hwnd) override {
+        if (auto it = windows_.find(grabbing_); it != windows_.end()) it->second->Grab(false);
+        // Only while the keyboard is with another program, and only on X (the offscreen platform's
+        // windows hold no desktop's input).
+        if (QGuiApplication::focusWindow() || QGuiApplication::platformName() != QLatin1String("xcb")) hwnd = nullptr;
+        grabbing_ = hwnd;
+        if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->Grab(true);
+    }
     void CursorShape(int id, const QImage* image, POINT hot) override {
         cursor_ = image && !image->isNull() ? QCursor(QPixmap::fromImage(*image), hot.x, hot.y) : QCursor(ShapeOf(id));
         for (auto& [h, w] : windows_) w->setCursor(cursor_);
@@ -570,6 +621,62 @@ public:
     static bool CanShowTray() {
         return qobject_cast<QApplication*>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable();
     }
+    // A tray that shows the menus programs give it: a StatusNotifier host on the session bus, which Qt's
+    // icon then goes to (asked once, as Qt asks once). An XEmbed tray passes the right click on, and the
+    // program opens its own menu; given a menu there, Qt would open that one too.
+    static bool ShowsMenus() {
+        static const bool shows = [] {
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            if (!bus.isConnected() || !bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")))
+                return false;
+            QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+                                   QStringLiteral("org.kde.StatusNotifierWatcher"), bus);
+            return watcher.property("IsStatusNotifierHostRegistered").toBool();
+        }();
+        return shows;
+    }
+    // The icon's menu as such a tray shows it, read from the program's menu; the tray's look at it asks
+    // the program to bring it up to date (it gives it again, read anew when it changed).
+    struct ShownMenu {
+        QMenu menu;
+        std::vector<TwTrayMenuItem> items;
+    };
+    static bool SameItem(const TwTrayMenuItem& a, const TwTrayMenuItem& b) {
+        return a.id == b.id && a.separator == b.separator && a.enabled == b.enabled && a.checked == b.checked &&
+               std::equal(std::begin(a.text), std::end(a.text), std::begin(b.text));
+    }
+    static void FillTrayMenu(int id, ShownMenu& m) {
+        std::vector<TwTrayMenuItem> items(64);
+        items.resize(size_t(std::max(TwTrayMenuItems(id, items.data(), int(items.size())), 0)));
+        if (std::equal(items.begin(), items.end(), m.items.begin(), m.items.end(), SameItem)) return;
+        m.items = items;
+        m.menu.clear();
+        for (const TwTrayMenuItem& it : items) {
+            if (it.separator) {
+                m.menu.addSeparator();
+                continue;
+            }
+            QAction* a = m.menu.addAction(QString::fromUtf16(it.text));
+            a->setEnabled(it.enabled);
+            a->setCheckable(it.checked);
+            a->setChecked(it.checked);
+            QObject::connect(a, &QAction::triggered, [id, command = it.id] { TwTrayMenuCommand(id, command); });
+        }
+    }
+    void TrayMenu(int id, bool has) override {
+        if (!has || !ShowsMenus()) {
+            if (auto t = trays_.find(id); t != trays_.end()) t->second->setContextMenu(nullptr);
+            trayMenus_.erase(id);
+            return;
+        }
+        auto& m = trayMenus_[id];
+        if (!m) {
+            m = std::make_unique<ShownMenu>();
+            QObject::connect(&m->menu, &QMenu::aboutToShow, [id] { TwTrayMenuOpening(id); });
+        }
+        FillTrayMenu(id, *m);
+        if (auto t = trays_.find(id); t != trays_.end() && t->second->contextMenu() != &m->menu) t->second->setContextMenu(&m->menu);
+    }
     bool TrayAvailable() override { return CanShowTray(); }
     bool TraySet(int id, const QImage& icon, const QString& tip) override {
         if (!CanShowTray()) return false;
@@ -591,13 +698,18 @@ public:
                 const QPoint at = QCursor::pos();
                 TwTrayEvent(id, NIN_BALLOONUSERCLICK, at.x(), at.y());
             });
+            // Before it shows: such a tray reads the menu as the icon comes.
+            if (auto m = trayMenus_.find(id); m != trayMenus_.end()) t->setContextMenu(&m->second->menu);
         }
         t->setIcon(QIcon(QPixmap::fromImage(icon)));
         t->setToolTip(tip);
         t->show();
         return true;
     }
-    void TrayRemove(int id) override { trays_.erase(id); }
+    void TrayRemove(int id) override {
+        trays_.erase(id);
+        trayMenus_.erase(id);
+    }
     bool TrayBalloon(int id, const QString& title, const QString& text, int kind, int timeoutMs) override {
         auto it = trays_.find(id);
         if (it == trays_.end() || !QSystemTrayIcon::supportsMessages()) return false;
@@ -655,8 +767,10 @@ private:
     };
     ServerNotices notices_{*this};
 
+    std::map<int, std::unique_ptr<ShownMenu>> trayMenus_;  // before trays_: an icon goes before its menu
     std::map<int, std::unique_ptr<QSystemTrayIcon>> trays_;
     std::map<HWND, std::unique_ptr<TwWindow>> windows_;
+    HWND grabbing_ = nullptr;  // the menu window holding the desktop's pointer and keyboard
     QCursor cursor_;
 };
 

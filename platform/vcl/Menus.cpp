@@ -705,14 +705,18 @@ void TPopupMenu::DoPopup(TObject* Sender) { OnPopup(Sender); }
 
 void TPopupMenu::DoClose() { OnClose(this); }
 
+void TPopupMenu::Prepare() {
+    DoPopup(this);
+    FItems->InitiateAction();
+    for (int i = 0; i < FItems->Count(); ++i) FItems->Items(i)->InitiateAction();
+}
+
 void TPopupMenu::Popup(int X, int Y) {
     FPopupPoint = TPoint(X, Y);
-    DoPopup(this);
+    Prepare();
     static constexpr UINT align[] = {TPM_LEFTALIGN, TPM_RIGHTALIGN, TPM_CENTERALIGN};
     static constexpr UINT button[] = {TPM_RIGHTBUTTON, TPM_LEFTBUTTON};
     const UINT flags = align[FAlignment] | button[FTrackButton];
-    FItems->InitiateAction();
-    for (int i = 0; i < FItems->Count(); ++i) FItems->Items(i)->InitiateAction();
     TrackPopupMenu(FItems->Handle(), flags, X, Y, 0, PopupList()->Window(), nullptr);
     DoClose();
 }

@@ -238,6 +238,9 @@ public:
     // OnPopup, then the menu's modal loop at the screen point; the chosen item's Click follows when the
     // pop-up list's window hears its command.
     virtual void Popup(int X, int Y);
+    // OnPopup and the items' actions brought up to date, as before the menu shows: for a menu that
+    // another shows (the desktop's tray).
+    void Prepare();
     rtl::TComponent* PopupComponent() const { return FPopupComponent; }
     void SetPopupComponent(rtl::TComponent* Value);
     TPoint PopupPoint() const { return FPopupPoint; }

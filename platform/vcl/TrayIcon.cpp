@@ -43,8 +43,10 @@ void TTrayIcon::SetVisible(bool Value) {
     if (FVisible == Value) return;
     FVisible = Value;
     if (ComponentState().Contains(rtl::csDesigning)) return;
-    if (Value) FShown = Notify(NIM_ADD, NIF_MESSAGE | NIF_ICON | NIF_TIP);
-    else if (FShown) {
+    if (Value) {
+        GiveMenu();
+        FShown = Notify(NIM_ADD, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    } else if (FShown) {
         Notify(NIM_DELETE, 0);
         FShown = false;
     }
@@ -69,11 +71,18 @@ void TTrayIcon::SetPopupMenu(TPopupMenu* Value) {
     if (FPopupMenu) RemoveFreeNotification(FPopupMenu);
     FPopupMenu = Value;
     if (Value) Value->FreeNotification(this);
+    GiveMenu();
 }
+
+// A tray that shows menus itself is given the popup menu's items.
+void TTrayIcon::GiveMenu() { TwTraySetMenu(FHandle, 0, FPopupMenu ? FPopupMenu->Handle() : nullptr); }
 
 void TTrayIcon::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
     rtl::TComponent::Notification(AComponent, Operation);
-    if (Operation == rtl::opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+    if (Operation == rtl::opRemove && AComponent == FPopupMenu) {
+        FPopupMenu = nullptr;
+        GiveMenu();
+    }
 }
 
 void TTrayIcon::ShowBalloonHint() {
@@ -81,6 +90,19 @@ void TTrayIcon::ShowBalloonHint() {
 }
 
 void TTrayIcon::WindowProc(TMessage& Message) {
+    // The tray showing the popup menu itself looks at its items, or one of them was chosen there.
+    if ((Message.Msg == WM_INITMENUPOPUP || Message.Msg == WM_COMMAND) && FPopupMenu) {
+        try {
+            FPopupMenu->SetPopupComponent(this);
+            if (Message.Msg == WM_INITMENUPOPUP) {
+                FPopupMenu->Prepare();
+                GiveMenu();  // its items may have been built anew
+            } else FPopupMenu->DispatchCommand(LOWORD(Message.WParam));
+        } catch (...) {
+            HandleControlException(this);
+        }
+        return;
+    }
     if (Message.Msg != WM_SYSTEM_TRAY_MESSAGE) {
         Message.Result = DefWindowProcW(FHandle, Message.Msg, Message.WParam, Message.LParam);
         return;

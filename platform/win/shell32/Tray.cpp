@@ -3,13 +3,16 @@
 #include "win/shell32/trayapi.h"
 #include "win/user32/Backend.h"
 #include "win/user32/Icons.h"
+#include "win/user32/winmenu.h"
 
 #include <QImage>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -25,6 +28,25 @@ struct TrayIcon {
     int backendId = 0;
 };
 
+// The menus windows give for their icons (kept whether or not the icon is shown), for a tray that
+// shows menus itself.
+struct TrayMenu {
+    HWND hwnd = nullptr;
+    UINT uid = 0;
+    HMENU menu = nullptr;
+};
+
+std::vector<TrayMenu>& Menus() {
+    static std::vector<TrayMenu> menus;
+    return menus;
+}
+
+HMENU MenuOf(const TrayIcon& t) {
+    for (const TrayMenu& m : Menus())
+        if (m.hwnd == t.hwnd && m.uid == t.uid) return m.menu;
+    return nullptr;
+}
+
 std::vector<TrayIcon>& Icons() {
     static std::vector<TrayIcon> icons;
     return icons;
@@ -35,6 +57,12 @@ int nextBackendId = 1;
 TrayIcon* FindIcon(HWND hwnd, UINT uid) {
     for (TrayIcon& t : Icons())
         if (t.hwnd == hwnd && t.uid == uid) return &t;
+    return nullptr;
+}
+
+TrayIcon* ById(int backendId) {
+    for (TrayIcon& t : Icons())
+        if (t.backendId == backendId) return &t;
     return nullptr;
 }
 
@@ -73,6 +101,8 @@ bool Show(const TrayIcon& t) {
         b->TrayRemove(t.backendId);
         return true;
     }
+    // The menu first: a tray that shows it reads it as the icon comes.
+    b->TrayMenu(t.backendId, MenuOf(t) != nullptr);
     return b->TraySet(t.backendId, ImageOf(t.icon), QString::fromStdU16String(t.tip));
 }
 
@@ -139,8 +169,8 @@ BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
 }
 
 void WINAPI TwTrayEvent(int trayId, UINT event, int x, int y) {
-    auto it = std::find_if(Icons().begin(), Icons().end(), [&](const TrayIcon& t) { return t.backendId == trayId; });
-    if (it == Icons().end() || !it->callback || !IsWindow(it->hwnd)) return;
+    const TrayIcon* it = ById(trayId);
+    if (!it || !it->callback || !IsWindow(it->hwnd)) return;
     // The pointer is where the click was: a menu opened in answer appears there.
     SetCursorPos(x, y);
     if (it->version >= NOTIFYICON_VERSION_4)
@@ -152,6 +182,58 @@ void WINAPI TwTrayEvent(int trayId, UINT event, int x, int y) {
 int WINAPI TwTrayIdOf(HWND hwnd, UINT uid) {
     const TrayIcon* t = FindIcon(hwnd, uid);
     return t ? t->backendId : 0;
+}
+
+BOOL WINAPI TwTraySetMenu(HWND hwnd, UINT uid, HMENU menu) {
+    if (!IsWindow(hwnd)) return FALSE;
+    auto& menus = Menus();
+    // Windows that died left theirs.
+    menus.erase(std::remove_if(menus.begin(), menus.end(),
+                               [&](const TrayMenu& m) { return !IsWindow(m.hwnd) || (m.hwnd == hwnd && m.uid == uid); }),
+                menus.end());
+    if (menu) menus.push_back(TrayMenu{hwnd, uid, menu});
+    const TrayIcon* t = FindIcon(hwnd, uid);
+    if (twuser::Backend* b = twuser::CurrentBackend(); b && t && !t->hidden) b->TrayMenu(t->backendId, menu != nullptr);
+    return TRUE;
+}
+
+int WINAPI TwTrayMenuItems(int trayId, TwTrayMenuItem* items, int max) {
+    const TrayIcon* t = ById(trayId);
+    HMENU menu = t ? MenuOf(*t) : nullptr;
+    if (!menu || !items) return 0;
+    const int count = GetMenuItemCount(menu);
+    int n = 0;
+    for (int i = 0; i < count && n < max; ++i) {
+        WCHAR text[256] = {};
+        MENUITEMINFOW mi{};
+        mi.cbSize = sizeof mi;
+        mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+        mi.dwTypeData = text;
+        mi.cch = UINT(std::size(text) - 1);
+        if (!GetMenuItemInfoW(menu, UINT(i), TRUE, &mi)) continue;
+        TwTrayMenuItem& out = items[n++];
+        out = TwTrayMenuItem{};
+        out.id = mi.wID;
+        out.separator = (mi.fType & MFT_SEPARATOR) != 0;
+        out.enabled = !(mi.fState & MFS_DISABLED) && !mi.hSubMenu;
+        out.checked = (mi.fState & MFS_CHECKED) != 0;
+        // The shortcut's text after the tab is the program's own key, not the tray's.
+        std::u16string_view caption(text);
+        caption = caption.substr(0, std::min(caption.find(u'\t'), std::size(out.text) - 1));
+        std::copy(caption.begin(), caption.end(), out.text);
+    }
+    return n;
+}
+
+void WINAPI TwTrayMenuOpening(int trayId) {
+    const TrayIcon* t = ById(trayId);
+    if (HMENU menu = t ? MenuOf(*t) : nullptr; menu && IsWindow(t->hwnd))
+        PostMessageW(t->hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+}
+
+void WINAPI TwTrayMenuCommand(int trayId, UINT id) {
+    const TrayIcon* t = ById(trayId);
+    if (t && MenuOf(*t) && IsWindow(t->hwnd)) PostMessageW(t->hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
 } // extern "C"

@@ -75,4 +75,29 @@ void WINAPI TwTrayEvent(int trayId, UINT event, int x, int y);
 // The backend id of an icon that a window keeps, or 0.
 int WINAPI TwTrayIdOf(HWND hWnd, UINT uID);
 
+// The menu of an icon, for a desktop whose tray shows the menus programs give it and never asks for
+// one (a StatusNotifier host): the tray shows the menu's items itself, read again each time the menu is
+// given (the same menu again: its items changed). Given before the icon is added, the icon comes with
+// it; nullptr takes it away. FALSE for a window that does not exist.
+BOOL WINAPI TwTraySetMenu(HWND hWnd, UINT uID, HMENU menu);
+
+// One item of an icon's menu as the tray shows it: a separator, or a caption ('&' before the mnemonic,
+// no shortcut text) with its state.
+typedef struct TwTrayMenuItem {
+    UINT id;
+    BOOL separator;
+    BOOL enabled;
+    BOOL checked;
+    WCHAR text[128];
+} TwTrayMenuItem;
+
+// The presentation reads the items of the menu of the icon it shows under `trayId` (at most `max`;
+// returns the count read; a sub-menu's opener reads disabled). TwTrayMenuOpening: the tray is showing
+// the menu; the owner hears WM_INITMENUPOPUP (wParam the menu, posted), may bring the items up to date
+// and gives the menu again. TwTrayMenuCommand: an item was chosen there; the owner hears WM_COMMAND
+// with its id, posted.
+int WINAPI TwTrayMenuItems(int trayId, TwTrayMenuItem* items, int max);
+void WINAPI TwTrayMenuOpening(int trayId);
+void WINAPI TwTrayMenuCommand(int trayId, UINT id);
+
 } // extern "C"

@@ -55,6 +55,9 @@ public:
     virtual void Present(HWND hwnd, const RECT& dirty) = 0;
     // The program activated one of its windows (SetActiveWindow, SetForegroundWindow).
     virtual void Activate(HWND hwnd) = 0;
+    // A popup menu opened in window hwnd, until given nullptr: while no window of the program has the
+    // desktop's keyboard (a menu of the tray icon), the desktop's pointer and keyboard go to hwnd.
+    virtual void GrabInput(HWND hwnd) { (void)hwnd; }
     // The shape over the program's windows: a standard IDC_* number, or an image with its hot spot.
     virtual void CursorShape(int standardId, const QImage* image, POINT hotspot) = 0;
 
@@ -80,6 +83,9 @@ public:
     virtual bool TrayAvailable() { return false; }
     virtual bool TraySet(int id, const QImage& icon, const QString& tip) { (void)id, (void)icon, (void)tip; return false; }
     virtual void TrayRemove(int id) { (void)id; }
+    // The icon has a menu (TwTrayMenuItems, TwTrayMenuCommand) or no longer has one: a tray that shows
+    // the menus programs give it (and never asks for one) shows it.
+    virtual void TrayMenu(int id, bool has) { (void)id, (void)has; }
     // kind: 0 none, 1 information, 2 warning, 3 error.
     virtual bool TrayBalloon(int id, const QString& title, const QString& text, int kind, int timeoutMs) {
         (void)id, (void)title, (void)text, (void)kind, (void)timeoutMs;

@@ -793,6 +793,11 @@ UINT RunMenuLoop(HMENU menu, UINT flags, POINT at, HWND owner, const RECT* exclu
     }
     const HWND captureWnd = t.barOnly ? barWnd : t.levels.empty() ? nullptr : t.levels.front().wnd;
     if (captureWnd) SetCapture(captureWnd);
+    // A popup menu may open while the desktop's keyboard is with another program (from the tray
+    // icon): the presentation then takes the desktop's pointer and keyboard for it while it is open, so
+    // that a click elsewhere and Escape reach it, as they reach a menu of the program in front.
+    Backend* const grabber = captureWnd && !barWnd ? S().backend : nullptr;
+    if (grabber) grabber->GrabInput(captureWnd);
     bool idleSent = false;
     while (!t.ended) {
         if (t.barOnly ? !IsWindow(barWnd) : (t.levels.empty() || !IsWindow(t.levels.front().wnd))) break;
@@ -857,6 +862,7 @@ UINT RunMenuLoop(HMENU menu, UINT flags, POINT at, HWND owner, const RECT* exclu
         }
     }
     if (captureWnd && GetCapture() == captureWnd) ReleaseCapture();
+    if (grabber && grabber == S().backend) grabber->GrabInput(nullptr);
     CloseLevelsFrom(0);
     if (barWnd) HiliteBar(-1);
     if (t.notify) {

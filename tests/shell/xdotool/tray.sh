@@ -4,8 +4,11 @@
 #    withdrawn), and activated again it comes back.
 # 2. An XEmbed tray (trayer): Ctrl+Shift+M hides the window and the tray embeds the program's icon; the
 #    pointer on it shows its hint "Tunewright" (compared with expected/tray-hint.png); a right click
-#    opens the icon's menu, whose first item brings the window back; hidden again, a click on the icon
-#    brings it back. With the window back the icon leaves the tray.
+#    opens the icon's menu, which takes the pointer (its first item lights under it) and closes on
+#    Escape and on a click elsewhere, opened and closed a few times each way; opened again, its first
+#    item brings the window back; hidden again, a click on the icon brings it back. With the window back
+#    the icon leaves the tray.
+# Under fluxbox the tray is its toolbar's, at the screen's bottom (it always has one: no part 1).
 # Usage: tray.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -22,28 +25,40 @@ visible() { shows "$win"; }
 iconic() { [ "$(wm_state "$win")" = Iconic ] && gone "$win"; }
 normal() { [ "$(wm_state "$win")" = Normal ] && shows "$win"; }
 
-# 1. No tray.
-start_main_window "$exe"
-xdotool key ctrl+shift+m
-wait_until "Ctrl+Shift+M with no tray minimises the window to an icon" iconic
-xdotool windowactivate "$win"
-wait_until "the minimised window comes back when activated" normal
-kill "$pid"
-wait "$pid" || true
+if [ "${TW_WM:-openbox}" = fluxbox ]; then
+    # The toolbar, below the work area (_NET_WORKAREA: x, y, width, height).
+    strip_place() {
+        sx=0 sy=$(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + $5}')
+        sw=$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1]}')
+        sh=$(($(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[2]}') - sy))
+    }
+else
+    # 1. No tray.
+    start_main_window "$exe"
+    xdotool key ctrl+shift+m
+    wait_until "Ctrl+Shift+M with no tray minimises the window to an icon" iconic
+    xdotool windowactivate "$win"
+    wait_until "the minimised window comes back when activated" normal
+    kill "$pid"
+    wait "$pid" || true
 
-# 2. A tray.
-trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 24 &
-tray=$!
-strip=""
-tray_shown() { strip=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -1) && [ -n "$strip" ]; }
-wait_until "trayer starts" tray_shown
+    # 2. A tray.
+    trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 24 &
+    tray=$!
+    strip=""
+    tray_shown() { strip=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -1) && [ -n "$strip" ]; }
+    wait_until "trayer starts" tray_shown
+    strip_place() {
+        place "$strip"
+        sx=$X sy=$Y sw=$WIDTH sh=$HEIGHT
+    }
+fi
 start_main_window "$exe"
 # The icon: a window of the program on the screen inside the tray's strip.
 icon=""
 has_icon() {
     icon=""
-    place "$strip"
-    sx=$X sy=$Y sw=$WIDTH sh=$HEIGHT
+    strip_place
     for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
         place "$w"
         [ "$X" -ge "$sx" ] && [ "$Y" -ge "$sy" ] && [ $((X + WIDTH)) -le $((sx + sw)) ] && [ $((Y + HEIGHT)) -le $((sy + sh)) ] && icon=$w
@@ -95,12 +110,8 @@ wait_until "the pointer on the icon shows its hint" hint_after_a_rest
 xdotool mousemove 600 600
 hint_gone() { gone "$found"; }
 wait_until "the hint goes when the pointer leaves" hint_gone
-place "$icon"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-wait_until "a right click on the icon opens its menu" new_window
-menu=$found
-# Its first item shows the window again, clicked once the menu stays where it shows (two looks at its
-# place agree), not while the desktop may still be placing it.
+# The menu comes on a right click, and its items are looked at once it stays where it shows (two looks
+# at its place agree), not while the desktop may still be placing it.
 last_place=""
 menu_settled() {
     shows "$menu" || return 1
@@ -110,7 +121,40 @@ menu_settled() {
     last_place=$now
     return 1
 }
-wait_until "the menu stays where it shows" menu_settled
+# The menu: a new window of the program that is a popup menu to the desktop (the icon's hint may come
+# and go meanwhile).
+new_menu() {
+    menu=""
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        case " $before " in *" $w "*) continue ;; esac
+        case $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) in *"= _NET_WM_WINDOW_TYPE_POPUP_MENU"*) menu=$w ;; esac
+    done
+    [ -n "$menu" ]
+}
+open_menu() {
+    place "$icon"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+    wait_until "a right click on the icon opens its menu" new_menu
+    last_place=""
+    wait_until "the menu stays where it shows" menu_settled
+}
+# It takes the pointer each time (it was seen to take none, now and then), and closes on Escape and on
+# a click elsewhere with the window still in the tray.
+menu_gone() { gone "$menu"; }
+for round in 1 2 3 4 5 6; do
+    open_menu
+    light_first_item "$menu" "$X" "$Y" "$WIDTH"
+    if [ $((round % 2)) = 1 ]; then
+        xdotool key Escape
+        wait_until "Escape closes the icon's menu (opened $round times)" menu_gone
+    else
+        xdotool mousemove 600 600 click 1
+        wait_until "a click elsewhere closes the icon's menu (opened $round times)" menu_gone
+    fi
+    gone "$win" || fail "the window came back with no item of its menu chosen"
+done
+# Its first item shows the window again.
+open_menu
 click_first_item "$menu" "$X" "$Y" "$WIDTH"
 wait_until "the menu's Show/hide main window brings the window back" visible
 wait_until "the icon leaves the tray with the window back" no_icon
@@ -121,4 +165,4 @@ place "$icon"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 wait_until "a click on the icon brings the window back" visible
 wait_until "the icon leaves the tray with the window back" no_icon
-echo "tray: no tray, minimised and back; with a tray, the icon, its hint and menu, and back by a click"
+echo "tray: no tray, minimised and back; with a tray, the icon, its hint and menu (closed by Escape and a click elsewhere), and back by a click"

@@ -144,8 +144,13 @@ place() {
 }
 # click_first_item MENU X Y WIDTH clicks the first item of the program's popup menu MENU (at X, Y, WIDTH
 # wide) once the pointer on it lights it: the menu takes the pointer then (a motion or click that came
-# before it did is lost, so each look moves the pointer by a pixel). Needs $window_picture.
+# before it did is lost, so each look moves the pointer by a pixel). light_first_item only lights it.
+# Needs $window_picture.
 click_first_item() {
+    light_first_item "$@"
+    xdotool click 1
+}
+light_first_item() {
     item_menu=$1 item_x=$(($2 + $4 / 2)) item_y=$(($3 + 12))
     item_cold=$("$window_picture" "$item_menu" --colours 8,12)
     item_nudge=0
@@ -155,5 +160,4 @@ click_first_item() {
         [ "$("$window_picture" "$item_menu" --colours 8,12)" != "$item_cold" ]
     }
     wait_until "the pointer on the menu's first item lights it" item_lit
-    xdotool click 1
 }

@@ -1,5 +1,6 @@
 // tests/support/windows/TrayRecorder.h: the headless presentation with a notification area in front of
-// it, recording the icons, tips and balloons shown there (the headless presentation itself has none).
+// it, recording the icons, tips, menus and balloons shown there (the headless presentation itself has
+// none), and the menus' grabs of the desktop's input.
 #pragma once
 
 #include "win/user32/Backend.h"
@@ -8,6 +9,8 @@
 #include <QString>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -23,14 +26,19 @@ public:
         int balloonKind = -1;
     };
     std::map<int, Shown> shown;
+    std::vector<std::string> calls;  // "menu <id> <0|1>" and "set <id>", in their order
+    std::vector<HWND> grabs;         // GrabInput's windows (nullptr: given back)
 
     bool TrayAvailable() override { return true; }
     bool TraySet(int id, const QImage& icon, const QString& tip) override {
+        calls.push_back("set " + std::to_string(id));
         shown[id].icon = icon;
         shown[id].tip = tip;
         return true;
     }
     void TrayRemove(int id) override { shown.erase(id); }
+    void TrayMenu(int id, bool has) override { calls.push_back("menu " + std::to_string(id) + (has ? " 1" : " 0")); }
+    void GrabInput(HWND h) override { grabs.push_back(h); }
     bool TrayBalloon(int id, const QString& title, const QString& text, int kind, int) override {
         shown[id].balloonTitle = title;
         shown[id].balloonText = text;

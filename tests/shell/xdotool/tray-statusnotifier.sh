@@ -1,0 +1,101 @@
+#!/bin/sh
+# The tray menu under a StatusNotifier host (xfce4-panel's Status Tray, under xfwm4, in a D-Bus session of
+# its own), by real X input, run under xvfb-run. Such a host shows the menu a program gives it and never
+# asks the program for one: Ctrl+Shift+M hides the window and the panel shows the program's icon; a right
+# click on the icon opens the program's menu (not the panel's own): its first item brings the window
+# back; hidden again, the menu's last item (Exit) ends the program.
+# Usage: tray-statusnotifier.sh EXE WINDOW_PICTURE
+set -eu
+exe=$1
+window_picture=$2
+dir=$(mktemp -d)
+pid=""
+wm=""
+trap 'kill $pid $wm 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf "$dir"' EXIT
+. "$(dirname "$0")/main-window.sh"
+. "$(dirname "$0")/window-manager.sh"
+start_xfce
+
+panel=$(xdotool search --onlyvisible --class xfce4-panel | head -1)
+[ -n "$panel" ] || fail "xfce4-panel shows no window"
+# The program's item on the bus, as the host knows it.
+item_registered() {
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:RegisteredStatusNotifierItems 2>/dev/null | grep -q 'string "'
+}
+# The icon is the status tray's last button, at the panel's right end (about as wide as the panel is
+# high); it shows once the panel has drawn it there.
+place "$panel"
+icon_x=$((X + WIDTH - HEIGHT / 2)) icon_y=$((Y + HEIGHT / 2))
+panel_right() { "$window_picture" "$panel" --colours $((WIDTH - HEIGHT / 2)),$((HEIGHT / 2)); }
+empty_tray=$(panel_right)
+icon_drawn() { [ "$(panel_right)" != "$empty_tray" ]; }
+active_with_keyboard() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
+}
+hide_to_tray() {
+    xdotool windowactivate "$win" 2>/dev/null || true
+    wait_until "the window manager has made the main window active, with the keyboard" active_with_keyboard
+    xdotool key ctrl+shift+m
+    wait_until "Ctrl+Shift+M hides the window" gone "$win"
+    wait_until "the program's icon is a StatusNotifier item on the bus" item_registered
+    wait_until "the panel shows the program's icon" icon_drawn
+}
+# A right click on the icon opens a menu: a new window of the panel (or of the process its status tray
+# runs in), looked at once it stays where it shows. Its items light under the pointer (the menu has
+# taken the pointer then).
+panel_windows() { xdotool search --onlyvisible --class 'xfce4-panel|wrapper' 2>/dev/null | sort | tr '\n' ' '; }
+menu=""
+new_menu() {
+    menu=""
+    for w in $(xdotool search --onlyvisible --class 'xfce4-panel|wrapper' 2>/dev/null); do
+        case " $before " in *" $w "*) ;; *) menu=$w ;; esac
+    done
+    [ -n "$menu" ]
+}
+last_place=""
+menu_settled() {
+    shows_menu || return 1
+    place "$menu"
+    now="$X $Y $WIDTH $HEIGHT"
+    [ "$now" = "$last_place" ] && return 0
+    last_place=$now
+    return 1
+}
+shows_menu() { xdotool search --onlyvisible --class 'xfce4-panel|wrapper' 2>/dev/null | grep -qx "$menu"; }
+open_menu() {
+    before=$(panel_windows)
+    xdotool mousemove "$icon_x" "$icon_y" click 3
+    wait_until "a right click on the icon opens a menu" new_menu
+    last_place=""
+    wait_until "the menu stays where it shows" menu_settled
+}
+# click_item DY clicks the menu's item DY pixels below its top (negative: above its bottom) once the
+# pointer on it lights it.
+click_item() {
+    place "$menu"
+    if [ "$1" -ge 0 ]; then at_y=$1; else at_y=$((HEIGHT + $1)); fi
+    at_x=$((WIDTH / 2))
+    cold=$("$window_picture" "$menu" --colours 8,"$at_y")
+    nudge=0
+    lit() {
+        nudge=$((1 - nudge))
+        xdotool mousemove $((X + at_x + nudge)) $((Y + at_y))
+        [ "$("$window_picture" "$menu" --colours 8,"$at_y")" != "$cold" ]
+    }
+    wait_until "the pointer on the menu's item lights it" lit
+    xdotool click 1
+}
+
+start_main_window "$exe"
+hide_to_tray
+open_menu
+click_item 14
+wait_until "the menu's first item (Show main window) brings the window back" shows "$win"
+hide_to_tray
+open_menu
+click_item -14
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+wait_until "the menu's last item (Exit) ends the program" ended
+echo "tray under a StatusNotifier host: the program's menu on a right click, Show main window and Exit"
