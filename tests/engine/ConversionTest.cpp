@@ -414,7 +414,7 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
         // Exit code 0 and nothing written: the old file is no output of the row, and stays.
         {"file, encoder never opens it", Regular, "idle.webm", "Error (Empty output file)", true, "old"},
         {"file, encoder removes what it wrote", Regular, "vanish.webm", "Error (Empty output file)", true, "old"},
-        {"new file, encoder removes its claim", None, "vanish.webm", "Error (Empty output file)", false, {}},
+        {"new file, encoder removes what it wrote", None, "vanish.webm", "Error (Empty output file)", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,7 +513,7 @@ TEST_F(ConversionRun, AnEncoderThatCannotStartIsNamed) {
     EXPECT_TRUE(View.Statuses.last().contains(Params.ffmpeg)) << View.Statuses.last().toStdString();
     EXPECT_EQ(Rows.Rows[0].Status, View.Statuses.last());
     EXPECT_FALSE(Run->bConverting);
-    // Nothing ran: no question about a partial file, and the name claimed for the output is gone.
+    // Nothing ran: no question about a partial file, and nothing is left at the output's name.
     EXPECT_TRUE(View.Questions.isEmpty()) << View.Questions.join('|').toStdString();
     EXPECT_FALSE(QFile::exists(Mp3(a)));
 }
@@ -659,7 +659,7 @@ TEST_P(BadParams, FailTheRowWithTheReason) {
     EXPECT_EQ(r.Failed, 2);
     EXPECT_EQ(r.ExitStatus(), 1);
     EXPECT_TRUE(r.Outputs.isEmpty());
-    for (const engine::TFileRow& row : Rows.Rows) EXPECT_FALSE(QFile::exists(Mp3(row.Info.FileName))); // no claim left
+    for (const engine::TFileRow& row : Rows.Rows) EXPECT_FALSE(QFile::exists(Mp3(row.Info.FileName))); // nothing left
     const QStringList reason = QString::fromUtf8(GetParam().logged).split(u'|');
     for (const engine::TFileRow& row : Rows.Rows)
         EXPECT_EQ(row.Status, QStringLiteral("Fehler (") + reason.join(u' ') + u')');
@@ -1308,10 +1308,11 @@ TEST_F(ConversionRun, TheTagStepRunsOnlyAfterASuccessfulMp3OrExtraction) {
     auto execute = [&] {
         Run = std::make_unique<engine::TConversionRun>(Panel, Rows, View, Params);
         Run->Analyse = [](const String& FileName, const String&) { return OpusInfo(FileName); };
-        // The tags go to the whole file before it takes the output's place: a.mp3 is still the empty claim.
+        // The tags go to the whole file before it takes the output's place: nothing is at a.mp3 yet.
         Run->TagStep = [&](const String&, const String& Output, int Row) {
             tagged << rtl::ExtractFileName(Output).section(u'-', 0, 0) + u'@' + QString::number(Row);
-            EXPECT_EQ(QFileInfo(Dir.QFile(QStringLiteral("a.mp3"))).size(), 0);
+            EXPECT_TRUE(QFileInfo(Output).isFile());
+            EXPECT_FALSE(QFileInfo::exists(Dir.QFile(QStringLiteral("a.mp3"))));
         };
         View.Run = Run.get();
         return Run->Execute();

@@ -203,7 +203,7 @@ TEST_F(FormProgress, AbortButtonStopsTheRealEncoderWhichExitsCleanly) {
     Form->OnPump = [&] {
         if (!clicked && Run->bConverting && Run->EncoderOutputList.Text().contains("time=")) {
             clicked = true;
-            EXPECT_TRUE(QFile::exists(output)); // the claim; the encoder writes its own file beside it
+            EXPECT_FALSE(QFile::exists(output)); // the encoder writes its own file beside it; nothing is at the name yet
             H.Click(Form->btnAbort);
         }
     };

@@ -8,9 +8,11 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -569,6 +571,20 @@ TEST_F(OutputNames, TheWholeFileTakesOnlyWhatTheRowMayReplace) {
     // No folder to write in: the system's reason.
     EXPECT_EQ(Namer->MakeTemporary(Dir.QFile(QStringLiteral("nowhere/song.mp3")), err), nullptr);
     EXPECT_EQ(err, QStringLiteral("No such file or directory"));
+    // A folder where no file may be made (a read-only file system where one may be mounted, else a folder
+    // without write permission, which root ignores): the system's reason.
+    const QString locked = Dir.QFile(QStringLiteral("locked"));
+    QDir().mkpath(locked);
+    const QByteArray lockedName = QFile::encodeName(locked);
+    const bool mounted = ::mount("tw-ro", lockedName.constData(), "tmpfs", MS_RDONLY, "size=16k") == 0;
+    if (!mounted) ::chmod(lockedName.constData(), 0555);
+    if (mounted || ::geteuid() != 0) {
+        EXPECT_EQ(Namer->MakeTemporary(locked + QStringLiteral("/song.mp3"), err), nullptr);
+        EXPECT_EQ(err, mounted ? QStringLiteral("Read-only file system") : QStringLiteral("Permission denied"));
+    } else {
+        std::printf("[ SKIPPED  ] a folder where no file may be made: root, and nothing may be mounted here\n");
+    }
+    if (mounted) ::umount2(lockedName.constData(), MNT_DETACH);
     NewNamer(true);
     EXPECT_EQ(Namer->MakeTemporary(Dir.QFile(QStringLiteral("script.mp3")), err), nullptr);
     EXPECT_EQ(err, String());
