@@ -303,6 +303,11 @@ TEST(ProfileItemLook, ColoursFollowStyleProfileAndState) {
     EXPECT_EQ(l.LineColor, 0x565656);
     EXPECT_EQ(l.TextTop, 2);
 
+    // An item past the list (the combo's items and the list out of step) is drawn as a plain item.
+    l = look(6, false, "Windows");
+    EXPECT_EQ(l.Text, QStringLiteral("item"));
+    EXPECT_EQ(l.Background, 0x5B5B5B);
+
     l = look(2, false, "Carbon Dark");   // default colours keep the style's
     EXPECT_FALSE(l.Bold);
     EXPECT_EQ(l.Text, QStringLiteral("Plain"));
