@@ -78,6 +78,7 @@ struct RunHandles {
     HANDLE Process = nullptr, Thread = nullptr;
     TChildProcessInfo Info;
     bool Running = false; // the child is in Readers
+    bool Shown = false;   // started to show a window of its own: the player
 
     static void Close(HANDLE& h) {
         if (h) CloseHandle(h);
@@ -194,13 +195,41 @@ HANDLE ChildProcessHandle() {
     return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(ChildProcessInfo.hProcess));
 }
 
-bool TerminateRunningChild(uint32_t ExitCode) {
-    if (ChildProcessInfo.hProcess == 0) return false;
+namespace {
+
+bool TerminateChild(HANDLE Process, uint32_t ProcessId, uint32_t ExitCode) {
     // The child first, so that its exit code is ours; the group's id is the child's id, reserved
     // until the child is reaped.
-    const bool result = TerminateProcess(ChildProcessHandle(), ExitCode);
-    if (ChildProcessInfo.dwProcessId > 1) ::kill(-pid_t(ChildProcessInfo.dwProcessId), SIGKILL);
+    const bool result = TerminateProcess(Process, ExitCode);
+    if (ProcessId > 1) ::kill(-pid_t(ProcessId), SIGKILL);
     return result;
+}
+
+} // namespace
+
+bool TerminateRunningChild(uint32_t ExitCode) {
+    if (ChildProcessInfo.hProcess == 0) return false;
+    return TerminateChild(ChildProcessHandle(), ChildProcessInfo.dwProcessId, ExitCode);
+}
+
+int StopChildren(bool PlayersOnly, uint32_t ExitCode) {
+    int stopped = 0;
+    bool recordRead = false;
+    for (const RunHandles* r : Readers) {
+        recordRead = recordRead || SameChild(r->Info, ChildProcessInfo);
+        if (PlayersOnly && !r->Shown) continue;
+        DWORD written = 0;
+        WriteFile(r->InWrite, "q", 1, &written, nullptr);
+        TerminateChild(r->Process, r->Info.dwProcessId, ExitCode);
+        ++stopped;
+    }
+    // A record no runner reads (set by its caller) is stopped as the running child.
+    if (!PlayersOnly && !recordRead && ChildProcessInfo.hProcess != 0) {
+        WriteToChildStdIn(QStringLiteral("q"));
+        TerminateRunningChild(ExitCode);
+        ++stopped;
+    }
+    return stopped;
 }
 
 String QuoteFileName(const String& FileName) {
@@ -478,6 +507,7 @@ void TConsoleChild::Start(const String& ExePath, const String& Params, uint16_t 
     h.Process = pi.hProcess;
     h.Thread = pi.hThread;
     h.Info = {Low32(pi.hProcess), pi.dwProcessId, Low32(pi.hThread), pi.dwThreadId};
+    h.Shown = ShowWindow != SW_HIDE;
     if (!F->Aside) h.BecomeRunning();
     // Our copies of the child's ends must go, or the output never reports its end.
     RunHandles::Close(h.OutWrite);

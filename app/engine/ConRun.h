@@ -121,6 +121,13 @@ HANDLE ChildProcessHandle();
 // child runs or it has ended already.
 bool TerminateRunningChild(uint32_t ExitCode);
 
+// Stops the children the program's threads are reading (not aside), however they nest: each gets "q" on
+// its input, then it and its group are killed (ExitCode). PlayersOnly: only those started shown
+// (ShowWindow other than SW_HIDE: the player, with a window of its own), whatever runs inside their runs
+// (an analysis started from a player's message loop goes on). Otherwise every one, and a running child
+// its caller recorded without a runner. The number stopped.
+int StopChildren(bool PlayersOnly, uint32_t ExitCode);
+
 // A file name in double quotes for a command line, escaped so that the Windows command-line split
 // gives back exactly the name: quotes become \" and backslashes before a quote or the closing quote
 // are doubled.

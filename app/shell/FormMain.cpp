@@ -527,7 +527,9 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
         // loop sits above the caller on the stack: it must end, or the caller never returns to let the
         // close through.
         vcl::Application->EndModalLoops();
-        if (childRuns) ClosePreview();
+        // Every child being read stops at once, the players and whatever runs nested in their runs (an
+        // analysis), so that no caller below waits for a child of its own.
+        if (childRuns) engine::StopChildren(false, 0);
         tmExit->SetEnabled(true);
         Action = vcl::caNone;
         return;
@@ -617,9 +619,10 @@ void TFormMain::CloseAllSecondaryForms() {
         if (f && f->Visible()) f->Close();
 }
 
+// The players stop, each told to quit first, whatever runs nested in their runs: an analysis the command
+// line started from a player's message loop goes on (a second Play stopped it, not the first player).
 void TFormMain::ClosePreview() {
-    engine::WriteToChildStdIn(QString::fromLatin1(engine::StrToOem(QStringLiteral("q"))));
-    engine::TerminateRunningChild(0);
+    engine::StopChildren(true, 0);
 }
 
 // ---- the controls ---------------------------------------------------------------------------------------

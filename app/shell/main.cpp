@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const bool display = HasDisplay() || exitWhenShown;
     if (!TwStartGui(&qtArgc, qtArgv, FALSE) || !twqt::Install()) {
         std::fprintf(stderr, "Tunewright: the windows cannot start.\n");
-        styling::Finalize();
+        styling::FinalizeAtExit();
         return 2;
     }
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     shell::RemoveStopSignals();
     twqt::Uninstall();
     TwStopGui();
-    styling::Finalize();
+    styling::FinalizeAtExit();
     // Stopped by a signal: the program ends by that signal once everything is cleaned up, so a calling
     // shell (a loop under Ctrl+C) sees why.
     if (signal != 0) {

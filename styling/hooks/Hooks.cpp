@@ -41,6 +41,7 @@ TSetStyle TrampolineSetStyle = nullptr;
 TSetWindowTheme TrampolineSetWindowTheme = nullptr;
 bool Installed = false;
 bool LoadImageIntercepted = false;
+bool HoldThreads = true; // see SetPatchingHoldsThreads
 
 // The brushes of each style by name, made on first request and kept until the end.
 std::recursive_mutex BrushCacheLock;
@@ -387,6 +388,7 @@ TColor GetAccentTextColor() {
 }
 
 bool ApiDetoursInstalled() { return Installed; }
+void SetPatchingHoldsThreads(bool Value) { HoldThreads = Value; }
 bool SysColorIntercepted() { return TrampolineGetSysColor != nullptr; }
 
 void InstallApiDetours() {
@@ -396,7 +398,7 @@ void InstallApiDetours() {
     // The registration stays when the interceptions end: made once per process.
     static const bool registered = (TCustomStyleEngine::RegisterStyleHook<TProgressBar, TStyleHook>(), true);
     (void)registered;
-    THookTransaction* transaction = BeginHookTransaction(toSuspendThreads);
+    THookTransaction* transaction = BeginHookTransaction(HoldThreads ? toSuspendThreads : 0);
     Hook(TrampolineGetSysColor, "user32.dll", "GetSysColor", &DetourGetSysColor);
     Hook(TrampolineGetSysColorBrush, "user32.dll", "GetSysColorBrush", &DetourGetSysColorBrush);
     Hook(TrampolineFillRect, "user32.dll", "FillRect", &DetourFillRect);
@@ -417,7 +419,7 @@ void InstallApiDetours() {
 
 void RemoveApiDetours() {
     if (Installed) {
-        THookTransaction* transaction = BeginHookTransaction(toSuspendThreads);
+        THookTransaction* transaction = BeginHookTransaction(HoldThreads ? toSuspendThreads : 0);
         Unhook(TrampolineGetSysColor);
         Unhook(TrampolineGetSysColorBrush);
         Unhook(TrampolineFillRect);

@@ -29,5 +29,8 @@ bool ApiDetoursInstalled();
 bool SysColorIntercepted();
 void InstallApiDetours();
 void RemoveApiDetours();
+// Whether installing and removing the interceptions holds the process's other threads while the code
+// is patched (the default). Off only where no other thread can be inside an intercepted function.
+void SetPatchingHoldsThreads(bool Value);
 
 } // namespace styling

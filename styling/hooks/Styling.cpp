@@ -57,6 +57,12 @@ void Finalize() {
         if (it->Final) it->Final();
 }
 
+void FinalizeAtExit() {
+    SetPatchingHoldsThreads(false);
+    Finalize();
+    SetPatchingHoldsThreads(true);
+}
+
 bool Initialized() { return Starts > 0; }
 
 } // namespace styling

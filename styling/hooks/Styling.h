@@ -10,6 +10,11 @@ namespace styling {
 // order; after that a new Initialize starts everything again.
 void Initialize();
 void Finalize();
+// Finalize at the program's end, once its windows have stopped: no other thread can be inside an
+// intercepted function then, so none is held while the code is restored. A thread held at any point
+// may hold a lock the restoring thread needs: the memory allocator's, taken by the toolkit's threads
+// as they end with the windows, kept the program from ending.
+void FinalizeAtExit();
 bool Initialized();
 
 } // namespace styling
