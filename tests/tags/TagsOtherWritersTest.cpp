@@ -75,6 +75,8 @@ ff("lang-stream.wma", "-c:a", "wmav2", "-metadata", "title=Wma Title")
 f = asf.ASF(p("lang-stream.wma"))
 f["WM/AlbumTitle"] = [asf.ASFUnicodeAttribute("Lang Album", language=1)]
 f["WM/Composer"] = [asf.ASFUnicodeAttribute("Stream Composer", stream=1)]
+f["StreamNote"] = [asf.ASFUnicodeAttribute("Of The Stream", stream=1)]   # no field: it describes the stream
+f["LangNumber"] = [asf.ASFDWordAttribute(7, language=2)]
 f.save()
 # track numbers "n/m" as metaflac and vorbiscomment write them
 ff("track.flac", "-c:a", "flac")
@@ -85,7 +87,8 @@ subprocess.run(["vorbiscomment", "-w", "-t", "TRACKNUMBER=4/11", "-t", "TITLE=Og
 ff("popm.mp3", "-c:a", "libmp3lame")
 f = mutagen.mp3.MP3(p("popm.mp3"))
 if f.tags is None: f.add_tags()
-f.tags.add(id3.TIT2(encoding=3, text="T")); f.tags.add(id3.POPM(email="", rating=196, count=2)); f.save()
+f.tags.add(id3.TIT2(encoding=3, text="T")); f.tags.add(id3.POPM(email="", rating=196, count=2))
+f.tags.add(id3.TXXX(encoding=3, desc="RATING", text=["50"])); f.save()
 # an AIFF with ffmpeg's text chunks (NAME, AUTH, "(c) ", ANNO) and an ID3 chunk naming another artist
 ff("auth.aiff", "-c:a", "pcm_s16be", "-metadata", "title=Name Title", "-metadata", "author=Auth Person",
    "-metadata", "copyright=Copy Text", "-metadata", "comment=Anno Text")
@@ -271,7 +274,9 @@ INSTANTIATE_TEST_SUITE_P(Files, ID3ChunkNames, ::testing::Values(
 // WMA attributes of a language or a stream
 
 // The album of language 1 and the composer of stream 1 are the file's album and composer: the front
-// reads them, an unchanged save keeps both, and the conversion's MP3 holds them as ffmpeg's own does.
+// reads them, an unchanged save keeps both, and the conversion's MP3 holds them as ffmpeg's own does. A
+// stream's attribute of no field is no entry and goes into no other file; it and a number of a language
+// keep their stream and language in their own file.
 TEST_F(OtherWriters, WmaAttributesOfALanguageOrAStreamAreReadAndKept)
 {
     const QString source = Dir->QFile(u"lang-stream.wma"_s);
@@ -279,8 +284,9 @@ TEST_F(OtherWriters, WmaAttributesOfALanguageOrAStreamAreReadAndKept)
     EXPECT_TRUE(entries.contains(u"ALBUM=Lang Album"_s)) << entries.join(u", "_s).toStdString();
     EXPECT_TRUE(entries.contains(u"COMPOSER=Stream Composer"_s)) << entries.join(u", "_s).toStdString();
 
+    EXPECT_FALSE(entries.join(u' ').contains(u"Of The Stream"_s)) << entries.join(u", "_s).toStdString();
     const QString both = u"f.tags['TALB'].text == ['Lang Album'] and f.tags['TCOM'].text == ['Stream Composer']"_s;
-    ExpectPeer(Convert(source), both);
+    ExpectPeer(Convert(source), both + u" and 'Of The Stream' not in str(f.tags)"_s);
     // ffmpeg's own output keeps them too
     const QString plain = Dir->QFile(u"plain-lang-stream.mp3"_s);
     const auto run = testing_support::RunProgram(testing_support::FfmpegPath(),
@@ -290,6 +296,8 @@ TEST_F(OtherWriters, WmaAttributesOfALanguageOrAStreamAreReadAndKept)
 
     const QString saved = Copy(u"lang-stream.wma"_s, u"saved-lang-stream.wma"_s);
     EXPECT_EQ(Save(saved), tags::trcSuccess);
+    ExpectPeer(saved, u"[(str(v), v.stream) for v in f.tags['StreamNote']] == [('Of The Stream', 1)] and "
+                      u"[(v.value, v.language) for v in f.tags['LangNumber']] == [(7, 2)]"_s);
     ExpectPeer(saved, u"[str(v) for v in f.tags['WM/AlbumTitle']] == ['Lang Album'] and "
                       u"[str(v) for v in f.tags['WM/Composer']] == ['Stream Composer'] and "
                       u"[str(v) for v in f.tags['Title']] == ['Wma Title']"_s);
@@ -342,8 +350,8 @@ TEST_F(OtherWriters, ATrackNumberWithItsTotalStaysOneCommentUntilItChanges)
 // ---------------------------------------------------------------------------------------------
 // Ratings beyond the popularimeters
 
-// Two ratings into an MP3 with one popularimeter: the first stays in it, the second goes into a user text
-// of its name; both come back, and a save of them changes nothing more.
+// Two ratings into an MP3 with one popularimeter and a user text "RATING": the first stays in the
+// popularimeter, the second joins the user text's value; all come back, and a save changes nothing more.
 TEST_F(OtherWriters, EveryRatingIsWrittenWhereThePopularimetersAreTooFew)
 {
     const QString file = Copy(u"popm.mp3"_s, u"ratings.mp3"_s);
@@ -355,9 +363,11 @@ TEST_F(OtherWriters, EveryRatingIsWrittenWhereThePopularimetersAreTooFew)
         EXPECT_EQ(t.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
     }
     const QString written = u"[(p.rating, p.count) for p in f.tags.getall('POPM')] == [(196, 2)] and "
-                            u"f.tags['TXXX:RATING'].text == ['64']"_s;
+                            u"f.tags['TXXX:RATING'].text == ['50', '64']"_s;
     ExpectPeer(file, written);
-    EXPECT_EQ(Entries(file).filter(u"RATING="_s), (QStringList{u"RATING=196"_s, u"RATING=64"_s}));
+    QStringList ratings = Entries(file).filter(u"RATING="_s);
+    ratings.sort();
+    EXPECT_EQ(ratings, (QStringList{u"RATING=196"_s, u"RATING=50"_s, u"RATING=64"_s}));
     EXPECT_EQ(Save(file), tags::trcSuccess);
     ExpectPeer(file, written);
 }
