@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -633,6 +634,34 @@ TEST_F(ConversionRun, AFailedOverwriteKeepsTheOldOutputWhateverTouchedIt) {
         EXPECT_EQ(testing_support::ReadFileBytes(Mp3(a)), c.kept);
         EXPECT_EQ(QDir(Dir.QPath()).entryList({"*.mp3", ".*.mp3"}, QDir::Files | QDir::Hidden), QStringList{"a.mp3"});
     }
+}
+
+// An output folder where no file may be made (a read-only file system where one may be mounted, else a
+// folder without write permission, which root ignores): the row fails with the system's reason before
+// its encoder runs, and logs no command line.
+TEST_F(ConversionRun, AFolderWhereNoFileMayBeMadeFailsTheRowBeforeItsEncoder) {
+    const QString locked = Dir.QFile(QStringLiteral("locked"));
+    QDir().mkpath(locked);
+    const QByteArray lockedName = QFile::encodeName(locked);
+    const bool mounted = ::mount("tw-ro", lockedName.constData(), "tmpfs", MS_RDONLY, "size=16k") == 0;
+    if (!mounted) ::chmod(lockedName.constData(), 0555);
+    struct Unmount {
+        QByteArray Folder;
+        bool Mounted;
+        ~Unmount() {
+            if (Mounted) ::umount2(Folder.constData(), MNT_DETACH);
+        }
+    } unmount{lockedName, mounted};
+    if (!mounted && ::geteuid() == 0) GTEST_SKIP() << "root, and nothing may be mounted here";
+    AddRow(QStringLiteral("a.webm"));
+    Params.RunParams.bAutoConvert = true;
+    Params.RunParams.OutDir = locked;
+    const engine::TRunResult r = Execute();
+    EXPECT_EQ(r.ExitStatus(), 1);
+    EXPECT_EQ(Rows.Rows[0].Status, mounted ? "Error (Read-only file system)" : "Error (Permission denied)");
+    EXPECT_EQ(Run->EncoderOutputList.Count(), 0) << "the encoder ran";
+    const QString log = Run->ErrorLog.Lines.Text();
+    EXPECT_FALSE(log.contains("Parameters:")) << log.toStdString();
 }
 
 // Parameters that cannot give a good output fail the row, with the reason in the language's words, and the
