@@ -92,7 +92,8 @@ f.tags.add(id3.TXXX(encoding=3, desc="RATING", text=["50"])); f.save()
 # an AIFF with ffmpeg's text chunks (NAME, AUTH, "(c) ", ANNO) and an ID3 chunk naming another artist
 ff("auth.aiff", "-c:a", "pcm_s16be", "-metadata", "title=Name Title", "-metadata", "author=Auth Person",
    "-metadata", "copyright=Copy Text", "-metadata", "comment=Anno Text")
-f = mutagen.aiff.AIFF(p("auth.aiff")); f.add_tags(); f.tags.add(id3.TPE1(encoding=3, text="Id3 Artist")); f.save()
+f = mutagen.aiff.AIFF(p("auth.aiff")); f.add_tags()
+f.tags.add(id3.TPE1(encoding=3, text="Id3 Artist")); f.tags.add(id3.TIT2(encoding=3, text="Id3 Title")); f.save()
 # Ogg Vorbis comment packets that disagree with their count or lengths (page checksums made right)
 def crc(data):
     r = 0
@@ -381,8 +382,11 @@ TEST_F(OtherWriters, AnAiffAuthorBesideAnotherArtistIsKept)
 {
     const QString source = Dir->QFile(u"auth.aiff"_s);
     const QStringList entries = Entries(source);
-    EXPECT_TRUE(entries.contains(u"ARTIST=Id3 Artist"_s) && entries.contains(u"AUTHOR=Auth Person"_s)) << entries.join(u", "_s).toStdString();
-    ExpectPeer(Convert(source), u"f.tags['TPE1'].text == ['Id3 Artist'] and "
+    EXPECT_TRUE(entries.contains(u"ARTIST=Id3 Artist"_s) && entries.contains(u"TITLE=Id3 Title"_s)) << entries.join(u", "_s).toStdString();
+    // the other text chunks beside fields of the ID3 chunk are what ffmpeg reads too: no entries of their own
+    EXPECT_EQ(entries.filter(u"AUTHOR="_s), QStringList{u"AUTHOR=Auth Person"_s});
+    EXPECT_FALSE(entries.join(u' ').contains(u"Name Title"_s)) << entries.join(u", "_s).toStdString();
+    ExpectPeer(Convert(source), u"f.tags['TPE1'].text == ['Id3 Artist'] and f.tags['TIT2'].text == ['Id3 Title'] and "
                                    u"[t.text for t in f.tags.getall('TXXX') if t.desc.upper() == 'AUTHOR'] == [['Auth Person']]"_s);
     const QString plain = Dir->QFile(u"plain-auth.mp3"_s);
     const auto run = testing_support::RunProgram(testing_support::FfmpegPath(),
