@@ -1,6 +1,7 @@
 // bench/TagsFrontBench.cpp: the tag front's overhead and its growth.
 //  1. Load and save the common fields of 1,000 MP3 files with covers through the front, against reading
-//     and writing the same fields through the ID3v2 classes directly, in one run: at most 1.3 times.
+//     and writing the same fields through the ID3v2 classes directly, in one run, file by file in turn:
+//     at most 1.3 times.
 //  2. A tag of 5,000 user texts against one of 500, loaded and saved through the front: the time must
 //     grow linearly (at most 10 times the smaller one, with 50 % allowance for noise).
 // Exits with 1 when a bound is missed.
@@ -132,10 +133,17 @@ int main()
         frontFiles.push_back(QString::fromStdString(copy));
     }
 
+    // The two sides take turns file by file, so that a change in the machine's load (other programs, the
+    // file system's writing back) weighs on both alike.
     double direct = 1e9, front = 1e9;
     for (int round = 0; round < 5; ++round) {
-        direct = std::min(direct, Seconds([&] { for (const auto& f : directFiles) DirectLoadAndSave(f, round); }));
-        front = std::min(front, Seconds([&] { for (const auto& f : frontFiles) FrontLoadAndSave(f, round); }));
+        double directRound = 0, frontRound = 0;
+        for (size_t i = 0; i < directFiles.size(); ++i) {
+            directRound += Seconds([&] { DirectLoadAndSave(directFiles[i], round); });
+            frontRound += Seconds([&] { FrontLoadAndSave(frontFiles[i], round); });
+        }
+        direct = std::min(direct, directRound);
+        front = std::min(front, frontRound);
     }
     const double overhead = front / direct;
     std::printf("1000 MP3 files with a 100 KB cover, load and save of the common fields, best of 5 rounds\n");

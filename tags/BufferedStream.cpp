@@ -175,19 +175,49 @@ void TBufferedStream::SetSize(int64_t NewSize)
     FBufSize = 0;
 }
 
-std::unique_ptr<TPositionedFile> TPositionedFile::Of(rtl::TFileStream& File)
+namespace {
+constexpr int KeptBlocks = 4;
+}
+
+std::unique_ptr<TPositionedFile> TPositionedFile::Of(rtl::TFileStream& File, bool KeepBlocks)
 {
-    return std::unique_ptr<TPositionedFile>(new TPositionedFile(File.Handle(), File.OpenedSize()));
+    std::unique_ptr<TPositionedFile> view(new TPositionedFile(File.Handle(), File.OpenedSize()));
+    if (KeepBlocks) view->FBlocks.reset(new TBlock[KeptBlocks]);
+    return view;
+}
+
+int64_t TPositionedFile::ReadAt(void* Buffer, int64_t Count, int64_t Offset) const
+{
+    ssize_t n;
+    do {
+        n = ::pread(FHandle, Buffer, size_t(Count), off_t(Offset));
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : n;
+}
+
+int64_t TPositionedFile::ReadKept(void* Buffer, int64_t Count)
+{
+    const int64_t start = FPosition / BlockSize * BlockSize;
+    if (FPosition + Count > start + BlockSize) return -1;
+    TBlock* block = nullptr;
+    for (int i = 0; i < KeptBlocks && !block; ++i)
+        if (FBlocks[i].Offset == start) block = &FBlocks[i];
+    if (!block) {
+        block = &FBlocks[FNextBlock];
+        FNextBlock = (FNextBlock + 1) % KeptBlocks;
+        block->Offset = start;
+        block->Length = ReadAt(block->Bytes, std::min(BlockSize, std::max<int64_t>(FSize - start, 0)), start);
+    }
+    const int64_t n = std::clamp<int64_t>(block->Length - (FPosition - start), 0, Count);
+    if (n > 0) std::memcpy(Buffer, block->Bytes + (FPosition - start), size_t(n));
+    return n;
 }
 
 int64_t TPositionedFile::Read(void* Buffer, int64_t Count)
 {
     if (Count <= 0 || FPosition < 0) return 0;
-    ssize_t n;
-    do {
-        n = ::pread(FHandle, Buffer, size_t(Count), off_t(FPosition));
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return 0;
+    int64_t n = FBlocks && Count <= BlockSize ? ReadKept(Buffer, Count) : -1;
+    if (n < 0) n = ReadAt(Buffer, Count, FPosition);
     FPosition += n;
     return n;
 }
@@ -208,6 +238,7 @@ int64_t TPositionedFile::ReadWithAhead(void* Buffer, int64_t Count, void* Ahead,
 int64_t TPositionedFile::Write(const void* Buffer, int64_t Count)
 {
     if (Count <= 0 || FPosition < 0) return 0;
+    for (int i = 0; FBlocks && i < KeptBlocks; ++i) FBlocks[i].Offset = -1;
     const auto* p = static_cast<const uint8_t*>(Buffer);
     int64_t done = 0;
     while (done < Count) {

@@ -60,7 +60,10 @@ private:
 // small file costs one read. The file is not owned and must stay open while the view exists.
 class TPositionedFile : public rtl::TStream {
 public:
-    static std::unique_ptr<TPositionedFile> Of(rtl::TFileStream& File);
+    // KeepBlocks: small reads are served from the few blocks of the file they fall in, each read once
+    // (several readers probing the same head and tail of a file then cost a read a block); a write
+    // drops them.
+    static std::unique_ptr<TPositionedFile> Of(rtl::TFileStream& File, bool KeepBlocks = false);
 
     int64_t Read(void* Buffer, int64_t Count) override;
     // Count bytes into Buffer and, in the same system call, up to AheadCount of the bytes after them
@@ -75,9 +78,21 @@ protected:
 
 private:
     TPositionedFile(int Handle, int64_t Size) : FHandle(Handle), FSize(Size) {}
+    int64_t ReadAt(void* Buffer, int64_t Count, int64_t Offset) const;
+    // A small read from the kept blocks; -1 where it does not fall within one block.
+    int64_t ReadKept(void* Buffer, int64_t Count);
+
+    static constexpr int64_t BlockSize = 4096;
+    struct TBlock {
+        int64_t Offset = -1;   // none kept
+        int64_t Length = 0;
+        uint8_t Bytes[BlockSize];
+    };
     int FHandle;
     int64_t FSize;
     int64_t FPosition = 0;
+    std::unique_ptr<TBlock[]> FBlocks;   // when blocks are kept
+    int FNextBlock = 0;
 };
 
 } // namespace tags

@@ -122,11 +122,11 @@ bool ValidFrameIDv22(const TFrameID& ID)
 
 bool FrameIDMatchesText(const TFrameID& ID, const char* Text)
 {
-    const size_t n = std::strlen(Text);
-    for (size_t i = 0; i < 4; ++i) {
-        const uint8_t c = i < n ? uint8_t(Text[i]) : 0;
-        if (ID[i] != c) return false;
-    }
+    size_t i = 0;
+    for (; i < 4 && Text[i]; ++i)
+        if (ID[i] != uint8_t(Text[i])) return false;
+    for (; i < 4; ++i)
+        if (ID[i] != 0) return false;
     return true;
 }
 
@@ -141,16 +141,20 @@ bool FrameIDMatchesText(const TFrameID& ID, const String& Text)
 
 int ID3v2FrameKind(const TFrameID& ID)
 {
-    if (FrameIDMatchesText(ID, "PCNT")) return fkPlayCounter;
-    for (const char* other : {"SESC", "SEBR", "SEFC", "GEOB", "APIC"})
-        if (FrameIDMatchesText(ID, other)) return fkOther;
-    if (FrameIDMatchesText(ID, "WXXX")) return fkUserDefinedURL;
-    if (ID[0] == 'W') return fkURL;
-    if (FrameIDMatchesText(ID, "TIPL") || FrameIDMatchesText(ID, "TMCL")) return fkList;
-    if (FrameIDMatchesText(ID, "COMM") || FrameIDMatchesText(ID, "USLT")) return fkContent;
-    if (FrameIDMatchesText(ID, "TXXX")) return fkUserDefinedText;
-    if (ID[0] == 'T') return fkText;
-    return fkOther;
+    // the four bytes as one number: the savers ask this of every entry, many times
+    constexpr auto code = [](const char (&Text)[5]) {
+        return uint32_t(uint8_t(Text[0])) << 24 | uint32_t(uint8_t(Text[1])) << 16 | uint32_t(uint8_t(Text[2])) << 8 |
+               uint8_t(Text[3]);
+    };
+    switch (uint32_t(ID[0]) << 24 | uint32_t(ID[1]) << 16 | uint32_t(ID[2]) << 8 | ID[3]) {
+    case code("PCNT"): return fkPlayCounter;
+    case code("SESC"): case code("SEBR"): case code("SEFC"): case code("GEOB"): case code("APIC"): return fkOther;
+    case code("WXXX"): return fkUserDefinedURL;
+    case code("TIPL"): case code("TMCL"): return fkList;
+    case code("COMM"): case code("USLT"): return fkContent;
+    case code("TXXX"): return fkUserDefinedText;
+    default: return ID[0] == 'W' ? fkURL : ID[0] == 'T' ? fkText : fkOther;
+    }
 }
 
 } // namespace tags

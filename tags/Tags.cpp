@@ -21,6 +21,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -300,7 +301,7 @@ int TTags::LoadFromFile(const String& AFileName)
     std::unique_ptr<TPositionedFile> file;
     try {
         opened = std::make_unique<rtl::TFileStream>(AFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-        file = TPositionedFile::Of(*opened);
+        file = TPositionedFile::Of(*opened, true);
     } catch (const std::exception&) {
     }
     auto atStart = [&file]() -> rtl::TStream& {
@@ -323,6 +324,13 @@ int TTags::LoadFromFile(const String& AFileName)
         file ? OggVorbisAndOpusTag->LoadFromOpenFile(AFileName, atStart()) : OggVorbisAndOpusTag->LoadFromFile(AFileName);
     });
     guarded([&] { file ? WAVTag->LoadFromOpenFile(AFileName, atStart()) : WAVTag->LoadFromFile(AFileName); });
+    // Only an AIFF file has text chunks: the form's head, read here, spares every other file an opening.
+    bool aiff = !file;
+    if (file) {
+        char head[12] = {};
+        aiff = atStart().Read(head, 12) == 12 && std::memcmp(head, "FORM", 4) == 0 &&
+               (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
+    }
     file.reset();   // the readers below open the file their own way
     opened.reset();
     if (!ID3v2Tag->Loaded) guarded([&] { WMATag->LoadFromFile(AFileName); });
@@ -344,7 +352,7 @@ int TTags::LoadFromFile(const String& AFileName)
     Loaded = APEv2Tag->Loaded || FlacTag->Loaded || ID3v1Tag->Loaded || ID3v2Tag->Loaded || MP4Tag->FLoaded ||
              OggVorbisAndOpusTag->Loaded || WMATag->Loaded || WAVTag->Loaded;
     LoadTags();
-    LoadAIFFTextChunks(AFileName);
+    if (aiff) LoadAIFFTextChunks(AFileName);
     Loaded = Loaded || !AIFFTextEntries.isEmpty();
     LoadedYear = GetTag(u"YEAR"_s);
     // Only a file of several formats needs to tell later which names a save changed.
@@ -487,10 +495,13 @@ void TTags::LoadID3v2Tags()
             TLanguageID language;
             ClearLanguageID(language);
             list.Clear();
+            const bool track = SameTagName(name, u"TRACKNUMBER"_s) || SameTagName(name, u"TRACK"_s);
+            const bool disc = SameTagName(name, u"DISCNUMBER"_s) || SameTagName(name, u"DISC"_s);
             switch (ID3v2FrameKind(frameID)) {
             case fkText:
-                text = tag.GetUnicodeText(i);
+                // the text as a whole serves a number, or a frame that gives no values
                 tag.GetUnicodeTextMultiple(i, list);
+                if (list.Count() == 0 || track || disc) text = tag.GetUnicodeText(i);
                 break;
             case fkContent: text = tag.GetUnicodeContent(i, language, description); break;
             case fkList:
@@ -502,9 +513,9 @@ void TTags::LoadID3v2Tags()
             default: break;
             }
             const String languageText = LanguageIDToString(language);
-            if ((SameTagName(name, u"TRACKNUMBER"_s) || SameTagName(name, u"TRACK"_s)) && text.contains(u'/')) {
+            if (track && text.contains(u'/')) {
                 SetSplitNumber(u"TRACKNUMBER"_s, u"TOTALTRACKS"_s, text);
-            } else if ((SameTagName(name, u"DISCNUMBER"_s) || SameTagName(name, u"DISC"_s)) && text.contains(u'/')) {
+            } else if (disc && text.contains(u'/')) {
                 SetSplitNumber(u"DISCNUMBER"_s, u"TOTALDISCS"_s, text);
             } else if (list.Count() == 0) {
                 TTag* entry = Add(name);

@@ -158,7 +158,13 @@ const TNameMap& NameMap(TNameFormat Format)
 }
 
 String ReadName(TNameFormat Format, const String& ID) { return NameMap(Format).Read.value(ID); }
-String WriteID(TNameFormat Format, const String& Name) { return NameMap(Format).Write.value(rtl::UpperCase(Name)); }
+String WriteID(TNameFormat Format, const String& Name)
+{
+    // most names come in capitals already: found so, they need no upper-cased copy
+    const QHash<String, String>& write = NameMap(Format).Write;
+    const auto it = write.constFind(Name);
+    return it != write.cend() ? *it : write.value(rtl::UpperCase(Name));
+}
 
 // Each byte of the number, lowest first, becomes one character of the same code.
 String IDNumberToText(uint32_t ID, int Length)

@@ -194,14 +194,20 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
 
     if (TagType == ttAutomatic) {
         bool written = false;
-        // The WAV writer runs only for a file that had WAV tag chunks, asked before anything is written.
-        const bool wavTags = HasWAVTagChunks(AFileName);
+        // The WAV writer runs only for a file that had WAV tag chunks, asked before anything is written
+        // (no writer of another format makes or takes away such chunks), and only of a file that may be a
+        // WAV or RF64 file: the question costs another reading of the file.
+        std::optional<bool> wavTagsFound;
+        auto wavTags = [&] {
+            if (!wavTagsFound) wavTagsFound = HasWAVTagChunks(AFileName);
+            return *wavTagsFound;
+        };
         // 1: the file that was loaded gets every format it had, so its fields stay in step.
         if (loadedFile) {
             const std::pair<TTagType, bool> loaded[] = {
                 {ttAPEv2, APEv2Tag->Loaded}, {ttFlac, FlacTag->Loaded}, {ttID3v1, ID3v1Tag->Loaded},
                 {ttID3v2, ID3v2Tag->Loaded}, {ttMP4, MP4Tag->FLoaded}, {ttOpusVorbis, OggVorbisAndOpusTag->Loaded},
-                {ttWAV, WAVTag->Loaded && wavTags}, {ttWMA, WMATag->Loaded}};
+                {ttWAV, WAVTag->Loaded && wavTags()}, {ttWMA, WMATag->Loaded}};
             // A file of several formats that disagree (an INFO list and an ID3 chunk, an ID3v2 and an
             // APEv2 tag) gets into each format its own values of the names the front did not change.
             const auto formats = std::count_if(std::begin(loaded), std::end(loaded), [](const auto& L) { return L.second; });
@@ -239,7 +245,7 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             case 4: case 11: case 12: case 13: case 14: types = {ttID3v2}; break;
             case 9: case 10:
                 // an AVI's RIFF form has no tag chunk
-                if (IsWaveForm(AFileName)) types = wavTags ? std::vector{ttID3v2, ttWAV} : std::vector{ttID3v2};
+                if (IsWaveForm(AFileName)) types = wavTags() ? std::vector{ttID3v2, ttWAV} : std::vector{ttID3v2};
                 break;
             case 5: types = {ttMP4}; break;
             case 6: case 7: case 8: types = {ttOpusVorbis}; break;
@@ -260,7 +266,7 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
         if (!written && !raw) {
             const TTagTypes set = TagTypesForExtension(AFileName);
             for (TTagType type : {ttAPEv2, ttFlac, ttID3v1, ttID3v2, ttMP4, ttOpusVorbis, ttWAV, ttWMA})
-                if ((set & TagTypeBit(type)) && (type != ttWAV || wavTags)) result = writer(type);
+                if ((set & TagTypeBit(type)) && (type != ttWAV || wavTags())) result = writer(type);
         }
         // a container none of the formats belongs to is left as it is
         if (!called) result = trcNotSupportedFormat;
@@ -657,10 +663,10 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
     };
     QHash<String, QStringList> values;
     {
-        QHash<String, QSet<String>> seen;
+        QSet<String> seen;   // name and upper-cased value
         for (const auto& entry : Tags) {
             const String key = valuesKey(*entry);
-            if (InsertNew(seen[key], rtl::UpperCase(entry->Value))) values[key] << entry->Value;
+            if (InsertNew(seen, key + QChar(0) + rtl::UpperCase(entry->Value))) values[key] << entry->Value;
         }
     }
     auto fill = [&](const TTag& Entry) {
