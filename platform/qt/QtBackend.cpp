@@ -562,9 +562,23 @@ public:
         if (auto it = windows_.find(grabbing_); it != windows_.end()) it->second->Grab(false);
         // Only while the keyboard is with another program, and only on X (the offscreen platform's
         // windows hold no desktop's input).
-        if (QGuiApplication::focusWindow() || QGuiApplication::platformName() != QLatin1String("xcb")) hwnd = nullptr;
+        if (!Connection() || KeyboardIsOurs()) hwnd = nullptr;
         grabbing_ = hwnd;
         if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->Grab(true);
+    }
+    // Whether the X server has the keyboard's focus in a window of the program. Asked of the server:
+    // Qt's focus window outlives a menu that took the keyboard by a grab (no focus notice comes when
+    // the grab ends), so a later menu of the tray icon took the program for the one in front, took no
+    // input, and a click elsewhere never closed it.
+    bool KeyboardIsOurs() const {
+        xcb_connection_t* c = Connection();
+        xcb_get_input_focus_reply_t* r = c ? xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr) : nullptr;
+        if (!r) return false;
+        const xcb_window_t focus = r->focus;
+        free(r);
+        for (const auto& [h, w] : windows_)
+            if (w->handle() && xcb_window_t(w->winId()) == focus) return true;
+        return false;
     }
     void CursorShape(int id, const QImage* image, POINT hot) override {
         cursor_ = image && !image->isNull() ? QCursor(QPixmap::fromImage(*image), hot.x, hot.y) : QCursor(ShapeOf(id));
