@@ -396,7 +396,12 @@ private:
 
     void TryGrab() {
         if (!grabWanted_ || grabbed_ || !isExposed()) return;
-        grabbed_ = setMouseGrabEnabled(true);
+        grabbed_ = HoldPointer();
+        if (grabbed_ && !setMouseGrabEnabled(true)) {
+            xcb_ungrab_pointer(Connection(), XCB_CURRENT_TIME);
+            xcb_flush(Connection());
+            grabbed_ = false;
+        }
         if (grabbed_ && !setKeyboardGrabEnabled(true)) {
             setMouseGrabEnabled(false);
             grabbed_ = false;
@@ -404,6 +409,22 @@ private:
         if (!grabbed_) QTimer::singleShot(GrabRetryMs, this, [this] { TryGrab(); });
     }
     static constexpr int GrabRetryMs = 20;
+
+    // Takes the pointer for the window, answering whether the X server gave it. Qt's own grab, made
+    // next by this same client, takes the grab over; alone it tells no refusal (a window manager holding
+    // the pointer for a moment, as fluxbox does around a click in its toolbar), and a menu it reported
+    // as grabbing then heard no click elsewhere.
+    bool HoldPointer() {
+        xcb_connection_t* c = Connection();
+        if (!c || !handle()) return false;
+        constexpr uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+        xcb_grab_pointer_reply_t* r = xcb_grab_pointer_reply(
+            c, xcb_grab_pointer(c, 0, xcb_window_t(winId()), events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+            nullptr);
+        const bool held = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+        free(r);
+        return held;
+    }
 
     HWND hwnd_;
     bool grabWanted_ = false, grabbed_ = false;
