@@ -1,0 +1,110 @@
+// Several tray icons at once, each with its own tip and menu, and the bounds of the notification data's
+// text fields.
+#include "tests/support/windows/FormHarness.h"
+#include "tests/support/windows/TrayRecorder.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
+#include "win/shell32/trayapi.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace vcl;
+using testing_support::FormHarness;
+using testing_support::TrayRecorder;
+
+namespace {
+
+// Two icons of one form: the first with a pop-up menu, the second with none.
+class TTwoTraysForm : public TForm {
+public:
+    explicit TTwoTraysForm(TComponent* AOwner) : TForm(AOwner) {
+        BeginLoading();
+        SetPosition(poDesigned);
+        SetBounds(100, 100, 300, 200);
+        popup = new TPopupMenu(this);
+        for (const char* caption : {"&Show", "E&xit"}) {
+            auto* mi = new TMenuItem(this);
+            mi->SetCaption(QString::fromLatin1(caption));
+            popup->Items()->Add(mi);
+        }
+        first = new TTrayIcon(this);
+        first->SetHint(QStringLiteral("First"));
+        first->SetPopupMenu(popup);
+        second = new TTrayIcon(this);
+        second->SetHint(QStringLiteral("Second"));
+        EndLoading();
+    }
+    TPopupMenu* popup;
+    TTrayIcon *first, *second;
+};
+
+int MenuItemsOf(int id) {
+    std::vector<TwTrayMenuItem> items(8);
+    return TwTrayMenuItems(id, items.data(), int(items.size()));
+}
+
+} // namespace
+
+TEST(TrayIcons, EachIconKeepsItsOwnTipAndMenuAndAFreedOneLeavesTheTray) {
+    FormHarness h;
+    TrayRecorder tray;
+    auto* f = h.Create<TTwoTraysForm>();
+    f->first->SetVisible(true);
+    f->second->SetVisible(true);
+    ASSERT_TRUE(f->first->Shown());
+    ASSERT_TRUE(f->second->Shown());  // an icon of another window with the same id is another icon
+    const int first = TwTrayIdOf(f->first->Handle(), 0), second = TwTrayIdOf(f->second->Handle(), 0);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(tray.shown[first].tip, QStringLiteral("First"));
+    EXPECT_EQ(tray.shown[second].tip, QStringLiteral("Second"));
+    EXPECT_EQ(MenuItemsOf(first), 2);
+    EXPECT_EQ(MenuItemsOf(second), 0);  // the other icon's menu is not its own
+
+    // An icon freed while shown leaves the tray; the other stays.
+    delete f->second;
+    EXPECT_EQ(tray.shown.count(second), 0u);
+    EXPECT_EQ(tray.shown.count(first), 1u);
+}
+
+// The tip's field need not be terminated: it ends at its last character, not in the field after it.
+TEST(TrayIcons, AnUnterminatedTipEndsWithItsField) {
+    FormHarness h;
+    TrayRecorder tray;
+    auto* f = h.Create<TTwoTraysForm>();
+    NOTIFYICONDATAW d{};
+    d.cbSize = sizeof d;
+    d.hWnd = f->first->Handle();
+    d.uID = 7;
+    d.uFlags = NIF_TIP;
+    std::fill(std::begin(d.szTip), std::end(d.szTip), WCHAR(u'x'));
+    d.dwState = 0x41;  // what follows the tip, not named by the flags
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
+    const int id = TwTrayIdOf(d.hWnd, 7);
+    EXPECT_EQ(tray.shown[id].tip, QString(int(std::size(d.szTip)), QLatin1Char('x')));
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &d));
+}
+
+TEST(TrayIcons, AnIconHiddenByItsStateLeavesTheTrayAndComesBackShown) {
+    FormHarness h;
+    TrayRecorder tray;
+    auto* f = h.Create<TTwoTraysForm>();
+    f->second->SetVisible(true);
+    const int id = TwTrayIdOf(f->second->Handle(), 0);
+    ASSERT_EQ(tray.shown.count(id), 1u);
+    NOTIFYICONDATAW d{};
+    d.cbSize = sizeof d;
+    d.hWnd = f->second->Handle();
+    d.uFlags = NIF_STATE;
+    d.dwStateMask = NIS_HIDDEN;
+    d.dwState = NIS_HIDDEN;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &d));
+    EXPECT_EQ(tray.shown.count(id), 0u);
+    d.dwState = 0;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &d));
+    EXPECT_EQ(tray.shown.count(id), 1u);
+    EXPECT_EQ(tray.shown[id].tip, QStringLiteral("Second"));
+}
