@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 using namespace vcl;
@@ -103,8 +104,65 @@ TEST(TrayIcons, AnIconHiddenByItsStateLeavesTheTrayAndComesBackShown) {
     d.dwState = NIS_HIDDEN;
     ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &d));
     EXPECT_EQ(tray.shown.count(id), 0u);
+    // Hidden, it shows no balloon.
+    d.uFlags = NIF_INFO;
+    std::u16string_view text = u"Done";
+    std::copy(text.begin(), text.end(), d.szInfo);
+    Shell_NotifyIconW(NIM_MODIFY, &d);
+    EXPECT_EQ(tray.shown.count(id), 0u);
+    d.uFlags = NIF_STATE;
     d.dwState = 0;
     ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &d));
     EXPECT_EQ(tray.shown.count(id), 1u);
     EXPECT_EQ(tray.shown[id].tip, QStringLiteral("Second"));
+}
+
+// The balloon's kind as the flags name it (an unknown one is information), also for a balloon given with
+// the icon as it comes.
+TEST(TrayIcons, ABalloonShowsTheKindItsFlagsName) {
+    FormHarness h;
+    TrayRecorder tray;
+    auto* f = h.Create<TTwoTraysForm>();
+    struct Case {
+        DWORD flags;
+        int kind;
+    };
+    UINT uid = 1;
+    for (const Case c : {Case{NIIF_NONE, NIIF_NONE}, Case{NIIF_ERROR, NIIF_ERROR}, Case{0x0F, NIIF_INFO}}) {
+        NOTIFYICONDATAW d{};
+        d.cbSize = sizeof d;
+        d.hWnd = f->first->Handle();
+        d.uID = uid++;
+        d.uFlags = NIF_TIP | NIF_INFO;
+        d.dwInfoFlags = c.flags;
+        const std::u16string_view text = u"3 files converted";
+        std::copy(text.begin(), text.end(), d.szInfo);
+        ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
+        const int id = TwTrayIdOf(d.hWnd, d.uID);
+        EXPECT_EQ(tray.shown[id].balloonText, QStringLiteral("3 files converted")) << c.flags;
+        EXPECT_EQ(tray.shown[id].balloonKind, c.kind) << c.flags;
+    }
+    // An icon added without a balloon shows none.
+    NOTIFYICONDATAW plain{};
+    plain.cbSize = sizeof plain;
+    plain.hWnd = f->first->Handle();
+    plain.uID = uid;
+    plain.uFlags = NIF_TIP;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &plain));
+    EXPECT_EQ(tray.shown[TwTrayIdOf(plain.hWnd, plain.uID)].balloonKind, -1);
+}
+
+// Before a presentation is installed there is no notification area: the icon is refused.
+TEST(TrayIcons, WithNoPresentationTheIconIsRefused) {
+    FormHarness h;
+    auto* f = h.Create<TTwoTraysForm>();
+    twuser::Backend* const was = twuser::CurrentBackend();
+    twuser::SetBackend(nullptr);
+    NOTIFYICONDATAW d{};
+    d.cbSize = sizeof d;
+    d.hWnd = f->first->Handle();
+    d.uFlags = NIF_TIP;
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &d));
+    twuser::SetBackend(was);
+    EXPECT_EQ(TwTrayIdOf(d.hWnd, 0), 0);
 }
