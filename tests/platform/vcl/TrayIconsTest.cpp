@@ -166,3 +166,62 @@ TEST(TrayIcons, WithNoPresentationTheIconIsRefused) {
     twuser::SetBackend(was);
     EXPECT_EQ(TwTrayIdOf(d.hWnd, 0), 0);
 }
+
+// The notification calls answer as the shell answers them, for every size of the structure callers give.
+TEST(TrayIcons, TheNotificationCallsAnswerForEachIconAndStructureSize) {
+    FormHarness h;
+    TrayRecorder tray;
+    auto* f = h.Create<TTwoTraysForm>();
+    NOTIFYICONDATAW d{};
+    d.cbSize = sizeof d;
+    d.hWnd = f->first->Handle();
+    d.uID = 3;
+    d.uFlags = NIF_TIP;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &d));  // that icon is there already
+    d.uVersion = NOTIFYICON_VERSION_4;
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_SETVERSION, &d));
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_SETFOCUS, &d));
+    // A modify that names no balloon shows none, whatever its balloon's text.
+    const std::u16string_view text = u"Done";
+    std::copy(text.begin(), text.end(), d.szInfo);
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &d));
+    EXPECT_EQ(tray.shown[TwTrayIdOf(d.hWnd, 3)].balloonKind, -1);
+    d.uID = 4;
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_SETVERSION, &d));
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_SETFOCUS, &d));
+    NOTIFYICONDATAW gone = d;
+    gone.hWnd = reinterpret_cast<HWND>(0x7FFF0);
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &gone));
+
+    // The first version's structure, and the one before the balloon's GUID, which has the balloon.
+    d.cbSize = offsetof(NOTIFYICONDATAW, dwState);
+    d.uID = 5;
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
+    d.cbSize = offsetof(NOTIFYICONDATAW, guidItem);
+    d.uID = 6;
+    d.uFlags = NIF_TIP | NIF_INFO;
+    d.dwInfoFlags = NIIF_ERROR;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
+    EXPECT_EQ(tray.shown[TwTrayIdOf(d.hWnd, 6)].balloonText, QStringLiteral("Done"));
+}
+
+// The menu read by a tray: no room given reads nothing, an unknown icon opens nothing, and a caption
+// longer than the item's text is cut and still ends.
+TEST(TrayIcons, TheMenuReadByATrayIsBounded) {
+    FormHarness h;
+    TrayRecorder tray;
+    auto* f = h.Create<TTwoTraysForm>();
+    f->popup->Items()->Items(0)->SetCaption(QString(300, QLatin1Char('m')));
+    f->first->SetVisible(true);
+    const int id = TwTrayIdOf(f->first->Handle(), 0);
+    EXPECT_EQ(TwTrayMenuItems(id, nullptr, 4), 0);
+    TwTrayMenuOpening(id + 100);
+    TwTrayMenuCommand(id + 100, 1);
+    h.Pump();
+    std::vector<TwTrayMenuItem> items(2);
+    ASSERT_EQ(TwTrayMenuItems(id, items.data(), 2), 2);
+    const std::u16string_view first(items[0].text, std::size(items[0].text));
+    EXPECT_EQ(first.find(u'\0'), std::size(items[0].text) - 1);
+    EXPECT_EQ(first.substr(0, 5), u"mmmmm");
+}
