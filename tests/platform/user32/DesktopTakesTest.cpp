@@ -19,6 +19,7 @@ struct TakenCase {
     bool taken;   // the desktop took keys between the press and its release
     bool queued;  // the press still queued when the desktop's grab is told
     size_t menus; // menu requests the release makes
+    bool clicked = false; // a click between the press and its release
 };
 
 class KeysTaken : public WindowTest, public ::testing::WithParamInterface<TakenCase> {};
@@ -34,6 +35,7 @@ TEST_P(KeysTaken, OnlyAnAltOrF10AloneAsksForTheMenu) {
     TwInputKey(c.key, TRUE, FALSE, nullptr, FALSE);
     if (!c.queued) app.PumpUntilIdle();
     if (c.taken) TwInputKeysTaken();
+    if (c.clicked) app.Click(w, POINT{5, 5});
     TwInputKey(c.key, FALSE, FALSE, nullptr, FALSE);
     app.PumpUntilIdle();
     EXPECT_EQ(MenuRequests(rec), c.menus);
@@ -47,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeysTaken,
                                            TakenCase{"TakenAfterThePress", VK_MENU, true, false, 0},
                                            TakenCase{"TakenWhileThePressIsQueued", VK_MENU, true, true, 0},
                                            TakenCase{"F10Tap", VK_F10, false, false, 1},
-                                           TakenCase{"TakenAfterTheF10Press", VK_F10, true, false, 0}),
+                                           TakenCase{"TakenAfterTheF10Press", VK_F10, true, false, 0},
+                                           TakenCase{"ClickBetweenAltPressAndRelease", VK_MENU, false, false, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // xfwm4 and icewm restore a window by giving it its normal size first, then the state: the window hears
