@@ -66,9 +66,14 @@ TEST(TrayIcons, EachIconKeepsItsOwnTipAndMenuAndAFreedOneLeavesTheTray) {
     EXPECT_EQ(MenuItemsOf(second), 0);  // the other icon's menu is not its own
 
     // An icon freed while shown leaves the tray; the other stays.
+    // A right click on the icon with no menu opens nothing.
+    TwTrayEvent(second, WM_RBUTTONDOWN, 1200, 1000);
+    TwTrayEvent(second, WM_RBUTTONUP, 1200, 1000);
+    h.Pump();
     delete f->second;
     EXPECT_EQ(tray.shown.count(second), 0u);
     EXPECT_EQ(tray.shown.count(first), 1u);
+    EXPECT_EQ(MenuItemsOf(first), 2);  // another component's end leaves its menu
 }
 
 // The tip's field need not be terminated: it ends at its last character, not in the field after it.
