@@ -15,35 +15,42 @@ size_t MenuRequests(const Recorder& rec) {
 
 struct TakenCase {
     const char* name;
-    bool taken;   // the desktop took keys between the Alt press and its release
+    UINT key;     // the key pressed alone: Alt, or F10
+    bool taken;   // the desktop took keys between the press and its release
     bool queued;  // the press still queued when the desktop's grab is told
     size_t menus; // menu requests the release makes
+    bool clicked = false; // a click between the press and its release
 };
 
 class KeysTaken : public WindowTest, public ::testing::WithParamInterface<TakenCase> {};
 
 } // namespace
 
-TEST_P(KeysTaken, OnlyAnAltAloneAsksForTheMenu) {
+TEST_P(KeysTaken, OnlyAnAltOrF10AloneAsksForTheMenu) {
     const TakenCase& c = GetParam();
     HWND w = TopLevel();
     SetFocus(w);
     app.PumpUntilIdle();
     rec.Clear();
-    TwInputKey(VK_MENU, TRUE, FALSE, nullptr, FALSE);
+    TwInputKey(c.key, TRUE, FALSE, nullptr, FALSE);
     if (!c.queued) app.PumpUntilIdle();
     if (c.taken) TwInputKeysTaken();
-    TwInputKey(VK_MENU, FALSE, FALSE, nullptr, FALSE);
+    if (c.clicked) app.Click(w, POINT{5, 5});
+    TwInputKey(c.key, FALSE, FALSE, nullptr, FALSE);
     app.PumpUntilIdle();
     EXPECT_EQ(MenuRequests(rec), c.menus);
-    // The next Alt alone is a tap again.
-    app.Tap(VK_MENU);
+    // The next one alone is a tap again.
+    app.Tap(c.key);
     EXPECT_EQ(MenuRequests(rec), c.menus + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeysTaken,
-                         ::testing::Values(TakenCase{"AltTap", false, false, 1}, TakenCase{"TakenAfterThePress", true, false, 0},
-                                           TakenCase{"TakenWhileThePressIsQueued", true, true, 0}),
+                         ::testing::Values(TakenCase{"AltTap", VK_MENU, false, false, 1},
+                                           TakenCase{"TakenAfterThePress", VK_MENU, true, false, 0},
+                                           TakenCase{"TakenWhileThePressIsQueued", VK_MENU, true, true, 0},
+                                           TakenCase{"F10Tap", VK_F10, false, false, 1},
+                                           TakenCase{"TakenAfterTheF10Press", VK_F10, true, false, 0},
+                                           TakenCase{"ClickBetweenAltPressAndRelease", VK_MENU, false, false, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // xfwm4 and icewm restore a window by giving it its normal size first, then the state: the window hears
