@@ -6,6 +6,7 @@
 #include "rtl/Classes.h"
 #include "rtl/Streams.h"
 #include "tests/support/Peers.h"
+#include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
 #include "win/kernel32/modules.h"
 
