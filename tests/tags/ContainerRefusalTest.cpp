@@ -161,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, APEv2Mismatch, ::testing::Values(
     TApeCase{"HeaderOfAnotherVersion", {.HeaderVersion = 1000}},
     TApeCase{"NoHeaderAndAByteTooMany", {.FooterDelta = 1, .Header = false}},
     TApeCase{"FewerItemsThanTheRoom", {.FooterCount = 1, .HeaderCount = 1}},
-    TApeCase{"AnItemWithoutAName", {.Items = Cat({ApeItem("Title", "T"), ApeItem("", "A")})}}),
+    TApeCase{"AnItemWithoutAName", {.Items = Cat({ApeItem("Title", "T"), ApeItem("", "A")})}},
+    // the first value claims the second item and bytes beyond the tag
+    TApeCase{"AValueRunningPastTheItems", {.Items = Cat({LE32(100), LE32(0), S("Title"), B({0}), S("T"), ApeItem("Artist", "A")})}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The same layouts whole are read and rewritten: the checks take nothing from a sound tag.

@@ -750,6 +750,37 @@ TEST(ID3v2Strip, RemovesExactlyTheTagFromTheStartOfAnMp3)
     EXPECT_EQ(tags::StripID3v2FromFile(dir.QFile(QStringLiteral("missing.mp3"))), tags::ID3V2LIBRARY_ERROR);
 }
 
+// A container without a tag answers a strip as an MP3 without one does ("empty tag", not "no tag" from
+// its remover), and keeps every byte.
+TEST(ID3v2Strip, AnUntaggedContainerIsAnEmptyTagAndKeptAsItWas)
+{
+    const Bytes sound = Cat({S("data"), LE64(12 + 4), Bytes(4, 6)});
+    auto dsf = [&](uint64_t Pointer, const Bytes& Tail) {
+        Bytes d = Dsf(Pointer, Tail);
+        for (int i = 0; i < 8; ++i) d[12 + i] = uint8_t(uint64_t(d.size()) >> (8 * i));
+        return d;
+    };
+    const Bytes dffBody = Cat({Chunk64("FVER", B({1, 5, 0, 0})), Chunk64("DSD ", Bytes(6, 7))});
+    const struct {
+        const char* Name;
+        Bytes File;
+    } cases[] = {
+        {"a.mp3", Audio(64)},
+        {"a.wav", Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("data", Bytes(3, 9))}))},
+        {"a.aiff", Form("AIFF", Cat({ChunkBE("COMM", AiffComm), ChunkBE("SSND", Bytes(3, 8))}))},
+        {"a.dsf", dsf(0, sound)},
+        // the pointer names bytes of the file that are no tag
+        {"b.dsf", dsf(28 + 52, Cat({sound, Bytes(16, 'x')}))},
+        {"a.dff", Cat({S("FRM8"), BE64(dffBody.size() + 4), S("DSD "), dffBody})},
+    };
+    testing_support::TempDir dir;
+    for (const auto& c : cases) {
+        const QString file = WriteFile(dir, QString::fromLatin1(c.Name), c.File);
+        EXPECT_EQ(tags::StripID3v2FromFile(file), tags::ID3V2LIBRARY_ERROR_EMPTY_TAG) << c.Name;
+        EXPECT_EQ(FileBytes(file), c.File) << c.Name;
+    }
+}
+
 TEST(ID3v2Strip, ContainersLoseTheirChunkAndKeepTheRest)
 {
     const Bytes fmtData = Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("data", Bytes(3, 9))});

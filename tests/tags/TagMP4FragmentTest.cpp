@@ -188,6 +188,31 @@ TEST(MP4Fragments, AFragmentOrIndexThatCannotBeReadThroughRefusesTheSave)
     }
 }
 
+// An index offset of 32 bits moves up to the last value its field holds, and refuses the save one further.
+TEST(MP4Fragments, AnIndexOffsetMovesUpToTheLastValueOfItsField)
+{
+    const TFragmented f = Fragmented();
+    testing_support::TempDir dir;
+    const QString probe = WriteFile(dir, u"a.m4a"_s, f.File);
+    ASSERT_EQ(SaveTitled(probe), tags::MP4TAGLIBRARY_SUCCESS);
+    const uint64_t delta = All(Atoms(FileBytes(probe)), "moof").at(0) - f.Moof1;
+    const size_t entry = All(Atoms(f.File), "mfra/tfra").at(1) + 24 + 4;   // the version 0 table's first offset
+    for (const uint64_t moved : {uint64_t(0xFFFFFFFF), uint64_t(0x100000000)}) {
+        Bytes file = f.File;
+        const Bytes old = BE32(uint32_t(moved - delta));
+        std::copy(old.begin(), old.end(), file.begin() + std::ptrdiff_t(entry));
+        const QString path = WriteFile(dir, u"b.m4a"_s, file);
+        if (moved > 0xFFFFFFFF) {
+            EXPECT_EQ(SaveTitled(path), tags::MP4TAGLIBRARY_ERROR_CORRUPT);
+            EXPECT_EQ(FileBytes(path), file);
+            continue;
+        }
+        ASSERT_EQ(SaveTitled(path), tags::MP4TAGLIBRARY_SUCCESS);
+        const Bytes saved = FileBytes(path);
+        EXPECT_EQ(ReadBE(saved, All(Atoms(saved), "mfra/tfra").at(1) + 24 + 4, 4), moved);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sample auxiliary information
 
@@ -210,16 +235,18 @@ TEST(MP4Auxiliary, OffsetsFollowTheirBytesThroughANewMoov)
     // where the senc's sample count and the mdat's payload lie in the file as built
     const Bytes probe = WithAuxiliary(0, 0);
     const size_t senc = All(Atoms(probe), "moov/trak/mdia/minf/stbl/senc").at(0), mdat = All(Atoms(probe), "mdat").at(0);
-    const Bytes file = WithAuxiliary(uint32_t(senc + 12), mdat + 8);
     testing_support::TempDir dir;
-    const QString path = WriteFile(dir, u"a.m4a"_s, file);
-    ASSERT_EQ(SaveTitled(path), tags::MP4TAGLIBRARY_SUCCESS);
-    const Bytes saved = FileBytes(path);
-    const auto atoms = Atoms(saved);
-    const std::vector<size_t> saio = All(atoms, "moov/trak/mdia/minf/stbl/saio");
-    ASSERT_EQ(saio.size(), 2u);
-    EXPECT_EQ(ReadBE(saved, saio[0] + 16, 4), All(atoms, "moov/trak/mdia/minf/stbl/senc").at(0) + 12);
-    EXPECT_EQ(ReadBE(saved, saio[1] + 24, 8), All(atoms, "mdat").at(0) + 8);
+    // in the mdat's payload, and on the first byte behind moov
+    for (const size_t inMdat : {size_t(8), size_t(0)}) {
+        const QString path = WriteFile(dir, u"a.m4a"_s, WithAuxiliary(uint32_t(senc + 12), mdat + inMdat));
+        ASSERT_EQ(SaveTitled(path), tags::MP4TAGLIBRARY_SUCCESS) << inMdat;
+        const Bytes saved = FileBytes(path);
+        const auto atoms = Atoms(saved);
+        const std::vector<size_t> saio = All(atoms, "moov/trak/mdia/minf/stbl/saio");
+        ASSERT_EQ(saio.size(), 2u);
+        EXPECT_EQ(ReadBE(saved, saio[0] + 16, 4), All(atoms, "moov/trak/mdia/minf/stbl/senc").at(0) + 12);
+        EXPECT_EQ(ReadBE(saved, saio[1] + 24, 8), All(atoms, "mdat").at(0) + inMdat);
+    }
 
     const size_t freeAt = All(Atoms(probe), "moov/free").at(0);
     for (const Bytes& broken : {WithAuxiliary(uint32_t(freeAt + 8), mdat + 8), WithAuxiliary(uint32_t(senc + 12), mdat + 8, 2)}) {

@@ -634,6 +634,22 @@ TEST(MP4Write, RoomAfterMoovMustLeaveAPaddingAtomOfTenBytes)
     }
 }
 
+// The padding asked for is written from its smallest atom, a bare header, on; less than that is none.
+TEST(MP4Write, APaddingOfEightBytesIsABareFreeAtom)
+{
+    testing_support::TempDir dir;
+    for (const uint32_t padding : {8u, 7u}) {
+        const QString file = WriteFile(dir, u"p.mp4"_s, Cat({Ftyp, Atom("moov", Mvhd(1000, 1000)), Atom("mdat", S("x"))}));
+        ASSERT_EQ(tags::StripMP4TagsFromFile(file, false, padding), 0);
+        const Bytes saved = FileBytes(file);
+        const size_t ilst = FindAtom(saved, "ilst");
+        ASSERT_LT(ilst + 16, saved.size());
+        EXPECT_EQ(Bytes(saved.begin() + std::ptrdiff_t(ilst + 8), saved.begin() + std::ptrdiff_t(ilst + 16)),
+                  padding == 8 ? Cat({BE32(8), S("free")}) : Cat({BE32(9), S("mdat")}))
+            << padding;
+    }
+}
+
 TEST(MP4Write, KeptChildrenNewBranchesAndEmptyFiles)
 {
     testing_support::TempDir dir;

@@ -6,6 +6,7 @@
 #include "rtl/Classes.h"
 #include "rtl/Streams.h"
 #include "tests/support/Peers.h"
+#include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
 #include "win/kernel32/modules.h"
 
@@ -84,6 +85,13 @@ TEST(WMAFrame, ListFormRoundTripsAndSkipsEmptyPairs)
     ASSERT_EQ(out.Count(), 2);
     EXPECT_EQ(out[0], u"producer=Someone"_s);
     EXPECT_EQ(out[1], u"engineer=Other"_s);
+
+    // The same bytes held as another type are no list, and leave none behind.
+    for (const WMT_ATTR_DATATYPE type : {WMT_TYPE_BINARY, WMT_TYPE_DWORD}) {
+        f->Format = type;
+        EXPECT_FALSE(f->GetAsList(out)) << type;
+        EXPECT_EQ(out.Count(), 0) << type;
+    }
 }
 
 TEST(WMATag, BitRateIsInKbitOf1000RoundedHalfToEvenAndDurationInMilliseconds)
@@ -300,6 +308,44 @@ TEST_F(WMAFile, LoadSaveAndReloadThroughTheEditor)
     ASSERT_EQ(scaled.LoadFromFile(File), WMATAGLIBRARY_SUCCESS);
     EXPECT_TRUE(scaled.ReadFrameByNameAsText(u"Title"_s).isEmpty());
     EXPECT_EQ(scaled.ReadAsInteger(u"WM/TrackNumber"_s), 0);
+}
+
+// A picture that describes a stream keeps its place in the file it was read from; saved into another
+// file, whose streams are its own, only the file's pictures go.
+TEST_F(WMAFile, APictureOfAStreamStaysInItsOwnFile)
+{
+    auto pictures = [](const QString& File) {
+        TWMATag tag;
+        EXPECT_EQ(tag.LoadFromFile(File), WMATAGLIBRARY_SUCCESS);
+        QStringList found;
+        for (int i = 0; i < tag.Count(); ++i) {
+            if (tag.Frames[size_t(i)]->Name != u"WM/Picture"_s) continue;
+            rtl::TMemoryStream out;
+            QString mime, description;
+            uint8_t type = 0;
+            EXPECT_TRUE(tag.GetCoverArtFromFrame(i, out, mime, type, description));
+            found << description + u'@' + QString::number(tag.Frames[size_t(i)]->StreamNumber) + u':' +
+                         QString::number(out.Size());
+        }
+        return found;
+    };
+    const QString other = Dir.QFile(u"other.wma"_s);
+    ASSERT_TRUE(QFile::copy(File, other));
+    TWMATag tag;
+    ASSERT_EQ(tag.LoadFromFile(File), WMATAGLIBRARY_SUCCESS);
+    rtl::TMemoryStream picture;
+    picture.WriteBuffer("\x89PNG-of-the-stream", 18);
+    tag.AddCoverArtFrame(picture, u"image/png"_s, 3, u"front"_s);
+    tag.Frames[size_t(tag.AddCoverArtFrame(picture, u"image/png"_s, 3, u"stream"_s))]->StreamNumber = 1;
+    ASSERT_EQ(tag.SaveToFile(File), WMATAGLIBRARY_SUCCESS);
+    EXPECT_EQ(pictures(File), (QStringList{u"front@0:18"_s, u"stream@1:18"_s}));
+
+    TWMATag loaded;
+    ASSERT_EQ(loaded.LoadFromFile(File), WMATAGLIBRARY_SUCCESS);
+    ASSERT_EQ(loaded.SaveToFile(other), WMATAGLIBRARY_SUCCESS);
+    EXPECT_EQ(pictures(other), QStringList{u"front@0:18"_s});
+    ASSERT_EQ(loaded.SaveToFile(File), WMATAGLIBRARY_SUCCESS);
+    EXPECT_EQ(pictures(File), (QStringList{u"front@0:18"_s, u"stream@1:18"_s}));
 }
 
 TEST_F(WMAFile, ResultCodes)

@@ -109,6 +109,16 @@ TEST(TagsSniffFile, MissingOrUnreadableFileIsUnknown)
     testing_support::TempDir dir;
     const QString file = dir.Write(u"a.flac"_s, Q(S("fLaC")));
     EXPECT_EQ(tags::SniffAudioFileFormat(file), 2);
+
+    // A stream whose reads fail, as a file on a failing disk does, is no container either.
+    class TFailingStream : public rtl::TMemoryStream {
+    public:
+        int64_t Read(void*, int64_t) override { throw rtl::EReadError(u"read failed"_s); }
+        using rtl::TMemoryStream::Read;
+    } failing;
+    const Bytes flac = S("fLaC");
+    failing.WriteBuffer(flac.data(), int64_t(flac.size()));
+    EXPECT_EQ(tags::SniffAudioFormat(failing), 0);
 }
 
 // A raw AC-3 stream is known by its extension or by the sync word at its start, behind an ID3v2 tag too.

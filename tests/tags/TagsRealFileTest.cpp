@@ -214,7 +214,9 @@ struct TFfmpegRead {
 
 std::map<QString, TFfmpegRead> FfmpegRead(const QStringList& Files, const QString& Dir)
 {
-    QStringList args{u"-v"_s, u"error"_s, u"-nostdin"_s};
+    // One thread a filter graph: ffmpeg would give each of the hundreds of graphs (one an output) a pool
+    // of a thread per core, which cost most of the run's time.
+    QStringList args{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-filter_threads"_s, u"1"_s};
     for (const QString& f : Files) args << u"-i"_s << f;
     auto out = [&](int I, const char* Kind) { return Dir + u"/read-"_s + QString::number(I) + QLatin1String(Kind); };
     for (int i = 0; i < Files.size(); ++i) {
@@ -330,7 +332,7 @@ protected:
             return QStringList{u"-map"_s, u"0:a"_s, u"-ac"_s, u"2"_s, u"-fflags"_s, u"+bitexact"_s, u"-map_metadata"_s, u"-1"_s}
                    + O.Codec + (Tagged ? SourceTags : QStringList()) + QStringList{u"-y"_s, File};
         };
-        const QStringList input{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-f"_s, u"lavfi"_s, u"-i"_s, sine};
+        const QStringList input{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-filter_threads"_s, u"1"_s, u"-f"_s, u"lavfi"_s, u"-i"_s, sine};
         QStringList all = input;
         for (const TOutput& o : Outputs) {
             Plain[o.Ext] = Dir->QFile(u"plain."_s + o.Ext);
