@@ -44,6 +44,15 @@ TEST(StopChildren, AllStopsEveryChildReadAndARecordedOne) {
     EXPECT_EQ(inner.Finish(&output), 5u);
     EXPECT_EQ(outer.Finish(&output), 5u);
 
+    // The record names a child an outer run reads (its caller set it back): it is stopped once, as read.
+    engine::TConsoleChild first(FakeTool, Deaf, SW_HIDE);
+    const engine::TChildProcessInfo firstInfo = engine::ChildProcessInfo;
+    engine::TConsoleChild second(FakeTool, Deaf, SW_HIDE);
+    engine::ChildProcessInfo = firstInfo;
+    EXPECT_EQ(engine::StopChildren(false, 6), 2);
+    EXPECT_EQ(second.Finish(&output), 6u);
+    EXPECT_EQ(first.Finish(&output), 6u);
+
     STARTUPINFOW si{};
     PROCESS_INFORMATION pi{};
     std::u16string sleeper = u"sleep 30";
