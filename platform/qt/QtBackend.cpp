@@ -125,6 +125,7 @@ void SyncModifiers(Qt::KeyboardModifiers m, UINT own = 0) {
 }
 
 xcb_connection_t* Connection();
+xcb_atom_t Atom(xcb_connection_t* c, const char* name);
 
 class TwWindow : public QRasterWindow {
 public:
@@ -153,6 +154,32 @@ public:
     }
 
     void SetPlacedByProgram(bool on) { placedByProgram_ = on; }
+
+    // The desktop changed the window's _NET_WM_STATE: a maximising the desktop ended is taken from the
+    // server. Qt can miss it (fluxbox, restoring on a busy machine: the state Qt held stayed maximised),
+    // and the window, shown again from the tray, came back maximised, so the model heard of no restore.
+    // Only an end the server showed: a window the program maximised by placing it has no such state.
+    void FollowServerState() {
+        xcb_connection_t* c = Connection();
+        if (!c || !handle() || !isVisible()) return;
+        static const xcb_atom_t state = Atom(c, "_NET_WM_STATE"), vert = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                                horz = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        bool v = false, h = false;
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, xcb_window_t(winId()), state, XCB_ATOM_ATOM, 0, 64), nullptr)) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            for (int i = 0, n = xcb_get_property_value_length(r) / 4; i < n; ++i) {
+                v = v || atoms[i] == vert;
+                h = h || atoms[i] == horz;
+            }
+            free(r);
+        }
+        const bool wasMaximised = serverMaximised_;
+        serverMaximised_ = v && h;
+        if (!wasMaximised || serverMaximised_ || !(windowStates() & Qt::WindowMaximized)) return;
+        setWindowStates(windowStates() & ~Qt::WindowMaximized);
+        StateChanged();
+    }
 
     // The program places the window (the client area's screen rectangle).
     void Place(const RECT& r) {
@@ -428,6 +455,7 @@ private:
 
     HWND hwnd_;
     bool grabWanted_ = false, grabbed_ = false;
+    bool serverMaximised_ = false; // the desktop's _NET_WM_STATE maximised the window, last read
     QRect raised_; // the frame's place last moved down
     bool programPlaced_ = false; // placed by the program, its frame not yet checked
     bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
@@ -774,6 +802,16 @@ private:
             if (kind == XCB_FOCUS_OUT || kind == XCB_FOCUS_IN) {
                 const auto* f = static_cast<xcb_focus_in_event_t*>(message);
                 if (f->mode == XCB_NOTIFY_MODE_GRAB || f->mode == XCB_NOTIFY_MODE_UNGRAB) grabSeen = true;
+                return false;
+            }
+            if (kind == XCB_PROPERTY_NOTIFY) {
+                const auto* p = static_cast<xcb_property_notify_event_t*>(message);
+                static const xcb_atom_t state = Atom(Connection(), "_NET_WM_STATE");
+                if (p->atom != state) return false;
+                // Read once Qt has taken the notice.
+                for (auto& [h, w] : backend_.windows_)
+                    if (TwWindow* tw = w.get(); tw->handle() && xcb_window_t(tw->winId()) == p->window)
+                        QMetaObject::invokeMethod(tw, [tw] { tw->FollowServerState(); }, Qt::QueuedConnection);
                 return false;
             }
             if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
