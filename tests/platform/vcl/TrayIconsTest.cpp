@@ -46,6 +46,16 @@ int MenuItemsOf(int id) {
     return TwTrayMenuItems(id, items.data(), int(items.size()));
 }
 
+// The notification structure of icon `id` of window `wnd`, of its full size, with `flags`.
+NOTIFYICONDATAW IconData(HWND wnd, UINT id, UINT flags) {
+    NOTIFYICONDATAW d{};
+    d.cbSize = sizeof d;
+    d.hWnd = wnd;
+    d.uID = id;
+    d.uFlags = flags;
+    return d;
+}
+
 } // namespace
 
 TEST(TrayIcons, EachIconKeepsItsOwnTipAndMenuAndAFreedOneLeavesTheTray) {
@@ -81,11 +91,7 @@ TEST(TrayIcons, AnUnterminatedTipEndsWithItsField) {
     FormHarness h;
     TrayRecorder tray;
     auto* f = h.Create<TTwoTraysForm>();
-    NOTIFYICONDATAW d{};
-    d.cbSize = sizeof d;
-    d.hWnd = f->first->Handle();
-    d.uID = 7;
-    d.uFlags = NIF_TIP;
+    NOTIFYICONDATAW d = IconData(f->first->Handle(), 7, NIF_TIP);
     std::fill(std::begin(d.szTip), std::end(d.szTip), WCHAR(u'x'));
     d.dwState = 0x41;  // what follows the tip, not named by the flags
     ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
@@ -101,10 +107,7 @@ TEST(TrayIcons, AnIconHiddenByItsStateLeavesTheTrayAndComesBackShown) {
     f->second->SetVisible(true);
     const int id = TwTrayIdOf(f->second->Handle(), 0);
     ASSERT_EQ(tray.shown.count(id), 1u);
-    NOTIFYICONDATAW d{};
-    d.cbSize = sizeof d;
-    d.hWnd = f->second->Handle();
-    d.uFlags = NIF_STATE;
+    NOTIFYICONDATAW d = IconData(f->second->Handle(), 0, NIF_STATE);
     d.dwStateMask = NIS_HIDDEN;
     d.dwState = NIS_HIDDEN;
     ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &d));
@@ -134,11 +137,7 @@ TEST(TrayIcons, ABalloonShowsTheKindItsFlagsName) {
     };
     UINT uid = 1;
     for (const Case c : {Case{NIIF_NONE, NIIF_NONE}, Case{NIIF_ERROR, NIIF_ERROR}, Case{0x0F, NIIF_INFO}}) {
-        NOTIFYICONDATAW d{};
-        d.cbSize = sizeof d;
-        d.hWnd = f->first->Handle();
-        d.uID = uid++;
-        d.uFlags = NIF_TIP | NIF_INFO;
+        NOTIFYICONDATAW d = IconData(f->first->Handle(), uid++, NIF_TIP | NIF_INFO);
         d.dwInfoFlags = c.flags;
         const std::u16string_view text = u"3 files converted";
         std::copy(text.begin(), text.end(), d.szInfo);
@@ -163,10 +162,7 @@ TEST(TrayIcons, WithNoPresentationTheIconIsRefused) {
     auto* f = h.Create<TTwoTraysForm>();
     twuser::Backend* const was = twuser::CurrentBackend();
     twuser::SetBackend(nullptr);
-    NOTIFYICONDATAW d{};
-    d.cbSize = sizeof d;
-    d.hWnd = f->first->Handle();
-    d.uFlags = NIF_TIP;
+    NOTIFYICONDATAW d = IconData(f->first->Handle(), 0, NIF_TIP);
     EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &d));
     twuser::SetBackend(was);
     EXPECT_EQ(TwTrayIdOf(d.hWnd, 0), 0);
@@ -177,11 +173,7 @@ TEST(TrayIcons, TheNotificationCallsAnswerForEachIconAndStructureSize) {
     FormHarness h;
     TrayRecorder tray;
     auto* f = h.Create<TTwoTraysForm>();
-    NOTIFYICONDATAW d{};
-    d.cbSize = sizeof d;
-    d.hWnd = f->first->Handle();
-    d.uID = 3;
-    d.uFlags = NIF_TIP;
+    NOTIFYICONDATAW d = IconData(f->first->Handle(), 3, NIF_TIP);
     ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
     EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &d));  // that icon is there already
     d.uVersion = NOTIFYICON_VERSION_4;
