@@ -127,21 +127,6 @@ void SyncModifiers(Qt::KeyboardModifiers m, UINT own = 0) {
 xcb_connection_t* Connection();
 xcb_atom_t Atom(xcb_connection_t* c, const char* name);
 
-// Whether the atom list `property` of window w names both maximised states (_NET_SUPPORTED on the root
-// window: the window manager keeps them; _NET_WM_STATE on a window: it has maximised it).
-bool ListsBothMaximised(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
-    const xcb_atom_t vert = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), horz = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
-    if (property == XCB_ATOM_NONE || vert == XCB_ATOM_NONE || horz == XCB_ATOM_NONE) return false;
-    xcb_get_property_reply_t* prop =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_ATOM, 0, 4096), nullptr);
-    if (!prop) return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(prop));
-    const int n = xcb_get_property_value_length(prop) / int(sizeof(xcb_atom_t));
-    const bool both = std::find(atoms, atoms + n, vert) != atoms + n && std::find(atoms, atoms + n, horz) != atoms + n;
-    free(prop);
-    return both;
-}
-
 class TwWindow : public QRasterWindow {
 public:
     explicit TwWindow(HWND hwnd) : hwnd_(hwnd) {}
@@ -177,9 +162,20 @@ public:
     void FollowServerState() {
         xcb_connection_t* c = Connection();
         if (!c || !handle() || !isVisible()) return;
-        static const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+        static const xcb_atom_t state = Atom(c, "_NET_WM_STATE"), vert = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                                horz = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        bool v = false, h = false;
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, xcb_window_t(winId()), state, XCB_ATOM_ATOM, 0, 64), nullptr)) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            for (int i = 0, n = xcb_get_property_value_length(r) / 4; i < n; ++i) {
+                v = v || atoms[i] == vert;
+                h = h || atoms[i] == horz;
+            }
+            free(r);
+        }
         const bool wasMaximised = serverMaximised_;
-        serverMaximised_ = ListsBothMaximised(c, xcb_window_t(winId()), state);
+        serverMaximised_ = v && h;
         if (!wasMaximised || serverMaximised_ || !(windowStates() & Qt::WindowMaximized)) return;
         setWindowStates(windowStates() & ~Qt::WindowMaximized);
         StateChanged();
@@ -872,7 +868,17 @@ bool DesktopMaximizes() {
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c) return false;
     // The window manager lists the states it keeps on the root window.
-    return ListsBothMaximised(c, Root(c), Atom(c, "_NET_SUPPORTED"));
+    const xcb_atom_t supported = Atom(c, "_NET_SUPPORTED"), vert = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                     horz = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    if (supported == XCB_ATOM_NONE || vert == XCB_ATOM_NONE || horz == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* prop =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, Root(c), supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (!prop) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(prop));
+    const int n = xcb_get_property_value_length(prop) / int(sizeof(xcb_atom_t));
+    const bool both = std::find(atoms, atoms + n, vert) != atoms + n && std::find(atoms, atoms + n, horz) != atoms + n;
+    free(prop);
+    return both;
 }
 
 bool WindowManagerRunning() {
