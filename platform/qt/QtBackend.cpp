@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 #include <memory>
 
@@ -154,32 +155,6 @@ public:
     }
 
     void SetPlacedByProgram(bool on) { placedByProgram_ = on; }
-
-    // The desktop changed the window's _NET_WM_STATE: a maximising the desktop ended is taken from the
-    // server. Qt can miss it (fluxbox, restoring on a busy machine: the state Qt held stayed maximised),
-    // and the window, shown again from the tray, came back maximised, so the model heard of no restore.
-    // Only an end the server showed: a window the program maximised by placing it has no such state.
-    void FollowServerState() {
-        xcb_connection_t* c = Connection();
-        if (!c || !handle() || !isVisible()) return;
-        static const xcb_atom_t state = Atom(c, "_NET_WM_STATE"), vert = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
-                                horz = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
-        bool v = false, h = false;
-        if (xcb_get_property_reply_t* r = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, xcb_window_t(winId()), state, XCB_ATOM_ATOM, 0, 64), nullptr)) {
-            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
-            for (int i = 0, n = xcb_get_property_value_length(r) / 4; i < n; ++i) {
-                v = v || atoms[i] == vert;
-                h = h || atoms[i] == horz;
-            }
-            free(r);
-        }
-        const bool wasMaximised = serverMaximised_;
-        serverMaximised_ = v && h;
-        if (!wasMaximised || serverMaximised_ || !(windowStates() & Qt::WindowMaximized)) return;
-        setWindowStates(windowStates() & ~Qt::WindowMaximized);
-        StateChanged();
-    }
 
     // The program places the window (the client area's screen rectangle).
     void Place(const RECT& r) {
@@ -455,7 +430,6 @@ private:
 
     HWND hwnd_;
     bool grabWanted_ = false, grabbed_ = false;
-    bool serverMaximised_ = false; // the desktop's _NET_WM_STATE maximised the window, last read
     QRect raised_; // the frame's place last moved down
     bool programPlaced_ = false; // placed by the program, its frame not yet checked
     bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
@@ -804,14 +778,31 @@ private:
                 if (f->mode == XCB_NOTIFY_MODE_GRAB || f->mode == XCB_NOTIFY_MODE_UNGRAB) grabSeen = true;
                 return false;
             }
+            // The windows on the screen, as the server's notices tell in their order.
+            if (kind == XCB_MAP_NOTIFY) {
+                mapped_.insert(static_cast<xcb_map_notify_event_t*>(message)->window);
+                return false;
+            }
+            if (kind == XCB_UNMAP_NOTIFY) {
+                mapped_.erase(static_cast<xcb_unmap_notify_event_t*>(message)->window);
+                return false;
+            }
             if (kind == XCB_PROPERTY_NOTIFY) {
-                const auto* p = static_cast<xcb_property_notify_event_t*>(message);
-                static const xcb_atom_t state = Atom(Connection(), "_NET_WM_STATE");
-                if (p->atom != state) return false;
-                // Read once Qt has taken the notice.
-                for (auto& [h, w] : backend_.windows_)
-                    if (TwWindow* tw = w.get(); tw->handle() && xcb_window_t(tw->winId()) == p->window)
-                        QMetaObject::invokeMethod(tw, [tw] { tw->FollowServerState(); }, Qt::QueuedConnection);
+                auto* p = static_cast<xcb_property_notify_event_t*>(message);
+                static const xcb_atom_t state = Atom(Connection(), "_NET_WM_STATE"), wmState = Atom(Connection(), "WM_STATE");
+                if (p->atom != state && p->atom != wmState) return false;
+                // A window the program hid keeps its states for its next showing: the desktop empties them
+                // as it withdraws the window (xfwm4 writes an empty list before it deletes it), and Qt, told
+                // so, took the window for restored, then missed the restore after its next showing
+                // maximised, a state it believed it had told already.
+                TwWindow* tw = Of(p->window);
+                if (tw && !tw->isVisible()) return true;
+                // A window's last state gone, fluxbox deletes its _NET_WM_STATE (a restore ends the maximising
+                // so), and Qt takes a deleted state for no news: it kept the window maximised, and the tray
+                // brought it back maximised. Passed on as a new value, Qt reads the state, none. Only for a
+                // window on the screen: an iconified one's is the desktop's to keep.
+                if (p->atom == state && p->state == XCB_PROPERTY_DELETE && mapped_.count(p->window))
+                    p->state = XCB_PROPERTY_NEW_VALUE;
                 return false;
             }
             if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
@@ -825,18 +816,23 @@ private:
             }
             auto* e = static_cast<xcb_configure_notify_event_t*>(message);
             if (e->response_type != (XCB_CONFIGURE_NOTIFY | 0x80)) return false;
-            for (auto& [h, w] : backend_.windows_) {
-                QPoint origin;
-                if (w->handle() && xcb_window_t(w->winId()) == e->window && ServerOrigin(w.get(), origin)) {
-                    e->x = int16_t(origin.x());
-                    e->y = int16_t(origin.y());
-                }
+            QPoint origin;
+            if (TwWindow* w = Of(e->window); w && ServerOrigin(w, origin)) {
+                e->x = int16_t(origin.x());
+                e->y = int16_t(origin.y());
             }
             return false;
         }
 
     private:
+        TwWindow* Of(xcb_window_t id) const {
+            for (auto& [h, w] : backend_.windows_)
+                if (w->handle() && xcb_window_t(w->winId()) == id) return w.get();
+            return nullptr;
+        }
+
         QtBackend& backend_;
+        std::set<xcb_window_t> mapped_; // the windows of ours the server last told mapped
     };
     ServerNotices notices_{*this};
 

@@ -94,9 +94,12 @@ struct Window {
     bool restoreMaximized = false;  // minimised from the maximised state: restoring maximises again
     RECT normalRect{};
     // The last size the desktop gave a normal window, and the rectangle it had before: a desktop that
-    // tells the size of its maximising before the state gave the maximised size, not a normal one.
+    // tells the size of its maximising before the state gave the maximised size, not a normal one. Its
+    // steps told close together are one change, from the rectangle before the first: fluxbox maximises
+    // by steps (the border, the work area's corner, the size, then the state).
     RECT desktopFrom{}, desktopTo{};
     bool desktopSized = false;  // no other change since
+    ULONGLONG desktopAt = 0;    // when the desktop last placed it normal; 0 once the program placed it since
     std::unique_ptr<Backing> backing;  // top-level windows only, made when first shown
     BYTE alpha = 255;
     DWORD layeredFlags = 0;

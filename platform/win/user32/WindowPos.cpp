@@ -164,7 +164,10 @@ BOOL SetWindowPosImpl(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT 
     Window* w = Get(hwnd);
     if (!w || w == S().desktop) return FALSE;
     if (after == hwnd) flags |= SWP_NOZORDER;
-    if (!S().desktopChange && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) w->desktopSized = false;
+    if (!S().desktopChange && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        w->desktopSized = false;
+        w->desktopAt = 0;
+    }
     if (flags & SWP_NOMOVE) x = w->rect.left, y = w->rect.top;
     if (flags & SWP_NOSIZE) cx = w->Width(), cy = w->Height();
     cx = std::max(cx, 0);
@@ -543,6 +546,11 @@ struct DesktopChange {
     ~DesktopChange() { S().desktopChange = was; }
 };
 
+// The desktop's changes of a window told within this of each other are steps of one change.
+constexpr ULONGLONG DesktopStepsMs = 500;
+
+bool DesktopStepping(const Window* w) { return w->desktopAt && GetTickCount64() - w->desktopAt <= DesktopStepsMs; }
+
 } // namespace
 
 void WINAPI TwDesktopPlaced(HWND hwnd, int x, int y, int cx, int cy) {
@@ -572,8 +580,9 @@ void WINAPI TwDesktopPlaced(HWND hwnd, int x, int y, int cx, int cy) {
         monitor.cbSize = sizeof monitor;
         w->desktopSized = GetMonitorInfoW(MonitorFromRect(&w->rect, MONITOR_DEFAULTTONEAREST), &monitor) &&
                           w->Width() >= monitor.rcWork.right - monitor.rcWork.left - Borders;
-        w->desktopFrom = from;
+        if (!DesktopStepping(w)) w->desktopFrom = from;
         w->desktopTo = w->rect;
+        w->desktopAt = GetTickCount64();
     }
     // The window may have held itself to its limits: the desktop shows what it kept.
     if ((w = Get(hwnd)) && w->shownOnScreen && w->stateOnScreen != Backend::Maximized && S().backend &&
@@ -587,8 +596,14 @@ void WINAPI TwDesktopShowState(HWND hwnd, int cmd) {
     const bool already = cmd == SW_MINIMIZE ? w->minimized : cmd == SW_MAXIMIZE ? w->maximized && !w->minimized
                                                                                 : !w->minimized && !w->maximized;
     if (already) return;
-    DesktopChange change;
-    ShowWindow(hwnd, cmd == SW_MINIMIZE ? SW_MINIMIZE : cmd == SW_MAXIMIZE ? SW_SHOWMAXIMIZED : SW_RESTORE);
+    // A maximising told after the steps that led to it: the window goes back to where it was before them.
+    const bool stepped = cmd == SW_MAXIMIZE && !w->minimized && !w->maximized && DesktopStepping(w);
+    const RECT before = w->desktopFrom;
+    {
+        DesktopChange change;
+        ShowWindow(hwnd, cmd == SW_MINIMIZE ? SW_MINIMIZE : cmd == SW_MAXIMIZE ? SW_SHOWMAXIMIZED : SW_RESTORE);
+    }
+    if (stepped && (w = Get(hwnd)) && w->maximized) w->normalRect = before;
 }
 
 BOOL WINAPI TwGetTrackLimits(HWND hwnd, SIZE* minTrack, SIZE* maxTrack) {

@@ -73,3 +73,70 @@ TEST_F(WindowTest, ADesktopRestoreToldAfterItsSizeTellsTheWindowItIsRestored) {
     GetClientRect(w, &c);
     EXPECT_EQ(sizes.back().lp, MAKELPARAM(c.right, c.bottom));
 }
+
+namespace {
+
+// What the desktop tells of a window, in the order it tells it: a place (left, top, width, height; a
+// negative width: the work area), its maximising, the program placing the window, or a pause.
+struct DesktopStep {
+    enum Kind { Placed, Maximised, ProgramPlaced, Pause } kind;
+    RECT r{};
+};
+
+struct MaximisingCase {
+    const char* name;
+    std::vector<DesktopStep> steps;
+    RECT normal; // where the restored window goes
+};
+
+class DesktopMaximising : public WindowTest, public ::testing::WithParamInterface<MaximisingCase> {};
+
+} // namespace
+
+// A desktop maximises in steps told one after another (fluxbox moves the window to the work area's
+// corner, sizes it, then says so; others tell the size first): the window goes back to where it was
+// before the first. A move the desktop told a while before the maximising was the user's and holds.
+TEST_P(DesktopMaximising, TheWindowGoesBackToWhereItWasBeforeTheSteps) {
+    const RECT start{100, 100, 400, 300};
+    HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, start);
+    app.PumpUntilIdle();
+    app.Advance(std::chrono::milliseconds(5000));
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    for (const DesktopStep& s : GetParam().steps) {
+        const RECT r = s.r.right < 0 ? work : s.r;
+        switch (s.kind) {
+        case DesktopStep::Placed: TwDesktopPlaced(w, r.left, r.top, r.right - r.left, r.bottom - r.top); break;
+        case DesktopStep::Maximised: TwDesktopShowState(w, SW_MAXIMIZE); break;
+        case DesktopStep::ProgramPlaced: SetWindowPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER); break;
+        case DesktopStep::Pause: app.Advance(std::chrono::milliseconds(2000)); break;
+        }
+        app.PumpUntilIdle();
+    }
+    ASSERT_TRUE(IsZoomed(w));
+    ShowWindow(w, SW_RESTORE);
+    app.PumpUntilIdle();
+    RECT now{};
+    GetWindowRect(w, &now);
+    const RECT& normal = GetParam().normal;
+    EXPECT_TRUE(EqualRect(&now, &normal)) << now.left << "," << now.top << " " << now.right - now.left << "x" << now.bottom - now.top;
+}
+
+namespace {
+constexpr RECT Work{0, 0, -1, -1};
+constexpr RECT Start{100, 100, 400, 300};
+constexpr RECT Corner{0, 0, 300, 200}; // the start's size at the work area's corner
+constexpr RECT Moved{200, 150, 500, 350};
+using S = DesktopStep;
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DesktopMaximising,
+    ::testing::Values(
+        MaximisingCase{"CornerThenStateThenSize", {{S::Placed, Corner}, {S::Maximised}, {S::Placed, Work}}, Start},
+        MaximisingCase{"CornerThenSizeThenState", {{S::Placed, Corner}, {S::Placed, Work}, {S::Maximised}}, Start},
+        MaximisingCase{"SizeThenState", {{S::Placed, Work}, {S::Maximised}}, Start},
+        MaximisingCase{"StateThenSize", {{S::Maximised}, {S::Placed, Work}}, Start},
+        MaximisingCase{"AMoveAWhileBefore", {{S::Placed, Moved}, {S::Pause}, {S::Placed, Corner}, {S::Maximised}, {S::Placed, Work}}, Moved},
+        MaximisingCase{"TheProgramPlacedItBetween", {{S::Placed, Corner}, {S::ProgramPlaced, Moved}, {S::Maximised}, {S::Placed, Work}}, Moved}),
+    [](const auto& info) { return std::string(info.param.name); });

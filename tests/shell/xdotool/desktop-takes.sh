@@ -5,7 +5,8 @@
 # says whether it held; the script fails when any did not.
 # 1. Maximised and restored by the window manager (double clicks on the title bar), the window is back
 #    at its normal place; a trip to the tray (Ctrl+Shift+M, a click on the icon) brings it back as it
-#    was left, normal at that place; closed so, it is saved normal, at that place.
+#    was left, normal at that place; maximised again, a trip brings it back maximised, and restored, it is
+#    at its normal place; closed so, it is saved normal, at that place.
 # 2. Alt+F10, the window manager's own maximising, takes the keys: the next shortcut (Ctrl+Shift+M)
 #    still acts (the Alt around the taken key was no Alt tap that leaves the menu bar in its keyboard mode).
 # 3. The hint of the output folder's "..." button, shown while the pointer rests on the button, is gone
@@ -114,6 +115,16 @@ tray_trip() {
     xdotool mousemove "$icon_x" "$icon_y" click 1
     wait_until "a click on the icon brings the window back" visible
     wait_until "the window comes back as it was left: normal, at its place" normal_at 150 120 900 640
+    double_click_title
+    wait_until "a double click on the title bar maximises the window again" maximised
+    activate
+    xdotool key ctrl+shift+m
+    wait_until "Ctrl+Shift+M hides the maximised window" hidden_to_tray
+    xdotool mousemove "$icon_x" "$icon_y" click 1
+    wait_until "a click on the icon brings the maximised window back" visible
+    wait_until "the window comes back as it was left: maximised" maximised
+    double_click_title
+    wait_until "a double click on the title bar of the window back from the tray restores it to its normal place" normal_at 150 120 900 640
     close_main_window
     saved Maximized=0 || fail "the window closed normal was saved $(tr -d '\r' <"$ini" | grep '^Maximized=')"
     saved Left=150 && saved Top=120 && saved Width=900 && saved Height=640 ||
