@@ -107,6 +107,10 @@ public:
 std::vector<DWORD> afterGrab;
 bool grabSeen = false;
 
+// The X server's time of the latest of its notices read that tell one (a property changed, a key, a
+// button): the desktop's clock for its changes of our windows, told in order with them.
+DWORD serverTime = 0;
+
 // Whether the event made at `time` is the first after a grab (once).
 bool FirstAfterGrab(DWORD time) {
     auto it = std::find(afterGrab.begin(), afterGrab.end(), time);
@@ -330,7 +334,8 @@ private:
         const Qt::WindowStates st = windowStates();
         if (st == reported_) return;
         reported_ = st;
-        TwDesktopShowState(hwnd_, st & Qt::WindowMinimized ? SW_MINIMIZE : st & Qt::WindowMaximized ? SW_MAXIMIZE : SW_RESTORE);
+        TwDesktopShowState(hwnd_, st & Qt::WindowMinimized ? SW_MINIMIZE : st & Qt::WindowMaximized ? SW_MAXIMIZE : SW_RESTORE,
+                           serverTime);
         // The model sizes a window it maximises or restores by itself: the place the desktop gave holds.
         Placed();
     }
@@ -349,7 +354,7 @@ private:
         const QRect g = geometry();
         // A size outside the window's limits comes back corrected (Geometry). No minimum or maximum is
         // set on the Qt window: it would hold the program's own SetWindowPos to them too.
-        TwDesktopPlaced(hwnd_, g.x(), g.y(), g.width(), g.height());
+        TwDesktopPlaced(hwnd_, g.x(), g.y(), g.width(), g.height(), serverTime);
     }
 
     // The first key or button event after the desktop grabbed the keyboard.
@@ -789,6 +794,7 @@ private:
             }
             if (kind == XCB_PROPERTY_NOTIFY) {
                 auto* p = static_cast<xcb_property_notify_event_t*>(message);
+                serverTime = p->time;
                 static const xcb_atom_t state = Atom(Connection(), "_NET_WM_STATE"), wmState = Atom(Connection(), "WM_STATE");
                 if (p->atom != state && p->atom != wmState) return false;
                 // A window the program hid keeps its states for its next showing: the desktop empties them
@@ -806,6 +812,7 @@ private:
                 return false;
             }
             if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
+                serverTime = static_cast<xcb_key_press_event_t*>(message)->time;
                 if (grabSeen) {
                     grabSeen = false;
                     // A few, should Qt pass some on to no window of ours.

@@ -99,7 +99,7 @@ struct Window {
     // by steps (the border, the work area's corner, the size, then the state).
     RECT desktopFrom{}, desktopTo{};
     bool desktopSized = false;  // no other change since
-    ULONGLONG desktopAt = 0;    // when the desktop last placed it normal; 0 once the program placed it since
+    DWORD desktopAt = 0;        // the desktop's time when it last placed it normal; 0: unknown, or the program placed it since
     std::unique_ptr<Backing> backing;  // top-level windows only, made when first shown
     BYTE alpha = 255;
     DWORD layeredFlags = 0;

@@ -546,14 +546,15 @@ struct DesktopChange {
     ~DesktopChange() { S().desktopChange = was; }
 };
 
-// The desktop's changes of a window told within this of each other are steps of one change.
-constexpr ULONGLONG DesktopStepsMs = 500;
+// The desktop's changes of a window made within this of each other (by the desktop's clock: the
+// program may hear of them much later on a busy machine) are steps of one change.
+constexpr DWORD DesktopStepsMs = 500;
 
-bool DesktopStepping(const Window* w) { return w->desktopAt && GetTickCount64() - w->desktopAt <= DesktopStepsMs; }
+bool DesktopStepping(const Window* w, DWORD time) { return w->desktopAt && time && time - w->desktopAt <= DesktopStepsMs; }
 
 } // namespace
 
-void WINAPI TwDesktopPlaced(HWND hwnd, int x, int y, int cx, int cy) {
+void WINAPI TwDesktopPlaced(HWND hwnd, int x, int y, int cx, int cy, DWORD time) {
     Window* w = Get(hwnd);
     if (!w || !IsTopLevel(w) || w->minimized || !w->shownOnScreen) return;
     const RECT asked{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
@@ -580,9 +581,9 @@ void WINAPI TwDesktopPlaced(HWND hwnd, int x, int y, int cx, int cy) {
         monitor.cbSize = sizeof monitor;
         w->desktopSized = GetMonitorInfoW(MonitorFromRect(&w->rect, MONITOR_DEFAULTTONEAREST), &monitor) &&
                           w->Width() >= monitor.rcWork.right - monitor.rcWork.left - Borders;
-        if (!DesktopStepping(w)) w->desktopFrom = from;
+        if (!DesktopStepping(w, time)) w->desktopFrom = from;
         w->desktopTo = w->rect;
-        w->desktopAt = GetTickCount64();
+        w->desktopAt = time;
     }
     // The window may have held itself to its limits: the desktop shows what it kept.
     if ((w = Get(hwnd)) && w->shownOnScreen && w->stateOnScreen != Backend::Maximized && S().backend &&
@@ -590,14 +591,14 @@ void WINAPI TwDesktopPlaced(HWND hwnd, int x, int y, int cx, int cy) {
         S().backend->Geometry(hwnd, w->rect);
 }
 
-void WINAPI TwDesktopShowState(HWND hwnd, int cmd) {
+void WINAPI TwDesktopShowState(HWND hwnd, int cmd, DWORD time) {
     Window* w = Get(hwnd);
     if (!w || !IsTopLevel(w) || !w->shownOnScreen) return;
     const bool already = cmd == SW_MINIMIZE ? w->minimized : cmd == SW_MAXIMIZE ? w->maximized && !w->minimized
                                                                                 : !w->minimized && !w->maximized;
     if (already) return;
     // A maximising told after the steps that led to it: the window goes back to where it was before them.
-    const bool stepped = cmd == SW_MAXIMIZE && !w->minimized && !w->maximized && DesktopStepping(w);
+    const bool stepped = cmd == SW_MAXIMIZE && !w->minimized && !w->maximized && DesktopStepping(w, time);
     const RECT before = w->desktopFrom;
     {
         DesktopChange change;

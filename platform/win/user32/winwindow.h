@@ -1215,10 +1215,12 @@ void WINAPI TwInputKeysTaken(void);
 // Moved or sized by the desktop (screen rectangle of the window): WM_WINDOWPOSCHANGING/CHANGED, WM_MOVE
 // and WM_SIZE as SetWindowPos sends them, with the size held to the window's WM_GETMINMAXINFO limits
 // (the presentation is told the size the window kept). Nothing happens when the rectangle is the model's.
-void WINAPI TwDesktopPlaced(HWND hwnd, int x, int y, int cx, int cy);
+// `time` is the desktop's clock (milliseconds) when it did so, 0 when unknown: its changes within a
+// moment of each other are steps of one change.
+void WINAPI TwDesktopPlaced(HWND hwnd, int x, int y, int cx, int cy, DWORD time);
 // Minimised (SW_MINIMIZE), maximised (SW_MAXIMIZE) or restored (SW_RESTORE) by the desktop, as
-// ShowWindow does it; the screen is not told again.
-void WINAPI TwDesktopShowState(HWND hwnd, int cmd);
+// ShowWindow does it; the screen is not told again. `time` as for TwDesktopPlaced.
+void WINAPI TwDesktopShowState(HWND hwnd, int cmd, DWORD time);
 // The tracking limits the window asks for (WM_GETMINMAXINFO), for the desktop's own sizing; FALSE for
 // a window the desktop does not size.
 BOOL WINAPI TwGetTrackLimits(HWND hwnd, SIZE* minTrack, SIZE* maxTrack);

@@ -59,11 +59,11 @@ TEST_F(WindowTest, ADesktopRestoreToldAfterItsSizeTellsTheWindowItIsRestored) {
     const RECT normal{100, 100, 400, 300};
     HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, normal);
     app.PumpUntilIdle();
-    TwDesktopShowState(w, SW_MAXIMIZE);
+    TwDesktopShowState(w, SW_MAXIMIZE, 0);
     ASSERT_TRUE(IsZoomed(w));
     rec.Clear();
-    TwDesktopPlaced(w, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top);
-    TwDesktopShowState(w, SW_RESTORE);
+    TwDesktopPlaced(w, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top, 0);
+    TwDesktopShowState(w, SW_RESTORE, 0);
     app.PumpUntilIdle();
     EXPECT_FALSE(IsZoomed(w));
     const auto sizes = rec.Of(WM_SIZE);
@@ -77,7 +77,8 @@ TEST_F(WindowTest, ADesktopRestoreToldAfterItsSizeTellsTheWindowItIsRestored) {
 namespace {
 
 // What the desktop tells of a window, in the order it tells it: a place (left, top, width, height; a
-// negative width: the work area), its maximising, the program placing the window, or a pause.
+// negative width: the work area), its maximising, the program placing the window, or a pause of the
+// desktop's clock (its steps are a millisecond apart).
 struct DesktopStep {
     enum Kind { Placed, Maximised, ProgramPlaced, Pause } kind;
     RECT r{};
@@ -100,16 +101,17 @@ TEST_P(DesktopMaximising, TheWindowGoesBackToWhereItWasBeforeTheSteps) {
     const RECT start{100, 100, 400, 300};
     HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, start);
     app.PumpUntilIdle();
-    app.Advance(std::chrono::milliseconds(5000));
+    DWORD clock = 100000;
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     for (const DesktopStep& s : GetParam().steps) {
         const RECT r = s.r.right < 0 ? work : s.r;
+        ++clock;
         switch (s.kind) {
-        case DesktopStep::Placed: TwDesktopPlaced(w, r.left, r.top, r.right - r.left, r.bottom - r.top); break;
-        case DesktopStep::Maximised: TwDesktopShowState(w, SW_MAXIMIZE); break;
+        case DesktopStep::Placed: TwDesktopPlaced(w, r.left, r.top, r.right - r.left, r.bottom - r.top, clock); break;
+        case DesktopStep::Maximised: TwDesktopShowState(w, SW_MAXIMIZE, clock); break;
         case DesktopStep::ProgramPlaced: SetWindowPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER); break;
-        case DesktopStep::Pause: app.Advance(std::chrono::milliseconds(2000)); break;
+        case DesktopStep::Pause: clock += 2000; break;
         }
         app.PumpUntilIdle();
     }

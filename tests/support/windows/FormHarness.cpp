@@ -140,7 +140,7 @@ void FormHarness::DesktopResize(vcl::TCustomForm* form, int width, int height) {
     // As the presentation reports a size the window manager gave the window.
     RECT r{};
     GetWindowRect(form->Handle(), &r);
-    TwDesktopPlaced(form->Handle(), r.left, r.top, width, height);
+    TwDesktopPlaced(form->Handle(), r.left, r.top, width, height, 0);
     Pump();
 }
 
