@@ -90,6 +90,8 @@ struct MaximisingCase {
     RECT normal; // where the restored window goes
 };
 
+void PrintTo(const MaximisingCase& c, std::ostream* os) { *os << c.name; }
+
 class DesktopMaximising : public WindowTest, public ::testing::WithParamInterface<MaximisingCase> {};
 
 } // namespace
