@@ -93,7 +93,7 @@ protected:
 
 } // namespace
 
-TEST(MenuItemChanges, TextChangesAskTheMenuForARebuildStateChangesDoNot) {
+TEST(MenuItemChanges, TextAndLayoutChangesAskTheMenuForARebuildStateChangesDoNot) {
     struct Case {
         const char* what;
         std::function<void(TMenuItem*)> change;
@@ -103,6 +103,9 @@ TEST(MenuItemChanges, TextChangesAskTheMenuForARebuildStateChangesDoNot) {
         {"caption", [](TMenuItem* i) { i->SetCaption(QStringLiteral("&Load")); }, true},
         {"shortcut", [](TMenuItem* i) { i->SetShortCut(TShortCut(scCtrl | 'L')); }, true},
         {"visible", [](TMenuItem* i) { i->SetVisible(false); }, true},
+        {"default", [](TMenuItem* i) { i->SetDefault(true); }, true},
+        {"sub-item added", [](TMenuItem* i) { i->Add(new TMenuItem(nullptr)); }, true},
+        {"sub-menu images", [](TMenuItem* i) { i->SetSubMenuImages(new TImageList(i->Owner())); }, true},
         {"checked", [](TMenuItem* i) { i->SetChecked(true); }, false},
         {"enabled", [](TMenuItem* i) { i->SetEnabled(false); }, false},
     };
