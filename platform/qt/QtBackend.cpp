@@ -477,8 +477,6 @@ bool ServerOrigin(const QWindow* w, QPoint& origin) {
     return true;
 }
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name);
-
 // The buttons of a caption the desktop draws: those the window has (a dialog has no maximise button,
 // and the desktop then offers no maximising), close always (the desktop's close asks the window).
 Qt::WindowFlags CaptionButtons(const twuser::TopLevelInfo& info) {

@@ -598,7 +598,7 @@ void WINAPI TwDesktopShowState(HWND hwnd, int cmd, DWORD time) {
                                                                                 : !w->minimized && !w->maximized;
     if (already) return;
     // A maximising told after the steps that led to it: the window goes back to where it was before them.
-    const bool stepped = cmd == SW_MAXIMIZE && !w->minimized && !w->maximized && DesktopStepping(w, time);
+    const bool stepped = cmd == SW_MAXIMIZE && !w->minimized && DesktopStepping(w, time);
     const RECT before = w->desktopFrom;
     {
         DesktopChange change;
