@@ -295,6 +295,7 @@ void CommitKeyState(UINT vk, bool down) {
 void KeysTaken() {
     auto& s = S();
     s.altAlone = s.f10Down = false;
+    s.pressTakenAway = true;
 }
 
 void CommitKey(const InputEvent& ev) {
@@ -463,6 +464,8 @@ bool TakeInput(MSG& out, HWND filter, UINT minMsg, UINT maxMsg, bool remove) {
             const bool altHeld = Down(s.keyState[VK_MENU]);
             CommitKey(ev);
             if (ev.down && ev.vk != VK_MENU) s.altAlone = ev.vk == VK_MENU;
+            if (ev.down && (ev.vk == VK_MENU || ev.vk == VK_F10) && !(HIWORD(ev.keyData) & KF_REPEAT))
+                s.pressTakenAway = false;
             if (ev.down && ev.vk == VK_MENU && !altHeld) s.altChord = false;
             else if (ev.down && ev.vk != VK_MENU && altHeld) s.altChord = true;
             if (ev.down) s.lastInputKeyboard = true;

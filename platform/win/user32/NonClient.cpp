@@ -574,7 +574,7 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SYSKEYDOWN:
         if (wp == VK_MENU) {
             if (!(HIWORD(lp) & KF_REPEAT)) {
-                s.altAlone = true;
+                s.altAlone = !s.pressTakenAway;
                 // Alt shows the accelerator underlines of the window it was pressed in.
                 Send(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
                 if (!(w = Get(hwnd))) return 0;
@@ -584,7 +584,7 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             s.altAlone = false;
             Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
         } else if (wp == VK_F10) {
-            s.f10Down = true;
+            s.f10Down = !s.pressTakenAway;
             s.altAlone = false;
         } else {
             s.altAlone = false;
@@ -593,7 +593,7 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_KEYDOWN:
         s.altAlone = false;
-        if (wp == VK_F10) s.f10Down = true;
+        if (wp == VK_F10) s.f10Down = !s.pressTakenAway;
         return 0;
     case WM_SYSKEYUP:
     case WM_KEYUP:

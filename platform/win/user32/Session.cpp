@@ -194,7 +194,7 @@ void WINAPI TwResetWindowing(void) {
     s.lastClickHwnd = nullptr;
     s.desktopClockKnown = false;
     s.mouseWindow = s.trackLeave = nullptr;
-    s.altAlone = s.f10Down = false;
+    s.altAlone = s.f10Down = s.pressTakenAway = false;
     s.pendingText.clear();
     s.caret = Caret{};
     s.currentCursor = nullptr;

@@ -211,6 +211,10 @@ struct State {
     bool altAlone = false;  // Alt went down and no other key since: its release opens the menu
     bool altChord = false;  // another key went down while Alt was held: Alt's release is a plain WM_KEYUP
     bool f10Down = false;
+    // Keys went elsewhere (the desktop took them) since the last Alt or F10 press was taken from the queue.
+    // That press is then not alone, however late its message is handled: on a busy machine the desktop's
+    // grab is told while the program still handles the press.
+    bool pressTakenAway = false;
     HWND captionPressed = nullptr;  // the caption button held down (drawn pushed while the pointer is on it)
     int captionPressedHit = 0;
     struct PendingText {

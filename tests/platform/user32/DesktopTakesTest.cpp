@@ -2,6 +2,8 @@
 // Alt tap, and a restore it tells after the restored size still tells the window it is restored.
 #include "Recorder.h"
 
+#include <utility>
+
 using namespace user32_test;
 
 namespace {
@@ -20,6 +22,9 @@ struct TakenCase {
     bool queued;  // the press still queued when the desktop's grab is told
     size_t menus; // menu requests the release makes
     bool clicked = false; // a click between the press and its release
+    // The grab is told while the window handles the press (a busy program hears it then), or told before
+    // and applied then: the window's handling looks at the queue (a peek, as a paint or hint pump does).
+    bool toldDuringPress = false, peekedDuringPress = false;
 };
 
 class KeysTaken : public WindowTest, public ::testing::WithParamInterface<TakenCase> {};
@@ -31,6 +36,14 @@ TEST_P(KeysTaken, OnlyAnAltOrF10AloneAsksForTheMenu) {
     HWND w = TopLevel();
     SetFocus(w);
     app.PumpUntilIdle();
+    bool first = true;
+    rec.handlers[w] = [&c, &first](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_SYSKEYDOWN || wp != c.key || !std::exchange(first, false)) return std::nullopt;
+        if (c.toldDuringPress) TwInputKeysTaken();
+        MSG peeked{};
+        if (c.peekedDuringPress) PeekMessageW(&peeked, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE);
+        return std::nullopt;
+    };
     rec.Clear();
     TwInputKey(c.key, TRUE, FALSE, nullptr, FALSE);
     if (!c.queued) app.PumpUntilIdle();
@@ -50,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeysTaken,
                                            TakenCase{"TakenWhileThePressIsQueued", VK_MENU, true, true, 0},
                                            TakenCase{"F10Tap", VK_F10, false, false, 1},
                                            TakenCase{"TakenAfterTheF10Press", VK_F10, true, false, 0},
-                                           TakenCase{"ClickBetweenAltPressAndRelease", VK_MENU, false, false, 0, true}),
+                                           TakenCase{"ClickBetweenAltPressAndRelease", VK_MENU, false, false, 0, true},
+                                           TakenCase{"TakenWhileTheAltPressIsHandled", VK_MENU, false, false, 0, false, true},
+                                           TakenCase{"TakenWhileTheF10PressIsHandled", VK_F10, false, false, 0, false, true},
+                                           TakenCase{"TakenBeforeAQueuedAltPressIsHandled", VK_MENU, true, true, 0, false, false, true},
+                                           TakenCase{"TakenBeforeAQueuedF10PressIsHandled", VK_F10, true, true, 0, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // xfwm4 and icewm restore a window by giving it its normal size first, then the state: the window hears
@@ -144,3 +161,4 @@ INSTANTIATE_TEST_SUITE_P(
         MaximisingCase{"AMoveAWhileBefore", {{S::Placed, Moved}, {S::Pause}, {S::Placed, Corner}, {S::Maximised}, {S::Placed, Work}}, Moved},
         MaximisingCase{"TheProgramPlacedItBetween", {{S::Placed, Corner}, {S::ProgramPlaced, Moved}, {S::Maximised}, {S::Placed, Work}}, Moved}),
     [](const auto& info) { return std::string(info.param.name); });
+
