@@ -14,10 +14,13 @@
 # 4. The fixed-size dialogs (Options, About) tell the window manager their size is fixed (the smallest
 #    and largest sizes of WM_NORMAL_HINTS are theirs) and that they cannot be maximised (no maximising
 #    function in _MOTIF_WM_HINTS).
-# The window's state is read from the settings the program saves when it closes.
-# Usage: desktop-takes.sh EXE
+# The window's state is read from the settings the program saves when it closes. Keys are typed only once
+# the window manager has let go of the keyboard (KEYBOARD_FREE, tw_keyboard_free, tells): keys typed while
+# it still holds it go to it, never to the program.
+# Usage: desktop-takes.sh EXE KEYBOARD_FREE
 set -eu
 exe=$1
+keyboard_free=$2
 dir=$(mktemp -d)
 pid=""
 wm=""
@@ -57,9 +60,11 @@ double_click_title() {
 active_with_keyboard() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
 }
+keyboard_let_go() { "$keyboard_free"; }
 activate() {
     xdotool windowactivate "$win" 2>/dev/null || true
     wait_until "the window manager has made the main window active, with the keyboard" active_with_keyboard
+    wait_until "the window manager holds the keyboard no more" keyboard_let_go
 }
 # The icon in the tray of the bar at the screen's bottom: under the work area. An XEmbed tray holds a
 # window of the program there; xfce4-panel's StatusNotifier tray draws the icon itself, at the panel's
@@ -94,8 +99,9 @@ stop_program() {
 }
 close_main_window() {
     activate
-    xdotool key alt+F4
+    xdotool keydown alt+F4
     wait_until "Alt+F4 ends the program" closed
+    xdotool keyup F4 alt
     wait "$pid" || true
 }
 
@@ -137,8 +143,12 @@ shortcut_after_alt_f10() {
     start_main_window "$prog"
     wait_until "the window manager frames the window" framed
     activate
-    xdotool key alt+F10
+    # Held as a hand holds them until the window manager has acted: fluxbox takes the keyboard as it
+    # acts on the press, until the press's release. A slow fluxbox that acts after a quick release
+    # holds the keyboard until the next key, and takes that key too.
+    xdotool keydown alt+F10
     wait_until "Alt+F10 maximises the window" maximised
+    xdotool keyup F10 alt
     activate
     xdotool key ctrl+shift+m
     wait_until "Ctrl+Shift+M after the window manager's Alt+F10 hides the window" gone "$win"
