@@ -165,17 +165,24 @@ public:
         programPlaced_ = true;
         placedSize_ = QSize(r.right - r.left, r.bottom - r.top);
         setGeometry(QRect(QPoint(r.left, r.top), placedSize_));
-        HoldFixedSize();
+        HoldSizeLimits();
     }
 
-    // A window of a fixed size (no sizing frame): the desktop offers no sizing, nor maximising, of it.
-    void SetFixedSize(bool fixed) { fixed_ = fixed; }
+    // The desktop sizes a framed window within limits: a window of a fixed size (no sizing frame) has
+    // its size as both; a sizable one the limits it asks for, which hold the desktop's sizing as they
+    // hold the program's.
+    void SetSizeLimits(bool decorated, bool sizable) {
+        decorated_ = decorated;
+        fixed_ = decorated && !sizable;
+    }
 
-    // Its size hints name its size as the smallest and the largest, written over those Qt gives with
-    // each placing (Qt's own limits would hold the program's placing to them too).
-    void HoldFixedSize() {
+    // The limits the desktop is told: the smallest and the largest size, written over the size hints Qt
+    // gives with each placing (Qt's own limits would hold the program's placing to them too).
+    void HoldSizeLimits() {
         xcb_connection_t* c = Connection();
-        if (!fixed_ || !c || !handle()) return;
+        if (!decorated_ || !c || !handle()) return;
+        QSize lo = placedSize_, hi = placedSize_; // the size placed last: Qt's geometry follows later
+        if (!fixed_ && !TrackLimits(hwnd_, lo, hi)) return;
         const xcb_window_t id = xcb_window_t(winId());
         // WM_SIZE_HINTS: flags, x, y, width, height, min width and height, max width and height, ...
         constexpr uint32_t MinSize = 1u << 4, MaxSize = 1u << 5;
@@ -186,11 +193,25 @@ public:
             if (r->format == 32 && n > 0) std::memcpy(hints, xcb_get_property_value(r), size_t(n));
             free(r);
         }
-        // The size placed last: Qt's geometry follows once the desktop has carried the placing out.
         hints[0] |= MinSize | MaxSize;
-        hints[5] = hints[7] = uint32_t(placedSize_.width());
-        hints[6] = hints[8] = uint32_t(placedSize_.height());
+        hints[5] = uint32_t(lo.width());
+        hints[6] = uint32_t(lo.height());
+        hints[7] = uint32_t(hi.width());
+        hints[8] = uint32_t(hi.height());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    }
+
+    // The tracking limits a sizable window asks for; a side the window does not limit (its largest
+    // size is the system's default one) has no largest size to the desktop.
+    static bool TrackLimits(HWND hwnd, QSize& lo, QSize& hi) {
+        SIZE minTrack{}, maxTrack{};
+        if (!TwGetTrackLimits(hwnd, &minTrack, &maxTrack)) return false;
+        constexpr int Unlimited = 32767;
+        const int cx = std::max(GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CXSCREEN));
+        const int cy = std::max(GetSystemMetrics(SM_CYMAXTRACK), GetSystemMetrics(SM_CYSCREEN));
+        lo = QSize(int(minTrack.cx), int(minTrack.cy));
+        hi = QSize(maxTrack.cx < cx ? int(maxTrack.cx) : Unlimited, maxTrack.cy < cy ? int(maxTrack.cy) : Unlimited);
+        return true;
     }
 
 protected:
@@ -440,7 +461,7 @@ private:
     bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
-    bool fixed_ = false; // of a fixed size
+    bool decorated_ = false, fixed_ = false; // framed by the desktop; of a fixed size
     QSize placedSize_; // the size the program placed it at last
 };
 
@@ -479,10 +500,14 @@ bool ServerOrigin(const QWindow* w, QPoint& origin) {
 
 // The buttons of a caption the desktop draws: those the window has (a dialog has no maximise button,
 // and the desktop then offers no maximising), close always (the desktop's close asks the window).
-Qt::WindowFlags CaptionButtons(const twuser::TopLevelInfo& info) {
+Qt::WindowFlags CaptionButtons(HWND hwnd, const twuser::TopLevelInfo& info) {
     Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (info.minimizable) f |= Qt::WindowMinimizeButtonHint;
-    if (info.maximizable) f |= Qt::WindowMaximizeButtonHint;
+    // Nor where its limits fix a side: the desktop would fill the screen with a window whose content
+    // keeps its own size in a corner.
+    SIZE lo{}, hi{};
+    const bool sideFixed = info.sizable && TwGetTrackLimits(hwnd, &lo, &hi) && (lo.cx == hi.cx || lo.cy == hi.cy);
+    if (info.maximizable && !sideFixed) f |= Qt::WindowMaximizeButtonHint;
     return f;
 }
 
@@ -518,7 +543,7 @@ public:
         if (!w) w = std::make_unique<TwWindow>(hwnd);
         // An owned window is a dialog to the desktop: only those are made transient for another.
         const Qt::WindowFlags top = info.owner ? Qt::Dialog : Qt::Window;
-        Qt::WindowFlags f = info.decorated ? top | CaptionButtons(info)
+        Qt::WindowFlags f = info.decorated ? top | CaptionButtons(hwnd, info)
                             : info.ownFrame ? (top | Qt::FramelessWindowHint)
                                             : (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         if (info.topmost) f |= Qt::WindowStaysOnTopHint;
@@ -535,9 +560,9 @@ public:
         w->setCursor(cursor_);
         const Qt::WindowStates state = maximized ? Qt::WindowMaximized : Qt::WindowNoState;
         if (w->windowStates() != state) w->SetStateQuietly(state);
-        w->SetFixedSize(info.decorated && !info.sizable);
+        w->SetSizeLimits(info.decorated, info.sizable);
         w->show();
-        w->HoldFixedSize();
+        w->HoldSizeLimits();
     }
     void Hide(HWND hwnd) override {
         if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->hide();

@@ -1,8 +1,9 @@
 #!/bin/sh
 # What a window manager does with the program's window and keys, under the one TW_WM names
 # (window-manager.sh: fluxbox and icewm with the XEmbed tray of their bars, xfwm4 with xfce4-panel's
-# StatusNotifier tray), with real X input, run under xvfb-run. Each part starts the program anew and
-# says whether it held; the script fails when any did not.
+# StatusNotifier tray; openbox, kwin and marco), with real X input, run under xvfb-run. Each part starts
+# the program anew and says whether it held; the script fails when any did not. TW_PARTS names the parts
+# to run (by default 1 to 5).
 # 1. Maximised and restored by the window manager (double clicks on the title bar), the window is back
 #    at its normal place; a trip to the tray (Ctrl+Shift+M, a click on the icon) brings it back as it
 #    was left, normal at that place; maximised again, a trip brings it back maximised, and restored, it is
@@ -14,6 +15,12 @@
 # 4. The fixed-size dialogs (Options, About) tell the window manager their size is fixed (the smallest
 #    and largest sizes of WM_NORMAL_HINTS are theirs) and that they cannot be maximised (no maximising
 #    function in _MOTIF_WM_HINTS).
+# 5. The sizable windows tell the window manager their limits (WM_NORMAL_HINTS): the error log at least
+#    400x200, File properties at least 560x620 and at most 940 wide; a drag of File properties' frame
+#    towards its top left leaves it at its smallest size.
+# 6. A dialog the window manager minimised (Options) comes back with the key that shows it (F12).
+# 7. A dialog shown again shows where it was: Options, opened by F12 and closed by Esc five times, shows
+#    at one place each time.
 # The window's state is read from the settings the program saves when it closes.
 # Usage: desktop-takes.sh EXE
 set -eu
@@ -228,17 +235,97 @@ fixed_dialogs() {
     stop_program
 }
 
+# 5. The sizable windows' limits.
+# size_limits W "MIN" "MAX" WHAT: W's WM_NORMAL_HINTS give the smallest size MIN and the largest MAX (as
+# xprop prints them: "560 by 620").
+size_limits() {
+    size_hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+    min=$(printf '%s\n' "$size_hints" | sed -n 's/.*program specified minimum size: *\([0-9]* by [0-9]*\).*/\1/p')
+    max=$(printf '%s\n' "$size_hints" | sed -n 's/.*program specified maximum size: *\([0-9]* by [0-9]*\).*/\1/p')
+    [ "$min" = "$2" ] && [ "$max" = "$3" ] ||
+        fail "$4 tells the window manager the sizes ${min:-none} to ${max:-none}, not $2 to $3: $size_hints"
+}
+# Its frame's bottom right corner dragged far towards its top left.
+frame_dragged_small() {
+    place "$1"
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+    right=$(echo "$extents" | cut -d, -f2) bottom=$(echo "$extents" | cut -d, -f4)
+    corner_x=$((X + WIDTH + ${right:-0} - 1)) corner_y=$((Y + HEIGHT + ${bottom:-0} - 1))
+    xdotool mousemove "$corner_x" "$corner_y" mousedown 1 mousemove $((corner_x - 200)) $((corner_y - 200)) \
+        mousemove $((corner_x - 400)) $((corner_y - 400)) mouseup 1
+}
+sized_at() { place "$1"; [ "$WIDTH $HEIGHT" = "$2 $3" ]; }
+sized_limits() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    activate
+    xdotool key F11
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "F11 opened no window (the error log)"
+    size_limits "$dialog" "400 by 200" "32767 by 32767" "the error log"
+    xdotool key Escape
+    wait_until "Esc closes the error log" gone "$dialog"
+    activate
+    xdotool key F10
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "F10 opened no window (File properties)"
+    size_limits "$dialog" "560 by 620" "940 by 32767" "File properties"
+    frame_dragged_small "$dialog"
+    wait_until "a drag of its frame leaves File properties at its smallest size, 560x620" sized_at "$dialog" 560 620
+    stop_program
+}
+
+# 6. Options minimised by the window manager, then F12.
+iconic() { [ "$(wm_state "$1")" = Iconic ]; }
+normal_shown() { [ "$(wm_state "$1")" = Normal ] && shows "$1"; }
+dialog_minimised() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    activate
+    xdotool key F12
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "F12 opened no window (Options)"
+    xdotool windowminimize "$dialog"
+    wait_until "the window manager minimises Options" iconic "$dialog"
+    activate
+    xdotool key F12
+    wait_until "F12 shows the minimised Options again" normal_shown "$dialog"
+    stop_program
+}
+
+# 7. Options opened again and again.
+dialog_reopened() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    first=""
+    for round in 1 2 3 4 5; do
+        activate
+        xdotool key F12
+        dialog=$(other_window)
+        [ -n "$dialog" ] || fail "F12 opened no window (Options), opening $round"
+        wait_until "the window manager frames Options" framed_window "$dialog"
+        place "$dialog"
+        [ -n "$first" ] || first="$X $Y"
+        [ "$X $Y" = "$first" ] || fail "Options shows at $X,$Y at opening $round, first at $first"
+        focus "$dialog"
+        xdotool key Escape
+        wait_until "Esc closes Options" gone "$dialog"
+    done
+    stop_program
+}
+framed_window() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+
 mkdir "$dir/prog"
 ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
 # icewm with the tray in its task bar.
 if [ "${TW_WM:-openbox}" = icewm ]; then start_icewm 1; else start_wm; fi
 work_bottom=$(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + $5}')
 failed=""
-for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs; do
-    case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs} " in *" $part "*) ;; *) continue ;; esac
+for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits dialog_minimised dialog_reopened; do
+    case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits} " in *" $part "*) ;; *) continue ;; esac
     # Each part in a shell of its own: a part that fails ends there, and the program with it.
     # It waits for the program's end: a program stopped late saves its settings over the next part's.
     if (trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT; $part); then echo "held: $part"; else failed="$failed $part"; fi
 done
 [ -z "$failed" ] || { echo "FAIL under ${TW_WM:-openbox}:$failed"; exit 1; }
-echo "desktop takes under ${TW_WM:-openbox}: the tray trip after its maximising, a shortcut after its Alt+F10, no hint over a modal dialog, fixed dialogs"
+echo "desktop takes under ${TW_WM:-openbox}:${TW_PARTS:- tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits}"
