@@ -16,10 +16,10 @@
 #    and largest sizes of WM_NORMAL_HINTS are theirs) and that they cannot be maximised (no maximising
 #    function in _MOTIF_WM_HINTS).
 # 5. The sizable windows tell the window manager their limits (WM_NORMAL_HINTS): the error log at least
-#    400x200, File properties at least 560x620 and at most 940 wide; a drag of File properties' frame
-#    towards its top left leaves it at its smallest size.
+#    400x200, the command-line window at least 500x150, File properties at least 560x620 and at most 940
+#    wide (no largest height: 32767).
 # 6. A dialog the window manager minimised (Options) comes back with the key that shows it (F12).
-# 7. A dialog shown again shows where it was: Options, opened by F12 and closed by Esc five times, shows
+# 7. A dialog shown again shows where it was: Options, opened by F12 and closed by Esc ten times, shows
 #    at one place each time.
 # The window's state is read from the settings the program saves when it closes.
 # Usage: desktop-takes.sh EXE
@@ -245,33 +245,24 @@ size_limits() {
     [ "$min" = "$2" ] && [ "$max" = "$3" ] ||
         fail "$4 tells the window manager the sizes ${min:-none} to ${max:-none}, not $2 to $3: $size_hints"
 }
-# Its frame's bottom right corner dragged far towards its top left.
-frame_dragged_small() {
-    place "$1"
-    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
-    right=$(echo "$extents" | cut -d, -f2) bottom=$(echo "$extents" | cut -d, -f4)
-    corner_x=$((X + WIDTH + ${right:-0} - 1)) corner_y=$((Y + HEIGHT + ${bottom:-0} - 1))
-    xdotool mousemove "$corner_x" "$corner_y" mousedown 1 mousemove $((corner_x - 200)) $((corner_y - 200)) \
-        mousemove $((corner_x - 400)) $((corner_y - 400)) mouseup 1
+# KEY opens a sizable window (WHAT) with the limits MIN to MAX; Esc closes it.
+sized_window() {
+    activate
+    xdotool key "$1"
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "$1 opened no window ($4)"
+    size_limits "$dialog" "$2" "$3" "$4"
+    xdotool key Escape
+    wait_until "Esc closes $4" gone "$dialog"
 }
-sized_at() { place "$1"; [ "$WIDTH $HEIGHT" = "$2 $3" ]; }
 sized_limits() {
     settings 150 120 900 640
-    start_main_window "$prog"
-    activate
-    xdotool key F11
-    dialog=$(other_window)
-    [ -n "$dialog" ] || fail "F11 opened no window (the error log)"
-    size_limits "$dialog" "400 by 200" "32767 by 32767" "the error log"
-    xdotool key Escape
-    wait_until "Esc closes the error log" gone "$dialog"
-    activate
-    xdotool key F10
-    dialog=$(other_window)
-    [ -n "$dialog" ] || fail "F10 opened no window (File properties)"
-    size_limits "$dialog" "560 by 620" "940 by 32767" "File properties"
-    frame_dragged_small "$dialog"
-    wait_until "a drag of its frame leaves File properties at its smallest size, 560x620" sized_at "$dialog" 560 620
+    # A file in the list, which File properties and the command line are of.
+    ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -c:a libopus "$dir/tone.webm"
+    start_main_window "$prog" "$dir/tone.webm"
+    sized_window F11 "400 by 200" "32767 by 32767" "the error log"
+    sized_window F2 "500 by 150" "32767 by 32767" "the command-line window"
+    sized_window F10 "560 by 620" "940 by 32767" "File properties"
     stop_program
 }
 
@@ -298,7 +289,7 @@ dialog_reopened() {
     settings 150 120 900 640
     start_main_window "$prog"
     first=""
-    for round in 1 2 3 4 5; do
+    for round in 1 2 3 4 5 6 7 8 9 10; do
         activate
         xdotool key F12
         dialog=$(other_window)

@@ -119,7 +119,15 @@ start_in_session() {
     wait_until "$1 manages the screen" wm_running
 }
 start_kwin() { KWIN_COMPOSE=N start_in_session kwin_x11; }
-start_marco() { start_in_session marco --no-composite --sm-disable; }
+start_marco() {
+    start_in_session marco --no-composite --sm-disable
+    # TW_MATE_PANEL=1: with mate-panel, whose panels take the screen's top and bottom.
+    if [ -n "${TW_MATE_PANEL:-}" ]; then
+        XDG_CONFIG_HOME="$config" mate-panel >/dev/null 2>&1 &
+        wm="$wm $!"
+        wait_until "mate-panel is out of the work area" work_area_reserved
+    fi
+}
 start_wm() {
     case ${TW_WM:-openbox} in
     openbox) start_openbox ;;
