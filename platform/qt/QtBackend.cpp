@@ -163,8 +163,9 @@ public:
     // The program places the window (the client area's screen rectangle).
     void Place(const RECT& r) {
         programPlaced_ = true;
+        placedOrigin_ = QPoint(r.left, r.top);
         placedSize_ = QSize(r.right - r.left, r.bottom - r.top);
-        setGeometry(QRect(QPoint(r.left, r.top), placedSize_));
+        setGeometry(QRect(placedOrigin_, placedSize_));
         HoldSizeLimits();
     }
 
@@ -212,6 +213,21 @@ public:
         lo = QSize(int(minTrack.cx), int(minTrack.cy));
         hi = QSize(maxTrack.cx < cx ? int(maxTrack.cx) : Unlimited, maxTrack.cy < cy ? int(maxTrack.cy) : Unlimited);
         return true;
+    }
+
+    // Shows the window at the program's place, wherever the desktop's withdrawal left it: marco puts a
+    // withdrawn window where its frame was, which Qt does not hear of, and Qt, taking the window for
+    // where it was placed, moves it nowhere when placed there again. Framed anew, the window was then its
+    // frame's size up and left of its place, and the program heard that as its new place (a dialog closed
+    // and opened again at once crept so each time).
+    void ShowPlaced() {
+        xcb_connection_t* c = Connection();
+        if (c && handle() && !isVisible()) {
+            const uint32_t origin[] = {uint32_t(placedOrigin_.x()), uint32_t(placedOrigin_.y())};
+            xcb_configure_window(c, xcb_window_t(winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, origin);
+        }
+        show();
+        HoldSizeLimits();
     }
 
 protected:
@@ -462,6 +478,7 @@ private:
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
     bool decorated_ = false, fixed_ = false; // framed by the desktop; of a fixed size
+    QPoint placedOrigin_; // the place the program placed it at last
     QSize placedSize_; // the size the program placed it at last
 };
 
@@ -500,14 +517,10 @@ bool ServerOrigin(const QWindow* w, QPoint& origin) {
 
 // The buttons of a caption the desktop draws: those the window has (a dialog has no maximise button,
 // and the desktop then offers no maximising), close always (the desktop's close asks the window).
-Qt::WindowFlags CaptionButtons(HWND hwnd, const twuser::TopLevelInfo& info) {
+Qt::WindowFlags CaptionButtons(const twuser::TopLevelInfo& info) {
     Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (info.minimizable) f |= Qt::WindowMinimizeButtonHint;
-    // Nor where its limits fix a side: the desktop would fill the screen with a window whose content
-    // keeps its own size in a corner.
-    SIZE lo{}, hi{};
-    const bool sideFixed = info.sizable && TwGetTrackLimits(hwnd, &lo, &hi) && (lo.cx == hi.cx || lo.cy == hi.cy);
-    if (info.maximizable && !sideFixed) f |= Qt::WindowMaximizeButtonHint;
+    if (info.maximizable) f |= Qt::WindowMaximizeButtonHint;
     return f;
 }
 
@@ -543,7 +556,7 @@ public:
         if (!w) w = std::make_unique<TwWindow>(hwnd);
         // An owned window is a dialog to the desktop: only those are made transient for another.
         const Qt::WindowFlags top = info.owner ? Qt::Dialog : Qt::Window;
-        Qt::WindowFlags f = info.decorated ? top | CaptionButtons(hwnd, info)
+        Qt::WindowFlags f = info.decorated ? top | CaptionButtons(info)
                             : info.ownFrame ? (top | Qt::FramelessWindowHint)
                                             : (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         if (info.topmost) f |= Qt::WindowStaysOnTopHint;
@@ -561,8 +574,7 @@ public:
         const Qt::WindowStates state = maximized ? Qt::WindowMaximized : Qt::WindowNoState;
         if (w->windowStates() != state) w->SetStateQuietly(state);
         w->SetSizeLimits(info.decorated, info.sizable);
-        w->show();
-        w->HoldSizeLimits();
+        w->ShowPlaced();
     }
     void Hide(HWND hwnd) override {
         if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->hide();

@@ -17,10 +17,11 @@
 #    function in _MOTIF_WM_HINTS).
 # 5. The sizable windows tell the window manager their limits (WM_NORMAL_HINTS): the error log at least
 #    400x200, the command-line window at least 500x150, File properties at least 560x620 and at most 940
-#    wide (no largest height: 32767).
+#    wide (no largest height: 32767); the progress window at least 600 wide and of its own height, which
+#    no maximising changes either.
 # 6. A dialog the window manager minimised (Options) comes back with the key that shows it (F12).
-# 7. A dialog shown again shows where it was: Options, opened by F12 and closed by Esc ten times, shows
-#    at one place each time.
+# 7. A dialog shown again shows where it was: Options, closed by Esc and at once opened again by F12
+#    (before the window manager is done with its closing), ten times, shows at one place each time.
 # The window's state is read from the settings the program saves when it closes.
 # Usage: desktop-takes.sh EXE
 set -eu
@@ -257,12 +258,28 @@ sized_window() {
 }
 sized_limits() {
     settings 150 120 900 640
-    # A file in the list, which File properties and the command line are of.
+    # A file in the list, which File properties and the command line are of; its conversion waits for
+    # the word "go" (a file; or the end of the test), its progress window shown meanwhile.
     ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -c:a libopus "$dir/tone.webm"
-    start_main_window "$prog" "$dir/tone.webm"
+    cat >"$dir/encoder" <<EOF
+#!/bin/sh
+case " \$* " in *" -y "*) until [ -e "$dir/go" ] || [ ! -d "$dir" ]; do sleep 0.05; done ;; esac
+exec ffmpeg "\$@"
+EOF
+    chmod +x "$dir/encoder"
+    start_main_window "$prog" -FFMPEG="$dir/encoder" "$dir/tone.webm"
     sized_window F11 "400 by 200" "32767 by 32767" "the error log"
     sized_window F2 "500 by 150" "32767 by 32767" "the command-line window"
     sized_window F10 "560 by 620" "940 by 32767" "File properties"
+    # The progress window keeps its height, and so is no window to maximise.
+    activate
+    xdotool key ctrl+e
+    progress=$(other_window)
+    [ -n "$progress" ] || fail "Ctrl+E showed no progress window"
+    place "$progress"
+    size_limits "$progress" "600 by $HEIGHT" "32767 by $HEIGHT" "the progress window"
+    not_maximisable "$progress" "the progress window"
+    : >"$dir/go"
     stop_program
 }
 
@@ -284,27 +301,36 @@ dialog_minimised() {
     stop_program
 }
 
-# 7. Options opened again and again.
+# 7. Options closed and at once opened again, ten times.
+# The window's frame: its parent, the root window once the window manager let it go.
+frame_of() { xwininfo -tree -id "$1" 2>/dev/null | sed -n 's/.*Parent window id: *\(0x[0-9a-f]*\).*/\1/p'; }
+# W shows in a frame other than FRAME: the window manager took it up anew.
+framed_anew() {
+    frame=$(frame_of "$1")
+    [ -n "$frame" ] && [ "$frame" != "$2" ] && [ "$frame" != "$root" ] && normal_shown "$1"
+}
 dialog_reopened() {
     settings 150 120 900 640
     start_main_window "$prog"
-    first=""
-    for round in 1 2 3 4 5 6 7 8 9 10; do
-        activate
-        xdotool key F12
-        dialog=$(other_window)
-        [ -n "$dialog" ] || fail "F12 opened no window (Options), opening $round"
-        wait_until "the window manager frames Options" framed_window "$dialog"
-        place "$dialog"
-        [ -n "$first" ] || first="$X $Y"
-        [ "$X $Y" = "$first" ] || fail "Options shows at $X,$Y at opening $round, first at $first"
+    root=$(xwininfo -root | sed -n 's/.*Window id: *\(0x[0-9a-f]*\).*/\1/p')
+    activate
+    xdotool key F12
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "F12 opened no window (Options)"
+    wait_until "the window manager frames Options" framed_anew "$dialog" ""
+    place "$dialog"
+    first="$X $Y"
+    for round in 2 3 4 5 6 7 8 9 10; do
+        was=$(frame_of "$dialog")
         focus "$dialog"
         xdotool key Escape
-        wait_until "Esc closes Options" gone "$dialog"
+        xdotool key F12
+        wait_until "F12 right after Esc shows Options again, opening $round" framed_anew "$dialog" "$was"
+        place "$dialog"
+        [ "$X $Y" = "$first" ] || fail "Options shows at $X,$Y at opening $round, first at $first"
     done
     stop_program
 }
-framed_window() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 
 mkdir "$dir/prog"
 ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
