@@ -219,8 +219,32 @@ public:
     // withdrawn window where its frame was, which Qt does not hear of, and Qt, taking the window for
     // where it was placed, moves it nowhere when placed there again. Framed anew, the window was then its
     // frame's size up and left of its place, and the program heard that as its new place (a dialog closed
-    // and opened again at once crept so each time).
+    // and opened again at once crept so each time). A window the desktop is still withdrawing (its
+    // WM_STATE not yet taken away) shows once that is done, as the X conventions ask of a client that
+    // maps a window again: mapped before, marco at times never showed it.
     void ShowPlaced() {
+        awaitingWithdrawal_ = Managed();
+        if (!awaitingWithdrawal_) return ShowNow();
+        // Should the desktop never say so, the window shows all the same.
+        QTimer::singleShot(WithdrawalWaitMs, this, [this] { Withdrawn(); });
+    }
+    // The desktop changed the window's WM_STATE.
+    void StateNoticed() {
+        if (awaitingWithdrawal_ && !Managed()) Withdrawn();
+    }
+    void Hide() {
+        awaitingWithdrawal_ = false;
+        hide();
+    }
+
+private:
+    static constexpr int WithdrawalWaitMs = 1000;
+    void Withdrawn() {
+        if (!awaitingWithdrawal_) return;
+        awaitingWithdrawal_ = false;
+        ShowNow();
+    }
+    void ShowNow() {
         xcb_connection_t* c = Connection();
         if (c && handle() && !isVisible()) {
             const uint32_t origin[] = {uint32_t(placedOrigin_.x()), uint32_t(placedOrigin_.y())};
@@ -228,6 +252,18 @@ public:
         }
         show();
         HoldSizeLimits();
+    }
+    // A hidden window the desktop still manages: its WM_STATE is there and not WithdrawnState (0).
+    bool Managed() const {
+        xcb_connection_t* c = Connection();
+        if (!c || !handle() || isVisible()) return false;
+        static const xcb_atom_t wmState = Atom(c, "WM_STATE");
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(winId()), wmState, wmState, 0, 1), nullptr);
+        const bool managed = r && r->format == 32 && xcb_get_property_value_length(r) >= 4 &&
+                             *static_cast<const uint32_t*>(xcb_get_property_value(r)) != 0;
+        free(r);
+        return managed;
     }
 
 protected:
@@ -480,6 +516,7 @@ private:
     bool decorated_ = false, fixed_ = false; // framed by the desktop; of a fixed size
     QPoint placedOrigin_; // the place the program placed it at last
     QSize placedSize_; // the size the program placed it at last
+    bool awaitingWithdrawal_ = false; // shown by the program, waiting for the desktop to withdraw it
 };
 
 int CALLBACK WorkArea(UINT action, UINT, PVOID pv, UINT) {
@@ -577,7 +614,7 @@ public:
         w->ShowPlaced();
     }
     void Hide(HWND hwnd) override {
-        if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->hide();
+        if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->Hide();
     }
     void Geometry(HWND hwnd, const RECT& r) override {
         if (auto it = windows_.find(hwnd); it != windows_.end())
@@ -837,6 +874,7 @@ private:
                 // so, took the window for restored, then missed the restore after its next showing
                 // maximised, a state it believed it had told already.
                 TwWindow* tw = Of(p->window);
+                if (tw && p->atom == wmState) tw->StateNoticed();
                 if (tw && !tw->isVisible()) return true;
                 // A window's last state gone, fluxbox deletes its _NET_WM_STATE (a restore ends the maximising
                 // so), and Qt takes a deleted state for no news: it kept the window maximised, and the tray
