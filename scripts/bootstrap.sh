@@ -22,6 +22,10 @@ packages=(
     # toolbar's XEmbed tray; xfwm4 with xfce4-panel, whose Status Tray is a StatusNotifier host, in a D-Bus
     # session of the test's own (dbus-launch) with the panel's settings daemon
     fluxbox xfwm4 xfce4-panel xfconf dbus-x11
+    # the two desktops most users have (ctest *_kwin, *_marco): KWin with its Breeze decoration and
+    # lxqt-panel's StatusNotifier tray; marco with mate-panel, whose notification area hosts StatusNotifier
+    # items, each in a D-Bus session of the test's own
+    kwin-x11 breeze lxqt-panel marco mate-panel mate-settings-daemon-common
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
     stress-ng  # the competing load of scripts/ci-budget.sh's busy mode (TW_BUDGET_LOAD=1)
     # the sanitizer tree (suites and libFuzzer targets): clang and its runtime libraries

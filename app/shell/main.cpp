@@ -1,4 +1,5 @@
 // The tunewright executable.
+#include <QCoreApplication>
 #include <QLocale>
 #include <QtGlobal>
 
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
         styling::FinalizeAtExit();
         return 2;
     }
+    // The program's name to the desktop: a StatusNotifier host lists the tray icon by it (it would be the
+    // executable's name). The windows' class stays the same, which Qt made of that name.
+    QCoreApplication::setApplicationName(QStringLiteral("Tunewright"));
 
     // Nobody can answer a box on no display: each goes to standard error with the answer that changes
     // nothing, so no run waits forever.

@@ -163,19 +163,27 @@ public:
     // The program places the window (the client area's screen rectangle).
     void Place(const RECT& r) {
         programPlaced_ = true;
+        placedOrigin_ = QPoint(r.left, r.top);
         placedSize_ = QSize(r.right - r.left, r.bottom - r.top);
-        setGeometry(QRect(QPoint(r.left, r.top), placedSize_));
-        HoldFixedSize();
+        setGeometry(QRect(placedOrigin_, placedSize_));
+        HoldSizeLimits();
     }
 
-    // A window of a fixed size (no sizing frame): the desktop offers no sizing, nor maximising, of it.
-    void SetFixedSize(bool fixed) { fixed_ = fixed; }
+    // The desktop sizes a framed window within limits: a window of a fixed size (no sizing frame) has
+    // its size as both; a sizable one the limits it asks for, which hold the desktop's sizing as they
+    // hold the program's.
+    void SetSizeLimits(bool decorated, bool sizable) {
+        decorated_ = decorated;
+        fixed_ = decorated && !sizable;
+    }
 
-    // Its size hints name its size as the smallest and the largest, written over those Qt gives with
-    // each placing (Qt's own limits would hold the program's placing to them too).
-    void HoldFixedSize() {
+    // The limits the desktop is told: the smallest and the largest size, written over the size hints Qt
+    // gives with each placing (Qt's own limits would hold the program's placing to them too).
+    void HoldSizeLimits() {
         xcb_connection_t* c = Connection();
-        if (!fixed_ || !c || !handle()) return;
+        if (!decorated_ || !c || !handle()) return;
+        QSize lo = placedSize_, hi = placedSize_; // the size placed last: Qt's geometry follows later
+        if (!fixed_ && !TrackLimits(hwnd_, lo, hi)) return;
         const xcb_window_t id = xcb_window_t(winId());
         // WM_SIZE_HINTS: flags, x, y, width, height, min width and height, max width and height, ...
         constexpr uint32_t MinSize = 1u << 4, MaxSize = 1u << 5;
@@ -186,11 +194,76 @@ public:
             if (r->format == 32 && n > 0) std::memcpy(hints, xcb_get_property_value(r), size_t(n));
             free(r);
         }
-        // The size placed last: Qt's geometry follows once the desktop has carried the placing out.
         hints[0] |= MinSize | MaxSize;
-        hints[5] = hints[7] = uint32_t(placedSize_.width());
-        hints[6] = hints[8] = uint32_t(placedSize_.height());
+        hints[5] = uint32_t(lo.width());
+        hints[6] = uint32_t(lo.height());
+        hints[7] = uint32_t(hi.width());
+        hints[8] = uint32_t(hi.height());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    }
+
+    // The tracking limits a sizable window asks for; a side the window does not limit (its largest
+    // size is the system's default one) has no largest size to the desktop.
+    static bool TrackLimits(HWND hwnd, QSize& lo, QSize& hi) {
+        SIZE minTrack{}, maxTrack{};
+        if (!TwGetTrackLimits(hwnd, &minTrack, &maxTrack)) return false;
+        constexpr int Unlimited = 32767;
+        const int cx = std::max(GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CXSCREEN));
+        const int cy = std::max(GetSystemMetrics(SM_CYMAXTRACK), GetSystemMetrics(SM_CYSCREEN));
+        lo = QSize(int(minTrack.cx), int(minTrack.cy));
+        hi = QSize(maxTrack.cx < cx ? int(maxTrack.cx) : Unlimited, maxTrack.cy < cy ? int(maxTrack.cy) : Unlimited);
+        return true;
+    }
+
+    // Shows the window at the program's place, wherever the desktop's withdrawal left it: marco puts a
+    // withdrawn window where its frame was, which Qt does not hear of, and Qt, taking the window for
+    // where it was placed, moves it nowhere when placed there again. Framed anew, the window was then its
+    // frame's size up and left of its place, and the program heard that as its new place (a dialog closed
+    // and opened again at once crept so each time). A window the desktop is still withdrawing (its
+    // WM_STATE not yet taken away) shows once that is done, as the X conventions ask of a client that
+    // maps a window again: mapped before, marco at times never showed it.
+    void ShowPlaced() {
+        awaitingWithdrawal_ = Managed();
+        if (!awaitingWithdrawal_) return ShowNow();
+        // Should the desktop never say so, the window shows all the same.
+        QTimer::singleShot(WithdrawalWaitMs, this, [this] { Withdrawn(); });
+    }
+    // The desktop changed the window's WM_STATE.
+    void StateNoticed() {
+        if (awaitingWithdrawal_ && !Managed()) Withdrawn();
+    }
+    void Hide() {
+        awaitingWithdrawal_ = false;
+        hide();
+    }
+
+private:
+    static constexpr int WithdrawalWaitMs = 1000;
+    void Withdrawn() {
+        if (!awaitingWithdrawal_) return;
+        awaitingWithdrawal_ = false;
+        ShowNow();
+    }
+    void ShowNow() {
+        xcb_connection_t* c = Connection();
+        if (c && handle() && !isVisible()) {
+            const uint32_t origin[] = {uint32_t(placedOrigin_.x()), uint32_t(placedOrigin_.y())};
+            xcb_configure_window(c, xcb_window_t(winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, origin);
+        }
+        show();
+        HoldSizeLimits();
+    }
+    // A hidden window the desktop still manages: its WM_STATE is there and not WithdrawnState (0).
+    bool Managed() const {
+        xcb_connection_t* c = Connection();
+        if (!c || !handle() || isVisible()) return false;
+        static const xcb_atom_t wmState = Atom(c, "WM_STATE");
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(winId()), wmState, wmState, 0, 1), nullptr);
+        const bool managed = r && r->format == 32 && xcb_get_property_value_length(r) >= 4 &&
+                             *static_cast<const uint32_t*>(xcb_get_property_value(r)) != 0;
+        free(r);
+        return managed;
     }
 
 protected:
@@ -440,8 +513,10 @@ private:
     bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
-    bool fixed_ = false; // of a fixed size
+    bool decorated_ = false, fixed_ = false; // framed by the desktop; of a fixed size
+    QPoint placedOrigin_; // the place the program placed it at last
     QSize placedSize_; // the size the program placed it at last
+    bool awaitingWithdrawal_ = false; // shown by the program, waiting for the desktop to withdraw it
 };
 
 int CALLBACK WorkArea(UINT action, UINT, PVOID pv, UINT) {
@@ -535,12 +610,11 @@ public:
         w->setCursor(cursor_);
         const Qt::WindowStates state = maximized ? Qt::WindowMaximized : Qt::WindowNoState;
         if (w->windowStates() != state) w->SetStateQuietly(state);
-        w->SetFixedSize(info.decorated && !info.sizable);
-        w->show();
-        w->HoldFixedSize();
+        w->SetSizeLimits(info.decorated, info.sizable);
+        w->ShowPlaced();
     }
     void Hide(HWND hwnd) override {
-        if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->hide();
+        if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->Hide();
     }
     void Geometry(HWND hwnd, const RECT& r) override {
         if (auto it = windows_.find(hwnd); it != windows_.end())
@@ -800,6 +874,7 @@ private:
                 // so, took the window for restored, then missed the restore after its next showing
                 // maximised, a state it believed it had told already.
                 TwWindow* tw = Of(p->window);
+                if (tw && p->atom == wmState) tw->StateNoticed();
                 if (tw && !tw->isVisible()) return true;
                 // A window's last state gone, fluxbox deletes its _NET_WM_STATE (a restore ends the maximising
                 // so), and Qt takes a deleted state for no news: it kept the window maximised, and the tray

@@ -292,6 +292,9 @@ TMonitor* TCustomForm::Monitor() {
 void TCustomForm::Show() {
     AfterConstruction();
     SetVisible(true);
+    // Shown means shown: a form the desktop minimised (its own caption button, though the form offers
+    // none) comes back with the command that shows it.
+    if (FHandle && IsIconic(FHandle)) ShowWindow(FHandle, SW_RESTORE);
     BringToFront();
 }
 

@@ -258,6 +258,24 @@ TEST(FormInput, FilesDroppedOnTheFormReachOnDropFiles) {
     EXPECT_EQ(at, TPoint(30, 40));
 }
 
+TEST(FormPlacement, ShowBringsBackAFormTheDesktopMinimised) {
+    FormHarness h;
+    auto* form = h.Create<TForm>();
+    form->Show();
+    h.Pump();
+    const TRect shown = form->BoundsRect();
+    TwDesktopShowState(form->Handle(), SW_MINIMIZE, 0);
+    h.Pump();
+    ASSERT_TRUE(IsIconic(form->Handle()));
+    ASSERT_TRUE(form->Visible()); // the form still takes itself for shown
+    form->Show();
+    h.Pump();
+    EXPECT_FALSE(IsIconic(form->Handle()));
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_EQ(form->BoundsRect(), shown); // where it was
+}
+
 TEST(FormPlacement, PositionStyleAndStateReachTheWindow) {
     FormHarness h;
     auto* form = h.Create<TForm>();

@@ -1,8 +1,9 @@
 #!/bin/sh
 # What a window manager does with the program's window and keys, under the one TW_WM names
 # (window-manager.sh: fluxbox and icewm with the XEmbed tray of their bars, xfwm4 with xfce4-panel's
-# StatusNotifier tray), with real X input, run under xvfb-run. Each part starts the program anew and
-# says whether it held; the script fails when any did not.
+# StatusNotifier tray; openbox, kwin and marco), with real X input, run under xvfb-run. Each part starts
+# the program anew and says whether it held; the script fails when any did not. TW_PARTS names the parts
+# to run (by default 1 to 5).
 # 1. Maximised and restored by the window manager (double clicks on the title bar), the window is back
 #    at its normal place; a trip to the tray (Ctrl+Shift+M, a click on the icon) brings it back as it
 #    was left, normal at that place; maximised again, a trip brings it back maximised, and restored, it is
@@ -14,6 +15,13 @@
 # 4. The fixed-size dialogs (Options, About) tell the window manager their size is fixed (the smallest
 #    and largest sizes of WM_NORMAL_HINTS are theirs) and that they cannot be maximised (no maximising
 #    function in _MOTIF_WM_HINTS).
+# 5. The sizable windows tell the window manager their limits (WM_NORMAL_HINTS): the error log at least
+#    400x200, the command-line window at least 500x150, File properties at least 560x620 and at most 940
+#    wide (no largest height: 32767); the progress window at least 600 wide and of its own height, which
+#    no maximising changes either.
+# 6. A dialog the window manager minimised (Options) comes back with the key that shows it (F12).
+# 7. A dialog shown again shows where it was: Options, closed by Esc and at once opened again by F12
+#    (before the window manager is done with its closing), ten times, shows at one place each time.
 # The window's state is read from the settings the program saves when it closes. Keys are typed only once
 # the window manager has let go of the keyboard (KEYBOARD_FREE, tw_keyboard_free, tells): keys typed while
 # it still holds it go to it, never to the program.
@@ -238,17 +246,113 @@ fixed_dialogs() {
     stop_program
 }
 
+# 5. The sizable windows' limits.
+# size_limits W "MIN" "MAX" WHAT: W's WM_NORMAL_HINTS give the smallest size MIN and the largest MAX (as
+# xprop prints them: "560 by 620").
+size_limits() {
+    size_hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+    min=$(printf '%s\n' "$size_hints" | sed -n 's/.*program specified minimum size: *\([0-9]* by [0-9]*\).*/\1/p')
+    max=$(printf '%s\n' "$size_hints" | sed -n 's/.*program specified maximum size: *\([0-9]* by [0-9]*\).*/\1/p')
+    [ "$min" = "$2" ] && [ "$max" = "$3" ] ||
+        fail "$4 tells the window manager the sizes ${min:-none} to ${max:-none}, not $2 to $3: $size_hints"
+}
+# KEY opens a sizable window (WHAT) with the limits MIN to MAX; Esc closes it.
+sized_window() {
+    activate
+    xdotool key "$1"
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "$1 opened no window ($4)"
+    size_limits "$dialog" "$2" "$3" "$4"
+    xdotool key Escape
+    wait_until "Esc closes $4" gone "$dialog"
+}
+sized_limits() {
+    settings 150 120 900 640
+    # A file in the list, which File properties and the command line are of; its conversion waits for
+    # the word "go" (a file; or the end of the test), its progress window shown meanwhile.
+    ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -c:a libopus "$dir/tone.webm"
+    cat >"$dir/encoder" <<EOF
+#!/bin/sh
+case " \$* " in *" -y "*) until [ -e "$dir/go" ] || [ ! -d "$dir" ]; do sleep 0.05; done ;; esac
+exec ffmpeg "\$@"
+EOF
+    chmod +x "$dir/encoder"
+    start_main_window "$prog" -FFMPEG="$dir/encoder" "$dir/tone.webm"
+    sized_window F11 "400 by 200" "32767 by 32767" "the error log"
+    sized_window F2 "500 by 150" "32767 by 32767" "the command-line window"
+    sized_window F10 "560 by 620" "940 by 32767" "File properties"
+    # The progress window keeps its height, and so is no window to maximise.
+    activate
+    xdotool key ctrl+e
+    progress=$(other_window)
+    [ -n "$progress" ] || fail "Ctrl+E showed no progress window"
+    place "$progress"
+    size_limits "$progress" "600 by $HEIGHT" "32767 by $HEIGHT" "the progress window"
+    not_maximisable "$progress" "the progress window"
+    : >"$dir/go"
+    stop_program
+}
+
+# 6. Options minimised by the window manager, then F12.
+iconic() { [ "$(wm_state "$1")" = Iconic ]; }
+normal_shown() { [ "$(wm_state "$1")" = Normal ] && shows "$1"; }
+dialog_minimised() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    activate
+    xdotool key F12
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "F12 opened no window (Options)"
+    xdotool windowminimize "$dialog"
+    wait_until "the window manager minimises Options" iconic "$dialog"
+    activate
+    xdotool key F12
+    wait_until "F12 shows the minimised Options again" normal_shown "$dialog"
+    stop_program
+}
+
+# 7. Options closed and at once opened again, ten times.
+# The window's frame: its parent, the root window once the window manager let it go.
+frame_of() { xwininfo -tree -id "$1" 2>/dev/null | sed -n 's/.*Parent window id: *\(0x[0-9a-f]*\).*/\1/p'; }
+# W shows in a frame other than FRAME: the window manager took it up anew.
+framed_anew() {
+    frame=$(frame_of "$1")
+    [ -n "$frame" ] && [ "$frame" != "$2" ] && [ "$frame" != "$root" ] && normal_shown "$1"
+}
+dialog_reopened() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    root=$(xwininfo -root | sed -n 's/.*Window id: *\(0x[0-9a-f]*\).*/\1/p')
+    activate
+    xdotool key F12
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "F12 opened no window (Options)"
+    wait_until "the window manager frames Options" framed_anew "$dialog" ""
+    place "$dialog"
+    first="$X $Y"
+    for round in 2 3 4 5 6 7 8 9 10; do
+        was=$(frame_of "$dialog")
+        focus "$dialog"
+        xdotool key Escape
+        xdotool key F12
+        wait_until "F12 right after Esc shows Options again, opening $round" framed_anew "$dialog" "$was"
+        place "$dialog"
+        [ "$X $Y" = "$first" ] || fail "Options shows at $X,$Y at opening $round, first at $first"
+    done
+    stop_program
+}
+
 mkdir "$dir/prog"
 ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
 # icewm with the tray in its task bar.
 if [ "${TW_WM:-openbox}" = icewm ]; then start_icewm 1; else start_wm; fi
 work_bottom=$(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + $5}')
 failed=""
-for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs; do
-    case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs} " in *" $part "*) ;; *) continue ;; esac
+for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits dialog_minimised dialog_reopened; do
+    case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits} " in *" $part "*) ;; *) continue ;; esac
     # Each part in a shell of its own: a part that fails ends there, and the program with it.
     # It waits for the program's end: a program stopped late saves its settings over the next part's.
     if (trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT; $part); then echo "held: $part"; else failed="$failed $part"; fi
 done
 [ -z "$failed" ] || { echo "FAIL under ${TW_WM:-openbox}:$failed"; exit 1; }
-echo "desktop takes under ${TW_WM:-openbox}: the tray trip after its maximising, a shortcut after its Alt+F10, no hint over a modal dialog, fixed dialogs"
+echo "desktop takes under ${TW_WM:-openbox}:${TW_PARTS:- tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits}"

@@ -3,7 +3,8 @@
 # its own), by real X input, run under xvfb-run. Such a host shows the menu a program gives it and never
 # asks the program for one: Ctrl+Shift+M hides the window and the panel shows the program's icon; a right
 # click on the icon opens the program's menu (not the panel's own): its first item brings the window
-# back; hidden again, the menu's last item (Exit) ends the program.
+# back; hidden again, the menu's last item (Exit) ends the program. The item's title (which hosts list
+# items by) is the program's name.
 # Usage: tray-statusnotifier.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -88,8 +89,21 @@ click_item() {
     xdotool click 1
 }
 
+# The Title of the program's item: its registered name is its bus name and the path after it, or its
+# bus name alone (the path is then the usual one).
+item_title() {
+    item=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:RegisteredStatusNotifierItems | sed -n 's/.*string "\(.*\)"/\1/p' | head -1)
+    case $item in */*) service=${item%%/*} path=/${item#*/} ;; *) service=$item path=/StatusNotifierItem ;; esac
+    dbus-send --session --print-reply --dest="$service" "$path" org.freedesktop.DBus.Properties.Get \
+        string:org.kde.StatusNotifierItem string:Title | sed -n 's/.*string "\(.*\)"/\1/p'
+}
+
 start_main_window "$exe"
 hide_to_tray
+title=$(item_title)
+[ "$title" = Tunewright ] || fail "the tray item's title is \"$title\", not the program's name"
 open_menu
 click_item 14
 wait_until "the menu's first item (Show main window) brings the window back" shows "$win"
@@ -98,4 +112,4 @@ open_menu
 click_item -14
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 wait_until "the menu's last item (Exit) ends the program" ended
-echo "tray under a StatusNotifier host: the program's menu on a right click, Show main window and Exit"
+echo "tray under a StatusNotifier host: the item's title, the program's menu on a right click, Show main window and Exit"

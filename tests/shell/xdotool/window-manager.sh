@@ -1,8 +1,9 @@
 # Sourced by the xdotool scripts that need a window manager (stacking, iconic windows, the tray's
 # docking, frames): start_wm runs the window manager TW_WM names (openbox, the default, or icewm, with
 # its task bar and no tray of its own; fluxbox, with its toolbar's tray; xfwm4, with xfce4-panel and its
-# StatusNotifier tray) on the display and waits until it manages the screen; wm is its pid (for xfwm4,
-# every pid to stop). start_openbox, start_icewm, start_fluxbox and start_xfce start the one each.
+# StatusNotifier tray; kwin; marco) on the display and waits until it manages the screen; wm is its pid
+# (for xfwm4, kwin and marco, every pid to stop). start_openbox, start_icewm, start_fluxbox, start_xfce,
+# start_kwin and start_marco start the one each.
 # stacked_above A B says whether the window manager stacks window A above window B (both decimal ids,
 # as xdotool gives them); transient_for W prints the window W is transient for (decimal, empty for
 # none); wm_state W prints W's WM_STATE (Normal, Iconic; empty when withdrawn).
@@ -106,12 +107,35 @@ start_xfce() {
     wait_until "xfce4-panel is out of the work area" work_area_reserved
     wait_until "xfce4-panel's Status Tray is a StatusNotifier host" status_notifier_host
 }
+# KWin (with its default decoration, Breeze) and marco, each in a D-Bus session of its own and with
+# settings of its own (KWin writes its settings where XDG_CONFIG_HOME says); KWin without compositing,
+# which a virtual screen gains nothing from. wm holds the window manager and the bus.
+start_in_session() {
+    config=$(mktemp -d)
+    eval "$(XDG_CONFIG_HOME="$config" dbus-launch --sh-syntax)"
+    export DBUS_SESSION_BUS_ADDRESS
+    XDG_CONFIG_HOME="$config" "$@" >/dev/null 2>&1 &
+    wm="$! $DBUS_SESSION_BUS_PID"
+    wait_until "$1 manages the screen" wm_running
+}
+start_kwin() { KWIN_COMPOSE=N start_in_session kwin_x11; }
+start_marco() {
+    start_in_session marco --no-composite --sm-disable
+    # TW_MATE_PANEL=1: with mate-panel, whose panels take the screen's top and bottom.
+    if [ -n "${TW_MATE_PANEL:-}" ]; then
+        XDG_CONFIG_HOME="$config" mate-panel >/dev/null 2>&1 &
+        wm="$wm $!"
+        wait_until "mate-panel is out of the work area" work_area_reserved
+    fi
+}
 start_wm() {
     case ${TW_WM:-openbox} in
     openbox) start_openbox ;;
     icewm) start_icewm ;;
     fluxbox) start_fluxbox ;;
     xfwm4) start_xfce ;;
+    kwin) start_kwin ;;
+    marco) start_marco ;;
     *) echo "FAIL: no window manager named ${TW_WM}"; exit 1 ;;
     esac
 }
