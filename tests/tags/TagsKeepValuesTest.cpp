@@ -225,7 +225,8 @@ TEST_P(TagsKeepValuesUnchanged, SaveLeavesWhatThePeersRead)
     EXPECT_EQ(Text(MutagenFrames(file)), Text(frames));
     // ffprobe may read more than before (a frame it could not name, now upgraded), never less
     const QJsonObject reprobed = FfprobeTags(file);
-    for (auto it = probed.begin(); it != probed.end(); ++it) EXPECT_EQ(reprobed[it.key()], it.value()) << Text(reprobed);
+    for (auto it = probed.begin(); it != probed.end(); ++it)
+        EXPECT_EQ(reprobed[it.key()].toString().toStdString(), it.value().toString().toStdString()) << it.key().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TagsKeepValuesUnchanged, ::testing::Values(
@@ -244,6 +245,22 @@ INSTANTIATE_TEST_SUITE_P(Files, TagsKeepValuesUnchanged, ::testing::Values(
                    {{u"GENRE"_s, u"Electronic Drum & Bass"_s}, {u"TRACKNUMBER"_s, u"102"_s}, {u"DISCNUMBER"_s, u"3"_s}}},
     TUnchangedCase{"FfmpegUserTexts", nullptr, {{u"USLT"_s, u"line one\nline two"_s}, {u"RECORDINGDATE"_s, u"2019-04-23"_s}}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A padded three-letter frame of no newer form, which no peer names, goes back byte for byte; the ones
+// upgraded are written under their new IDs only.
+TEST_F(TagsKeepValues, PaddedShortIDWithoutUpgradeIsKept)
+{
+    const QString file = Tagged(u"f.mp3"_s, PaddedShortIDs);
+    tags::TTags front;
+    ASSERT_EQ(front.LoadFromFile(file), tags::trcSuccess);
+    front.SetTag(u"TITLE"_s, u"New"_s);
+    ASSERT_EQ(front.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    EXPECT_TRUE(bytes.contains(QByteArray("XYZ\0\0\0\0\2\0\0\1\2", 12)));
+    EXPECT_FALSE(bytes.contains(QByteArray("TP1\0", 4)));
+}
 
 TEST_F(TagsKeepValues, FrontSeesEveryGenreOfTheFrame)
 {

@@ -102,7 +102,7 @@ TEST_P(TagsWAVTitled, KeepsWhatItDoesNotChangeOrEveryByte)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray after = in.readAll();
     if (result != tags::trcSuccess) {
-        EXPECT_EQ(after, before) << "refused with " << result << " yet changed";
+        EXPECT_TRUE(after == before) << "refused with " << result << " yet changed";
         return;
     }
     run = testing_support::RunProgram(Python, {u"-c"_s, uR"(
