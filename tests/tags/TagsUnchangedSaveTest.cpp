@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -87,30 +89,24 @@ if not ok: print({k: v for k, v in (f.tags or {}).items() if k != "covr"}, probe
 sys.exit(0 if ok else 1)
 )PY";
 
+// The files are made once for the suite; without a peer every test skips.
 class UnchangedSave : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!testing_support::MissingTool(Python, u"import mutagen"_s).isEmpty() || testing_support::FfmpegPath().isEmpty() ||
-            !testing_support::MissingTool(u"metaflac"_s).isEmpty() || !testing_support::MissingTool(u"vorbiscomment"_s).isEmpty())
-            return;
-        Dir = new testing_support::TempDir;
-        Made = new testing_support::TRunResult(testing_support::RunProgram(Python, {u"-c"_s, QString::fromUtf8(MakeFiles), Dir->QPath()}));
+        const bool peers = testing_support::MissingTool(Python, u"import mutagen"_s).isEmpty() && !testing_support::FfmpegPath().isEmpty() &&
+                           testing_support::MissingTool(u"metaflac"_s).isEmpty() && testing_support::MissingTool(u"vorbiscomment"_s).isEmpty();
+        if (!peers) return;
+        Dir = std::make_unique<testing_support::TempDir>();
+        Made = std::make_unique<testing_support::TRunResult>(
+            testing_support::RunProgram(Python, {u"-c"_s, QString::fromUtf8(MakeFiles), Dir->QPath()}));
     }
-
-    static void TearDownTestSuite()
-    {
-        delete Made;
-        Made = nullptr;
-        delete Dir;
-        Dir = nullptr;
-    }
+    static void TearDownTestSuite() { Made.reset(), Dir.reset(); }
 
     void SetUp() override
     {
+        for (const QString& tool : {u"metaflac"_s, u"vorbiscomment"_s}) TW_REQUIRE_TOOL(tool);
         TW_REQUIRE_TOOL(Python, u"import mutagen"_s);
-        TW_REQUIRE_TOOL(u"metaflac"_s);
-        TW_REQUIRE_TOOL(u"vorbiscomment"_s);
         TW_REQUIRE_FIXTURES();
         ASSERT_TRUE(Made && Made->Ok()) << (Made ? Made->Describe() : std::string());
     }
@@ -140,12 +136,9 @@ protected:
         EXPECT_EQ(tagtest::DecodedAudioMd5(file), audio) << Name.toStdString();
     }
 
-    static testing_support::TempDir* Dir;
-    static testing_support::TRunResult* Made;
+    static inline std::unique_ptr<testing_support::TempDir> Dir;
+    static inline std::unique_ptr<testing_support::TRunResult> Made;
 };
-
-testing_support::TempDir* UnchangedSave::Dir = nullptr;
-testing_support::TRunResult* UnchangedSave::Made = nullptr;
 
 struct TKeptCase {
     const char* File;
