@@ -302,6 +302,22 @@ TEST_F(TagsKeepValues, ChangeTouchesOnlyTheFrameOfTheEntry)
     EXPECT_EQ(Text(MutagenFrames(file)), Text(expected));
 }
 
+// Of repeated artist frames, the second made the same as the first: the frames are written again with
+// the one value left.
+TEST_F(TagsKeepValues, RepeatedFramesMadeAlikeKeepOneValue)
+{
+    const QString file = Tagged(u"f.mp3"_s, RepeatedFrames);
+    tags::TTags front;
+    ASSERT_EQ(front.LoadFromFile(file), tags::trcSuccess);
+    bool changed = false;
+    for (const auto& entry : front.Tags)
+        if (entry->Value == u"Art Y"_s) entry->Value = u"Art X"_s, changed = true;
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(front.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
+    const QJsonObject frames = MutagenFrames(file);
+    EXPECT_EQ(frames[u"TPE1"_s].toArray().at(2).toVariant().toStringList(), QStringList{u"Art X"_s}) << Text(frames);
+}
+
 struct TNewTagCase {
     const char* Name;
     const char* Script;   // what the file had, or null for none
