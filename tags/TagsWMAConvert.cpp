@@ -5,6 +5,8 @@
 
 #include "rtl/SysUtils.h"
 
+#include <tuple>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tags {
@@ -152,9 +154,12 @@ int TTags::SaveWMATag(const String& AFileName)
     // or gone with their entries.
     QHash<String, String> userTexts;   // upper-cased -> as the file names it
     QHash<String, WMT_ATTR_DATATYPE> numbers;   // upper-cased -> the number type the file held it in
+    QHash<String, std::pair<uint16_t, uint16_t>> places;   // upper-cased -> the stream and language it was of
     const QSet<String> attributes = AttributeNames(tag);
     for (const auto& frame : tag.Frames) {
         if (IsUserText(*frame, attributes)) userTexts.insert(rtl::UpperCase(frame->Name), frame->Name);
+        if (frame->StreamNumber != 0 || frame->Language != 0)
+            places.insert(rtl::UpperCase(frame->Name), {frame->StreamNumber, frame->Language});
         if (frame->Format == WMT_TYPE_DWORD || frame->Format == WMT_TYPE_QWORD || frame->Format == WMT_TYPE_WORD)
             numbers.insert(rtl::UpperCase(frame->Name), frame->Format);
     }
@@ -204,6 +209,8 @@ int TTags::SaveWMATag(const String& AFileName)
         if (attribute.isEmpty() || unchanged.contains(rtl::UpperCase(attribute))) continue;
         TWMATagFrame* frame = tag.AddFrame(attribute);
         if (!frame) continue;
+        // a changed value stays of the stream and language its attribute was of
+        std::tie(frame->StreamNumber, frame->Language) = places.value(rtl::UpperCase(attribute));
         if (IsNameValueListKey(entry.Name)) {
             rtl::TStringList list;
             list.SetText(entry.Value);
