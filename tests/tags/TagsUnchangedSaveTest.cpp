@@ -43,16 +43,17 @@ for name, tags in (("totals", totals), ("repeated", repeated)):
     cmd = ["vorbiscomment", "-w"]
     for t in tags: cmd += ["-t", t]
     subprocess.run(cmd + [p(name + ".ogg")], check=True)
-# MP4: a BMP and a GIF picture under their own data types
+# MP4: a BMP and a GIF picture under their own data types, and a WebP under none (0)
 ff("bmp.bmp", "-f", "lavfi", "-i", "color=red:s=4x4", "-frames:v", "1")
 ff("gif.gif", "-f", "lavfi", "-i", "color=blue:s=4x4", "-frames:v", "1")
+ff("webp.webp", "-f", "lavfi", "-i", "color=green:s=4x4", "-frames:v", "1")
 ff("covers.m4a", *sine, "-c:a", "aac")
 f = mp4.MP4(p("covers.m4a"))
-f["covr"] = [mp4.MP4Cover(open(p(n), "rb").read()) for n in ("bmp.bmp", "gif.gif")]
+f["covr"] = [mp4.MP4Cover(open(p(n), "rb").read()) for n in ("bmp.bmp", "gif.gif", "webp.webp")]
 f.save()
 b = bytearray(open(p("covers.m4a"), "rb").read())
 at = b.find(b"covr") + 4
-for kind in (27, 12):
+for kind in (27, 12, 0):
     assert b[at + 4:at + 8] == b"data"
     b[at + 8:at + 12] = struct.pack(">I", kind)
     at += struct.unpack(">I", b[at:at + 4])[0]
@@ -192,7 +193,7 @@ TEST_P(MP4Atoms, KeepWhatOtherWritersStoredOnAnUnchangedSave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MP4Atoms, ::testing::Values(
-    TKeptCase{"covers.m4a", "covr_types() == [27, 12] and 'bmp' in codecs and "
+    TKeptCase{"covers.m4a", "covr_types() == [27, 12, 0] and 'bmp' in codecs and "
                             "'mjpeg' not in codecs", ""},
     TKeptCase{"numbers.m4a", "f['tmpo'] == [99999] and f['hdvd'] == [2] and probe.get('hd_video') == '2'", "BPM=99999|HDVIDEO=2"},
     TKeptCase{"texts.m4a", "f['\\xa9cpy'] == ['Copy Text'] and f['\\xa9ope'] == ['Orig Artist'] and "
