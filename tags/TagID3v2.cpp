@@ -586,6 +586,10 @@ bool TID3v2Tag::ReadFrame(rtl::TStream& Stream)
     if (!ValidFrameIDv22(id)) return false;
     const int index = AddFrame(id);
     ReadFrameBody(Stream, index);
+    // Some writers put a three-letter ID of the old version behind a zero ("TP1\0"): read as its upgrade,
+    // and one of no upgrade is kept as it came.
+    if (MajorVersion != 2 && id[3] == 0 && !FrameIDMatchesText(id, "PIC") && !ConvertV22FrameID(index))
+        Frames[size_t(index)]->KeepsShortID = true;
     return !FError;
 }
 

@@ -138,6 +138,7 @@ public:
     uint8_t EncryptionMethod = 0;
     uint32_t DataLengthIndicatorValue = 0;
     bool AlreadyParsed = false;
+    bool KeepsShortID = false;   // a three-letter ID behind a zero that has no four-letter form: written so
 };
 
 class TID3v2Tag {

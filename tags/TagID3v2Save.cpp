@@ -50,7 +50,7 @@ int64_t ReadExistingTagSize(rtl::TStream& Stream)
 bool TID3v2Tag::WritesFrame(int FrameIndex) const
 {
     const TID3v2Frame& f = *Frames[FrameIndex];
-    return ValidFrameID(f.ID) && f.Stream->Size() > 0;
+    return (ValidFrameID(f.ID) || (f.KeepsShortID && ValidFrameIDv22(f.ID))) && f.Stream->Size() > 0;
 }
 
 uint32_t TID3v2Tag::FullFrameSize(int FrameIndex) const
@@ -77,8 +77,8 @@ int64_t TID3v2Tag::CalculateTagSize(int64_t _PaddingSize) const
 int64_t TID3v2Tag::CalculateTotalFramesSize() const
 {
     int64_t size = 0;
-    for (const auto& f : Frames)
-        if (ValidFrameID(f->ID)) size += f->Stream->Size();
+    for (int i = 0; i < FrameCount(); ++i)
+        if (WritesFrame(i)) size += Frames[size_t(i)]->Stream->Size();
     return size;
 }
 

@@ -38,9 +38,11 @@ constexpr int MP4TAGLIBRARY_ERROR = 0xFFFF;
 // Data type codes of a data part.
 constexpr uint32_t MP4DataInteger = 0;
 constexpr uint32_t MP4DataText = 1;
+constexpr uint32_t MP4DataGIF = 12;
 constexpr uint32_t MP4DataJPEG = 13;
 constexpr uint32_t MP4DataPNG = 14;
 constexpr uint32_t MP4DataBEInteger = 21;
+constexpr uint32_t MP4DataBMP = 27;
 
 using TAtomName = std::array<uint8_t, 4>;
 

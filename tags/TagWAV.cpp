@@ -872,6 +872,17 @@ const uint8_t EmptyForm[12] = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E
 
 } // namespace
 
+bool WAVTagsWritable(const String& FileName)
+{
+    try {
+        rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+        TForm form;
+        return CheckLayout(file, form);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 int TWAVTag::SaveToFile(const String& AFileName)
 {
     try {

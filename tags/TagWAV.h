@@ -221,5 +221,8 @@ private:
 };
 
 int StripWAVTagsFromFile(const String& FileName);
+// Whether the file is a form whose tag chunks the writer can rewrite (a form behind another tag, or one
+// whose chunks run past the end, is refused by it).
+bool WAVTagsWritable(const String& FileName);
 
 } // namespace tags

@@ -760,12 +760,13 @@ void TTags::DeleteFromFormats(const TDeletedEntries& Entries)
         DeleteFirstItemsWhere(v2.Frames, Entries.Plain, [&id](const TID3v2Frame& F) { return SameFrameID(F.ID, id); });
     }
 
-    // MP4: for each entry the first atom of the name's ID and the first free-form atom of the name.
+    // MP4: for each entry the first atom of the name's ID, or of another ID read as the name ("\u00A9cpy"
+    // for a copyright), and the first free-form atom of the name.
     const String atom = TagNameToMP4Atom(upper);
-    if (!atom.isEmpty()) {
-        const TAtomName atomName = AtomNameFromText(atom);
-        DeleteFirstItemsWhere(MP4Tag->Atoms, Entries.Count, [&atomName](const TMP4Atom& A) { return A.ID == atomName; });
-    }
+    const TAtomName atomName = AtomNameFromText(atom);
+    DeleteFirstItemsWhere(MP4Tag->Atoms, Entries.Count, [&](const TMP4Atom& A) {
+        return (!atom.isEmpty() && A.ID == atomName) || MP4AtomToTagName(AtomNameToText(A.ID)) == upper;
+    });
     const TAtomName freeForm = AtomNameFromText(u"----"_s);
     DeleteFirstItemsWhere(MP4Tag->Atoms, Entries.Count, [&freeForm, &name](const TMP4Atom& A) {
         return A.ID == freeForm && A.name.GetAsText().compare(name, Qt::CaseInsensitive) == 0 &&

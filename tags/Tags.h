@@ -29,6 +29,7 @@ class TWAVTag;
 class TWMATag;
 class TWAVPackfile;
 class TMPEGplus;
+struct TTotalNames;
 class TTags;
 
 enum TTagType {
@@ -306,6 +307,7 @@ private:
     template <class TItems, class TIsText> QSet<String> ClearEntriesOfItems(const TItems& Items, TIsText IsText);
     template <class TItem> void AddEntriesOfItem(TItem& Item, const QSet<String>& TextItemNames);
     template <class TItems, class TAddItem> void WriteEntriesAsItems(TItems& Items, TAddItem AddItem);
+    template <class TItems> bool KeepsTotalItems(const TItems& Items, const TTotalNames& Names) const;
 };
 
 // The name rule of the front: both empty, or equal with ASCII letters folded.

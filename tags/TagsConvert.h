@@ -140,6 +140,21 @@ template <class TItems> void DeleteItemsNamed(TItems& Items, const QSet<String>&
     DeleteItemsWhere(Items, [&UpperNames](const auto& Item) { return UpperNames.contains(rtl::UpperCase(Item.Name)); });
 }
 
+// Whether the entries of a total hold, in order, the values loading read from the items: those under the
+// front's name where the tag has any, else those under the other name.
+template <class TItems> bool TTags::KeepsTotalItems(const TItems& Items, const TTotalNames& Names) const
+{
+    QStringList front, other, entries;
+    for (const auto& item : Items) {
+        if (SameTagName(item->Name, Names.FrontName())) front << item->GetAsText();
+        else if (SameTagName(item->Name, Names.OtherName())) other << item->GetAsText();
+    }
+    if (front.isEmpty() && other.isEmpty()) return false;
+    for (const auto& entry : Tags)
+        if (TotalNamesOf(entry->Name) == &Names) entries << entry->Value;
+    return entries == (front.isEmpty() ? other : front);
+}
+
 // Items named like an entry go; then every entry becomes one new item (AddItem(Name) gives it). A
 // "TRACK" entry yields to a "TRACKNUMBER" one. A total is written once, under the name the tag held it
 // under, else the front's. Every step is one walk, so that thousands of values of one name cost no
@@ -173,11 +188,19 @@ template <class TItems, class TAddItem> void TTags::WriteEntriesAsItems(TItems& 
             TrackTotalOf(*this) != joinedText.mid(slash + 1))
             joinedName.clear();
     }
-    const QSet<String> replaced = ItemNamesReplacedBy(Tags);
+    QSet<String> replaced = ItemNamesReplacedBy(Tags);
     const bool hasTrackNumber = replaced.contains(QStringLiteral("TRACKNUMBER"));
+    bool totalWritten[std::size(TotalNames)] = {!joinedName.isEmpty() && !totalItem};
+    // A total whose entries still read as loading made them from the items (both names, several values)
+    // keeps those items as they are.
+    for (size_t t = 0; t < std::size(TotalNames); ++t) {
+        if (!KeepsTotalItems(Items, TotalNames[t])) continue;
+        totalWritten[t] = true;
+        replaced.remove(TotalNames[t].FrontName());
+        replaced.remove(TotalNames[t].OtherName());
+    }
     DeleteItemsNamed(Items, replaced);
 
-    bool totalWritten[std::size(TotalNames)] = {!joinedName.isEmpty() && !totalItem};
     for (const auto& entry : Tags) {
         // An empty value clears the field: it gives no item.
         if ((hasTrackNumber && SameTagName(entry->Name, QStringLiteral("TRACK"))) || entry->Value.isEmpty()) continue;

@@ -113,6 +113,42 @@ bool HoldsDataReadAs(const TMP4Tag& Tag, const String& Name, const String& Value
     return atom && !atom->Datas.empty() && atom->Datas.front()->DataType != MP4DataText && atom->GetAsText() == Value;
 }
 
+// The atom an entry goes back into: the one its name is written as, unless the tag holds none of that ID
+// but one read as the name ("\u00A9cpy" for a copyright, where no "cprt" is).
+String AtomOf(const TMP4Tag& Tag, const String& UpperName)
+{
+    const String atom = TagNameToMP4Atom(UpperName);
+    if (!atom.isEmpty() && Tag.FindAtom(AtomNameFromText(atom))) return atom;
+    for (const auto& held : Tag.Atoms)
+        if (const String id = AtomNameToText(held->ID); MP4AtomToTagName(id) == UpperName) return id;
+    return atom;
+}
+
+// Whether the atom holds a number or flag that reads as Value: one left as it was loaded keeps its
+// width and value (a four-byte tempo, an HD flag of 2).
+bool NumberReadsAs(const TMP4Tag& Tag, const TAtomName& ID, const String& Value)
+{
+    const TMP4Atom* atom = Tag.FindAtom(ID);
+    return atom && !atom->Datas.empty() && atom->GetAsText() == Value;
+}
+
+// The data type of a picture, which readers go by to decode it: its format's where its bytes tell one,
+// else the one it was loaded with while its bytes are the same, else JPEG's.
+uint32_t PictureDataType(const std::vector<std::pair<QByteArray, uint32_t>>& Loaded, const QByteArray& Picture,
+                         TTagPictureFormat Format)
+{
+    switch (Format) {
+    case tpfJPEG: return MP4DataJPEG;
+    case tpfPNG: return MP4DataPNG;
+    case tpfBMP: return MP4DataBMP;
+    case tpfGIF: return MP4DataGIF;
+    default: break;
+    }
+    for (const auto& [bytes, type] : Loaded)
+        if (bytes == Picture) return type;
+    return MP4DataJPEG;
+}
+
 } // namespace
 
 void TTags::LoadMP4Tags()
@@ -216,7 +252,7 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
     for (int i = 0; i < count; ++i) {
         const TTag& entry = *Tags[size_t(i)];
         const String upper = entry.Name.toUpper();
-        const String atom = TagNameToMP4Atom(upper);
+        const String atom = AtomOf(tag, upper);
         const TAtomName id = AtomNameFromText(atom);
         const String& value = entry.Value;
         uint16_t n = 0, total = 0;
@@ -241,6 +277,8 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
             tag.SetDisc(n, total);
         } else if (upper == u"PURCHASECOUNTRY"_s) {
             tag.SetPurchaseCountry(value);
+        } else if (HoldsNumber(atom) && NumberReadsAs(tag, id, value)) {
+            continue;
         } else if (atom == u"pgap"_s || atom == u"cpil"_s || atom == u"hdvd"_s || atom == u"pcst"_s) {
             tag.SetBool(id, value != u"0"_s);
         } else if (atom == u"tmpo"_s) {
@@ -283,16 +321,23 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
     }
 
     const TAtomName covr = AtomNameFromText(u"covr"_s);
-    if (const TMP4Atom* old = tag.FindAtom(covr)) tag.DeleteAtom(old->GetIndex());
+    std::vector<std::pair<QByteArray, uint32_t>> loadedPictures;
+    if (const TMP4Atom* old = tag.FindAtom(covr)) {
+        for (const auto& data : old->Datas)
+            loadedPictures.emplace_back(QByteArray(static_cast<const char*>(data->Data.Memory()), qsizetype(data->Data.Size())),
+                                        data->DataType);
+        tag.DeleteAtom(old->GetIndex());
+    }
     for (const auto& cover : CoverArts) {
         cover->Stream->SetPosition(0);
         TMP4Atom* atom = tag.FindAtom(covr);
         if (!atom) atom = tag.AddAtom(covr);
         TMP4AtomData* data = atom->AddData();
-        // The type tells readers how to show the picture: PNG has its own.
-        data->DataType = PictureStreamType(cover->Stream.get()) == tpfPNG ? MP4DataPNG : MP4DataJPEG;
+        const TTagPictureFormat format = PictureStreamType(cover->Stream.get());
         cover->Stream->SetPosition(0);
         data->Data.CopyFrom(*cover->Stream, cover->Stream->Size());
+        data->DataType = PictureDataType(loadedPictures,
+            QByteArray(static_cast<const char*>(data->Data.Memory()), qsizetype(data->Data.Size())), format);
         data->Data.SetPosition(0);
         cover->Stream->SetPosition(0);
     }

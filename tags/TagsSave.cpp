@@ -202,8 +202,12 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             if (!wavTagsFound) wavTagsFound = HasWAVTagChunks(AFileName);
             return *wavTagsFound;
         };
-        // 1: the file that was loaded gets every format it had, so its fields stay in step.
-        if (loadedFile) {
+        // 1: the file that was loaded gets every format it had, so its fields stay in step. One whose
+        // WAV tags that writer would refuse is refused before any other format is written.
+        if (loadedFile && WAVTag->Loaded && wavTags() && !WAVTagsWritable(AFileName)) {
+            called = written = true;
+            result = MapWAVResult(WAVTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT);
+        } else if (loadedFile) {
             const std::pair<TTagType, bool> loaded[] = {
                 {ttAPEv2, APEv2Tag->Loaded}, {ttFlac, FlacTag->Loaded}, {ttID3v1, ID3v1Tag->Loaded},
                 {ttID3v2, ID3v2Tag->Loaded}, {ttMP4, MP4Tag->FLoaded}, {ttOpusVorbis, OggVorbisAndOpusTag->Loaded},
@@ -559,18 +563,35 @@ void TTags::WriteYear(TID3v2Tag& Tag, const QStringList& Years) const
 
 namespace {
 
-// Whether the tag holds one frame of the ID, a text frame with exactly these values.
+// Whether the text frames of the ID read as exactly these values, as loading reads them: every frame's
+// values in order, each once (in any letter case), genre numbers as their names.
 bool SameTextFrame(TID3v2Tag& Tag, const String& FrameID, const rtl::TStrings& Values)
 {
-    const int at = Tag.FrameExists(FrameID);
-    if (at < 0 || ID3v2FrameKind(StringToFrameID(FrameID)) != fkText) return false;
-    for (int i = at + 1; i < Tag.FrameCount(); ++i)
-        if (SameFrameID(Tag.Frames[size_t(i)]->ID, StringToFrameID(FrameID))) return false;
+    const TFrameID id = StringToFrameID(FrameID);
+    if (ID3v2FrameKind(id) != fkText) return false;
+    const bool genre = FrameID == u"TCON"_s;
+    QStringList read;
+    QSet<String> seen;
     rtl::TStringList held;
-    if (!Tag.GetUnicodeTextMultiple(at, held) || held.Count() != Values.Count()) return false;
-    for (int i = 0; i < held.Count(); ++i)
-        if (held.Strings(i) != Values.Strings(i)) return false;
+    for (int i = 0; i < Tag.FrameCount(); ++i) {
+        if (!SameFrameID(Tag.Frames[size_t(i)]->ID, id)) continue;
+        if (!Tag.GetUnicodeTextMultiple(i, held)) held.Add(String());
+        for (int v = 0; v < held.Count(); ++v) {
+            const String value = genre ? DecodeID3v2Genre(held[v]) : held[v];
+            if (InsertNew(seen, rtl::UpperCase(value))) read << value;
+        }
+    }
+    if (read.isEmpty() || read.size() != Values.Count()) return false;
+    for (int i = 0; i < Values.Count(); ++i)
+        if (read[i] != Values.Strings(i)) return false;
     return true;
+}
+
+// Whether the first frame of the ID holds this text: the number the front and other readers take.
+bool SameFirstText(TID3v2Tag& Tag, const String& FrameID, const String& Text)
+{
+    const int at = Tag.FrameExists(FrameID);
+    return at >= 0 && Tag.GetUnicodeText(at) == Text;
 }
 
 // Whether the user text frame holds exactly these values (the front reads no blank one).
@@ -624,15 +645,29 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
         if (total.isEmpty()) total = GetTag(AltTotal);
         return total.isEmpty() ? Entry.Value : Entry.Value + u'/' + total;
     };
+    // A user text named like the number ("tracknumber") stays a user text beside the standard frame.
     auto isTrack = [](const TTag& Entry) {
-        return SameTagName(Entry.Name, u"TRACKNUMBER"_s) || SameTagName(Entry.Name, u"TRACK"_s);
+        return Entry.ExtTagType != ettTXXX && (SameTagName(Entry.Name, u"TRACKNUMBER"_s) || SameTagName(Entry.Name, u"TRACK"_s));
     };
     auto isDisc = [](const TTag& Entry) {
-        return SameTagName(Entry.Name, u"DISCNUMBER"_s) || SameTagName(Entry.Name, u"DISC"_s);
+        return Entry.ExtTagType != ettTXXX && (SameTagName(Entry.Name, u"DISCNUMBER"_s) || SameTagName(Entry.Name, u"DISC"_s));
     };
+    // Of repeated numbers the first is the one readers take and GetTag gives ("TRACKNUMBER" before
+    // "TRACK"): it alone is written, and frames that already hold it stay as they are.
+    auto firstOf = [this](const String& Name, const String& OldName) -> const TTag* {
+        for (const String& name : {Name, OldName}) {
+            const auto at = std::find_if(Tags.begin(), Tags.end(), [&name](const auto& Entry) {
+                return Entry->ExtTagType != ettTXXX && SameTagName(Entry->Name, name);
+            });
+            if (at != Tags.end()) return at->get();
+        }
+        return nullptr;
+    };
+    const TTag* const firstTrack = firstOf(u"TRACKNUMBER"_s, u"TRACK"_s);
+    const TTag* const firstDisc = firstOf(u"DISCNUMBER"_s, u"DISC"_s);
     // A total goes into "TRCK" or "TPOS" with its number ("3/12"), not into a user text of its own.
-    const bool hasTrack = TypeCount(u"TRACKNUMBER"_s) + TypeCount(u"TRACK"_s) > 0;
-    const bool hasDisc = TypeCount(u"DISCNUMBER"_s) + TypeCount(u"DISC"_s) > 0;
+    const bool hasTrack = firstTrack != nullptr;
+    const bool hasDisc = firstDisc != nullptr;
     auto isFoldedTotal = [&](const TTag& Entry) {
         return (hasTrack && (SameTagName(Entry.Name, u"TOTALTRACKS"_s) || SameTagName(Entry.Name, u"TRACKTOTAL"_s))) ||
                (hasDisc && (SameTagName(Entry.Name, u"TOTALDISCS"_s) || SameTagName(Entry.Name, u"DISCTOTAL"_s)));
@@ -749,14 +784,15 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
     for (int i = 0; i < count; ++i) {
         const TTag& entry = *Tags[size_t(i)];
         const String frameID = frameOf(entry);
-        if (isTrack(entry)) {
-            const String text = joined(entry, u"TOTALTRACKS"_s, u"TRACKTOTAL"_s);
-            ClearAllID3v2FramesByID(tag, u"TRCK"_s);
-            tag.SetUnicodeText(u"TRCK"_s, text);
-        } else if (isDisc(entry)) {
-            const String text = joined(entry, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
-            ClearAllID3v2FramesByID(tag, u"TPOS"_s);
-            tag.SetUnicodeText(u"TPOS"_s, text);
+        if (isTrack(entry) || isDisc(entry)) {
+            const bool track = isTrack(entry);
+            if (&entry != (track ? firstTrack : firstDisc)) continue;
+            const String frame = track ? u"TRCK"_s : u"TPOS"_s;
+            const String text = track ? joined(entry, u"TOTALTRACKS"_s, u"TRACKTOTAL"_s)
+                                      : joined(entry, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
+            if (SameFirstText(tag, frame, text)) continue;
+            ClearAllID3v2FramesByID(tag, frame);
+            tag.SetUnicodeText(frame, text);
         } else if (isFoldedTotal(entry)) {
             ClearAllID3v2FramesTXXXByDescription(tag, entry.Name);   // one another program wrote
         } else if (frameID == u"TYER"_s) {

@@ -71,6 +71,19 @@ bool HoldsChunk(const TWAVTag& Tag, const String& ID)
     return std::any_of(Tag.Frames.begin(), Tag.Frames.end(), [&ID](const auto& F) { return F->Name == ID; });
 }
 
+// "IPRT" is the track where the file holds no track chunk of its own.
+bool HoldsTrackChunk(const TWAVTag& Tag)
+{
+    return std::any_of(Tag.Frames.begin(), Tag.Frames.end(), [](const auto& F) {
+        return IsTrackNumberName(RIFFInfoToTagName(F->Name));
+    });
+}
+
+String EntryNameOf(const TWAVTagFrame& Frame, bool TrackChunk)
+{
+    return !TrackChunk && Frame.Name == PartChunk ? u"TRACKNUMBER"_s : RIFFInfoToTagName(Frame.Name);
+}
+
 // A signed 32-bit decimal number, 0 when the text is not one.
 int32_t Number(const String& Text)
 {
@@ -84,13 +97,8 @@ int32_t Number(const String& Text)
 void TTags::LoadWAVTags()
 {
     TWAVTag& tag = *WAVTag;
-    // "IPRT" is the track where the file holds no track chunk of its own.
-    const bool trackChunk = std::any_of(tag.Frames.begin(), tag.Frames.end(), [](const auto& F) {
-        return IsTrackNumberName(RIFFInfoToTagName(F->Name));
-    });
-    auto nameOf = [trackChunk](const TWAVTagFrame& Frame) {
-        return !trackChunk && Frame.Name == PartChunk ? u"TRACKNUMBER"_s : RIFFInfoToTagName(Frame.Name);
-    };
+    const bool trackChunk = HoldsTrackChunk(tag);
+    auto nameOf = [trackChunk](const TWAVTagFrame& Frame) { return EntryNameOf(Frame, trackChunk); };
     QSet<String> cleared;
     for (const auto& frame : tag.Frames) {
         const String name = nameOf(*frame);
@@ -181,6 +189,18 @@ int TTags::SaveWAVTag(const String& AFileName, rtl::TStream* Stream)
     const QHash<String, TNameValues> names = ValuesByName();
     const String trackTotal = TrackTotalOf(*this);
     QHash<String, String> setBy;   // INFO ID -> the upper-cased name whose entry set it last
+    // The values of each name as its chunks hold them: a name read from several chunks ("IPRD" and
+    // "IALB") whose entries still hold those values keeps its chunks as they are, not joined into one.
+    QHash<String, QStringList> held;
+    {
+        const bool loadedTrackChunk = HoldsTrackChunk(tag);
+        QHash<String, QSet<String>> seen;
+        for (const auto& frame : tag.Frames) {
+            const String key = rtl::UpperCase(EntryNameOf(*frame, loadedTrackChunk));
+            const String text = frame->GetAsText();
+            if (!key.isEmpty() && InsertNew(seen[key], rtl::UpperCase(text))) held[key] << text;
+        }
+    }
     const int count = Count();
     for (int i = 0; i < count; ++i) {
         const TTag& entry = *Tags[size_t(i)];
@@ -190,6 +210,7 @@ int TTags::SaveWAVTag(const String& AFileName, rtl::TStream* Stream)
         const String key = rtl::UpperCase(entry.Name);
         const TNameValues& name = *names.constFind(key);
         if (name.Count >= 2) {
+            if (held.value(key) == name.Values) continue;
             // Every entry of the name sets the same joined text: once, unless another name has set the
             // chunk since.
             const auto it = setBy.constFind(id);

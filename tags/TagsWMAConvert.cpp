@@ -5,6 +5,8 @@
 
 #include "rtl/SysUtils.h"
 
+#include <tuple>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tags {
@@ -71,6 +73,15 @@ void SetValue(TWMATagFrame& Frame, const String& Value, WMT_ATTR_DATATYPE Held)
     else Frame.SetAsText(Value);
 }
 
+// An attribute's value as loading gives it to its entry: a role list as "role=name" lines.
+String LoadedText(const TWMATagFrame& Frame)
+{
+    if (Frame.Name != u"WM/TIPL"_s && Frame.Name != u"WM/TMCL"_s) return Frame.GetAsText();
+    rtl::TStringList list;
+    Frame.GetAsList(list);
+    return list.Text();
+}
+
 } // namespace
 
 void TTags::LoadWMATags()
@@ -107,9 +118,7 @@ void TTags::LoadWMATags()
             if (!hasTrackNumber && Exists(u"TRACKNUMBER"_s) < 0)
                 Add(u"TRACKNUMBER"_s)->Value = String::number(rtl::StrToInt64Def(frame.GetAsText().trimmed(), 0) + 1);
         } else if (frame.Name == u"WM/TIPL"_s || frame.Name == u"WM/TMCL"_s) {
-            rtl::TStringList list;
-            frame.GetAsList(list);
-            Add(frame.Name.mid(3))->Value = list.Text();
+            Add(frame.Name.mid(3))->Value = LoadedText(frame);
         } else if (frame.Name == String::fromUtf16(g_wszWMPicture)) {
             if (!ParseCoverArts) continue;
             TCoverArt* cover = AddCoverArt(u"Cover art "_s + String::number(CoverArtCount() + 1));
@@ -145,14 +154,37 @@ int TTags::SaveWMATag(const String& AFileName)
     // or gone with their entries.
     QHash<String, String> userTexts;   // upper-cased -> as the file names it
     QHash<String, WMT_ATTR_DATATYPE> numbers;   // upper-cased -> the number type the file held it in
+    QHash<String, std::pair<uint16_t, uint16_t>> places;   // upper-cased -> the stream and language it was of
     const QSet<String> attributes = AttributeNames(tag);
     for (const auto& frame : tag.Frames) {
         if (IsUserText(*frame, attributes)) userTexts.insert(rtl::UpperCase(frame->Name), frame->Name);
+        if (frame->StreamNumber != 0 || frame->Language != 0)
+            places.insert(rtl::UpperCase(frame->Name), {frame->StreamNumber, frame->Language});
         if (frame->Format == WMT_TYPE_DWORD || frame->Format == WMT_TYPE_QWORD || frame->Format == WMT_TYPE_WORD)
             numbers.insert(rtl::UpperCase(frame->Name), frame->Format);
     }
+    // The attribute an entry goes back into ("lyrics" as ffmpeg wrote it, else its name's); the track and
+    // disc numbers go apart.
+    auto attributeOf = [&userTexts](const TTag& Entry) {
+        if (IsTrackNumberName(Entry.Name) || SameTagName(Entry.Name, u"DISCNUMBER"_s) || SameTagName(Entry.Name, u"DISC"_s))
+            return String();
+        const String upper = rtl::UpperCase(Entry.Name);
+        const String own = userTexts.value(upper);
+        return own.isEmpty() ? TagNameToWMAAttribute(upper) : own;
+    };
+    // An attribute whose entries read, in order, as its attributes were loaded stays as it is: with its
+    // language, its stream and its place in the header.
+    QHash<String, QStringList> written, held;
+    for (const auto& entry : Tags)
+        if (const String attribute = attributeOf(*entry); !attribute.isEmpty()) written[rtl::UpperCase(attribute)] << entry->Value;
+    for (const auto& frame : tag.Frames)
+        if (IsOfTheRecording(*frame, attributes)) held[rtl::UpperCase(frame->Name)] << LoadedText(*frame);
+    QSet<String> unchanged;
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        if (held.value(it.key()) == it.value()) unchanged.insert(it.key());
     DeleteItemsWhere(tag.Frames, [&](const TWMATagFrame& F) {
-        return replaced.contains(rtl::UpperCase(F.Name)) || userTexts.contains(rtl::UpperCase(F.Name));
+        const String upper = rtl::UpperCase(F.Name);
+        return (replaced.contains(upper) || userTexts.contains(upper)) && !unchanged.contains(upper);
     });
     auto setText = [&](const String& Name, const String& Value) {
         tag.SetTextFrameText(Name, Value);
@@ -173,12 +205,12 @@ int TTags::SaveWMATag(const String& AFileName)
             setText(u"WM/PartOfSet"_s, withTotal(discTotal));
             continue;
         }
-        // an entry read from an attribute of its own name goes back there ("lyrics" as ffmpeg wrote it)
-        String attribute = userTexts.value(rtl::UpperCase(entry.Name));
-        if (attribute.isEmpty()) attribute = TagNameToWMAAttribute(rtl::UpperCase(entry.Name));
-        if (attribute.isEmpty()) continue;
+        const String attribute = attributeOf(entry);
+        if (attribute.isEmpty() || unchanged.contains(rtl::UpperCase(attribute))) continue;
         TWMATagFrame* frame = tag.AddFrame(attribute);
         if (!frame) continue;
+        // a changed value stays of the stream and language its attribute was of
+        std::tie(frame->StreamNumber, frame->Language) = places.value(rtl::UpperCase(attribute));
         if (IsNameValueListKey(entry.Name)) {
             rtl::TStringList list;
             list.SetText(entry.Value);

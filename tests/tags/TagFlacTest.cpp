@@ -760,12 +760,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlacTotals, ::testing::Values(
     TotalCase{"FrontNameWhereTheFileHadNone", {"TRACKNUMBER=3"}, {{u"TRACKNUMBER"_s, u"3"_s}},
               {{u"TRACKTOTAL"_s, u"9"_s}, {u"totaldiscs"_s, u"2"_s}},
               {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"9"_s}, {u"TOTALDISCS"_s, u"2"_s}}},
+    // Both names read as the front's one; an unchanged save keeps both comments, a changed total is one.
     TotalCase{"BothNamesGiveTheFrontOneAlone", {"TRACKTOTAL=12", "TOTALTRACKS=9", "TRACKNUMBER=3"},
               {{u"TOTALTRACKS"_s, u"9"_s}, {u"TRACKNUMBER"_s, u"3"_s}}, {},
-              {{u"TOTALTRACKS"_s, u"9"_s}, {u"TRACKNUMBER"_s, u"3"_s}}},
+              {{u"TRACKTOTAL"_s, u"12"_s}, {u"TOTALTRACKS"_s, u"9"_s}, {u"TRACKNUMBER"_s, u"3"_s}}},
+    TotalCase{"BothNamesGiveOneChangedTotal", {"TRACKTOTAL=12", "TOTALTRACKS=9", "TRACKNUMBER=3"},
+              {{u"TOTALTRACKS"_s, u"9"_s}, {u"TRACKNUMBER"_s, u"3"_s}}, {{u"TOTALTRACKS"_s, u"8"_s}},
+              {{u"TOTALTRACKS"_s, u"8"_s}, {u"TRACKNUMBER"_s, u"3"_s}}},
     TotalCase{"ADeletedTotalTakesBothNames", {"TRACKNUMBER=3", "TRACKTOTAL=12", "DISCTOTAL=2"},
               {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}, {u"TOTALDISCS"_s, u"2"_s}}, {{u"TOTALTRACKS"_s, {}}},
-              {{u"TRACKNUMBER"_s, u"3"_s}, {u"DISCTOTAL"_s, u"2"_s}}},
+              {{u"DISCTOTAL"_s, u"2"_s}, {u"TRACKNUMBER"_s, u"3"_s}}},
     // The split deletes the total read before it, comment and all; the comment after it is still read. An
     // unchanged save keeps the number as the file held it, its total in it.
     TotalCase{"ASplitNumberReplacesAnEarlierTotal", {"TRACKTOTAL=12", "TRACKNUMBER=3/12", "TITLE=T"},

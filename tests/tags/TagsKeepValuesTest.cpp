@@ -64,6 +64,14 @@ def save_in_order(path, version, frames):
     body = b"".join(save_frame(f, config=ID3SaveConfig(version, "/")) for f in frames)
     audio = open(path, "rb").read()
     open(path, "wb").write(b"ID3" + bytes([version, 0, 0]) + BitPaddedInt.to_str(len(body), width=4) + body + audio)
+# frames as other writers laid them out, no reader's checks between: (ID, body) pairs into an ID3v2.3 tag
+def save_raw(path, frames):
+    import struct
+    save_in_order(path, 3, [])
+    body = b"".join(i + struct.pack(">IH", len(b), 0) + b for i, b in frames)
+    audio = open(path, "rb").read()[10:]
+    open(path, "wb").write(b"ID3\3\0\0" + BitPaddedInt.to_str(len(body), width=4) + body + audio)
+latin = lambda text: b"\0" + text.encode("latin-1")
 )";
 
 // An MP3 without tags, made once per run: 1 s of a sine by ffmpeg.
@@ -157,6 +165,35 @@ save_in_order(sys.argv[1], 4, [
     USLT(encoding=3, lang="eng", desc="Chorus", text="Chorus words")])
 )";
 
+// Three-letter IDs of the old version behind a zero, as one player's library wrote them in ID3v2.3 tags;
+// a frame of such an ID without a newer form is kept as it came.
+const char* const PaddedShortIDs = R"(
+import sys
+save_raw(sys.argv[1], [(b"TIT2", latin("Kept Title")), (b"TP1\0", latin("Some Artist")), (b"TAL\0", latin("Some Album")),
+    (b"TP2\0", latin("Band")), (b"COM\0", b"\0eng\0Nice words"), (b"TEN\0", latin("Old Encoder")), (b"XYZ\0", b"\1\2")])
+)";
+
+// Repeated text frames: mutagen reads every value, ffprobe the first frame's.
+const char* const RepeatedFrames = R"(
+import sys
+save_raw(sys.argv[1], [(b"TRCK", latin("1")), (b"TRCK", latin("2")), (b"TRCK", latin("99")), (b"TALB", latin("Alb A")),
+    (b"TALB", latin("Alb B")), (b"TPE1", latin("Art X")), (b"TPE1", latin("Art Y")), (b"TPOS", latin("1/2")), (b"TPOS", latin("2/2"))])
+)";
+
+// A title running into the tag's zero padding, in Latin-1 and in UTF-16.
+const char* const TitleIntoPadding = R"(
+import sys
+save_raw(sys.argv[1], [(b"TIT2", latin("Run Title") + b"\0" * 60),
+    (b"TPE1", b"\1" + "Wide Artist".encode("utf-16") + b"\0" * 40)])
+)";
+
+// Two genres by their numbers, and a track number beside a user text named like the field.
+const char* const NumberedGenresUserTrack = R"PY(
+import sys
+save_raw(sys.argv[1], [(b"TIT2", latin("G")), (b"TCON", latin("(52)(127)")), (b"TRCK", latin("102")),
+    (b"TXXX", latin("tracknumber") + b"\0" + b"2"), (b"TPOS", latin("3")), (b"TXXX", latin("DISCNUMBER") + b"\0" + b"1")])
+)PY";
+
 struct TUnchangedCase {
     const char* Name;
     const char* Script;                                   // a mutagen script, or null for ffmpeg's tags
@@ -186,7 +223,10 @@ TEST_P(TagsKeepValuesUnchanged, SaveLeavesWhatThePeersRead)
     ASSERT_EQ(front.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
 
     EXPECT_EQ(Text(MutagenFrames(file)), Text(frames));
-    EXPECT_EQ(Text(FfprobeTags(file)), Text(probed));
+    // ffprobe may read more than before (a frame it could not name, now upgraded), never less
+    const QJsonObject reprobed = FfprobeTags(file);
+    for (auto it = probed.begin(); it != probed.end(); ++it)
+        EXPECT_EQ(reprobed[it.key()].toString().toStdString(), it.value().toString().toStdString()) << it.key().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TagsKeepValuesUnchanged, ::testing::Values(
@@ -194,8 +234,33 @@ INSTANTIATE_TEST_SUITE_P(Files, TagsKeepValuesUnchanged, ::testing::Values(
                    {{u"COMMENT"_s, u"My comment"_s}, {u"LYRICS"_s, u"Verse one"_s}, {u"NOTES"_s, u"first line\nsecond line"_s}}},
     TUnchangedCase{"EncoderComments", EncoderComments, {{u"COMMENT"_s, u"User words"_s}}},
     TUnchangedCase{"DescribedComment", DescribedComment, {{u"COMMENT"_s, u"Liner notes"_s}, {u"LYRICS"_s, u"Strophe eins"_s}}},
+    TUnchangedCase{"PaddedShortIDs", PaddedShortIDs,
+                   {{u"ARTIST"_s, u"Some Artist"_s}, {u"ALBUM"_s, u"Some Album"_s}, {u"ALBUMARTIST"_s, u"Band"_s},
+                    {u"COMMENT"_s, u"Nice words"_s}, {u"ENCODEDBY"_s, u"Old Encoder"_s}}},
+    TUnchangedCase{"RepeatedFrames", RepeatedFrames,
+                   {{u"TRACKNUMBER"_s, u"1"_s}, {u"ALBUM"_s, u"Alb A"_s}, {u"ARTIST"_s, u"Art X"_s},
+                    {u"DISCNUMBER"_s, u"1"_s}, {u"TOTALDISCS"_s, u"2"_s}}},
+    TUnchangedCase{"TitleIntoPadding", TitleIntoPadding, {{u"TITLE"_s, u"Run Title"_s}, {u"ARTIST"_s, u"Wide Artist"_s}}},
+    TUnchangedCase{"NumberedGenresUserTrack", NumberedGenresUserTrack,
+                   {{u"GENRE"_s, u"Electronic Drum & Bass"_s}, {u"TRACKNUMBER"_s, u"102"_s}, {u"DISCNUMBER"_s, u"3"_s}}},
     TUnchangedCase{"FfmpegUserTexts", nullptr, {{u"USLT"_s, u"line one\nline two"_s}, {u"RECORDINGDATE"_s, u"2019-04-23"_s}}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A padded three-letter frame of no newer form, which no peer names, goes back byte for byte; the ones
+// upgraded are written under their new IDs only.
+TEST_F(TagsKeepValues, PaddedShortIDWithoutUpgradeIsKept)
+{
+    const QString file = Tagged(u"f.mp3"_s, PaddedShortIDs);
+    tags::TTags front;
+    ASSERT_EQ(front.LoadFromFile(file), tags::trcSuccess);
+    front.SetTag(u"TITLE"_s, u"New"_s);
+    ASSERT_EQ(front.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    EXPECT_TRUE(bytes.contains(QByteArray("XYZ\0\0\0\0\2\0\0\1\2", 12)));
+    EXPECT_FALSE(bytes.contains(QByteArray("TP1\0", 4)));
+}
 
 TEST_F(TagsKeepValues, FrontSeesEveryGenreOfTheFrame)
 {
@@ -235,6 +300,22 @@ TEST_F(TagsKeepValues, ChangeTouchesOnlyTheFrameOfTheEntry)
     ASSERT_EQ(front.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
     expected[u"COMM::eng"_s] = QJsonArray{u"eng"_s, u""_s, QJsonArray{u"Changed"_s}};
     EXPECT_EQ(Text(MutagenFrames(file)), Text(expected));
+}
+
+// Of repeated artist frames, the second made the same as the first: the frames are written again with
+// the one value left.
+TEST_F(TagsKeepValues, RepeatedFramesMadeAlikeKeepOneValue)
+{
+    const QString file = Tagged(u"f.mp3"_s, RepeatedFrames);
+    tags::TTags front;
+    ASSERT_EQ(front.LoadFromFile(file), tags::trcSuccess);
+    bool changed = false;
+    for (const auto& entry : front.Tags)
+        if (entry->Value == u"Art Y"_s) entry->Value = u"Art X"_s, changed = true;
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(front.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
+    const QJsonObject frames = MutagenFrames(file);
+    EXPECT_EQ(frames[u"TPE1"_s].toArray().at(2).toVariant().toStringList(), QStringList{u"Art X"_s}) << Text(frames);
 }
 
 struct TNewTagCase {

@@ -275,9 +275,10 @@ INSTANTIATE_TEST_SUITE_P(Files, ID3ChunkNames, ::testing::Values(
 // WMA attributes of a language or a stream
 
 // The album of language 1 and the composer of stream 1 are the file's album and composer: the front
-// reads them, an unchanged save keeps both, and the conversion's MP3 holds them as ffmpeg's own does. A
-// stream's attribute of no field is no entry and goes into no other file; it and a number of a language
-// keep their stream and language in their own file.
+// reads them, an unchanged or titled save keeps both with their language and stream, and the
+// conversion's MP3 holds them as ffmpeg's own does; an edit of them keeps them of their language and
+// stream. A stream's attribute of no field is no entry and goes into no other file; it and a number of a
+// language keep their stream and language in their own file.
 TEST_F(OtherWriters, WmaAttributesOfALanguageOrAStreamAreReadAndKept)
 {
     const QString source = Dir->QFile(u"lang-stream.wma"_s);
@@ -299,14 +300,20 @@ TEST_F(OtherWriters, WmaAttributesOfALanguageOrAStreamAreReadAndKept)
     EXPECT_EQ(Save(saved), tags::trcSuccess);
     ExpectPeer(saved, u"[(str(v), v.stream) for v in f.tags['StreamNote']] == [('Of The Stream', 1)] and "
                       u"[(v.value, v.language) for v in f.tags['LangNumber']] == [(7, 2)]"_s);
-    ExpectPeer(saved, u"[str(v) for v in f.tags['WM/AlbumTitle']] == ['Lang Album'] and "
-                      u"[str(v) for v in f.tags['WM/Composer']] == ['Stream Composer'] and "
-                      u"[str(v) for v in f.tags['Title']] == ['Wma Title']"_s);
+    const QString kept = u"[(str(v), v.language) for v in f.tags['WM/AlbumTitle']] == [('Lang Album', 1)] and "
+                         u"[(str(v), v.stream) for v in f.tags['WM/Composer']] == [('Stream Composer', 1)] and "_s;
+    ExpectPeer(saved, kept + u"[str(v) for v in f.tags['Title']] == ['Wma Title']"_s);
     // a title edit leaves the others as they were
     EXPECT_EQ(Save(saved, u"Edited"_s), tags::trcSuccess);
-    ExpectPeer(saved, u"[str(v) for v in f.tags['WM/AlbumTitle']] == ['Lang Album'] and "
-                      u"[str(v) for v in f.tags['WM/Composer']] == ['Stream Composer'] and "
-                      u"[str(v) for v in f.tags['Title']] == ['Edited']"_s);
+    ExpectPeer(saved, kept + u"[str(v) for v in f.tags['Title']] == ['Edited']"_s);
+    // an edit of the album and the composer keeps their language and stream
+    tags::TTags t;
+    t.LoadFromFile(saved);
+    t.SetTag(u"ALBUM"_s, u"New Album"_s);
+    t.SetTag(u"COMPOSER"_s, u"New Composer"_s);
+    EXPECT_EQ(t.SaveToFile(saved, tags::ttAutomatic), tags::trcSuccess);
+    ExpectPeer(saved, u"[(str(v), v.language) for v in f.tags['WM/AlbumTitle']] == [('New Album', 1)] and "
+                      u"[(str(v), v.stream) for v in f.tags['WM/Composer']] == [('New Composer', 1)]"_s);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,217 @@
+// tests/tags/TagsUnchangedSaveTest.cpp: what other writers stored beside the front's own fields, which
+// a save that changes nothing of it (unchanged, or titled) must leave as it was: both names of a Vorbis
+// total and repeated totals (metaflac, vorbiscomment), MP4 pictures of other types than JPEG and PNG,
+// integers wider than the usual, and text atoms of copyright, original artist and URL (mutagen's, with
+// the picture types set by hand where mutagen writes none). mutagen and ffprobe read the results.
+#include "tags/Tags.h"
+
+#include "app/engine/Metadata.h"
+
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/Peers.h"
+#include "tests/support/TempDir.h"
+#include "tests/tags/TagTestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString Python = u"/usr/bin/python3"_s;
+
+const char* const MakeFiles = R"PY(
+import os, struct, subprocess, sys
+import mutagen.mp4 as mp4
+out = sys.argv[1]
+p = lambda n: os.path.join(out, n)
+def ff(name, *a):
+    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y"] + list(a) + ["-fflags", "+bitexact", p(name)], check=True)
+sine = ["-f", "lavfi", "-i", "sine=frequency=440:duration=0.5"]
+# both names of each total, as some taggers write them, and a total repeated
+totals = ["TRACKNUMBER=2", "TOTALTRACKS=12", "TRACKTOTAL=12", "DISCNUMBER=1", "TOTALDISCS=1", "DISCTOTAL=1"]
+repeated = ["TRACKNUMBER=2", "TRACKTOTAL=12", "TRACKTOTAL=13"]
+for name, tags in (("totals", totals), ("repeated", repeated)):
+    ff(name + ".flac", *sine, "-c:a", "flac")
+    subprocess.run(["metaflac"] + ["--set-tag=" + t for t in tags] + [p(name + ".flac")], check=True)
+    ff(name + ".ogg", *sine, "-c:a", "libvorbis")
+    cmd = ["vorbiscomment", "-w"]
+    for t in tags: cmd += ["-t", t]
+    subprocess.run(cmd + [p(name + ".ogg")], check=True)
+# MP4: a BMP and a GIF picture under their own data types, and a WebP under none (0)
+ff("bmp.bmp", "-f", "lavfi", "-i", "color=red:s=4x4", "-frames:v", "1")
+ff("gif.gif", "-f", "lavfi", "-i", "color=blue:s=4x4", "-frames:v", "1")
+ff("webp.webp", "-f", "lavfi", "-i", "color=green:s=4x4", "-frames:v", "1")
+ff("covers.m4a", *sine, "-c:a", "aac")
+f = mp4.MP4(p("covers.m4a"))
+f["covr"] = [mp4.MP4Cover(open(p(n), "rb").read()) for n in ("bmp.bmp", "gif.gif", "webp.webp")]
+f.save()
+b = bytearray(open(p("covers.m4a"), "rb").read())
+at = b.find(b"covr") + 4
+for kind in (27, 12, 0):
+    assert b[at + 4:at + 8] == b"data"
+    b[at + 8:at + 12] = struct.pack(">I", kind)
+    at += struct.unpack(">I", b[at:at + 4])[0]
+open(p("covers.m4a"), "wb").write(b)
+# MP4 integers wider than their usual width, and a flag of another value than 1
+ff("numbers.m4a", *sine, "-c:a", "aac")
+f = mp4.MP4(p("numbers.m4a")); f["tmpo"] = [99999]; f["hdvd"] = [2]; f.save()
+# MP4 copyright, original artist and URL
+ff("texts.m4a", *sine, "-c:a", "aac")
+f = mp4.MP4(p("texts.m4a"))
+f["\xa9cpy"] = ["Copy Text"]; f["\xa9ope"] = ["Orig Artist"]; f["\xa9url"] = ["http://example.org/u"]; f.save()
+)PY";
+
+// A check of a file in Python: `f` is mutagen's reading, `probe` ffprobe's format tags (names in lower
+// case), `codecs` its streams' codecs and `covr_types()` the data types of an MP4's pictures.
+const char* const CheckFile = R"PY(
+import json, subprocess, sys, mutagen
+path, check = sys.argv[1], sys.argv[2]
+f = mutagen.File(path)
+out = json.loads(subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format_tags:stream=codec_name", "-of", "json", path],
+                                capture_output=True, text=True, check=True).stdout)
+probe = {k.lower(): v for k, v in out.get("format", {}).get("tags", {}).items()}
+codecs = [s.get("codec_name") for s in out.get("streams", [])]
+def covr_types():   # the data types of the pictures, which mutagen reads as JPEG unless PNG
+    b = open(path, "rb").read()
+    at, end, types = b.find(b"covr") + 4, b.find(b"covr") - 4, []
+    end += int.from_bytes(b[end:end + 4], "big")
+    while at + 16 <= end and b[at + 4:at + 8] == b"data":
+        types.append(int.from_bytes(b[at + 8:at + 12], "big"))
+        at += int.from_bytes(b[at:at + 4], "big")
+    return types
+ok = eval(check)
+if not ok: print({k: v for k, v in (f.tags or {}).items() if k != "covr"}, probe, codecs)
+sys.exit(0 if ok else 1)
+)PY";
+
+// The files are made once for the suite; without a peer every test skips.
+class UnchangedSave : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const bool peers = testing_support::MissingTool(Python, u"import mutagen"_s).isEmpty() && !testing_support::FfmpegPath().isEmpty() &&
+                           testing_support::MissingTool(u"metaflac"_s).isEmpty() && testing_support::MissingTool(u"vorbiscomment"_s).isEmpty();
+        if (!peers) return;
+        Dir = std::make_unique<testing_support::TempDir>();
+        Made = std::make_unique<testing_support::TRunResult>(
+            testing_support::RunProgram(Python, {u"-c"_s, QString::fromUtf8(MakeFiles), Dir->QPath()}));
+    }
+    static void TearDownTestSuite() { Made.reset(), Dir.reset(); }
+
+    void SetUp() override
+    {
+        for (const QString& tool : {u"metaflac"_s, u"vorbiscomment"_s}) TW_REQUIRE_TOOL(tool);
+        TW_REQUIRE_TOOL(Python, u"import mutagen"_s);
+        TW_REQUIRE_FIXTURES();
+        ASSERT_TRUE(Made && Made->Ok()) << (Made ? Made->Describe() : std::string());
+    }
+
+    static void Check(const QString& File, const QString& Check, const std::string& When)
+    {
+        const auto run = testing_support::RunProgram(Python, {u"-c"_s, QString::fromUtf8(CheckFile), File, Check});
+        EXPECT_TRUE(run.Ok()) << QFileInfo(File).fileName().toStdString() << " " << When << ": " << Check.toStdString() << "\n"
+                              << run.Out.left(2000).toStdString() << run.Err.left(2000).toStdString();
+    }
+
+    // The file saved unchanged, then titled, both through the front; the check after each.
+    static void SaveAndCheck(const QString& Name, const QString& CheckText)
+    {
+        const QString file = Dir->QFile(u"saved-"_s + Name);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(Dir->QFile(Name), file));
+        Check(file, CheckText, "as made");
+        const QByteArray audio = tagtest::DecodedAudioMd5(file);
+        for (const QString& title : {QString(), u"Edited \U0001F3B8 \u6F22\u5B57"_s}) {
+            tags::TTags t;
+            t.LoadFromFile(file);
+            if (!title.isEmpty()) t.SetTag(u"TITLE"_s, title);
+            ASSERT_EQ(t.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess) << Name.toStdString();
+            Check(file, CheckText, title.isEmpty() ? "unchanged" : "titled");
+        }
+        EXPECT_EQ(tagtest::DecodedAudioMd5(file), audio) << Name.toStdString();
+    }
+
+    static inline std::unique_ptr<testing_support::TempDir> Dir;
+    static inline std::unique_ptr<testing_support::TRunResult> Made;
+};
+
+struct TKeptCase {
+    const char* File;
+    const char* Check;     // Python, true of the file as made and after each save
+    const char* Entries;   // entries the front reads, "NAME=value" separated by '|' ("" for none)
+};
+
+void PrintTo(const TKeptCase& Case, std::ostream* Os) { *Os << Case.File; }
+
+std::string CaseName(const ::testing::TestParamInfo<TKeptCase>& Info)
+{
+    std::string name = Info.param.File;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+class VorbisComments : public UnchangedSave, public ::testing::WithParamInterface<TKeptCase> {};
+class MP4Atoms : public UnchangedSave, public ::testing::WithParamInterface<TKeptCase> {};
+
+void ExpectEntries(const QString& File, const char* Expected)
+{
+    tags::TTags t;
+    t.LoadFromFile(File);
+    QStringList lines;
+    for (int i = 0; i < t.Count(); ++i) lines << t.Tags[size_t(i)]->Name + u'=' + t.Tags[size_t(i)]->Value;
+    for (const QString& entry : QString::fromUtf8(Expected).split(u'|', Qt::SkipEmptyParts))
+        EXPECT_TRUE(lines.contains(entry)) << entry.toStdString() << " in " << lines.join(u", "_s).toStdString();
+}
+
+TEST_P(VorbisComments, KeepWhatOtherWritersStoredOnAnUnchangedSave)
+{
+    ExpectEntries(Dir->QFile(QLatin1String(GetParam().File)), GetParam().Entries);
+    SaveAndCheck(QLatin1String(GetParam().File), QString::fromUtf8(GetParam().Check));
+}
+
+const char* const BothTotals = "f['TRACKNUMBER'] == ['2'] and f['TOTALTRACKS'] == ['12'] and f['TRACKTOTAL'] == ['12'] and "
+                               "f['DISCNUMBER'] == ['1'] and f['TOTALDISCS'] == ['1'] and f['DISCTOTAL'] == ['1']";
+const char* const RepeatedTotal = "f['TRACKNUMBER'] == ['2'] and f['TRACKTOTAL'] == ['12', '13'] and 'TOTALTRACKS' not in f.tags";
+
+INSTANTIATE_TEST_SUITE_P(Files, VorbisComments, ::testing::Values(
+    TKeptCase{"totals.flac", BothTotals, "TOTALTRACKS=12|TOTALDISCS=1"},
+    TKeptCase{"totals.ogg", BothTotals, "TOTALTRACKS=12|TOTALDISCS=1"},
+    TKeptCase{"repeated.flac", RepeatedTotal, "TOTALTRACKS=12|TOTALTRACKS=13"},
+    TKeptCase{"repeated.ogg", RepeatedTotal, "TOTALTRACKS=12|TOTALTRACKS=13"}), CaseName);
+
+TEST_P(MP4Atoms, KeepWhatOtherWritersStoredOnAnUnchangedSave)
+{
+    ExpectEntries(Dir->QFile(QLatin1String(GetParam().File)), GetParam().Entries);
+    SaveAndCheck(QLatin1String(GetParam().File), QString::fromUtf8(GetParam().Check));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MP4Atoms, ::testing::Values(
+    TKeptCase{"covers.m4a", "covr_types() == [27, 12, 0] and 'bmp' in codecs and "
+                            "'mjpeg' not in codecs", ""},
+    TKeptCase{"numbers.m4a", "f['tmpo'] == [99999] and f['hdvd'] == [2] and probe.get('hd_video') == '2'", "BPM=99999|HDVIDEO=2"},
+    TKeptCase{"texts.m4a", "f['\\xa9cpy'] == ['Copy Text'] and f['\\xa9ope'] == ['Orig Artist'] and "
+                           "f['\\xa9url'] == ['http://example.org/u'] and 'cprt' not in f.tags and probe.get('copyright') == 'Copy Text'",
+              "COPYRIGHT=Copy Text|ORIGINALARTIST=Orig Artist|URL=http://example.org/u"}), CaseName);
+
+// The engine's conversion into an MP3 carries the copyright and the original artist as its own
+// frames, as ffmpeg's own MP3 does.
+TEST_F(UnchangedSave, MP4CopyrightAndOriginalArtistReachAConvertedMP3)
+{
+    const QString source = Dir->QFile(u"texts.m4a"_s);
+    const QString out = Dir->QFile(u"texts.mp3"_s);
+    const auto run = testing_support::RunProgram(testing_support::FfmpegPath(),
+        {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-i"_s, source, u"-map_metadata"_s, u"-1"_s, u"-c:a"_s, u"libmp3lame"_s, out});
+    ASSERT_TRUE(run.Ok()) << run.Describe();
+    ASSERT_TRUE(engine::CopyTags(source, out, engine::TagKindAutomatic));
+    Check(out, u"f.tags['TCOP'].text == ['Copy Text'] and f.tags['TOPE'].text == ['Orig Artist'] and "
+               u"'http://example.org/u' in str(f.tags)"_s, "converted");
+}
+
+} // namespace
