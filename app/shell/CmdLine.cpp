@@ -42,7 +42,7 @@ constexpr TOptionHelp OptionHelp[] = {
     {u"-FFPLAY=FILE", u"the player"},
     {u"-MEDIAINFO=FILE", u"the media analysis library"},
     {u"-TOOLS=FOLDER", u"a folder holding FFmpeg/ffmpeg, FFmpeg/ffplay and MediaInfo/libmediainfo.so.0"},
-    {u"--help", u"this text"},
+    {u"--help", u"this text (also -h, -?, -HELP)"},
     {u"--", u"the end of the options: every argument after it is a file or a list, \"-\" in front or not"},
 };
 
@@ -245,7 +245,9 @@ bool AsksToAutoConvert(const QStringList& Args) {
 bool AsksForHelp(const QStringList& Args) {
     for (const String& a : Args) {
         if (IsEndOfOptions(a)) break;
-        if (IsHelpOption(a.toUpper())) return true;
+        // A help option that is also a name in the working folder (a shell's "*" over a file "-h") is no
+        // request for help: it is named as the other options are, and the run goes no further.
+        if (IsHelpOption(a.toUpper()) && !NamesAnEntry(a)) return true;
     }
     return false;
 }
@@ -361,7 +363,7 @@ void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const T
             continue;
         }
         const TOption option = options ? OptionOf(arg.toUpper()) : otNone;
-        if (option != otNone && option != otHelp && NamesAnEntry(arg)) {
+        if (option != otNone && NamesAnEntry(arg)) {
             if (Actions.BadOption)
                 Actions.BadOption(QStringLiteral("\"%1\" is an option, and the working folder holds a file of that name: "
                                                  "taken as neither (write ./%1 for the file, or put -- before the files)")

@@ -116,8 +116,10 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
 
     // Mistakes on the command line are named in any case; an unattended run stops on them, as on a
     // failed start, before anything is added or converted.
-    if (main)
+    if (main) {
+        for (const QString& note : main->StartNotes) PrintError(engine::EscapeControlChars(note));
         for (const QString& error : main->CommandLineErrors) PrintError(engine::EscapeControlChars(error));
+    }
     if (unattended && (!failures.isEmpty() || !main || !main->CommandLineErrors.isEmpty())) {
         for (const QString& failure : failures) PrintError(QStringLiteral("the start failed: ") + engine::TerminalText(failure));
         PrintError(QStringLiteral("nothing converted."));
@@ -167,6 +169,10 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
             vcl::Application->ProcessMessages();
             if (Hooks.OnStep) Hooks.OnStep("shown");
             addStartFiles();
+            // The window's user may have no terminal: what the start could not read is said in a box too.
+            if (!main->StartNotes.isEmpty() && !unattended)
+                vcl::Application->MessageBox(main->StartNotes.join(QStringLiteral("\n\n")),
+                                             String::fromUtf16(engine::AppShortName), MB_OK | MB_ICONWARNING);
             if (Hooks.OnStep) Hooks.OnStep("loop");
             // Shown above: a window the user hid while the files were added (to the tray) stays hidden.
             vcl::Application->SetShowMainForm(false);

@@ -180,8 +180,10 @@ TEST_F(CommandLineNames, AnOptionThatNamesAnEntryOfTheWorkingFolderIsTakenAsNeit
     QDir(Dir.QPath()).mkpath("-SILENT");
     ASSERT_EQ(::symlink("nowhere", "-AutoClose"), 0); // a link to nothing is a name the shell gives too
     Dir.Write("run.webm", "#!/bin/sh\n");
+    Dir.Write("-h", "");
+    Dir.Write("-?", "");
     const QString ffmpeg = Parse({}).Params.ffmpeg;
-    for (const QString& arg : {"-OUTDIR=x.webm", "-ffmpeg=run.webm", "-SILENT", "-AutoClose"}) {
+    for (const QString& arg : {"-OUTDIR=x.webm", "-ffmpeg=run.webm", "-SILENT", "-AutoClose", "-h", "-?"}) {
         const Parsed p = Parse({arg});
         const engine::TRunParams& r = p.Params.RunParams;
         EXPECT_TRUE(r.OutDir.isEmpty() && r.Silent == 0 && !r.bAutoClose) << arg.toStdString();
@@ -194,6 +196,9 @@ TEST_F(CommandLineNames, AnOptionThatNamesAnEntryOfTheWorkingFolderIsTakenAsNeit
     EXPECT_EQ(Parse({"-OUTDIR=y.webm"}).Params.RunParams.OutDir, W + "/y.webm");
     EXPECT_EQ(Parse({"--", "-OUTDIR=x.webm"}).Added, QStringList{W + "/-OUTDIR=x.webm"});
     EXPECT_TRUE(Parse({"--help"}).BadOptions.isEmpty());
+    // Nor is such a help option a request for help, read before the window parses the rest.
+    EXPECT_FALSE(shell::AsksForHelp({"-h", "-?"}));
+    EXPECT_TRUE(shell::AsksForHelp({"-h", "--help"}));
 }
 
 // -PROFILE=NAME looks in the working folder, then in the user's profiles folder, then in the shipped one.

@@ -106,6 +106,20 @@ TEST_F(CommandLineRuns, NamesFromAShellGlob) {
     }
 }
 
+// A file named like a help option ("-h", as "touch -- -h" leaves) in a glob: no usage and no success for a
+// script to read, but the name said and nothing converted, as for the other options.
+TEST_F(CommandLineRuns, AHelpOptionFromAGlobIsNamedNotAnswered) {
+    Input("plain.webm");
+    QFile help(Work + "/-h");
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    const Ran r = Shell("exec /usr/bin/timeout -k 5 90 \"$0\" -AUTOCONVERT -AUTOCLOSE *");
+    EXPECT_EQ(r.ExitCode, 2) << r.Err.toStdString();
+    EXPECT_FALSE(r.Out.contains("Usage")) << r.Out.toStdString();
+    EXPECT_TRUE(r.Err.contains("\"-h\" is an option, and the working folder holds a file of that name")) << r.Err.toStdString();
+    EXPECT_EQ(Entries(Work), QStringList({"-h", "plain.webm"}));
+}
+
 // " lead.webm" is not lead.webm: without such a file nothing is converted, and the name is said as given;
 // with one, that file is converted.
 TEST_F(CommandLineRuns, ABlankInFrontIsPartOfTheName) {
