@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <sys/stat.h>
@@ -190,6 +191,23 @@ TEST_F(CommandLineRuns, AProfileSavedBesideTheSettingsIsFoundByName) {
     EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
     EXPECT_EQ(r.Out, Work + "/in.wav\n") << r.Err.toStdString();
     EXPECT_EQ(testing_support::FfprobeJson(Work + "/in.wav")["streams"][0]["codec_name"].toString(), "pcm_s16le");
+}
+
+// A copy of the program's folder runs with the build tree out of reach (an empty file system mounted over
+// it): the program's own libraries go with its folder and are found beside the executable.
+TEST_F(CommandLineRuns, ACopyOfTheProgramFolderRunsWithoutTheBuildTree) {
+    QDir build(QFileInfo(TW_TUNEWRIGHT_EXE).absolutePath());
+    ASSERT_TRUE(build.cd("../.."));
+    const QString copy = Top.QFile("copy");
+    ASSERT_EQ(QProcess::execute("/bin/cp", {"-a", QFileInfo(TW_TUNEWRIGHT_EXE).absolutePath(), copy}), 0);
+    const QString in = Input("in.webm");
+    const Ran r = Shell(QStringLiteral("unshare -m true 2>/dev/null || exit 77; exec unshare -m /bin/sh -c 'mount -t tmpfs none \"$1\" || exit 77; exec /usr/bin/timeout "
+                                       "-k 5 90 \"$2\" \"$3\" -AUTOCONVERT -AUTOCLOSE' sh \"%1\" \"%2\" \"%3\"")
+                            .arg(build.absolutePath(), copy + "/tunewright", in));
+    if (r.ExitCode == 77) GTEST_SKIP() << "the build tree cannot be hidden here (a mount namespace needs root)";
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, Work + "/in.mp3\n") << r.Err.toStdString();
+    EXPECT_GT(QFile(Work + "/in.mp3").size(), 1000);
 }
 
 } // namespace
