@@ -38,11 +38,11 @@ closed() { ! kill -0 "$pid" 2>/dev/null; }
 # The file as it stands: a write over it or a replacement changes one of these.
 signature() { stat -c '%i %s %y %a' "$1"; }
 
-# run UNREADABLE WHAT: starts on three.webm with that file unreadable, expects WHAT on standard error,
+# run UNREADABLE NOTE: starts on three.webm with that file unreadable, expects NOTE on standard error,
 # answers the box, converts by Ctrl+E, closes by Alt+F4.
 run() {
     unreadable=$1
-    what=$2
+    note=$2
     prepare "$unreadable"
     before=$(signature "$unreadable")
     # shellcheck disable=SC2086 # the user switch is words
@@ -52,7 +52,7 @@ run() {
     focus "$box"
     xdotool key Return
     wait_until "Return closes the box" gone "$box"
-    grep -qF "$unreadable: $what" "$dir/stderr" || fail "standard error does not name $unreadable: $(cat "$dir/stderr")"
+    grep -qF "$unreadable: $note" "$dir/stderr" || fail "standard error does not name $unreadable: $(cat "$dir/stderr")"
     focus "$win"
     xdotool key ctrl+e
     wait_until "Ctrl+E converts the command line's file" whole
