@@ -1,6 +1,7 @@
 // tags/SafeFile.cpp
 #include "tags/SafeFile.h"
 
+#include "rtl/Files.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ void SetFileFaultHook(TFileFaultHook Hook) { FaultHook() = std::move(Hook); }
 
 bool MayWriteFile(const String& FileName)
 {
-    const QByteArray name = FileName.toLocal8Bit();
+    const QByteArray name = rtl::Native(FileName);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) return errno == ENOENT;
     // The effective user's own right, as an open for writing would find it.
@@ -47,7 +48,7 @@ TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1
     const QFileInfo info(FTarget);
     const String folder = info.absolutePath();
     struct stat st {};
-    const bool exists = ::stat(FTarget.toLocal8Bit().constData(), &st) == 0;
+    const bool exists = ::stat(rtl::Native(FTarget).constData(), &st) == 0;
     if (exists && !MayWriteFile(FTarget))
         throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\" for writing. %2").arg(FTarget, SystemText(EACCES)));
     int error = EEXIST;
@@ -59,7 +60,7 @@ TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1
         // Hidden and unique: a user's own file can never be the one that is created or replaced.
         FFileName = QStringLiteral("%1/.%2.%3.tw-tmp").arg(folder, info.fileName())
                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        FHandle = ::open(FFileName.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        FHandle = ::open(rtl::Native(FFileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         error = FHandle < 0 ? errno : 0;
     }
     if (FHandle < 0)
@@ -74,7 +75,7 @@ TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1
 TReplacementFile::~TReplacementFile()
 {
     if (FHandle >= 0) ::close(FHandle);
-    if (!FCommitted && !FFileName.isEmpty()) ::unlink(FFileName.toLocal8Bit().constData());
+    if (!FCommitted && !FFileName.isEmpty()) ::unlink(rtl::Native(FFileName).constData());
 }
 
 int64_t TReplacementFile::Write(const void* Buffer, int64_t Count)
@@ -116,7 +117,7 @@ void TReplacementFile::Commit()
         throw rtl::EWriteError(QStringLiteral("Cannot write file \"%1\".").arg(FFileName));
     ::close(FHandle);
     FHandle = -1;
-    if (Fails(TFileStep::Rename) || ::rename(FFileName.toLocal8Bit().constData(), FTarget.toLocal8Bit().constData()) != 0)
+    if (Fails(TFileStep::Rename) || ::rename(rtl::Native(FFileName).constData(), rtl::Native(FTarget).constData()) != 0)
         throw rtl::EWriteError(QStringLiteral("Cannot replace file \"%1\".").arg(FTarget));
     FCommitted = true;
 }

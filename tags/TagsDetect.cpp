@@ -304,7 +304,7 @@ bool SameFile(const String& FileName1, const String& FileName2)
 {
     if (FileName1.isEmpty() || FileName2.isEmpty()) return false;
     struct stat a {}, b {};
-    const QByteArray n1 = QFile::encodeName(FileName1), n2 = QFile::encodeName(FileName2);
+    const QByteArray n1 = rtl::Native(FileName1), n2 = rtl::Native(FileName2);
     if (stat(n1.constData(), &a) == 0 && stat(n2.constData(), &b) == 0)
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     return CanonicalPath(FileName1) == CanonicalPath(FileName2);

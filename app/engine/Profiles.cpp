@@ -223,7 +223,7 @@ int StrArrayToInt(const String& Str, const QStringList& Strings, const std::vect
 
 String ProfileFileProblem(const String& File) {
     struct stat st {};
-    const QByteArray native = QFile::encodeName(File);
+    const QByteArray native = rtl::Native(File);
     if (native.isEmpty() || ::stat(native.constData(), &st) != 0) return QStringLiteral("does not exist");
     if (S_ISDIR(st.st_mode)) return QStringLiteral("is a folder");
     if (!S_ISREG(st.st_mode)) return QStringLiteral("is not a regular file");

@@ -73,7 +73,7 @@ bool IsEndOfOptions(const String& Arg) { return Arg == QStringLiteral("--"); }
 // such names as arguments, and one that reads as an option must not act as one unseen.
 bool NamesAnEntry(const String& Arg) {
     struct stat st {};
-    return ::lstat(QFile::encodeName(Arg).constData(), &st) == 0;
+    return ::lstat(rtl::Native(Arg).constData(), &st) == 0;
 }
 
 void SetToolIfExists(String& Field, const String& Path) {
@@ -84,7 +84,7 @@ void SetToolIfExists(String& Field, const String& Path) {
 String PathProblem(const String& Path, bool Folder) {
     if (Path.isEmpty()) return QString::fromLocal8Bit(std::strerror(ENOENT));
     struct stat st {};
-    if (::stat(QFile::encodeName(Path).constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (::stat(rtl::Native(Path).constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
     if (Folder != S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(Folder ? ENOTDIR : EISDIR));
     return String();
 }
@@ -102,7 +102,7 @@ void ApplyToolOption(const String& Option, const String& Typed, const String& Pa
 
 bool Exists(const String& Path) {
     struct stat st {};
-    return !Path.isEmpty() && ::stat(QFile::encodeName(Path).constData(), &st) == 0;
+    return !Path.isEmpty() && ::stat(rtl::Native(Path).constData(), &st) == 0;
 }
 
 // The options, by the upper-case copy of an argument: a prefix takes a value, the others match whole.
@@ -153,9 +153,9 @@ void ApplyProfileOption(const String& Value, engine::TAppParams& Params, const T
 
 String HomeFolder() {
     const QByteArray home = qgetenv("HOME");
-    if (!home.isEmpty()) return QFile::decodeName(home);
+    if (!home.isEmpty()) return rtl::FromNative(home);
     // Without HOME the user's entry in the password database names it; "/" would be nobody's home.
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return QFile::decodeName(pw->pw_dir);
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return rtl::FromNative(pw->pw_dir);
     return String();
 }
 
@@ -171,7 +171,7 @@ String CommandLinePath(const String& Path) {
 
 String NotFoundReason(const String& Path, const String& NotFound, const String& Folder) {
     struct stat st {};
-    const QByteArray native = QFile::encodeName(Path);
+    const QByteArray native = rtl::Native(Path);
     if (native.isEmpty()) return NotFound;
     if (::stat(native.constData(), &st) == 0) return S_ISDIR(st.st_mode) ? Folder : NotFound;
     // A folder on the way that may not be searched, a name too long, a link loop: the system's words.
@@ -442,7 +442,11 @@ QStringList ReadFileListLines(const String& LstFile) {
         throw rtl::EFOpenError(QStringLiteral("Cannot read file \"%1\". A file list is read up to %2 MB; this one is longer.")
                                    .arg(LstFile)
                                    .arg(MaxFileListSize >> 20));
-    String text = rtl::DecodeText(rtl::TBytes(bytes.begin(), bytes.end()));
+    // A list without a UTF-16 mark holds names as the system gives them: bytes, UTF-8 where they are,
+    // each other byte carried as it is (a Latin-1 line names the file whose name has that byte).
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    String text = utf16 ? rtl::DecodeText(rtl::TBytes(bytes.begin(), bytes.end()))
+                        : rtl::FromNative(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines;

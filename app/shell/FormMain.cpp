@@ -103,9 +103,9 @@ String PrivateTempDir() {
     const String root = base::GetTempDirDef(QStringLiteral("/tmp/"));
     // The folders of runs that were killed go first; this one names its owner for the starts after it.
     RemoveOrphanedTempDirs(root);
-    QByteArray pattern = QFile::encodeName(root + QStringLiteral("tunewright-XXXXXX"));
+    QByteArray pattern = rtl::Native(root + QStringLiteral("tunewright-XXXXXX"));
     if (::mkdtemp(pattern.data())) {
-        TempDirMade = QFile::decodeName(pattern);
+        TempDirMade = rtl::FromNative(pattern);
         MarkTempDirOwner(TempDirMade);
     }
     return TempDirMade;

@@ -16,6 +16,7 @@
 #include "app/shell/FormMain.h"
 #include "app/shell/FormOptions.h"
 #include "app/shell/StopSignals.h"
+#include "rtl/Files.h"
 
 namespace shell {
 
@@ -38,7 +39,7 @@ String ExceptionText() {
 }
 
 // Text comes escaped (EscapeControlChars, TerminalText): a name in it keeps to its line.
-void PrintError(const String& Text) { std::fprintf(stderr, "Tunewright: %s\n", qUtf8Printable(Text)); }
+void PrintError(const String& Text) { std::fprintf(stderr, "Tunewright: %s\n", rtl::Native(Text).constData()); }
 
 // Every window exists: a stop signal may act on them (before, the entry sees it once they do).
 bool WindowsMade = false;
@@ -158,7 +159,7 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
         }
         // One path a line, whatever characters the names hold.
         for (const QString& output : main->LastRun.Outputs)
-            std::printf("%s\n", qUtf8Printable(engine::EscapeControlChars(output)));
+            std::printf("%s\n", rtl::Native(engine::EscapeControlChars(output)).constData());
         std::fflush(stdout);
     }
     if (StopSignalReceived() != 0) {

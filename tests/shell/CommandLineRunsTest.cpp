@@ -28,6 +28,7 @@ using testing_support::TempDir;
 struct Ran {
     int ExitCode = -1; // -1: it did not end by itself
     QString Out, Err;
+    QByteArray OutBytes;
 };
 
 class CommandLineRuns : public ::testing::Test {
@@ -76,7 +77,8 @@ private:
         } else if (p.exitStatus() == QProcess::NormalExit) {
             r.ExitCode = p.exitCode();
         }
-        r.Out = QString::fromUtf8(p.readAllStandardOutput());
+        r.OutBytes = p.readAllStandardOutput();
+        r.Out = QString::fromUtf8(r.OutBytes);
         r.Err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
@@ -104,6 +106,28 @@ TEST_F(CommandLineRuns, NamesFromAShellGlob) {
         for (const QString& output : outputs) EXPECT_GT(QFile(output).size(), 1000) << output.toStdString();
         for (const QString& output : outputs) QFile::remove(output);
         EXPECT_EQ(Entries(Work), QStringList({"-OUTDIR=x.webm", "plain.webm"}));
+    }
+}
+
+// A name with a byte that is not UTF-8 (Latin-1 "\xE9"), from a glob and from a list without a mark: the file
+// converts, and the output and the line naming it keep that byte.
+TEST_F(CommandLineRuns, ANameThatIsNotUtf8KeepsItsBytes) {
+    const QByteArray work = QFile::encodeName(Work);
+    ASSERT_EQ(::rename(QFile::encodeName(Input("plain.webm")).constData(), (work + "/caf\xE9.webm").constData()), 0);
+    QFile list(Top.QFile("names.lst"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(work + "/caf\xE9.webm\n");
+    list.close();
+    const QByteArray output = work + "/caf\xE9.mp3";
+    for (const QString& files : {QStringLiteral("caf*"), list.fileName()}) {
+        SCOPED_TRACE(files.toStdString());
+        const Ran r = Shell("exec /usr/bin/timeout -k 5 90 \"$0\" -AUTOCONVERT -AUTOCLOSE " + files);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        EXPECT_EQ(r.OutBytes, output + "\n") << r.Err.toStdString();
+        struct stat st {};
+        EXPECT_EQ(::stat(output.constData(), &st), 0);
+        EXPECT_GT(st.st_size, 1000);
+        ::unlink(output.constData());
     }
 }
 
