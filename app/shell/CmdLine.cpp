@@ -260,6 +260,7 @@ String UsageText() {
         "Option names are not case-sensitive (-autoconvert is -AUTOCONVERT); values and file names are taken\n"
         "as given, with their case, blanks and quotes (-PROFILE=extract looks for extract.ini, not EXTRACT.ini;\n"
         "only DEFAULT is a word in any case). Paths are taken from the working folder, and ~/ is the home folder.\n"
+        "A name that is not valid UTF-8 (from an old archive) is kept byte for byte, in a list too.\n"
         "An argument that reads as an option is one: write a file whose name starts with \"-\" as ./-name, or put\n"
         "-- before the files. An option that is also the name of something in the working folder (as a shell's\n"
         "* may give) is taken as neither, and named.\n\n"
