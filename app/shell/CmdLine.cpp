@@ -231,6 +231,10 @@ String FindProfileFile(const String& Value, const QStringList& ProfilesDirs, Str
                                        "AppName=Tunewright and AppVer=1.5)");
         return String();
     }
+    if (const String unusable = engine::ProfileContentProblem(file); !unusable.isEmpty()) {
+        Reason = file + u' ' + unusable;
+        return String();
+    }
     return file;
 }
 
