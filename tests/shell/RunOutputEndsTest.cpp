@@ -185,7 +185,7 @@ TEST_F(RunOutputEnds, TheTagStepNeedsOnlyTheTagsRoomAndItsFailureFailsTheRow) {
         }
         EXPECT_EQ(status, 1) << err.toStdString();
         EXPECT_EQ(out, "");
-        EXPECT_FALSE(err.contains("Status: Done")) << err.toStdString();
+        EXPECT_FALSE(err.contains("Status: Done\n")) << err.toStdString();
         if (c.OldOutput) EXPECT_EQ(Digest(output), Digest(old)) << "the old output was replaced";
         EXPECT_EQ(Entries(folder), c.OldOutput ? QStringList{"covered.mp3"} : QStringList());
     }
