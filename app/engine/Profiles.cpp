@@ -53,8 +53,8 @@ int IndexInList(int Index, const TComboModel& Combo, int Fallback) {
     return Index >= 0 && Index < Combo.Count() ? Index : Fallback;
 }
 
-// Why a profile's output format is none this program makes, or empty text (a missing or empty value
-// leaves the panel's choice as it is).
+// Why a profile's output format is none this program makes, or empty text (a missing key leaves the
+// panel's choice as it is, an empty value is the default, MP3).
 String FormatProblem(base::TKwpMemIniFile& Ini) {
     const String word = rtl::Trim(Ini.ReadString(SecAudio, QStringLiteral("OutputFormat"), String()));
     const String lower = word.toLower();
