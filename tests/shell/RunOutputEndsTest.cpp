@@ -136,7 +136,7 @@ TEST_F(RunOutputEnds, TheTagStepNeedsOnlyTheTagsRoomAndItsFailureFailsTheRow) {
     struct TCase {
         const char* Name;
         qint64 TmpfsBytes;   // 0: no tmpfs, the file-size limit below
-        qint64 LimitKB;      // ulimit -f, 0: none
+        qint64 LimitBytes;   // a file-size limit (ulimit -f), 0: none
         bool OldOutput;      // an old output there, -OVERWRITE=1
         const char* Status;
     };
@@ -146,7 +146,7 @@ TEST_F(RunOutputEnds, TheTagStepNeedsOnlyTheTagsRoomAndItsFailureFailsTheRow) {
     const TCase cases[] = {
         {"full disk at the tag", 20000 + between, 0, true, "Error (No space left on device)"},
         {"room for the tagged output only", tagged + 64 * 1024, 0, true, "OK - Overwritten"},
-        {"size limit at the tag", 0, between / 1024, false, "Error (File too large)"},
+        {"size limit at the tag", 0, between, false, "Error (File too large)"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -170,10 +170,12 @@ TEST_F(RunOutputEnds, TheTagStepNeedsOnlyTheTagsRoomAndItsFailureFailsTheRow) {
         QStringList args{in, "-OUTDIR=" + folder};
         if (c.OldOutput) args << "-OVERWRITE=1";
         const QString program = Exe;
-        if (c.LimitKB > 0)
-            Exe = Dir.Write("limited", "#!/bin/sh\nulimit -f " + QByteArray::number(c.LimitKB) + "\nexec '" +
+        if (c.LimitBytes > 0) {
+            // The shell's ulimit -f counts blocks of 512 bytes.
+            Exe = Dir.Write("limited", "#!/bin/sh\nulimit -f " + QByteArray::number(c.LimitBytes / 512) + "\nexec '" +
                                            QFile::encodeName(program) + "' \"$@\"\n");
-        QFile::setPermissions(Exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            ASSERT_TRUE(QFile::setPermissions(Exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
         const int status = Convert(args, &out, &err);
         Exe = program;
         EXPECT_TRUE(err.contains(c.Status)) << err.toStdString();
