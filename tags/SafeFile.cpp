@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -182,6 +183,32 @@ void WriteTailInPlace(int Handle, int64_t Start, const rtl::TBytes& Tail, const 
     (void)::ftruncate(Handle, oldSize);
     (void)::fsync(Handle);
     fail();
+}
+
+void MoveTailInPlace(int Handle, int64_t From, int64_t To)
+{
+    const auto fail = [] { throw rtl::EWriteError(QStringLiteral("Stream write error")); };
+    struct stat st {};
+    if (::fstat(Handle, &st) != 0 || From < 0 || To < 0 || From > st.st_size) fail();
+    const int64_t size = st.st_size, count = size - From, newSize = To + count;
+    if (newSize > size) {
+        if (const int error = ::posix_fallocate(Handle, size, newSize - size); error != 0) {
+            (void)::ftruncate(Handle, size);
+            errno = error;
+            fail();
+        }
+    }
+    // Up from the end backwards, down from the start onwards: no byte is written over before it is read.
+    std::vector<uint8_t> buffer(size_t(std::clamp<int64_t>(count, 1, 1 << 20)));
+    for (int64_t done = 0; done < count;) {
+        const int64_t n = std::min<int64_t>(count - done, int64_t(buffer.size()));
+        const int64_t at = To > From ? count - done - n : done;
+        if (Fails(TFileStep::Write) || !ReadAllAt(Handle, buffer.data(), size_t(n), From + at) ||
+            !WriteAllAt(Handle, buffer.data(), size_t(n), To + at))
+            fail();
+        done += n;
+    }
+    if (newSize < size && (Fails(TFileStep::Cut) || ::ftruncate(Handle, newSize) != 0)) fail();
 }
 
 bool WriteHeadInPlace(int Handle, int64_t OldSize, const rtl::TBytes& Head)

@@ -59,6 +59,13 @@ struct TFilePatch {
 // under the patches are put back and rtl::EWriteError is raised.
 void WriteTailInPlace(int Handle, int64_t Start, const rtl::TBytes& Tail, const std::vector<TFilePatch>& Patches = {});
 
+// Moves the bytes of the file behind Handle from From to its end so that they start at To, the file's
+// length following: the room a move up needs is reserved first (a full disk or a size limit raises
+// rtl::EWriteError there, errno telling why, nothing moved). Bytes before the lower of the two are kept;
+// those between them are left as they happen to be. No way back once a byte moved: for a file that is
+// deleted when this fails.
+void MoveTailInPlace(int Handle, int64_t From, int64_t To);
+
 // Writes Head over the first OldSize bytes of the file behind Handle (open for reading and writing); a
 // longer Head first gets its extra bytes (whole blocks of the file system) inserted at the start, so
 // nothing behind the old head is moved or copied. False, the file untouched, where the file system

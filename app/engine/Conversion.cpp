@@ -621,7 +621,16 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     // Tags and dates go to the hidden file, which then takes the output's place whole, once on the disk.
     const bool whole = !failed && !stopped && !empty;
     const int format = FPanel.cbOutputFormat.ItemIndex();
-    if (whole && regular && (format == ofMP3 || format == ofExtract) && TagStep) TagStep(row.FileName, written, Row);
+    if (whole && regular && (format == ofMP3 || format == ofExtract) && TagStep) {
+        // An output without the tags it was to carry is no converted file: the row fails with the reason,
+        // and an old output at the name stays as it was.
+        if (const String failure = TagStep(row.FileName, written, Row); !failure.isEmpty()) {
+            discard();
+            FailRow(Row, failure, row.FileName, output, ep.Params_OnePass);
+            FLastRowFailed = true;
+            return roFailed;
+        }
+    }
     if (KeepFileDates && timesRead && regular && whole) SetFileTimes(written, times);
     if (hidden && whole) {
         TOutputNamer::TCommit moved = TOutputNamer::cmFailed;

@@ -231,6 +231,10 @@ String FindProfileFile(const String& Value, const QStringList& ProfilesDirs, Str
                                        "AppName=Tunewright and AppVer=1.5)");
         return String();
     }
+    if (const String unusable = engine::ProfileContentProblem(file); !unusable.isEmpty()) {
+        Reason = file + u' ' + unusable;
+        return String();
+    }
     return file;
 }
 
@@ -272,7 +276,9 @@ String UsageText() {
         "ended, and its messages on standard error. Exit status: 0 every file converted or skipped; 1 a file\n"
         "failed or the run was stopped; 2 nothing was converted (a mistake on the command line, no encoder,\n"
         "nothing to convert); TERM, INT and HUP stop the run, remove the unfinished output and end the program\n"
-        "by that signal.\n");
+        "by that signal. A file whose write fails (a full disk, a file-size limit, also while its tags are\n"
+        "written: they need only their own room) fails with the reason, and an old output it was to replace stays.\n"
+        "A profile whose OutputFormat is none of MP3, WAV and extract is named and not used.\n");
     return text;
 }
 

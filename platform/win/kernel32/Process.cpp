@@ -454,7 +454,7 @@ int SpawnChild(pid_t& Pid, const char* Path, char* const* Argv, const int (&StdF
             if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN)
                 sigaction(sig, &byDefault, nullptr);
         }
-        for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+        for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ})
             sigaction(sig, &byDefault, nullptr);
         // A group of its own (its id is the child's): the child can then be stopped with all it started.
         if (NewGroup && setpgid(0, 0) != 0) fail(errno);
