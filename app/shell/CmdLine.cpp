@@ -169,7 +169,9 @@ String CommandLinePath(const String& Path) {
     return rtl::ExpandFileName(Path);
 }
 
-String NotFoundReason(const String& Path, const String& NotFound, const String& Folder) {
+String NotFoundReason(const String& Path, const String& NotFound, const String& Folder, const String& NotUtf8) {
+    // A name typed, pasted or read from a UTF-16 list may hold a character no file name's bytes give.
+    if (!rtl::CarriesName(Path)) return NotUtf8;
     struct stat st {};
     const QByteArray native = rtl::Native(Path);
     if (native.isEmpty()) return NotFound;
@@ -439,6 +441,31 @@ String FileListLinePath(const String& Line) {
     return dir.isEmpty() ? name : (dir == QStringLiteral("/") ? dir : dir + u'/') + name;
 }
 
+namespace {
+
+QStringList SplitFileListText(String Text) {
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Text.replace(u'\r', u'\n');
+    QStringList lines;
+    for (const String& line : Text.split(u'\n'))
+        if (!rtl::Trim(line).isEmpty()) lines << line;
+    return lines;
+}
+
+// A byte that is not UTF-8 comes from FromNative as a lone low surrogate.
+bool HoldsCarriedBytes(const String& Line) {
+    for (qsizetype i = 0; i < Line.size(); ++i)
+        if (Line[i].isLowSurrogate() && (i == 0 || !Line[i - 1].isHighSurrogate())) return true;
+    return false;
+}
+
+bool NamesEntry(const String& Path) {
+    struct stat st {};
+    return ::lstat(rtl::Native(Path).constData(), &st) == 0;
+}
+
+} // namespace
+
 QStringList ReadFileListLines(const String& LstFile) {
     QFile file(LstFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -450,15 +477,18 @@ QStringList ReadFileListLines(const String& LstFile) {
                                    .arg(LstFile)
                                    .arg(MaxFileListSize >> 20));
     // A list without a UTF-16 mark holds names as the system gives them: bytes, UTF-8 where they are,
-    // each other byte carried as it is (a Latin-1 line names the file whose name has that byte).
+    // each other byte carried as it is (a Latin-1 line names the file whose name has that byte). A list
+    // another system wrote in Windows-1252 names files whose names are UTF-8 here: a line whose bytes name
+    // nothing is read that way when that names a file.
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    String text = utf16 ? rtl::DecodeText(rtl::TBytes(bytes.begin(), bytes.end()))
-                        : rtl::FromNative(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList lines;
-    for (const String& line : text.split(u'\n'))
-        if (!rtl::Trim(line).isEmpty()) lines << line;
+    if (utf16) return SplitFileListText(rtl::DecodeText(rtl::TBytes(bytes.begin(), bytes.end())));
+    QStringList lines = SplitFileListText(rtl::FromNative(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes));
+    for (String& line : lines) {
+        if (!HoldsCarriedBytes(line) || NamesEntry(FileListLinePath(line))) continue;
+        const QByteArray raw = rtl::Native(line);
+        const String ansi = rtl::TEncoding::ANSI()->GetString(rtl::TBytes(raw.begin(), raw.end()));
+        if (NamesEntry(FileListLinePath(ansi))) line = ansi;
+    }
     return lines;
 }
 

@@ -481,7 +481,7 @@ void TFormMain::FormCreate(rtl::TObject*) {
         const TMainModuleStrings& m = Strings()->Main;
         NotAddedNotes << Arg + QStringLiteral(": ") +
                              (rtl::DirectoryExists(Arg) ? m.NotAdded_FolderArgument
-                                                        : NotFoundReason(Arg, m.NotAdded_NotFound, m.NotAdded_Folder));
+                                                        : NotFoundReason(Arg, m.NotAdded_NotFound, m.NotAdded_Folder, m.NotAdded_NotUtf8));
     };
     // An unreadable list is reported as the class library reports errors (a box, or standard error
     // without a display), and the arguments after it still count.

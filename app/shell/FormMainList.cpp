@@ -110,6 +110,8 @@ private:
 // device: opening one may wait for ever, reading one may never end).
 TAddResult LookAtFile(const String& Path, int64_t& Size) {
     struct stat st {};
+    // A name whose bytes cannot be told names no file, even when its stand-in bytes would.
+    if (!rtl::CarriesName(Path)) return arMissing;
     const QByteArray native = rtl::Native(Path);
     if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || S_ISDIR(st.st_mode)) return arMissing;
     if (!S_ISREG(st.st_mode)) return arNotRegular;
@@ -512,7 +514,7 @@ void TFormMain::NoteNotAdded(const String& FileName, TAddResult Result, const St
     const TMainModuleStrings& m = Strings()->Main;
     const String why[] = {String(), m.NotAdded_NotAccepted, m.NotAdded_Listed, String(), m.NotAdded_NotRegular};
     String note = FileName + QStringLiteral(": ") +
-                  (Result == arMissing ? NotFoundReason(FileName, m.NotAdded_NotFound, m.NotAdded_Folder) : why[Result]);
+                  (Result == arMissing ? NotFoundReason(FileName, m.NotAdded_NotFound, m.NotAdded_Folder, m.NotAdded_NotUtf8) : why[Result]);
     if (!ListFile.isEmpty()) note += u' ' + engine::FillRunText(m.NotAdded_NamedIn, ListFile);
     NotAddedNotes << note;
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <fcntl.h>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -414,11 +415,16 @@ TEST(CommandLineOptions, TheReasonAFileWasNotFound) {
         {dir.QFile(QStringList(QList<QString>(20, QString(250, 'n'))).join('/')), "file name too long", false},
         {dir.QFile("shut/in.webm"), "permission denied", true},
         {QString(), "not found", false},
+        // A byte carried from a system name is a name like any other; a lone surrogate that is not one
+        // cannot be told as bytes, even where its stand-in bytes name a file.
+        {dir.QFile(QString("caf") + QChar(0xDCE9) + ".webm"), "not found", false},
+        {dir.QFile(QString("caf") + QChar(0xD800) + ".webm"), "its name is not valid UTF-8", false},
     };
+    ::close(::creat((dir.Path() / "caf\xED\xA0\x80.webm").c_str(), 0600));
     ::chmod(QFile::encodeName(dir.QFile("shut")).constData(), 0);
     for (const Case& c : cases) {
         if (c.asUser && ::geteuid() == 0) continue;
-        EXPECT_EQ(shell::NotFoundReason(c.path, "not found", "a folder"), c.reason) << c.path.left(80).toStdString();
+        EXPECT_EQ(shell::NotFoundReason(c.path, "not found", "a folder", "its name is not valid UTF-8"), c.reason) << c.path.left(80).toStdString();
     }
     ::chmod(QFile::encodeName(dir.QFile("shut")).constData(), 0700);
 }

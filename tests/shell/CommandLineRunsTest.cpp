@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +130,20 @@ TEST_F(CommandLineRuns, ANameThatIsNotUtf8KeepsItsBytes) {
         EXPECT_GT(st.st_size, 1000);
         ::unlink(output.constData());
     }
+
+    // A UTF-16 list may hold a character no name's bytes give: said so, and the file its stand-in bytes
+    // would name is left alone.
+    ASSERT_EQ(::close(::creat((work + "/caf\xED\xA0\x80.webm").constData(), 0600)), 0);
+    const QString odd = Work + "/caf" + QChar(0xD800) + ".webm";
+    QFile list16(Top.QFile("odd.lst"));
+    ASSERT_TRUE(list16.open(QIODevice::WriteOnly));
+    list16.write("\xFF\xFE");
+    list16.write(reinterpret_cast<const char*>(odd.utf16()), odd.size() * 2);
+    list16.close();
+    const Ran r = Shell("exec /usr/bin/timeout -k 5 90 \"$0\" -AUTOCONVERT -AUTOCLOSE " + list16.fileName());
+    EXPECT_EQ(r.ExitCode, 2) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(".webm: its name is not valid UTF-8")) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.isEmpty()) << r.Out.toStdString();
 }
 
 // A file named like a help option ("-h", as "touch -- -h" leaves) in a glob: no usage and no success for a
