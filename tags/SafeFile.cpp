@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -41,11 +42,21 @@ bool MayWriteFile(const String& FileName)
     return (st.st_mode & S_IWUSR) != 0 && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0;
 }
 
+String ResolvedPath(const String& FileName)
+{
+    char* resolved = ::realpath(rtl::Native(FileName).constData(), nullptr);
+    if (!resolved) return String();
+    const String result = rtl::FromNative(resolved);
+    std::free(resolved);
+    return result;
+}
+
 TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1), FTarget(Target)
 {
     // A link is followed: the file it names is replaced and the link stays a link.
-    const QFileInfo link(Target);
-    if (link.isSymLink() && link.exists()) FTarget = link.canonicalFilePath();
+    struct stat link {};
+    if (::lstat(rtl::Native(Target).constData(), &link) == 0 && S_ISLNK(link.st_mode))
+        if (const String resolved = ResolvedPath(Target); !resolved.isEmpty()) FTarget = resolved;
     const QFileInfo info(FTarget);
     const String folder = info.absolutePath();
     struct stat st {};

@@ -17,6 +17,10 @@ using rtl::String;
 // and a replacement refuses a file that fails it: renaming a new file over it would write it all the same.
 bool MayWriteFile(const String& FileName);
 
+// The absolute name with every link resolved, its bytes as the system has them; empty where the path
+// does not resolve.
+String ResolvedPath(const String& FileName);
+
 // The steps of a replacement and of a tail written in place; tests make one of them fail through the hook.
 enum class TFileStep { Create, Write, Flush, Rename, Cut };
 using TFileFaultHook = std::function<bool(TFileStep Step)>;   // true: the step fails

@@ -291,9 +291,9 @@ namespace {
 // resolves through its folder.
 String CanonicalPath(const String& FileName)
 {
+    if (const String resolved = ResolvedPath(FileName); !resolved.isEmpty()) return resolved;
     const QFileInfo info(FileName);
-    if (info.exists()) return info.canonicalFilePath();
-    const String dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const String dir = ResolvedPath(info.absolutePath());
     if (dir.isEmpty()) return QDir::cleanPath(info.absoluteFilePath());
     return dir + u'/' + info.fileName();
 }

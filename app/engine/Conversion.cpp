@@ -260,7 +260,7 @@ String TBatchScript::Text() const {
 bool TBatchScript::SaveToFile(const String& FileName) const {
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!rtl::WriteWholeBeforeCommit(file, Text().toUtf8())) return false;
+    if (!rtl::WriteWholeBeforeCommit(file, rtl::Native(Text()))) return false;
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther |
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);
