@@ -258,6 +258,7 @@ String TBatchScript::Text() const {
 }
 
 bool TBatchScript::SaveToFile(const String& FileName) const {
+    if (!rtl::QtTakesName(FileName)) return false;
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (!rtl::WriteWholeBeforeCommit(file, rtl::Native(Text()))) return false;

@@ -4,6 +4,7 @@
 #include "win/kernel32/Utf8.h"
 
 #include <QChar>
+#include <QFile>
 #include <QStringList>
 #include <cerrno>
 #include <climits>
@@ -40,6 +41,8 @@ bool CarriesName(const String& Name) {
     }
     return true;
 }
+
+bool QtTakesName(const String& Name) { return QFile::encodeName(Name) == Native(Name); }
 
 namespace {
 

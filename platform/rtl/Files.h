@@ -139,6 +139,8 @@ String FromNative(const QByteArray& Name);
 // False for a name holding a surrogate no system name gives (one typed or pasted, not read): its bytes
 // cannot be told.
 bool CarriesName(const String& Name);
+// Whether Qt's file classes reach the file of this name: only where its bytes are UTF-8.
+bool QtTakesName(const String& Name);
 
 // ---- current folder and command line ------------------------------------------------------------
 
