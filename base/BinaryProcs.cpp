@@ -1,6 +1,7 @@
 // base/BinaryProcs.cpp
 #include "base/BinaryProcs.h"
 
+#include "rtl/Files.h"
 #include <QFile>
 
 #include <sys/stat.h>
@@ -11,7 +12,7 @@ namespace base {
 // would wait for a writer for ever.
 int64_t GetFileSizeOrZero(const rtl::String& FileName) {
     struct stat St {};
-    if (::stat(QFile::encodeName(FileName).constData(), &St) != 0 || !S_ISREG(St.st_mode)) return 0;
+    if (::stat(rtl::Native(FileName).constData(), &St) != 0 || !S_ISREG(St.st_mode)) return 0;
     return int64_t(St.st_size);
 }
 

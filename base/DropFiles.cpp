@@ -1,6 +1,7 @@
 // base/DropFiles.cpp
 #include "base/DropFiles.h"
 
+#include "rtl/Files.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -53,7 +54,7 @@ bool TKwAbstractDropFilesHelper::Accepted(const String& Path, bool IsFolder) {
 
 void TKwAbstractDropFilesHelper::AddPath(const String& Path, std::vector<std::pair<uint64_t, uint64_t>>& Ancestors) {
     struct stat St {};
-    const QByteArray Native = QFile::encodeName(Path);
+    const QByteArray Native = rtl::Native(Path);
     // Links are followed; a path whose attributes cannot be read counts as a folder.
     const bool Readable = ::stat(Native.constData(), &St) == 0;
     const bool Folder = !Readable || S_ISDIR(St.st_mode);

@@ -5,6 +5,7 @@
 // keep link loops out.
 #include "base/FileSearch.h"
 
+#include "rtl/Files.h"
 #include <QFile>
 #include <dirent.h>
 #include <fcntl.h>
@@ -100,7 +101,7 @@ class TDirReader {
 public:
     TDirReader(const String& Dir, std::vector<char>& Buffer) : FBuffer(Buffer) {
         // An empty folder name stands for the root, as "" + "/*" does.
-        const QByteArray Name = Dir.isEmpty() ? QByteArray("/") : QFile::encodeName(Dir);
+        const QByteArray Name = Dir.isEmpty() ? QByteArray("/") : rtl::Native(Dir);
         FFd = ::open(Name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     ~TDirReader() {
@@ -197,7 +198,7 @@ String JoinName(const String& Folder, const char* Name, size_t Len) {
     for (size_t i = 0; i < Len && Ascii; ++i) Ascii = static_cast<unsigned char>(Name[i]) < 0x80;
     const bool Root = Folder.endsWith(u'/'); // "/" only
     if (!Ascii)
-        return Folder + (Root ? String() : String(u'/')) + QFile::decodeName(QByteArray::fromRawData(Name, qsizetype(Len)));
+        return Folder + (Root ? String() : String(u'/')) + rtl::FromNative(QByteArray::fromRawData(Name, qsizetype(Len)));
     String Result;
     Result.reserve(Folder.size() + 1 + qsizetype(Len));
     Result += Folder;
@@ -287,7 +288,7 @@ bool ForEachFile(const TMask& Mask, TFolder& Folder, bool AcceptSymLinks, std::v
 
 bool StatFolder(const String& Dir, dev_t& Dev, ino_t& Ino) {
     struct stat St;
-    const QByteArray Name = Dir.isEmpty() ? QByteArray("/") : QFile::encodeName(Dir);
+    const QByteArray Name = Dir.isEmpty() ? QByteArray("/") : rtl::Native(Dir);
     if (::stat(Name.constData(), &St) != 0 || !S_ISDIR(St.st_mode)) return false;
     Dev = St.st_dev;
     Ino = St.st_ino;

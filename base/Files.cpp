@@ -24,7 +24,7 @@ namespace {
 
 bool EntryExists(const String& FileName) {
     struct stat St;
-    return ::lstat(QFile::encodeName(FileName).constData(), &St) == 0;
+    return ::lstat(rtl::Native(FileName).constData(), &St) == 0;
 }
 
 } // namespace
@@ -48,7 +48,7 @@ int64_t FileSizeByStream(const String& FileName) {
 
 int64_t FileSizeByHandle(const String& FileName) {
     // O_PATH asks for no access rights, so a file we may not read still gives its size.
-    const int Fd = ::open(QFile::encodeName(FileName).constData(), O_PATH | O_CLOEXEC);
+    const int Fd = ::open(rtl::Native(FileName).constData(), O_PATH | O_CLOEXEC);
     if (Fd < 0) return -1;
     struct stat St;
     const int Rc = ::fstat(Fd, &St);

@@ -73,7 +73,7 @@ String GetProcessFileName(int ProcessID) {
     std::vector<char> Buf(PATH_MAX + 1);
     const ssize_t N = ::readlink(Link.constData(), Buf.data(), Buf.size() - 1);
     if (N <= 0) return {};
-    return QFile::decodeName(QByteArray(Buf.data(), int(N)));
+    return rtl::FromNative(QByteArray(Buf.data(), int(N)));
 }
 
 unsigned UsableCoreCount() {

@@ -1,6 +1,7 @@
 // tags/SafeFile.cpp
 #include "tags/SafeFile.h"
 
+#include "rtl/Files.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -32,22 +35,32 @@ void SetFileFaultHook(TFileFaultHook Hook) { FaultHook() = std::move(Hook); }
 
 bool MayWriteFile(const String& FileName)
 {
-    const QByteArray name = FileName.toLocal8Bit();
+    const QByteArray name = rtl::Native(FileName);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) return errno == ENOENT;
     // The effective user's own right, as an open for writing would find it.
     return (st.st_mode & S_IWUSR) != 0 && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0;
 }
 
+String ResolvedPath(const String& FileName)
+{
+    char* resolved = ::realpath(rtl::Native(FileName).constData(), nullptr);
+    if (!resolved) return String();
+    const String result = rtl::FromNative(resolved);
+    std::free(resolved);
+    return result;
+}
+
 TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1), FTarget(Target)
 {
     // A link is followed: the file it names is replaced and the link stays a link.
-    const QFileInfo link(Target);
-    if (link.isSymLink() && link.exists()) FTarget = link.canonicalFilePath();
+    struct stat link {};
+    if (::lstat(rtl::Native(Target).constData(), &link) == 0 && S_ISLNK(link.st_mode))
+        if (const String resolved = ResolvedPath(Target); !resolved.isEmpty()) FTarget = resolved;
     const QFileInfo info(FTarget);
     const String folder = info.absolutePath();
     struct stat st {};
-    const bool exists = ::stat(FTarget.toLocal8Bit().constData(), &st) == 0;
+    const bool exists = ::stat(rtl::Native(FTarget).constData(), &st) == 0;
     if (exists && !MayWriteFile(FTarget))
         throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\" for writing. %2").arg(FTarget, SystemText(EACCES)));
     int error = EEXIST;
@@ -59,7 +72,7 @@ TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1
         // Hidden and unique: a user's own file can never be the one that is created or replaced.
         FFileName = QStringLiteral("%1/.%2.%3.tw-tmp").arg(folder, info.fileName())
                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        FHandle = ::open(FFileName.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        FHandle = ::open(rtl::Native(FFileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         error = FHandle < 0 ? errno : 0;
     }
     if (FHandle < 0)
@@ -74,7 +87,7 @@ TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1
 TReplacementFile::~TReplacementFile()
 {
     if (FHandle >= 0) ::close(FHandle);
-    if (!FCommitted && !FFileName.isEmpty()) ::unlink(FFileName.toLocal8Bit().constData());
+    if (!FCommitted && !FFileName.isEmpty()) ::unlink(rtl::Native(FFileName).constData());
 }
 
 int64_t TReplacementFile::Write(const void* Buffer, int64_t Count)
@@ -116,7 +129,7 @@ void TReplacementFile::Commit()
         throw rtl::EWriteError(QStringLiteral("Cannot write file \"%1\".").arg(FFileName));
     ::close(FHandle);
     FHandle = -1;
-    if (Fails(TFileStep::Rename) || ::rename(FFileName.toLocal8Bit().constData(), FTarget.toLocal8Bit().constData()) != 0)
+    if (Fails(TFileStep::Rename) || ::rename(rtl::Native(FFileName).constData(), rtl::Native(FTarget).constData()) != 0)
         throw rtl::EWriteError(QStringLiteral("Cannot replace file \"%1\".").arg(FTarget));
     FCommitted = true;
 }
@@ -181,6 +194,32 @@ void WriteTailInPlace(int Handle, int64_t Start, const rtl::TBytes& Tail, const 
     (void)::ftruncate(Handle, oldSize);
     (void)::fsync(Handle);
     fail();
+}
+
+void MoveTailInPlace(int Handle, int64_t From, int64_t To)
+{
+    const auto fail = [] { throw rtl::EWriteError(QStringLiteral("Stream write error")); };
+    struct stat st {};
+    if (::fstat(Handle, &st) != 0 || From < 0 || To < 0 || From > st.st_size) fail();
+    const int64_t size = st.st_size, count = size - From, newSize = To + count;
+    if (newSize > size) {
+        if (const int error = ::posix_fallocate(Handle, size, newSize - size); error != 0) {
+            (void)::ftruncate(Handle, size);
+            errno = error;
+            fail();
+        }
+    }
+    // Up from the end backwards, down from the start onwards: no byte is written over before it is read.
+    std::vector<uint8_t> buffer(size_t(std::clamp<int64_t>(count, 1, 1 << 20)));
+    for (int64_t done = 0; done < count;) {
+        const int64_t n = std::min<int64_t>(count - done, int64_t(buffer.size()));
+        const int64_t at = To > From ? count - done - n : done;
+        if (Fails(TFileStep::Write) || !ReadAllAt(Handle, buffer.data(), size_t(n), From + at) ||
+            !WriteAllAt(Handle, buffer.data(), size_t(n), To + at))
+            fail();
+        done += n;
+    }
+    if (newSize < size && (Fails(TFileStep::Cut) || ::ftruncate(Handle, newSize) != 0)) fail();
 }
 
 bool WriteHeadInPlace(int Handle, int64_t OldSize, const rtl::TBytes& Head)

@@ -17,6 +17,10 @@ using rtl::String;
 // and a replacement refuses a file that fails it: renaming a new file over it would write it all the same.
 bool MayWriteFile(const String& FileName);
 
+// The absolute name with every link resolved, its bytes as the system has them; empty where the path
+// does not resolve.
+String ResolvedPath(const String& FileName);
+
 // The steps of a replacement and of a tail written in place; tests make one of them fail through the hook.
 enum class TFileStep { Create, Write, Flush, Rename, Cut };
 using TFileFaultHook = std::function<bool(TFileStep Step)>;   // true: the step fails
@@ -58,6 +62,13 @@ struct TFilePatch {
 // first; when writing, flushing or cutting the file to its new end fails, the old tail and the old bytes
 // under the patches are put back and rtl::EWriteError is raised.
 void WriteTailInPlace(int Handle, int64_t Start, const rtl::TBytes& Tail, const std::vector<TFilePatch>& Patches = {});
+
+// Moves the bytes of the file behind Handle from From to its end so that they start at To, the file's
+// length following: the room a move up needs is reserved first (a full disk or a size limit raises
+// rtl::EWriteError there, errno telling why, nothing moved). Bytes before the lower of the two are kept;
+// those between them are left as they happen to be. No way back once a byte moved: for a file that is
+// deleted when this fails.
+void MoveTailInPlace(int Handle, int64_t From, int64_t To);
 
 // Writes Head over the first OldSize bytes of the file behind Handle (open for reading and writing); a
 // longer Head first gets its extra bytes (whole blocks of the file system) inserted at the start, so

@@ -239,6 +239,9 @@ public:
     bool WasUnsynchronised() const { return FWasUnsynchronised; }
 
     uint32_t CodedSize = 0;   // the header's four size bytes as they stand in the file
+    // SaveToFile: the file is the caller's own and nobody reads it meanwhile; a tag at the start of a plain
+    // file that changes its length moves the rest within the file instead of writing a replacement.
+    bool RewriteInPlace = false;
     String SourceFileName;
     bool Loaded = false;
     uint8_t MajorVersion = 3;

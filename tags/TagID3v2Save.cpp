@@ -8,6 +8,8 @@
 #include "tags/ID3v2Edit.h"
 #include "tags/SafeFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -263,7 +265,21 @@ int TID3v2Tag::SaveToFile(const String& FileName, bool Buffered)
             return ID3V2LIBRARY_ERROR_WRITING_FILE;
         }
     }
-    // The file changes length: its new contents go into a new file that then replaces it.
+    // The file changes length. The caller's own file moves its audio within itself: only the tag's room
+    // is needed.
+    if (plain && RewriteInPlace) {
+        try {
+            MoveTailInPlace(file->Handle(), edit.CutEnd, edit.NewLength());
+            TTagEdit placed = edit;
+            placed.CutEnd = edit.NewLength();
+            const int r = ApplyEditToStream(placed, *file, body);
+            if (r == 0 && ::fsync(file->Handle()) != 0) return ID3V2LIBRARY_ERROR_WRITING_FILE;
+            return r;
+        } catch (const std::exception&) {
+            return ID3V2LIBRARY_ERROR_WRITING_FILE;
+        }
+    }
+    // Any other file gets its new contents in a new file that then replaces it.
     if (plain && !mayRebuild) return ID3V2LIBRARY_ERROR_FILE_IN_USE;
     std::unique_ptr<TReplacementFile> out;
     try {

@@ -808,7 +808,7 @@ int WriteTagChunksInPlace(const String& FileName, rtl::TStream& Source, const TF
     TRoom room;
     if (!FindRoom(Source, Form, room)) return kNotInPlace;
 
-    const int fd = ::open(FileName.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(rtl::Native(FileName).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return kNotInPlace;
     struct TCloser {
         int Handle;

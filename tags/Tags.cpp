@@ -19,6 +19,8 @@
 #include "rtl/SysUtils.h"
 
 #include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -386,8 +388,14 @@ void TTags::LoadTags()
 void TTags::LoadAIFFTextChunks(const String& AFileName)
 {
     AIFFTextEntries.clear();
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    // Opened by its bytes: a name that is not UTF-8 is no other file's.
+    const int fd = ::open(rtl::Native(AFileName).constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0) return;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     const QByteArray head = file.read(12);
     if (head.size() < 12 || !head.startsWith("FORM") || (head.mid(8) != "AIFF" && head.mid(8) != "AIFC")) return;
     static const std::pair<const char*, const char16_t*> Names[] = {

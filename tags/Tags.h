@@ -263,6 +263,10 @@ public:
     std::unique_ptr<rtl::TObject> User1;
     std::unique_ptr<rtl::TObject> User2;
     bool PreserveFileDate = false;
+    // The file saved to is this process's own and nobody reads it meanwhile (a fresh output): an ID3v2
+    // tag that changes the length moves the audio within the file, so the save needs only the tag's room
+    // rather than a whole second copy. A failed save then leaves the file fit only to be deleted.
+    bool RewriteInPlace = false;
 
 private:
     // Each name's entries at once (names upper-cased, as the name rule compares them): what TypeCount and

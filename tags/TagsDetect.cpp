@@ -291,9 +291,9 @@ namespace {
 // resolves through its folder.
 String CanonicalPath(const String& FileName)
 {
+    if (const String resolved = ResolvedPath(FileName); !resolved.isEmpty()) return resolved;
     const QFileInfo info(FileName);
-    if (info.exists()) return info.canonicalFilePath();
-    const String dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const String dir = ResolvedPath(info.absolutePath());
     if (dir.isEmpty()) return QDir::cleanPath(info.absoluteFilePath());
     return dir + u'/' + info.fileName();
 }
@@ -304,7 +304,7 @@ bool SameFile(const String& FileName1, const String& FileName2)
 {
     if (FileName1.isEmpty() || FileName2.isEmpty()) return false;
     struct stat a {}, b {};
-    const QByteArray n1 = QFile::encodeName(FileName1), n2 = QFile::encodeName(FileName2);
+    const QByteArray n1 = rtl::Native(FileName1), n2 = rtl::Native(FileName2);
     if (stat(n1.constData(), &a) == 0 && stat(n2.constData(), &b) == 0)
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     return CanonicalPath(FileName1) == CanonicalPath(FileName2);

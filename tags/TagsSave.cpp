@@ -882,6 +882,7 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
         // (nothing to remove: the code of an empty tag).
         return StripID3v2FromFile(AFileName);
     }
+    tag.RewriteInPlace = RewriteInPlace;
     return tag.SaveToFile(AFileName, Buffered);
 }
 

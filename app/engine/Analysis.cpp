@@ -170,7 +170,7 @@ String NoAudioReason(const TVideoFileInfo& Info, bool EncoderReportRead, const T
     if (streams) return Texts.NoAudioStream;
     if (!EncoderReportRead) return String();
     // A file this user may not read was never looked into: that is what the row says, not what it holds.
-    if (!Info.FileName.isEmpty() && ::access(QFile::encodeName(Info.FileName).constData(), R_OK) != 0 && errno == EACCES)
+    if (!Info.FileName.isEmpty() && ::access(rtl::Native(Info.FileName).constData(), R_OK) != 0 && errno == EACCES)
         return QString::fromLocal8Bit(std::strerror(EACCES));
     return Info.FileSize == 0 ? Texts.EmptyFile : Texts.NotAMediaFile;
 }

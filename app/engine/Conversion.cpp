@@ -90,7 +90,7 @@ String StatusLine(const String& Message) {
 // have changed since it was listed: a FIFO put in its place would hold the analysis and the encoder in
 // open() for ever, so nothing is opened but a regular file this process may read.
 String InputProblem(const String& FileName, const TRunTexts& Texts) {
-    const QByteArray native = QFile::encodeName(FileName);
+    const QByteArray native = rtl::Native(FileName);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
     if (S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(EISDIR));
@@ -147,19 +147,19 @@ bool OutputIsEmpty(const String& FileName, const rtl::TStrings& EncoderOutput) {
         if (EncoderOutput[i].contains(QStringLiteral("Output file is empty, nothing was encoded")))
             return true;
     struct stat st {};
-    return ::stat(QFile::encodeName(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+    return ::stat(rtl::Native(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
            st.st_size == 0;
 }
 
 // Nothing at all is at the name (a FIFO or device the encoder was given is gone).
 bool Gone(const String& FileName) {
     struct stat st {};
-    return ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 && errno == ENOENT;
+    return ::lstat(rtl::Native(FileName).constData(), &st) != 0 && errno == ENOENT;
 }
 
 bool IsRegularFile(const String& FileName) {
     struct stat st {};
-    return ::stat(QFile::encodeName(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(rtl::Native(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -258,9 +258,10 @@ String TBatchScript::Text() const {
 }
 
 bool TBatchScript::SaveToFile(const String& FileName) const {
+    if (!rtl::QtTakesName(FileName)) return false;
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!rtl::WriteWholeBeforeCommit(file, Text().toUtf8())) return false;
+    if (!rtl::WriteWholeBeforeCommit(file, rtl::Native(Text()))) return false;
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther |
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);
@@ -346,7 +347,7 @@ int TRunResult::ExitStatus() const {
 TConversionRun::TConversionRun(TEncoderPanel& Panel, TConvertList& List, TConversionView& View, TAppParams& Params)
     : VideoFileInfo(std::make_unique<TVideoFileInfo>()), FPanel(Panel), FList(List), FView(View), FParams(Params) {
     ErrorOutput = [](const String& Text) {
-        const QByteArray bytes = Text.toUtf8();
+        const QByteArray bytes = rtl::Native(Text);
         std::fprintf(stderr, "%s\n", bytes.constData());
         std::fflush(stderr);
     };
@@ -621,7 +622,16 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     // Tags and dates go to the hidden file, which then takes the output's place whole, once on the disk.
     const bool whole = !failed && !stopped && !empty;
     const int format = FPanel.cbOutputFormat.ItemIndex();
-    if (whole && regular && (format == ofMP3 || format == ofExtract) && TagStep) TagStep(row.FileName, written, Row);
+    if (whole && regular && (format == ofMP3 || format == ofExtract) && TagStep) {
+        // An output without the tags it was to carry is no converted file: the row fails with the reason,
+        // and an old output at the name stays as it was.
+        if (const String failure = TagStep(row.FileName, written, Row); !failure.isEmpty()) {
+            discard();
+            FailRow(Row, failure, row.FileName, output, ep.Params_OnePass);
+            FLastRowFailed = true;
+            return roFailed;
+        }
+    }
     if (KeepFileDates && timesRead && regular && whole) SetFileTimes(written, times);
     if (hidden && whole) {
         TOutputNamer::TCommit moved = TOutputNamer::cmFailed;

@@ -205,8 +205,9 @@ struct TRunResult {
 };
 
 // The tag step after a successful MP3 or extraction output. The main window's metadata panel fills it;
-// without one no tags are touched.
-using TTagStep = std::function<void(const String& Input, const String& Output, int Row)>;
+// without one no tags are touched. It returns why the output could not be written (the row then fails
+// and the output is not kept), or empty text.
+using TTagStep = std::function<String(const String& Input, const String& Output, int Row)>;
 
 class TConversionRun {
 public:

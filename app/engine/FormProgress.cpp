@@ -193,13 +193,17 @@ void TFormProgress::SetBarTextColor() {
 void TFormProgress::LoadSettings() {
     if (Params->IniName.isEmpty() || !QFileInfo(Params->IniName).isFile())
         return;
-    rtl::TIniFile ini(Params->IniName);
-    const String section = QStringLiteral("PROGRESS");
-    // A width from 0 up to the desktop's (the window's limits make a small one larger); any other keeps it.
-    const int width = ini.ReadInteger(section, QStringLiteral("Width"), Width());
-    if (width >= 0 && width <= vcl::Screen->DesktopRect().Width()) SetWidth(width);
-    chCloseAfterConversion->SetChecked(
-        ini.ReadBool(section, QStringLiteral("CloseAfterConversion"), chCloseAfterConversion->Checked()));
+    // A settings file that cannot be read leaves the window as it is made: the main window names it.
+    try {
+        rtl::TIniFile ini(Params->IniName);
+        const String section = QStringLiteral("PROGRESS");
+        // A width from 0 up to the desktop's (the window's limits make a small one larger); any other keeps it.
+        const int width = ini.ReadInteger(section, QStringLiteral("Width"), Width());
+        if (width >= 0 && width <= vcl::Screen->DesktopRect().Width()) SetWidth(width);
+        chCloseAfterConversion->SetChecked(
+            ini.ReadBool(section, QStringLiteral("CloseAfterConversion"), chCloseAfterConversion->Checked()));
+    } catch (const std::exception&) {
+    }
 }
 
 void TFormProgress::SetLang() {

@@ -21,15 +21,25 @@ constexpr int TagKindID3v2 = 5;
 // The field value that keeps what the output has.
 constexpr const char16_t* KeepTagMarker = u"<@COPY>";
 
+// How a write goes into the run's own output, and why it failed. InPlace: the file is this process's own
+// and nobody reads it meanwhile (the hidden output), so a tag that grows moves the audio within it and
+// needs only the tag's room, not a whole second copy; a failure leaves it fit only to be deleted.
+// Failure: set when the file could not be written (the system's reason), not when there was nothing to
+// write (a source without tags, no tag to strip).
+struct TTagWrite {
+    bool InPlace = false;
+    String Failure;
+};
+
 void ClearTagRec(TTagRec& TagRec);
 // The record cleared, then the file's ten common fields when it exists and has tags.
 void ReadTagsFromFile(const String& FileName, TTagRec& TagRec);
 // Both files must exist; true when saving into DestFile succeeded.
-bool CopyTags(const String& SrcFile, const String& DestFile, int TagKind);
+bool CopyTags(const String& SrcFile, const String& DestFile, int TagKind, TTagWrite* Write = nullptr);
 // True when stripping succeeded; an empty ".tmp" left beside the file is deleted.
-bool RemoveTags(const String& FileName, int TagKind);
+bool RemoveTags(const String& FileName, int TagKind, TTagWrite* Write = nullptr);
 // Sets every field but those exactly "<@COPY>" (an empty field clears the tag); pictures are not written.
-bool WriteTagsToFile(const String& FileName, const TTagRec& TagRec, int TagKind);
+bool WriteTagsToFile(const String& FileName, const TTagRec& TagRec, int TagKind, TTagWrite* Write = nullptr);
 
 // The main window's metadata panel, as the tag step reads it.
 enum TTagMode { tmCopyFromSource, tmAddCustom, tmNone };
@@ -46,9 +56,10 @@ struct TTagPanel {
 // The custom tags of the panel for one output. RowIndex: the row in List (-1 or past the end: no valid
 // row); ParamsAudio: the encoder's audio parameters, for the encoder-settings field.
 bool AddTag(const TTagPanel& Panel, const String& SrcFile, const String& Mp3File, const TConvertList& List, int RowIndex,
-            const String& ParamsAudio);
+            const String& ParamsAudio, TTagWrite* Write = nullptr);
 
-// The run's tag step for the panel's mode: copy, add custom tags or strip.
+// The run's tag step for the panel's mode: copy, add custom tags or strip, in place in the run's own
+// output; it returns why the output could not be written, or empty text.
 TTagStep MakeTagStep(const TTagPanel& Panel, const TConvertList& List, const TEncodingParams& Params);
 
 } // namespace engine

@@ -26,7 +26,7 @@ namespace engine {
 namespace {
 
 bool StatFile(const String& FileName, struct stat& St) {
-    return !FileName.isEmpty() && ::stat(QFile::encodeName(FileName).constData(), &St) == 0;
+    return !FileName.isEmpty() && ::stat(rtl::Native(FileName).constData(), &St) == 0;
 }
 
 // A language text with "\n" as line breaks and "%s" filled in.
@@ -43,7 +43,7 @@ String FolderDefault(const String& InputFile) { return rtl::ExtractFileDir(Input
 // Any entry holds the name: a dangling link, a FIFO or a folder as well as a file.
 bool EntryExists(const String& FileName) {
     struct stat st {};
-    return ::lstat(QFile::encodeName(FileName).constData(), &st) == 0;
+    return ::lstat(rtl::Native(FileName).constData(), &st) == 0;
 }
 
 String SystemReason(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
@@ -52,7 +52,7 @@ String SystemReason(int Error) { return QString::fromLocal8Bit(std::strerror(Err
 
 String MakeFolder(const String& Folder) {
     std::error_code error;
-    const std::filesystem::path path(QFile::encodeName(Folder).toStdString());
+    const std::filesystem::path path(rtl::Native(Folder).toStdString());
     std::filesystem::create_directories(path, error); // a file in the way: "Not a directory"
     return error ? QString::fromLocal8Bit(error.message().c_str()) : String();
 }
@@ -106,10 +106,10 @@ String FitFileNameLength(const String& FileName, int ReserveBytes) {
 String CanonicalFileName(const String& FileName) {
     if (FileName.isEmpty()) return FileName;
     std::error_code error;
-    const std::filesystem::path path(QFile::encodeName(FileName).toStdString());
+    const std::filesystem::path path(rtl::Native(FileName).toStdString());
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
     if (error) return rtl::ExpandFileName(FileName);
-    return QFile::decodeName(QByteArray::fromStdString(canonical.string()));
+    return rtl::FromNative(QByteArray::fromStdString(canonical.string()));
 }
 
 bool IsSameFile(const String& A, const String& B) {
@@ -151,7 +151,7 @@ bool TOutputNamer::IsInput(const String& FileName) const {
 namespace {
 
 QByteArray LeafOf(const String& FileName) {
-    return QFile::encodeName(FileName.mid(FileName.lastIndexOf(u'/') + 1));
+    return rtl::Native(FileName.mid(FileName.lastIndexOf(u'/') + 1));
 }
 
 // Moves From to To in one folder, only while nothing (not even a dangling link) is at To: 0, or the error
@@ -183,7 +183,7 @@ THiddenOutput::~THiddenOutput() {
 String THiddenOutput::Path() const {
     static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
     if (!procFds) return FFileName;
-    return QStringLiteral("/proc/self/fd/%1/").arg(FFolder) + QFile::decodeName(FLeaf);
+    return QStringLiteral("/proc/self/fd/%1/").arg(FFolder) + rtl::FromNative(FLeaf);
 }
 
 bool THiddenOutput::Flush(String& sErr) const {
@@ -233,7 +233,7 @@ std::unique_ptr<THiddenOutput> TOutputNamer::MakeTemporary(const String& Output,
     if (FSaveAsBatch) return nullptr;
     const int slash = Output.lastIndexOf(u'/');
     const String folderName = slash > 0 ? Output.left(slash) : slash == 0 ? QStringLiteral("/") : QStringLiteral(".");
-    int folder = ::open(QFile::encodeName(folderName).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folder = ::open(rtl::Native(folderName).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0 && folder <= 2) {
         // Held for the whole row: never on a standard descriptor that was closed at the start.
         const int moved = ::fcntl(folder, F_DUPFD_CLOEXEC, 3);

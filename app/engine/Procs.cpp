@@ -80,7 +80,7 @@ String OwnFolderDefault(const TAppParams& Params, const TToolSpec& S) {
 }
 
 bool IsExecutable(const String& Path) {
-    return rtl::FileExists(Path) && access(QFile::encodeName(Path).constData(), X_OK) == 0;
+    return rtl::FileExists(Path) && access(rtl::Native(Path).constData(), X_OK) == 0;
 }
 
 String SearchPath(const TToolSpec& S) {

@@ -53,6 +53,16 @@ int IndexInList(int Index, const TComboModel& Combo, int Fallback) {
     return Index >= 0 && Index < Combo.Count() ? Index : Fallback;
 }
 
+// Why a profile's output format is none this program makes, or empty text (a missing key leaves the
+// panel's choice as it is, an empty value is the default, MP3).
+String FormatProblem(base::TKwpMemIniFile& Ini) {
+    const String word = rtl::Trim(Ini.ReadString(SecAudio, QStringLiteral("OutputFormat"), String()));
+    const String lower = word.toLower();
+    if (word.isEmpty() || lower == QStringLiteral("mp3") || lower == QStringLiteral("wav") || lower == QStringLiteral("extract"))
+        return String();
+    return QStringLiteral("names the output format \"%1\", which this program does not know (MP3, WAV or extract)").arg(word);
+}
+
 const char16_t* OutputFormatWord(int Index) {
     switch (Index) {
     case ofMP3: return u"MP3";
@@ -109,6 +119,8 @@ void LoadProfile(TEncoderPanel& Panel, const String& PresetFile) {
     } refresh{Panel};
 
     base::TKwpMemIniFile ini(PresetFile, rtl::TEncoding::UTF8());
+    // A profile for an output this program does not make is not used at all, as an unreadable one is.
+    if (const String problem = FormatProblem(ini); !problem.isEmpty()) throw rtl::Exception(PresetFile + u' ' + problem);
 
     const String format =
         rtl::Trim(ini.ReadString(SecAudio, QStringLiteral("OutputFormat"),
@@ -223,13 +235,22 @@ int StrArrayToInt(const String& Str, const QStringList& Strings, const std::vect
 
 String ProfileFileProblem(const String& File) {
     struct stat st {};
-    const QByteArray native = QFile::encodeName(File);
+    const QByteArray native = rtl::Native(File);
     if (native.isEmpty() || ::stat(native.constData(), &st) != 0) return QStringLiteral("does not exist");
     if (S_ISDIR(st.st_mode)) return QStringLiteral("is a folder");
     if (!S_ISREG(st.st_mode)) return QStringLiteral("is not a regular file");
     if (st.st_size > MaxProfileSize)
         return QStringLiteral("is too large to be a profile (%1 bytes; a profile has at most %2)").arg(st.st_size).arg(MaxProfileSize);
     return String();
+}
+
+String ProfileContentProblem(const String& File) {
+    try {
+        base::TKwpMemIniFile ini(File, rtl::TEncoding::UTF8());
+        return FormatProblem(ini);
+    } catch (const std::exception&) {
+        return String(); // a file that cannot be read is named by whoever reads it
+    }
 }
 
 QStringList ProfilesFolders(const TAppParams& Params) {
@@ -267,6 +288,10 @@ TProfileCombo GetProfiles(const QStringList& Folders, const String& LastProfileF
         const String problem = ProfileFileProblem(file);
         if (!problem.isEmpty()) {
             combo.Skipped << file + u' ' + problem + QStringLiteral("; not listed");
+            continue;
+        }
+        if (const String unusable = ProfileContentProblem(file); !unusable.isEmpty()) {
+            combo.Skipped << file + u' ' + unusable + QStringLiteral("; not listed");
             continue;
         }
         AP_AddProfile(combo.List, file);

@@ -20,7 +20,8 @@ constexpr qint64 MaxProfileSize = 1 << 20;
 // Writes the panel to PresetFile (created, or replaced with its other keys kept). ProfileType and
 // SortIndex are accepted for the callers and not written. File errors raise the run-time library's errors.
 void SaveProfile(const TEncoderPanel& Panel, const String& PresetFile, const String& ProfileType, const String& SortIndex);
-// Reads PresetFile into the panel; nothing when it does not exist. A missing key leaves its control as it is.
+// Reads PresetFile into the panel; nothing when it does not exist. A missing key leaves its control as it is;
+// an output format this program does not make raises rtl::Exception, nothing changed.
 // The panel's controls are refreshed afterwards, also when reading fails.
 void LoadProfile(TEncoderPanel& Panel, const String& PresetFile);
 
@@ -29,6 +30,9 @@ bool AP_AddProfile(TProfileList& List, const String& fName);
 // Why File (links followed) cannot be read as a profile without reading it: missing, a folder, no regular
 // file (a FIFO could block), larger than MaxProfileSize; empty when it may be read.
 String ProfileFileProblem(const String& File);
+// Why a readable profile cannot be used (an output format this program does not make); empty when it
+// can. LoadProfile raises with the same words, before it changes anything.
+String ProfileContentProblem(const String& File);
 // The folders profiles are found in, in the order they are looked in: the user's, then the shipped one
 // (one folder when they are the same).
 QStringList ProfilesFolders(const TAppParams& Params);

@@ -161,6 +161,7 @@ const TField<TMainModuleStrings> MainFields[] = {
     {u"NotAdded_Listed", &TMainModuleStrings::NotAdded_Listed, u"already listed"},
     {u"NotAdded_NotFound", &TMainModuleStrings::NotAdded_NotFound, u"not found"},
     {u"NotAdded_Folder", &TMainModuleStrings::NotAdded_Folder, u"a folder"},
+    {u"NotAdded_NotUtf8", &TMainModuleStrings::NotAdded_NotUtf8, u"its name is not valid UTF-8"},
     {u"NotAdded_FolderArgument", &TMainModuleStrings::NotAdded_FolderArgument, u"a folder (the command line takes files and lists)"},
     {u"NotAdded_NotRegular", &TMainModuleStrings::NotAdded_NotRegular, u"not a regular file"},
     {u"NotAdded_NamedIn", &TMainModuleStrings::NotAdded_NamedIn, u"(named in %s)"},

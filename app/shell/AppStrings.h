@@ -35,7 +35,7 @@ struct TMainModuleStrings {
         Close, CantCreateDirectory, Converting, Done, OK_Renamed, Skipped, OK_Overwritten, PleaseWait, Ready,
         Adding, AudioBitrateMustBeInteger, AudioSamplingMustBeInteger, TimeRangeStartsAfterEnd, CommandLineInfo, FFmpegNotExists,
         InputNotRegularFile, ChaptersLeftOut, NotAdded, NotAdded_More, NotAdded_NotAccepted, NotAdded_Listed,
-        NotAdded_NotFound, NotAdded_Folder, NotAdded_FolderArgument, NotAdded_NotRegular, NotAdded_NamedIn,
+        NotAdded_NotFound, NotAdded_Folder, NotAdded_NotUtf8, NotAdded_FolderArgument, NotAdded_NotRegular, NotAdded_NamedIn,
         gbAudioTrackNo, FirstAudioTrack, AudioLanguageUndefined, AudioLanguage, AudioChannels, Play,
         StartFrom_Percent, gbTimeRange, chTimeStart, chTimeEnd, lblTimeH, lblTimeM, lblTimeS, lblTimeMs,
         lblBitrateMode, lblLamePreset, ExtractAudioStream, lblTagSettings, Tag_Copy, Tag_Add, Tag_None,

@@ -42,7 +42,7 @@ constexpr TOptionHelp OptionHelp[] = {
     {u"-FFPLAY=FILE", u"the player"},
     {u"-MEDIAINFO=FILE", u"the media analysis library"},
     {u"-TOOLS=FOLDER", u"a folder holding FFmpeg/ffmpeg, FFmpeg/ffplay and MediaInfo/libmediainfo.so.0"},
-    {u"--help", u"this text"},
+    {u"--help", u"this text (also -h, -?, -HELP)"},
     {u"--", u"the end of the options: every argument after it is a file or a list, \"-\" in front or not"},
 };
 
@@ -73,7 +73,7 @@ bool IsEndOfOptions(const String& Arg) { return Arg == QStringLiteral("--"); }
 // such names as arguments, and one that reads as an option must not act as one unseen.
 bool NamesAnEntry(const String& Arg) {
     struct stat st {};
-    return ::lstat(QFile::encodeName(Arg).constData(), &st) == 0;
+    return ::lstat(rtl::Native(Arg).constData(), &st) == 0;
 }
 
 void SetToolIfExists(String& Field, const String& Path) {
@@ -84,7 +84,7 @@ void SetToolIfExists(String& Field, const String& Path) {
 String PathProblem(const String& Path, bool Folder) {
     if (Path.isEmpty()) return QString::fromLocal8Bit(std::strerror(ENOENT));
     struct stat st {};
-    if (::stat(QFile::encodeName(Path).constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (::stat(rtl::Native(Path).constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
     if (Folder != S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(Folder ? ENOTDIR : EISDIR));
     return String();
 }
@@ -102,7 +102,7 @@ void ApplyToolOption(const String& Option, const String& Typed, const String& Pa
 
 bool Exists(const String& Path) {
     struct stat st {};
-    return !Path.isEmpty() && ::stat(QFile::encodeName(Path).constData(), &st) == 0;
+    return !Path.isEmpty() && ::stat(rtl::Native(Path).constData(), &st) == 0;
 }
 
 // The options, by the upper-case copy of an argument: a prefix takes a value, the others match whole.
@@ -153,9 +153,9 @@ void ApplyProfileOption(const String& Value, engine::TAppParams& Params, const T
 
 String HomeFolder() {
     const QByteArray home = qgetenv("HOME");
-    if (!home.isEmpty()) return QFile::decodeName(home);
+    if (!home.isEmpty()) return rtl::FromNative(home);
     // Without HOME the user's entry in the password database names it; "/" would be nobody's home.
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return QFile::decodeName(pw->pw_dir);
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return rtl::FromNative(pw->pw_dir);
     return String();
 }
 
@@ -169,9 +169,11 @@ String CommandLinePath(const String& Path) {
     return rtl::ExpandFileName(Path);
 }
 
-String NotFoundReason(const String& Path, const String& NotFound, const String& Folder) {
+String NotFoundReason(const String& Path, const String& NotFound, const String& Folder, const String& NotUtf8) {
+    // A name typed, pasted or read from a UTF-16 list may hold a character no file name's bytes give.
+    if (!rtl::CarriesName(Path)) return NotUtf8;
     struct stat st {};
-    const QByteArray native = QFile::encodeName(Path);
+    const QByteArray native = rtl::Native(Path);
     if (native.isEmpty()) return NotFound;
     if (::stat(native.constData(), &st) == 0) return S_ISDIR(st.st_mode) ? Folder : NotFound;
     // A folder on the way that may not be searched, a name too long, a link loop: the system's words.
@@ -231,6 +233,10 @@ String FindProfileFile(const String& Value, const QStringList& ProfilesDirs, Str
                                        "AppName=Tunewright and AppVer=1.5)");
         return String();
     }
+    if (const String unusable = engine::ProfileContentProblem(file); !unusable.isEmpty()) {
+        Reason = file + u' ' + unusable;
+        return String();
+    }
     return file;
 }
 
@@ -245,7 +251,9 @@ bool AsksToAutoConvert(const QStringList& Args) {
 bool AsksForHelp(const QStringList& Args) {
     for (const String& a : Args) {
         if (IsEndOfOptions(a)) break;
-        if (IsHelpOption(a.toUpper())) return true;
+        // A help option that is also a name in the working folder (a shell's "*" over a file "-h") is no
+        // request for help: it is named as the other options are, and the run goes no further.
+        if (IsHelpOption(a.toUpper()) && !NamesAnEntry(a)) return true;
     }
     return false;
 }
@@ -258,6 +266,7 @@ String UsageText() {
         "Option names are not case-sensitive (-autoconvert is -AUTOCONVERT); values and file names are taken\n"
         "as given, with their case, blanks and quotes (-PROFILE=extract looks for extract.ini, not EXTRACT.ini;\n"
         "only DEFAULT is a word in any case). Paths are taken from the working folder, and ~/ is the home folder.\n"
+        "A name that is not valid UTF-8 (from an old archive) is kept byte for byte, in a list too.\n"
         "An argument that reads as an option is one: write a file whose name starts with \"-\" as ./-name, or put\n"
         "-- before the files. An option that is also the name of something in the working folder (as a shell's\n"
         "* may give) is taken as neither, and named.\n\n"
@@ -269,7 +278,9 @@ String UsageText() {
         "ended, and its messages on standard error. Exit status: 0 every file converted or skipped; 1 a file\n"
         "failed or the run was stopped; 2 nothing was converted (a mistake on the command line, no encoder,\n"
         "nothing to convert); TERM, INT and HUP stop the run, remove the unfinished output and end the program\n"
-        "by that signal.\n");
+        "by that signal. A file whose write fails (a full disk, a file-size limit, also while its tags are\n"
+        "written: they need only their own room) fails with the reason, and an old output it was to replace stays.\n"
+        "A profile whose OutputFormat is none of MP3, WAV and extract is named and not used.\n");
     return text;
 }
 
@@ -361,7 +372,7 @@ void ParseRunParams(const QStringList& Args, engine::TAppParams& Params, const T
             continue;
         }
         const TOption option = options ? OptionOf(arg.toUpper()) : otNone;
-        if (option != otNone && option != otHelp && NamesAnEntry(arg)) {
+        if (option != otNone && NamesAnEntry(arg)) {
             if (Actions.BadOption)
                 Actions.BadOption(QStringLiteral("\"%1\" is an option, and the working folder holds a file of that name: "
                                                  "taken as neither (write ./%1 for the file, or put -- before the files)")
@@ -430,6 +441,31 @@ String FileListLinePath(const String& Line) {
     return dir.isEmpty() ? name : (dir == QStringLiteral("/") ? dir : dir + u'/') + name;
 }
 
+namespace {
+
+QStringList SplitFileListText(String Text) {
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Text.replace(u'\r', u'\n');
+    QStringList lines;
+    for (const String& line : Text.split(u'\n'))
+        if (!rtl::Trim(line).isEmpty()) lines << line;
+    return lines;
+}
+
+// A byte that is not UTF-8 comes from FromNative as a lone low surrogate.
+bool HoldsCarriedBytes(const String& Line) {
+    for (qsizetype i = 0; i < Line.size(); ++i)
+        if (Line[i].isLowSurrogate() && (i == 0 || !Line[i - 1].isHighSurrogate())) return true;
+    return false;
+}
+
+bool NamesEntry(const String& Path) {
+    struct stat st {};
+    return ::lstat(rtl::Native(Path).constData(), &st) == 0;
+}
+
+} // namespace
+
 QStringList ReadFileListLines(const String& LstFile) {
     QFile file(LstFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -440,12 +476,19 @@ QStringList ReadFileListLines(const String& LstFile) {
         throw rtl::EFOpenError(QStringLiteral("Cannot read file \"%1\". A file list is read up to %2 MB; this one is longer.")
                                    .arg(LstFile)
                                    .arg(MaxFileListSize >> 20));
-    String text = rtl::DecodeText(rtl::TBytes(bytes.begin(), bytes.end()));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList lines;
-    for (const String& line : text.split(u'\n'))
-        if (!rtl::Trim(line).isEmpty()) lines << line;
+    // A list without a UTF-16 mark holds names as the system gives them: bytes, UTF-8 where they are,
+    // each other byte carried as it is (a Latin-1 line names the file whose name has that byte). A list
+    // another system wrote in Windows-1252 names files whose names are UTF-8 here: a line whose bytes name
+    // nothing is read that way when that names a file.
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (utf16) return SplitFileListText(rtl::DecodeText(rtl::TBytes(bytes.begin(), bytes.end())));
+    QStringList lines = SplitFileListText(rtl::FromNative(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes));
+    for (String& line : lines) {
+        if (!HoldsCarriedBytes(line) || NamesEntry(FileListLinePath(line))) continue;
+        const QByteArray raw = rtl::Native(line);
+        const String ansi = rtl::TEncoding::ANSI()->GetString(rtl::TBytes(raw.begin(), raw.end()));
+        if (NamesEntry(FileListLinePath(ansi))) line = ansi;
+    }
     return lines;
 }
 

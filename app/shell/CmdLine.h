@@ -56,9 +56,10 @@ String UnknownOptionsText(const QStringList& Options);
 // A path from the command line as an absolute one: from the working folder, "~" and "~/" from the home folder
 // (empty when there is no home folder).
 String CommandLinePath(const String& Path);
-// Why a path names no file, in a few words: NotFound, Folder (the language's words for "not found" and
-// "a folder"), or the system's (permission denied on a folder on the way, a name too long).
-String NotFoundReason(const String& Path, const String& NotFound, const String& Folder);
+// Why a path names no file, in a few words: NotFound, Folder, NotUtf8 (the language's words for "not found",
+// "a folder" and a name whose bytes cannot be told), or the system's (permission denied on a folder on the
+// way, a name too long).
+String NotFoundReason(const String& Path, const String& NotFound, const String& Folder, const String& NotUtf8);
 // The user's home folder: HOME, else the password database's entry; empty when neither names one.
 String HomeFolder();
 // The profile -PROFILE= names (DEFAULT aside): a file in the working folder, or by name in the first of

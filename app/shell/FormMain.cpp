@@ -103,9 +103,9 @@ String PrivateTempDir() {
     const String root = base::GetTempDirDef(QStringLiteral("/tmp/"));
     // The folders of runs that were killed go first; this one names its owner for the starts after it.
     RemoveOrphanedTempDirs(root);
-    QByteArray pattern = QFile::encodeName(root + QStringLiteral("tunewright-XXXXXX"));
+    QByteArray pattern = rtl::Native(root + QStringLiteral("tunewright-XXXXXX"));
     if (::mkdtemp(pattern.data())) {
-        TempDirMade = QFile::decodeName(pattern);
+        TempDirMade = rtl::FromNative(pattern);
         MarkTempDirOwner(TempDirMade);
     }
     return TempDirMade;
@@ -426,9 +426,27 @@ void TFormMain::FormCreate(rtl::TObject*) {
             // the last session's profile is then not kept
         }
     }
-    if (rtl::FileExists(p.LastProfileFile)) engine::LoadProfile(EncoderPanel, p.LastProfileFile);
+    // A file that cannot be read (no permission, a root-owned one a "sudo" start left) costs its own
+    // contents, never the rest of the start nor the file itself.
+    if (rtl::FileExists(p.LastProfileFile)) {
+        try {
+            engine::LoadProfile(EncoderPanel, p.LastProfileFile);
+        } catch (const std::exception& e) {
+            FLastProfileUnread = true;
+            StartNotes << QStringLiteral("%1: the last session's profile was not read (%2); the defaults are used, "
+                                         "and the file is kept as it is")
+                              .arg(p.LastProfileFile, String::fromUtf8(e.what()));
+        }
+    }
 
-    LoadSettingsFromIni();
+    try {
+        LoadSettingsFromIni();
+    } catch (const std::exception& e) {
+        FSettingsUnread = true;
+        StartNotes << QStringLiteral("%1: the settings were not read (%2); the defaults are used, and the file is "
+                                     "kept as it is")
+                          .arg(p.IniName, String::fromUtf8(e.what()));
+    }
     // The styles come from the folder the settings name, so they are read once the settings are.
     VisualStyles = std::make_unique<TVisualStyles>(p.StylesDir);
     ApplySavedPanels();
@@ -463,7 +481,7 @@ void TFormMain::FormCreate(rtl::TObject*) {
         const TMainModuleStrings& m = Strings()->Main;
         NotAddedNotes << Arg + QStringLiteral(": ") +
                              (rtl::DirectoryExists(Arg) ? m.NotAdded_FolderArgument
-                                                        : NotFoundReason(Arg, m.NotAdded_NotFound, m.NotAdded_Folder));
+                                                        : NotFoundReason(Arg, m.NotAdded_NotFound, m.NotAdded_Folder, m.NotAdded_NotUtf8));
     };
     // An unreadable list is reported as the class library reports errors (a box, or standard error
     // without a display), and the arguments after it still count.
@@ -536,10 +554,10 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
     }
     tmExit->SetEnabled(false);
     FClosed = true;
-    if (!p.RunParams.bAutoClose) SaveSettingsToIni();
+    if (!p.RunParams.bAutoClose && !FSettingsUnread) SaveSettingsToIni();
     SaveListFiles(p);
     RemovePrivateTempDir();
-    if (!p.RunParams.bAutoClose) {
+    if (!p.RunParams.bAutoClose && !FLastProfileUnread) {
         try {
             engine::SaveProfile(EncoderPanel, p.LastProfileFile, QStringLiteral("last"), String());
         } catch (const std::exception&) {

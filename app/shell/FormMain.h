@@ -197,6 +197,9 @@ public:
     // The command line's mistakes: unknown options, a profile that cannot be loaded (an unattended run
     // converts nothing then).
     QStringList CommandLineErrors;
+    // The settings file or the last session's profile when it could not be read at the start: the window
+    // starts whole without it, the entry names it, and the close writes over neither of them.
+    QStringList StartNotes;
     // Notes why the file was not added, unless it was.
     void NoteNotAdded(const String& FileName, TAddResult Result, const String& ListFile = String());
     // The language texts the window shows.
@@ -539,6 +542,9 @@ private:
     QElapsedTimer FRefreshClock; // since the last refresh at an add loop's pump point
     int64_t FRefreshGapMs = 100;  // until the next one
     bool FClosed = false; // shut down: a second close does nothing
+    // Not read at the start, so not written at the close: the file may hold what this run never saw.
+    bool FSettingsUnread = false;
+    bool FLastProfileUnread = false;
     bool FConvertWhenAdded = false;
 };
 

@@ -16,6 +16,7 @@
 #include "app/shell/FormMain.h"
 #include "app/shell/FormOptions.h"
 #include "app/shell/StopSignals.h"
+#include "rtl/Files.h"
 
 namespace shell {
 
@@ -38,7 +39,7 @@ String ExceptionText() {
 }
 
 // Text comes escaped (EscapeControlChars, TerminalText): a name in it keeps to its line.
-void PrintError(const String& Text) { std::fprintf(stderr, "Tunewright: %s\n", qUtf8Printable(Text)); }
+void PrintError(const String& Text) { std::fprintf(stderr, "Tunewright: %s\n", rtl::Native(Text).constData()); }
 
 // Every window exists: a stop signal may act on them (before, the entry sees it once they do).
 bool WindowsMade = false;
@@ -116,8 +117,10 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
 
     // Mistakes on the command line are named in any case; an unattended run stops on them, as on a
     // failed start, before anything is added or converted.
-    if (main)
+    if (main) {
+        for (const QString& note : main->StartNotes) PrintError(engine::EscapeControlChars(note));
         for (const QString& error : main->CommandLineErrors) PrintError(engine::EscapeControlChars(error));
+    }
     if (unattended && (!failures.isEmpty() || !main || !main->CommandLineErrors.isEmpty())) {
         for (const QString& failure : failures) PrintError(QStringLiteral("the start failed: ") + engine::TerminalText(failure));
         PrintError(QStringLiteral("nothing converted."));
@@ -156,7 +159,7 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
         }
         // One path a line, whatever characters the names hold.
         for (const QString& output : main->LastRun.Outputs)
-            std::printf("%s\n", qUtf8Printable(engine::EscapeControlChars(output)));
+            std::printf("%s\n", rtl::Native(engine::EscapeControlChars(output)).constData());
         std::fflush(stdout);
     }
     if (StopSignalReceived() != 0) {
@@ -167,6 +170,10 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
             vcl::Application->ProcessMessages();
             if (Hooks.OnStep) Hooks.OnStep("shown");
             addStartFiles();
+            // The window's user may have no terminal: what the start could not read is said in a box too.
+            if (!main->StartNotes.isEmpty() && !unattended)
+                vcl::Application->MessageBox(main->StartNotes.join(QStringLiteral("\n\n")),
+                                             String::fromUtf16(engine::AppShortName), MB_OK | MB_ICONWARNING);
             if (Hooks.OnStep) Hooks.OnStep("loop");
             // Shown above: a window the user hid while the files were added (to the tray) stays hidden.
             vcl::Application->SetShowMainForm(false);

@@ -110,7 +110,9 @@ private:
 // device: opening one may wait for ever, reading one may never end).
 TAddResult LookAtFile(const String& Path, int64_t& Size) {
     struct stat st {};
-    const QByteArray native = Path.toLocal8Bit();
+    // A name whose bytes cannot be told names no file, even when its stand-in bytes would.
+    if (!rtl::CarriesName(Path)) return arMissing;
+    const QByteArray native = rtl::Native(Path);
     if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || S_ISDIR(st.st_mode)) return arMissing;
     if (!S_ISREG(st.st_mode)) return arNotRegular;
     Size = int64_t(st.st_size);
@@ -164,7 +166,7 @@ public:
     // whether to go on (when not, Files is left incomplete).
     template <class T, class G> void Walk(const String& Root, const String& Expanded, T Take, G&& Going) {
         struct stat st {};
-        if (::stat(QFile::encodeName(Root).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+        if (::stat(rtl::Native(Root).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
         FEntered.insert({st.st_dev, st.st_ino});
         FFolders.push_back({Root, Expanded, 0});
         const unsigned threads = std::min(base::UsableCoreCount(), 4u);
@@ -267,13 +269,13 @@ private:
 
     template <class T>
     void List(const TFolder& Folder, int Index, T& Take, TOut& Out, std::vector<TSubDir>& SubDirs) {
-        DIR* dir = ::opendir(QFile::encodeName(Folder.Path).constData());
+        DIR* dir = ::opendir(rtl::Native(Folder.Path).constData());
         if (!dir) return;
         const String prefix = Folder.Path.endsWith(u'/') ? Folder.Path : Folder.Path + u'/';
         while (const dirent* e = ::readdir(dir)) {
             if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
             if (FHalted) break; // read without the lock: a late look only lists a little more
-            String name = QFile::decodeName(e->d_name);
+            String name = rtl::FromNative(e->d_name);
             struct stat st {};
             const bool known = e->d_type == DT_DIR || e->d_type == DT_REG;
             bool looked = false;
@@ -512,7 +514,7 @@ void TFormMain::NoteNotAdded(const String& FileName, TAddResult Result, const St
     const TMainModuleStrings& m = Strings()->Main;
     const String why[] = {String(), m.NotAdded_NotAccepted, m.NotAdded_Listed, String(), m.NotAdded_NotRegular};
     String note = FileName + QStringLiteral(": ") +
-                  (Result == arMissing ? NotFoundReason(FileName, m.NotAdded_NotFound, m.NotAdded_Folder) : why[Result]);
+                  (Result == arMissing ? NotFoundReason(FileName, m.NotAdded_NotFound, m.NotAdded_Folder, m.NotAdded_NotUtf8) : why[Result]);
     if (!ListFile.isEmpty()) note += u' ' + engine::FillRunText(m.NotAdded_NamedIn, ListFile);
     NotAddedNotes << note;
 }

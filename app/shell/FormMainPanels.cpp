@@ -875,7 +875,7 @@ void TFormMain::GetProfiles() {
     for (const String& skipped : Profiles.Skipped) {
         if (ProfilesNamed.contains(skipped)) continue;
         ProfilesNamed.insert(skipped);
-        std::fprintf(stderr, "Tunewright: %s\n", qUtf8Printable(engine::EscapeControlChars(skipped)));
+        std::fprintf(stderr, "Tunewright: %s\n", rtl::Native(engine::EscapeControlChars(skipped)).constData());
     }
     const bool was = bUpdatingControls;
     bUpdatingControls = true;

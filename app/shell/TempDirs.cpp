@@ -1,6 +1,7 @@
 // The program's own temporary folders and the processes that own them.
 #include "app/shell/TempDirs.h"
 
+#include "rtl/Files.h"
 #include <QDir>
 #include <QFile>
 
@@ -50,7 +51,7 @@ int RemoveOrphanedTempDirs(const String& Root) {
         const String dir = Root + name;
         // Only a real folder of this user's: never one behind a link, never another user's.
         struct stat st {};
-        if (::lstat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        if (::lstat(rtl::Native(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
             continue;
         QFile file(dir + QLatin1String(OwnerFile));
         if (!file.open(QIODevice::ReadOnly)) continue;

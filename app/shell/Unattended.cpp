@@ -2,6 +2,7 @@
 #include "app/shell/Unattended.h"
 
 #include "app/engine/Procs.h"
+#include "rtl/Files.h"
 
 namespace shell {
 
@@ -12,7 +13,7 @@ void TConsoleView::Print(const rtl::String& Text) {
 }
 
 void TConsoleView::Write(const rtl::String& Text) {
-    std::fprintf(FOut, "%s\n", Text.toUtf8().constData());
+    std::fprintf(FOut, "%s\n", rtl::Native(Text).constData()); // a name's own bytes
     std::fflush(FOut);
 }
 

@@ -32,6 +32,10 @@ bool HasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironm
 
 int main(int argc, char** argv) {
     rtl::InitParams(argc, argv);
+    // A file-size limit (ulimit -f) met by the program's own writes (a tag that grows an output) fails
+    // that write with EFBIG, which the row reports, rather than killing the program mid-run with its
+    // files left behind. The encoder and the player get the default back (they report it themselves).
+    std::signal(SIGXFSZ, SIG_IGN);
     // --help answers before anything starts, with or without a display.
     if (shell::AsksForHelp(shell::ProcessArgs())) {
         std::fputs(qUtf8Printable(shell::UsageText()), stdout);

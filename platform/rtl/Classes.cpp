@@ -2,6 +2,7 @@
 #include "rtl/Classes.h"
 
 #include "rtl/Encoding.h"
+#include "rtl/Files.h"
 #include "rtl/SaveFile.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
@@ -1098,7 +1099,10 @@ void TStrings::LoadFromStream(TStream* Stream, TEncoding* Encoding) {
 void TStrings::SaveToFile(const String& FileName, TEncoding* Encoding) {
     TBytesStream data;
     SaveToStream(&data, Encoding);
-    // Replaced through a temporary file in the same folder, so a failed write leaves the old file.
+    // Replaced through a temporary file in the same folder, so a failed write leaves the old file. Qt's file
+    // classes take a name as UTF-8: one holding other bytes would be written under another name.
+    if (!QtTakesName(FileName))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Its name is not valid UTF-8.").arg(FileName));
     QSaveFile file(FileName);
     file.setDirectWriteFallback(true);
     const auto* bytes = static_cast<const char*>(data.Memory());

@@ -1,8 +1,10 @@
 #include "rtl/Files.h"
 
 #include "rtl/DateUtils.h"
+#include "win/kernel32/Utf8.h"
 
 #include <QChar>
+#include <QFile>
 #include <QStringList>
 #include <cerrno>
 #include <climits>
@@ -19,10 +21,30 @@
 
 namespace rtl {
 
-namespace {
+QByteArray Native(const String& Name) {
+    return QByteArray::fromStdString(winkernel::Utf16ToUtf8(reinterpret_cast<const char16_t*>(Name.utf16()), size_t(Name.size())));
+}
 
-QByteArray Native(const String& Name) { return Name.toLocal8Bit(); }
-String FromNative(const char* Name) { return QString::fromLocal8Bit(Name); }
+String FromNative(const char* Name, size_t Length) {
+    const std::u16string text = winkernel::Utf8ToUtf16(Name, Length);
+    return String(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
+
+String FromNative(const char* Name) { return FromNative(Name, std::strlen(Name)); }
+String FromNative(const QByteArray& Name) { return FromNative(Name.constData(), size_t(Name.size())); }
+
+bool CarriesName(const String& Name) {
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const char16_t c = Name[i].unicode();
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < Name.size() && Name[i + 1].isLowSurrogate()) ++i;
+        else if (c >= 0xD800 && c < 0xE000 && !winkernel::IsEscapedByte(c)) return false;
+    }
+    return true;
+}
+
+bool QtTakesName(const String& Name) { return QFile::encodeName(Name) == Native(Name); }
+
+namespace {
 
 uint32_t WindowsError(int err) {
     switch (err) {

@@ -128,6 +128,20 @@ public:
 
 int64_t FileSizeByName(const String& FileName);   // -1 when it is not a file
 
+// ---- names to and from the system ----------------------------------------------------------------
+
+// A name's bytes as the system calls take them, and back: bytes that are not UTF-8 travel as the lone
+// surrogates U+DC80..U+DCFF, so a name read from the system or the command line reaches it unchanged.
+QByteArray Native(const String& Name);
+String FromNative(const char* Name);
+String FromNative(const char* Name, size_t Length);
+String FromNative(const QByteArray& Name);
+// False for a name holding a surrogate no system name gives (one typed or pasted, not read): its bytes
+// cannot be told.
+bool CarriesName(const String& Name);
+// Whether Qt's file classes reach the file of this name: only where its bytes are UTF-8.
+bool QtTakesName(const String& Name);
+
 // ---- current folder and command line ------------------------------------------------------------
 
 String GetCurrentDir();

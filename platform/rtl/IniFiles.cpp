@@ -49,7 +49,7 @@ mode_t CurrentUmask() {
 // Replaces the file's content through a unique temporary file in its folder and rename(), so a failure
 // at any step leaves the old file whole. A symbolic link is followed: its target gets the new content.
 void ReplaceFile(const String& FileName, const TBytes& Bytes) {
-    QByteArray target = FileName.toLocal8Bit();
+    QByteArray target = Native(FileName);
     if (target.isEmpty()) RaiseCreateError(FileName, ENOENT);
     char resolved[PATH_MAX];
     struct stat lst {};

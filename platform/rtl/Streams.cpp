@@ -1,5 +1,6 @@
 #include "rtl/Streams.h"
 
+#include "rtl/Files.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -243,7 +244,7 @@ void TFileStream::Open(uint16_t Mode, uint32_t Rights) {
     } else {
         flags |= access == (kRead | kWrite) ? O_RDWR : access == kWrite ? O_WRONLY : O_RDONLY;
     }
-    const QByteArray path = FFileName.toLocal8Bit();
+    const QByteArray path = rtl::Native(FFileName);
     if (path.isEmpty()) fail(SystemMessage(ENOENT));
     int fd;
     do {

@@ -1,5 +1,6 @@
 #include "vcl/Graphics.h"
 
+#include "rtl/Files.h"
 #include "rtl/Math.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Jpeg.h"
@@ -27,7 +28,7 @@ const WCHAR* Wide(const QString& S) { return reinterpret_cast<const WCHAR*>(S.ut
 // Writes Bytes to FileName through a unique temporary file in the same folder and rename(), so a failed
 // write never leaves a half-written file under the name.
 void ReplaceFile(const QString& FileName, const rtl::TBytes& Bytes) {
-    const QByteArray target = QFile::encodeName(FileName);
+    const QByteArray target = rtl::Native(FileName);
     QByteArray pattern = target + ".XXXXXX";
     auto fail = [&](int err) {
         throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")

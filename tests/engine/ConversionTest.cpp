@@ -435,7 +435,10 @@ TEST_F(ConversionRun, OnlyAFileTheRowWroteIsEverDeleted) {
         }
         if (c.kind == Regular) testing_support::WriteFileBytes(output, "old");
         int tagged = 0; // a FIFO or device has no tags to write (opening it to read them would block)
-        TagStep = [&tagged](const String&, const String&, int) { ++tagged; };
+        TagStep = [&tagged](const String&, const String&, int) {
+            ++tagged;
+            return String();
+        };
         AddRow(folder + c.input);
         Params.RunParams.bAutoConvert = true;
         Params.RunParams.OutFile = output;
@@ -1098,6 +1101,7 @@ TEST_F(ConversionRun, AStopDeletesTheUnfinishedOutputUnasked) {
         TagStep = silent == 0 ? engine::TTagStep() : [](const String&, const String& Output, int) {
             testing_support::WriteFileBytes(Output + ".tmp", "tagged");
             std::filesystem::rename(QFile::encodeName(Output + ".tmp").toStdString(), QFile::encodeName(Output).toStdString());
+            return String();
         };
         const QString a = AddRow(QStringLiteral("abort.webm"));
         Params.RunParams.bAutoConvert = true;
@@ -1251,7 +1255,10 @@ TEST_F(ConversionRun, BatchModeWritesAScriptThatShRunsToTheSameOutputs) {
     BatchFile = Dir.QFile(QStringLiteral("convert.sh"));
     int tagged = 0;
     Panel.cbOutputFormat.SetItemIndex(engine::ofMP3); // a format whose outputs get tags
-    TagStep = [&tagged](const String&, const String&, int) { ++tagged; };
+    TagStep = [&tagged](const String&, const String&, int) {
+            ++tagged;
+            return String();
+        };
     const engine::TRunResult r = Execute();
 
     EXPECT_EQ(r.ExitStatus(), 0);
@@ -1307,6 +1314,17 @@ TEST(BatchScript, AScriptTheDiskCannotTakeIsNotSaved) {
     EXPECT_FALSE(small.SaveToFile(dir.QFile(QStringLiteral("no such folder/small.sh"))));
     QDir(dir.QPath()).mkpath(QStringLiteral("a folder/in it"));
     EXPECT_FALSE(small.SaveToFile(dir.QFile(QStringLiteral("a folder"))));
+
+    // A name that is not UTF-8: the script names its file by the bytes; a script so named is not saved
+    // under another name.
+    engine::TBatchScript odd;
+    odd.Start();
+    odd.AddCommand(QStringLiteral("-i 'caf") + QChar(0xDCE9) + QStringLiteral(".webm'"));
+    odd.Finish();
+    ASSERT_TRUE(odd.SaveToFile(dir.QFile(QStringLiteral("odd.sh"))));
+    EXPECT_TRUE(testing_support::ReadFileBytes(dir.QFile(QStringLiteral("odd.sh"))).contains("'caf\xE9.webm'"));
+    EXPECT_FALSE(odd.SaveToFile(dir.QFile(QStringLiteral("caf")) + QChar(0xDCE9) + QStringLiteral(".sh")));
+    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList({"odd.sh", "small.sh"}));
 }
 
 TEST_F(ConversionRun, KeepFileDatesGivesTheOutputTheInputsTimes) {
@@ -1342,6 +1360,7 @@ TEST_F(ConversionRun, TheTagStepRunsOnlyAfterASuccessfulMp3OrExtraction) {
             tagged << rtl::ExtractFileName(Output).section(u'-', 0, 0) + u'@' + QString::number(Row);
             EXPECT_TRUE(QFileInfo(Output).isFile());
             EXPECT_FALSE(QFileInfo::exists(Dir.QFile(QStringLiteral("a.mp3"))));
+            return String();
         };
         View.Run = Run.get();
         return Run->Execute();
@@ -1352,6 +1371,34 @@ TEST_F(ConversionRun, TheTagStepRunsOnlyAfterASuccessfulMp3OrExtraction) {
     Panel.cbOutputFormat.SetItemIndex(engine::ofWAV);
     execute();
     EXPECT_TRUE(tagged.isEmpty());
+}
+
+// A tag step that cannot write the output (a full disk) fails the row with its reason: no "Done", no
+// output printed, an old output under the overwrite rule kept as it was, the row's hidden file gone, and
+// the rows after it still converted.
+TEST_F(ConversionRun, ATagStepThatFailsFailsTheRowAndKeepsTheOldOutput) {
+    const QString a = AddRow(QStringLiteral("a.webm"));
+    const QString b = AddRow(QStringLiteral("b.webm"));
+    testing_support::WriteFileBytes(Mp3(a), "old");
+    Panel.cbOutputFormat.SetItemIndex(engine::ofMP3);
+    Params.RunParams.bAutoConvert = true;
+    Params.RunParams.bOverwriteParams = true;
+    Params.RunParams.Overwrite = engine::opOverwrite;
+    TagStep = [](const String& Input, const String&, int) {
+        return Input.endsWith(QStringLiteral("a.webm")) ? QStringLiteral("No space left on device") : String();
+    };
+    const engine::TRunResult r = Execute();
+
+    EXPECT_EQ(r.ExitStatus(), 1);
+    EXPECT_EQ(r.Failed, 1);
+    EXPECT_EQ(r.Outputs, QStringList{Mp3(b)});
+    EXPECT_EQ(Rows.Rows[0].Status, "Error (No space left on device)");
+    EXPECT_EQ(Rows.Rows[1].Status, "Done");
+    EXPECT_EQ(testing_support::ReadFileBytes(Mp3(a)), "old");
+    EXPECT_EQ(QDir(Dir.QPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"a.mp3", "a.webm", "b.mp3", "b.webm"}));
+    EXPECT_EQ(Run->ErrorLog.Count, 1);
+    EXPECT_TRUE(Run->ErrorLog.Lines.Text().contains("No space left on device"));
+    EXPECT_NE(View.Statuses.last(), "Done");
 }
 
 // ---- progress texts ------------------------------------------------------------------------------------

@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QFile>
 
+#include <sys/stat.h>
+
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
 #include "tests/support/QtPrint.h"
@@ -198,6 +201,51 @@ TEST_F(TagHandoff, TheCustomStepGivesANonMp3OutputItsOwnTagKind) {
     engine::ReadTagsFromFile(opus, rec);
     EXPECT_EQ(rec.Title, "Custom");
     EXPECT_EQ(rec.Artist, "Zoë Quartet");
+}
+
+// The tag step says why it could not write the output (the row then fails): a size limit met while a
+// tag grows, a file its owner made read-only; with nothing to write it says nothing, and the output
+// stays whole.
+TEST_F(TagHandoff, TheTagStepSaysWhyItCouldNotWrite) {
+    struct Case {
+        const char* Name;
+        engine::TTagMode Mode;
+        bool TaggedOutput;  // the output holds tags already
+        bool Limited;       // a file-size limit at the output's size
+        bool ReadOnly;
+        const char* Failure;
+    };
+    const Case cases[] = {
+        {"copy past the limit", engine::tmCopyFromSource, false, true, false, "File too large"},
+        {"custom past the limit", engine::tmAddCustom, false, true, false, "File too large"},
+        {"strip a read-only file", engine::tmNone, true, false, true, "The tags could not be written"},
+        {"copy into a read-only file", engine::tmCopyFromSource, false, false, true, "The tags could not be written"},
+        {"strip within the limit", engine::tmNone, true, true, false, ""},
+        {"nothing to strip", engine::tmNone, false, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString out = Dir.QFile("case.mp3");
+        QFile::remove(out);
+        ASSERT_TRUE(QFile::copy(c.TaggedOutput ? Source : Mp3, out));
+        if (c.ReadOnly) ::chmod(QFile::encodeName(out).constData(), 0444);
+        const QByteArray before = FileBytes(out);
+        engine::TFileRows rows;
+        engine::TTagPanel panel;
+        panel.Mode = c.Mode;
+        panel.edTagTitle = "Custom";
+        engine::TEncodingParams ep;
+        String failure;
+        const auto step = [&] { failure = engine::MakeTagStep(panel, rows, ep)(Source, out, 0); };
+        if (c.Limited)
+            testing_support::WithFileSizeLimit(rlim_t(before.size()), step);
+        else
+            step();
+        EXPECT_EQ(failure, QString::fromLatin1(c.Failure));
+        if (c.ReadOnly) EXPECT_EQ(FileBytes(out), before);
+        if (!*c.Failure && c.Mode == engine::tmNone) EXPECT_EQ(MutagenFrames(out), QStringList());
+        QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 TEST_F(TagHandoff, TheTagStepStripsInNoneMode) {

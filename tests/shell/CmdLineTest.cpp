@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <fcntl.h>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -180,8 +181,10 @@ TEST_F(CommandLineNames, AnOptionThatNamesAnEntryOfTheWorkingFolderIsTakenAsNeit
     QDir(Dir.QPath()).mkpath("-SILENT");
     ASSERT_EQ(::symlink("nowhere", "-AutoClose"), 0); // a link to nothing is a name the shell gives too
     Dir.Write("run.webm", "#!/bin/sh\n");
+    Dir.Write("-h", "");
+    Dir.Write("-?", "");
     const QString ffmpeg = Parse({}).Params.ffmpeg;
-    for (const QString& arg : {"-OUTDIR=x.webm", "-ffmpeg=run.webm", "-SILENT", "-AutoClose"}) {
+    for (const QString& arg : {"-OUTDIR=x.webm", "-ffmpeg=run.webm", "-SILENT", "-AutoClose", "-h", "-?"}) {
         const Parsed p = Parse({arg});
         const engine::TRunParams& r = p.Params.RunParams;
         EXPECT_TRUE(r.OutDir.isEmpty() && r.Silent == 0 && !r.bAutoClose) << arg.toStdString();
@@ -194,6 +197,9 @@ TEST_F(CommandLineNames, AnOptionThatNamesAnEntryOfTheWorkingFolderIsTakenAsNeit
     EXPECT_EQ(Parse({"-OUTDIR=y.webm"}).Params.RunParams.OutDir, W + "/y.webm");
     EXPECT_EQ(Parse({"--", "-OUTDIR=x.webm"}).Added, QStringList{W + "/-OUTDIR=x.webm"});
     EXPECT_TRUE(Parse({"--help"}).BadOptions.isEmpty());
+    // Nor is such a help option a request for help, read before the window parses the rest.
+    EXPECT_FALSE(shell::AsksForHelp({"-h", "-?"}));
+    EXPECT_TRUE(shell::AsksForHelp({"-h", "--help"}));
 }
 
 // -PROFILE=NAME looks in the working folder, then in the user's profiles folder, then in the shipped one.
@@ -409,11 +415,16 @@ TEST(CommandLineOptions, TheReasonAFileWasNotFound) {
         {dir.QFile(QStringList(QList<QString>(20, QString(250, 'n'))).join('/')), "file name too long", false},
         {dir.QFile("shut/in.webm"), "permission denied", true},
         {QString(), "not found", false},
+        // A byte carried from a system name is a name like any other; a lone surrogate that is not one
+        // cannot be told as bytes, even where its stand-in bytes name a file.
+        {dir.QFile(QString("caf") + QChar(0xDCE9) + ".webm"), "not found", false},
+        {dir.QFile(QString("caf") + QChar(0xD800) + ".webm"), "its name is not valid UTF-8", false},
     };
+    ::close(::creat((dir.Path() / "caf\xED\xA0\x80.webm").c_str(), 0600));
     ::chmod(QFile::encodeName(dir.QFile("shut")).constData(), 0);
     for (const Case& c : cases) {
         if (c.asUser && ::geteuid() == 0) continue;
-        EXPECT_EQ(shell::NotFoundReason(c.path, "not found", "a folder"), c.reason) << c.path.left(80).toStdString();
+        EXPECT_EQ(shell::NotFoundReason(c.path, "not found", "a folder", "its name is not valid UTF-8"), c.reason) << c.path.left(80).toStdString();
     }
     ::chmod(QFile::encodeName(dir.QFile("shut")).constData(), 0700);
 }

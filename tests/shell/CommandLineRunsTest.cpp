@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@ using testing_support::TempDir;
 struct Ran {
     int ExitCode = -1; // -1: it did not end by itself
     QString Out, Err;
+    QByteArray OutBytes;
 };
 
 class CommandLineRuns : public ::testing::Test {
@@ -75,7 +78,8 @@ private:
         } else if (p.exitStatus() == QProcess::NormalExit) {
             r.ExitCode = p.exitCode();
         }
-        r.Out = QString::fromUtf8(p.readAllStandardOutput());
+        r.OutBytes = p.readAllStandardOutput();
+        r.Out = QString::fromUtf8(r.OutBytes);
         r.Err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
@@ -104,6 +108,56 @@ TEST_F(CommandLineRuns, NamesFromAShellGlob) {
         for (const QString& output : outputs) QFile::remove(output);
         EXPECT_EQ(Entries(Work), QStringList({"-OUTDIR=x.webm", "plain.webm"}));
     }
+}
+
+// A name with a byte that is not UTF-8 (Latin-1 "\xE9"), from a glob and from a list without a mark: the file
+// converts, and the output and the line naming it keep that byte.
+TEST_F(CommandLineRuns, ANameThatIsNotUtf8KeepsItsBytes) {
+    const QByteArray work = QFile::encodeName(Work);
+    ASSERT_EQ(::rename(QFile::encodeName(Input("plain.webm")).constData(), (work + "/caf\xE9.webm").constData()), 0);
+    QFile list(Top.QFile("names.lst"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(work + "/caf\xE9.webm\n");
+    list.close();
+    const QByteArray output = work + "/caf\xE9.mp3";
+    for (const QString& files : {QStringLiteral("caf*"), list.fileName()}) {
+        SCOPED_TRACE(files.toStdString());
+        const Ran r = Shell("exec /usr/bin/timeout -k 5 90 \"$0\" -AUTOCONVERT -AUTOCLOSE " + files);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        EXPECT_EQ(r.OutBytes, output + "\n") << r.Err.toStdString();
+        struct stat st {};
+        EXPECT_EQ(::stat(output.constData(), &st), 0);
+        EXPECT_GT(st.st_size, 1000);
+        ::unlink(output.constData());
+    }
+
+    // A UTF-16 list may hold a character no name's bytes give: said so, and the file its stand-in bytes
+    // would name is left alone.
+    ASSERT_EQ(::close(::creat((work + "/caf\xED\xA0\x80.webm").constData(), 0600)), 0);
+    const QString odd = Work + "/caf" + QChar(0xD800) + ".webm";
+    QFile list16(Top.QFile("odd.lst"));
+    ASSERT_TRUE(list16.open(QIODevice::WriteOnly));
+    list16.write("\xFF\xFE");
+    list16.write(reinterpret_cast<const char*>(odd.utf16()), odd.size() * 2);
+    list16.close();
+    const Ran r = Shell("exec /usr/bin/timeout -k 5 90 \"$0\" -AUTOCONVERT -AUTOCLOSE " + list16.fileName());
+    EXPECT_EQ(r.ExitCode, 2) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(".webm: its name is not valid UTF-8")) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.isEmpty()) << r.Out.toStdString();
+}
+
+// A file named like a help option ("-h", as "touch -- -h" leaves) in a glob: no usage and no success for a
+// script to read, but the name said and nothing converted, as for the other options.
+TEST_F(CommandLineRuns, AHelpOptionFromAGlobIsNamedNotAnswered) {
+    Input("plain.webm");
+    QFile help(Work + "/-h");
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    const Ran r = Shell("exec /usr/bin/timeout -k 5 90 \"$0\" -AUTOCONVERT -AUTOCLOSE *");
+    EXPECT_EQ(r.ExitCode, 2) << r.Err.toStdString();
+    EXPECT_FALSE(r.Out.contains("Usage")) << r.Out.toStdString();
+    EXPECT_TRUE(r.Err.contains("\"-h\" is an option, and the working folder holds a file of that name")) << r.Err.toStdString();
+    EXPECT_EQ(Entries(Work), QStringList({"-h", "plain.webm"}));
 }
 
 // " lead.webm" is not lead.webm: without such a file nothing is converted, and the name is said as given;
@@ -176,6 +230,23 @@ TEST_F(CommandLineRuns, AProfileSavedBesideTheSettingsIsFoundByName) {
     EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
     EXPECT_EQ(r.Out, Work + "/in.wav\n") << r.Err.toStdString();
     EXPECT_EQ(testing_support::FfprobeJson(Work + "/in.wav")["streams"][0]["codec_name"].toString(), "pcm_s16le");
+}
+
+// A copy of the program's folder runs with the build tree out of reach (an empty file system mounted over
+// it): the program's own libraries go with its folder and are found beside the executable.
+TEST_F(CommandLineRuns, ACopyOfTheProgramFolderRunsWithoutTheBuildTree) {
+    QDir build(QFileInfo(TW_TUNEWRIGHT_EXE).absolutePath());
+    ASSERT_TRUE(build.cd("../.."));
+    const QString copy = Top.QFile("copy");
+    ASSERT_EQ(QProcess::execute("/bin/cp", {"-a", QFileInfo(TW_TUNEWRIGHT_EXE).absolutePath(), copy}), 0);
+    const QString in = Input("in.webm");
+    const Ran r = Shell(QStringLiteral("unshare -m true 2>/dev/null || exit 77; exec unshare -m /bin/sh -c 'mount -t tmpfs none \"$1\" || exit 77; exec /usr/bin/timeout "
+                                       "-k 5 90 \"$2\" \"$3\" -AUTOCONVERT -AUTOCLOSE' sh \"%1\" \"%2\" \"%3\"")
+                            .arg(build.absolutePath(), copy + "/tunewright", in));
+    if (r.ExitCode == 77) GTEST_SKIP() << "the build tree cannot be hidden here (a mount namespace needs root)";
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, Work + "/in.mp3\n") << r.Err.toStdString();
+    EXPECT_GT(QFile(Work + "/in.mp3").size(), 1000);
 }
 
 } // namespace

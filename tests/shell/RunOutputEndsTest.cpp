@@ -104,6 +104,95 @@ TEST_F(RunOutputEnds, AFullDiskAtTheLastWritesIsAnErrorAndKeepsTheOldOutput) {
     EXPECT_EQ(Entries(full), QStringList{"mid.mp3"});
 }
 
+// An MP4 with a title and a cover of noise (about 115 KB): the tag step copies the cover into the MP3,
+// which then holds the encoder's output and the cover. Made once per test; CoverBytes: the cover's size.
+QString CoveredSource(testing_support::TempDir& Dir, qint64& CoverBytes) {
+    const QString ffmpeg = testing_support::FindTool("ffmpeg"), cover = Dir.QFile("cover.jpg"), file = Dir.QFile("covered.mp4");
+    EXPECT_EQ(QProcess::execute(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "nullsrc=s=400x400,geq=random(1)*255:128:128",
+                                         "-frames:v", "1", "-q:v", "2", cover}),
+              0);
+    EXPECT_EQ(QProcess::execute(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=30", "-i", cover, "-map", "0:a",
+                                         "-map", "1:v", "-c:a", "aac", "-b:a", "64k", "-c:v", "copy", "-disposition:v",
+                                         "attached_pic", "-metadata", "title=Covered", file}),
+              0);
+    CoverBytes = QFileInfo(cover).size();
+    return file;
+}
+
+// The tag step meets the end of the room (a small tmpfs, a file-size limit): the row fails with the
+// system's reason, exit 1, an old output kept, nothing of the row's left, the program alive to say so.
+// Room for the tagged output but not for a second copy of it beside the encoder's: the tag grows in the
+// row's own file, and the row is done with its cover.
+TEST_F(RunOutputEnds, TheTagStepNeedsOnlyTheTagsRoomAndItsFailureFailsTheRow) {
+    qint64 cover = 0;
+    const QString in = CoveredSource(Dir, cover);
+    const QString reference = Dir.QFile("reference");
+    QString out, err;
+    ASSERT_EQ(Convert({in, "-OUTDIR=" + reference}, &out, &err), 0) << err.toStdString();
+    const qint64 tagged = QFileInfo(reference + "/covered.mp3").size();
+    ASSERT_GT(tagged, cover + 100000) << "the reference output lacks the cover";
+    const QString old = Dir.Write("old.mp3", QByteArray(20000, 'o'));
+
+    struct TCase {
+        const char* Name;
+        qint64 TmpfsBytes;   // 0: no tmpfs, the file-size limit below
+        qint64 LimitBytes;   // a file-size limit (ulimit -f), 0: none
+        bool OldOutput;      // an old output there, -OVERWRITE=1
+        const char* Status;
+    };
+    // The encoder's output is the tagged one less the cover: half a cover short of the tagged size fits
+    // the first and not the second.
+    const qint64 between = tagged - cover / 2;
+    const TCase cases[] = {
+        {"full disk at the tag", 20000 + between, 0, true, "Error (No space left on device)"},
+        {"room for the tagged output only", tagged + 64 * 1024, 0, true, "OK - Overwritten"},
+        {"size limit at the tag", 0, between, false, "Error (File too large)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString folder = Dir.QFile(QString("out-%1").arg(&c - cases));
+        QDir().mkpath(folder);
+        struct Unmount {
+            QString Folder;
+            bool Mounted = false;
+            ~Unmount() {
+                if (Mounted) ::umount2(QFile::encodeName(Folder).constData(), MNT_DETACH);
+            }
+        } unmount{folder};
+        if (c.TmpfsBytes > 0) {
+            const QByteArray size = "size=" + QByteArray::number((c.TmpfsBytes + 4095) / 4096 * 4096);
+            if (::mount("tw-tag", QFile::encodeName(folder).constData(), "tmpfs", 0, size.constData()) != 0)
+                GTEST_SKIP() << "no file system may be mounted here";
+            unmount.Mounted = true;
+        }
+        const QString output = folder + "/covered.mp3";
+        if (c.OldOutput) ASSERT_TRUE(QFile::copy(old, output));
+        QStringList args{in, "-OUTDIR=" + folder};
+        if (c.OldOutput) args << "-OVERWRITE=1";
+        const QString program = Exe;
+        if (c.LimitBytes > 0) {
+            // The shell's ulimit -f counts blocks of 512 bytes.
+            Exe = Dir.Write("limited", "#!/bin/sh\nulimit -f " + QByteArray::number(c.LimitBytes / 512) + "\nexec '" +
+                                           QFile::encodeName(program) + "' \"$@\"\n");
+            ASSERT_TRUE(QFile::setPermissions(Exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const int status = Convert(args, &out, &err);
+        Exe = program;
+        EXPECT_TRUE(err.contains(c.Status)) << err.toStdString();
+        if (QByteArray(c.Status).startsWith("OK")) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(Digest(output), Digest(reference + "/covered.mp3")) << "not the tagged output";
+            EXPECT_EQ(Entries(folder), QStringList{"covered.mp3"});
+            continue;
+        }
+        EXPECT_EQ(status, 1) << err.toStdString();
+        EXPECT_EQ(out, "");
+        EXPECT_FALSE(err.contains("Status: Done\n")) << err.toStdString();
+        if (c.OldOutput) EXPECT_EQ(Digest(output), Digest(old)) << "the old output was replaced";
+        EXPECT_EQ(Entries(folder), c.OldOutput ? QStringList{"covered.mp3"} : QStringList());
+    }
+}
+
 // A run stopped (TERM) while something else touched the old output it overwrites (a player's count, a tag
 // editor, a backup's hard link), or wrote a file of its own at a name that was free: that file stays as it
 // is then, and only the row's own hidden file goes.

@@ -323,6 +323,7 @@ TEST_F(Unattended, MistakesStopTheRunWithStatusTwo) {
     const QString in = Copy(EFixture::Mono, "a.webm");
     QDir(Dir.QPath()).mkpath("folder");
     const QString malformed = Dir.Write("malformed.ini", "this is\nno [profile\n\x01\x02");
+    const QString zzz = Dir.Write("zzz.ini", "[MAIN]\nAppName=Tunewright\nAppVer=1.5\n[AUDIO]\nOutputFormat=zzz\n");
     const QString outDir = "-OUTDIR=" + Dir.QFile("out");
     struct Case {
         QStringList args;
@@ -332,6 +333,7 @@ TEST_F(Unattended, MistakesStopTheRunWithStatusTwo) {
     } cases[] = {
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=EXTRAKT"}, 2, {"-PROFILE=EXTRAKT", "no such profile", "EXTRACT"}},
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + malformed}, 2, {malformed, "not a profile"}},
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + zzz}, 2, {zzz, "output format \"zzz\""}},
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + Dir.QFile("folder.ini")}, 2, {"folder.ini does not exist"}},
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=/dev/zero"}, 2, {"/dev/zero.ini does not exist"}},
         // A line break in an option is written escaped: the message stays one line.

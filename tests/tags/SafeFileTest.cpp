@@ -1,6 +1,7 @@
-// tests/tags/SafeFileTest.cpp: the replacement file's copy from another file system, a tail written in place from the very start of a file, and a head written in place.
+// tests/tags/SafeFileTest.cpp: the replacement file's copy from another file system, a tail written in place from the very start of a file, a tail moved within its file, and a head written in place.
 #include "tags/SafeFile.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "tests/tags/TagTestSupport.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -110,6 +112,63 @@ TEST(TailInPlace, FromTheStartReplacesTheWholeFileAndRefusesPatchesBehindIt)
     EXPECT_EQ(FileBytes(file), S("new"));
     tags::WriteTailInPlace(h, 3, S("xy"), {{0, S("N")}});
     EXPECT_EQ(FileBytes(file), S("Newxy"));
+    ::close(h);
+}
+
+// A tail moved up or down within its file, over more than one buffer of the move and overlapping
+// itself: the tail stands whole at its new place, the bytes before the lower of the two places are kept
+// and the file ends with the tail.
+TEST(TailMove, MovesTheTailUpOrDownWithinTheFile)
+{
+    testing_support::TempDir dir;
+    const int64_t size = 2621447;   // two and a half buffers of the move, and a few bytes
+    const Bytes old = Counting(size_t(size));
+    const struct {
+        int64_t From, To;
+    } cases[] = {{100, 1100}, {0, 1500000}, {1100, 100}, {1500000, 0}, {300, 300}, {size, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.From << " -> " << c.To);
+        const QString file = WriteFile(dir, QStringLiteral("a.bin"), old);
+        const int h = ::open(file.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(h, 0);
+        tags::MoveTailInPlace(h, c.From, c.To);
+        ::close(h);
+        const Bytes now = FileBytes(file);
+        ASSERT_EQ(int64_t(now.size()), c.To + size - c.From);
+        const int64_t kept = std::min(c.From, c.To);
+        EXPECT_TRUE(std::equal(old.begin(), old.begin() + kept, now.begin()));
+        EXPECT_TRUE(std::equal(old.begin() + c.From, old.end(), now.begin() + c.To));
+    }
+}
+
+// A move that cannot be made: the room a move up needs not there (a file-size limit), a start behind
+// the file's end or before its start leave the file as it was and say why; a write or the cut that fails
+// raises.
+TEST(TailMove, RefusesWhatItCannotMove)
+{
+    testing_support::TempDir dir;
+    const Bytes old = Counting(5000);
+    const QString file = WriteFile(dir, QStringLiteral("a.bin"), old);
+    const int h = ::open(file.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(h, 0);
+    int error = 0;
+    testing_support::WithFileSizeLimit(5500, [&] {
+        EXPECT_THROW(tags::MoveTailInPlace(h, 10, 1000), rtl::EWriteError);
+        error = errno;
+    });
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_THROW(tags::MoveTailInPlace(h, 5001, 0), rtl::EWriteError);
+    EXPECT_THROW(tags::MoveTailInPlace(h, -1, 0), rtl::EWriteError);
+    EXPECT_THROW(tags::MoveTailInPlace(h, 0, -1), rtl::EWriteError);
+    EXPECT_EQ(FileBytes(file), old);
+    {
+        TFaultGuard fault(tags::TFileStep::Write);
+        EXPECT_THROW(tags::MoveTailInPlace(h, 10, 20), rtl::EWriteError);
+    }
+    {
+        TFaultGuard fault(tags::TFileStep::Cut);
+        EXPECT_THROW(tags::MoveTailInPlace(h, 20, 10), rtl::EWriteError);
+    }
     ::close(h);
 }
 

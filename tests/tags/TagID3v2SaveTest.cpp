@@ -4,6 +4,7 @@
 #include "tags/SafeFile.h"
 #include "tags/TagID3v2.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "tests/tags/TagTestSupport.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -303,6 +305,49 @@ TEST(ID3v2SaveFile, OtherOpenersDecideBetweenInPlaceRebuildAndRefusal)
         EXPECT_EQ(tag.SaveToFile(file), tags::ID3V2LIBRARY_ERROR_OPENING_FILE);
     }
     EXPECT_EQ(tag.SaveToFile(file), 0);
+}
+
+// A file the caller owns alone (RewriteInPlace) gets a tag of another length within itself: the same
+// file, no other file made, the bytes a rebuild writes; another opener does not stop it. Where the room
+// for a longer tag is not there (a file-size limit), the save fails with the system's reason left.
+TEST(ID3v2SaveFile, TheCallersOwnFileChangesLengthWithinItself)
+{
+    testing_support::TempDir dir;
+    const Bytes original = Cat({Tag(3, 0, Frame3("TIT2", S("\x03Old")), 3000), Audio(20000)});
+    const struct {
+        const char* Name;
+        int TagSize;
+    } cases[] = {{"grows", 9000}, {"shrinks", 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString own = WriteFile(dir, QStringLiteral("own.mp3"), original);
+        const QString rebuilt = WriteFile(dir, QStringLiteral("rebuilt.mp3"), original);
+        const ino_t inode = Inode(own);
+        tags::TID3v2Tag tag;
+        MakeTagOfSize(tag, c.TagSize);
+        tag.PaddingToWrite = 100;
+        ASSERT_EQ(tag.SaveToFile(rebuilt), 0);
+        tag.RewriteInPlace = true;
+        {
+            rtl::TFileStream reader(own, rtl::fmOpenRead | rtl::fmShareDenyNone);
+            ASSERT_EQ(tag.SaveToFile(own), 0);
+        }
+        EXPECT_EQ(FileBytes(own), FileBytes(rebuilt));
+        EXPECT_NE(FileBytes(own), original);
+        EXPECT_EQ(Inode(own), inode);
+        EXPECT_EQ(FilesIn(dir), (QStringList{QStringLiteral("own.mp3"), QStringLiteral("rebuilt.mp3")}));
+    }
+    const QString own = WriteFile(dir, QStringLiteral("own.mp3"), original);
+    tags::TID3v2Tag tag;
+    MakeTagOfSize(tag, 9000);
+    tag.RewriteInPlace = true;
+    int result = 0, error = 0;
+    testing_support::WithFileSizeLimit(original.size() + 1000, [&] {
+        result = tag.SaveToFile(own);
+        error = errno;
+    });
+    EXPECT_EQ(result, tags::ID3V2LIBRARY_ERROR_WRITING_FILE);
+    EXPECT_EQ(error, EFBIG);
 }
 
 // ---------------------------------------------------------------------------------------------

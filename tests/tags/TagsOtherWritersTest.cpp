@@ -7,6 +7,8 @@
 // and mutagen, ffprobe and the FLAC and Ogg tools read the result.
 #include "tags/Tags.h"
 
+#include "rtl/Files.h"
+
 #include "app/engine/Metadata.h"
 
 #include "tests/support/MediaFixtures.h"
@@ -17,6 +19,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <cstdio>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -405,6 +409,13 @@ TEST_F(OtherWriters, AnAiffAuthorBesideAnotherArtistIsKept)
     EXPECT_EQ(Save(titled, u"New"_s), tags::trcSuccess);
     ExpectPeer(titled, u"sorted(f.tags.keys()) == ['TIT2', 'TPE1'] and f.tags['TPE1'].text == ['Id3 Artist']"_s);
     EXPECT_TRUE(Entries(titled).contains(u"AUTHOR=Auth Person"_s));
+
+    // The same under a name that is not UTF-8 (a Latin-1 byte): its text chunks are read all the same.
+    const QByteArray latin1 = QFile::encodeName(Copy(u"auth.aiff"_s, u"latin1-auth.aiff"_s));
+    const QByteArray odd = QFile::encodeName(Dir->QFile(u"caf"_s)) + "\xE9.aiff";
+    ASSERT_EQ(::rename(latin1.constData(), odd.constData()), 0);
+    EXPECT_EQ(Entries(rtl::FromNative(odd)), entries);
+    ::unlink(odd.constData());
 }
 
 // ---------------------------------------------------------------------------------------------

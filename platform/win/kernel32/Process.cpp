@@ -35,48 +35,7 @@ namespace {
 
 // ---- text -----------------------------------------------------------------------------------------
 
-std::u16string FromUtf8(const std::string& s) {
-    std::u16string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        uint32_t c = 0xFFFD;
-        size_t len = 1;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
-        }
-        if (len > 1) {
-            bool ok = i + len <= s.size();
-            uint32_t v = b & (0xFF >> (len + 1));
-            for (size_t k = 1; ok && k < len; ++k) {
-                const auto cb = static_cast<unsigned char>(s[i + k]);
-                ok = (cb & 0xC0) == 0x80;
-                v = (v << 6) | (cb & 0x3F);
-            }
-            if (ok) {
-                c = v;
-            } else {
-                len = 1;
-            }
-        }
-        i += len;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-    }
-    return out;
-}
+std::u16string FromUtf8(const std::string& s) { return winkernel::Utf8ToUtf16(s); }
 
 bool Fail(DWORD Code) {
     SetLastError(Code);
@@ -495,7 +454,7 @@ int SpawnChild(pid_t& Pid, const char* Path, char* const* Argv, const int (&StdF
             if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN)
                 sigaction(sig, &byDefault, nullptr);
         }
-        for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+        for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ})
             sigaction(sig, &byDefault, nullptr);
         // A group of its own (its id is the child's): the child can then be stopped with all it started.
         if (NewGroup && setpgid(0, 0) != 0) fail(errno);

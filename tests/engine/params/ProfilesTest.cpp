@@ -125,7 +125,6 @@ TEST(Profiles, LoadingKeepsEveryControlInRange) {
         {"AudioLowpassFilter=50", [](const TEncoderPanel& p) { return p.spedAudioLowpass.Value == 1000; }},
         {"AudioLowpassFilter=99999", [](const TEncoderPanel& p) { return p.spedAudioLowpass.Value == 32000; }},
         {"OutputFormat= Extract ", [](const TEncoderPanel& p) { return p.cbOutputFormat.ItemIndex() == ofExtract; }},
-        {"OutputFormat=flac", [](const TEncoderPanel& p) { return p.cbOutputFormat.ItemIndex() == ofMP3; }},
         {"AudioStereoMode=jointstereo", [](const TEncoderPanel& p) { return p.cbAudioStereoMode.ItemIndex() == 2; }},
         {"AudioStereoMode=Mono", [](const TEncoderPanel& p) { return p.cbAudioStereoMode.ItemIndex() == 0; }},
         {"AudioBitrate=150", [](const TEncoderPanel& p) { return p.cbAudioBitrate.ItemIndex() == 0; }},
@@ -167,6 +166,41 @@ TEST(Profiles, MissingKeysAndFilesLeaveThePanel) {
     LoadProfile(panel, dir.Write(QStringLiteral("empty.ini"), "[MAIN]\r\nAppName=Other\r\n"));
     EXPECT_EQ(State(panel), before);
     EXPECT_EQ(refreshed, 1);
+}
+
+// A profile for an output this program does not make is not used at all: loading it raises with the
+// word, nothing changed; the list names it and leaves it out. Known words in any case load; an empty
+// value is the default, MP3.
+TEST(Profiles, AnUnknownOutputFormatLeavesTheProfileUnused) {
+    TempDir dir;
+    TEncoderPanel panel;
+    panel.cbOutputFormat.SetItemIndex(ofWAV);
+    panel.tbAudioVolume.SetPosition(42);
+    const QString before = State(panel);
+    const QString zzz = dir.Write(QStringLiteral("zzz.ini"), "[MAIN]\r\nAppName=Tunewright\r\nAppVer=1.5\r\n"
+                                                            "[AUDIO]\r\nOutputFormat= zzz \r\nVolume=200\r\n");
+    try {
+        LoadProfile(panel, zzz);
+        ADD_FAILURE() << "loaded";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  zzz + QStringLiteral(" names the output format \"zzz\", which this program does not know (MP3, WAV or extract)"));
+    }
+    EXPECT_EQ(State(panel), before);
+    const TProfileCombo combo = GetProfiles({dir.QPath()}, dir.QFile(QStringLiteral("__Last.ini")), TEngineTexts());
+    EXPECT_EQ(combo.List.size(), 0u);
+    ASSERT_EQ(combo.Skipped.size(), 1);
+    EXPECT_TRUE(combo.Skipped[0].endsWith(QStringLiteral("does not know (MP3, WAV or extract); not listed"))) << combo.Skipped[0].toStdString();
+
+    const std::pair<const char*, int> known[] = {{"Extract", ofExtract}, {" mp3", ofMP3}, {"WAV", ofWAV}, {"", ofMP3}};
+    for (const auto& [word, format] : known) {
+        SCOPED_TRACE(word);
+        panel.cbOutputFormat.SetItemIndex(ofWAV);
+        const QString file = dir.Write(QStringLiteral("k.ini"), QByteArray("[AUDIO]\r\nOutputFormat=") + word + "\r\n");
+        EXPECT_EQ(ProfileContentProblem(file), QString());
+        LoadProfile(panel, file);
+        EXPECT_EQ(panel.cbOutputFormat.ItemIndex(), format);
+    }
 }
 
 TEST(ProfileList, ListsOnlyThisProgramsProfilesSortedByKey) {

@@ -46,6 +46,50 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"/music/", "/music/", "/music", "", "", "/music/.mp3"},
         NameCase{"", "", "", "", "", ".mp3"}));
 
+// A name's bytes as the system gives them: UTF-8 where they are strict UTF-8, each other byte carried as
+// U+DC00 + the byte, and written back to the very bytes.
+TEST(NativeNames, EveryByteComesBackAndOnlyStrictUtf8IsDecoded) {
+    struct Case {
+        QByteArray bytes;
+        std::u16string text;
+    } cases[] = {
+        {"caf\xC3\xA9", u"caf\u00E9"},
+        {"caf\xE9", u"caf\xDCE9"},
+        {"\xF0\x9F\x8E\xB5", u"\U0001F3B5"},                                  // four bytes: a pair
+        {"\xEF\xBF\xBF", u"\uFFFF"},                                          // the last three-byte form
+        {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},                                  // the last character
+        {"\xC0\xAF", u"\xDCC0\xDCAF"},                                        // overlong "/"
+        {"\xE0\x80\xAF", u"\xDCE0\xDC80\xDCAF"},                              // overlong, three bytes
+        {"\xF0\x8F\xBF\xBF", u"\xDCF0\xDC8F\xDCBF\xDCBF"},                    // overlong, four bytes
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},                              // an encoded surrogate
+        {"\xED\xA0\xBD\xED\xB2\xA9", u"\xDCED\xDCA0\xDCBD\xDCED\xDCB2\xDCA9"}, // an encoded pair
+        {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},                    // past U+10FFFF
+        {"\xF5\x80\x80\x80", u"\xDCF5\xDC80\xDC80\xDC80"},
+        {"a\xE2\x82", u"a\xDCE2\xDC82"},                                      // cut off at the end
+        {"\xE2\x82" "b", u"\xDCE2\xDC82" "b"},                                // cut off before a letter
+        {"\x80\xBF\xFE\xFF", u"\xDC80\xDCBF\xDCFE\xDCFF"},
+        {"\xE9\xF0\x9F\x8E\xB5\xE9", u"\xDCE9\U0001F3B5\xDCE9"},              // carried bytes around a pair
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromStdU16String(c.text);
+        EXPECT_EQ(FromNative(c.bytes).toStdU16String(), c.text) << c.bytes.toHex().constData();
+        EXPECT_EQ(FromNative(c.bytes.constData()).toStdU16String(), c.text) << c.bytes.toHex().constData();
+        EXPECT_EQ(Native(text), c.bytes) << c.bytes.toHex().constData();
+        EXPECT_TRUE(CarriesName(text)) << c.bytes.toHex().constData();
+    }
+}
+
+// A lone surrogate that is not a carried byte never comes from the system: its bytes cannot be told.
+TEST(NativeNames, ALoneSurrogateThatCarriesNoByteIsNoName) {
+    for (const char16_t c : {u'\xD800', u'\xDBFF', u'\xDC00', u'\xDC7F', u'\xDFFF'}) {
+        const QString name = QString("a") + QChar(c) + "b";
+        EXPECT_FALSE(CarriesName(name)) << int(c);
+        EXPECT_FALSE(CarriesName(QString(QChar(c)))) << int(c);
+    }
+    EXPECT_FALSE(CarriesName(QString("a") + QChar(0xD83C))); // a pair cut off
+    EXPECT_TRUE(CarriesName(QString()));
+}
+
 TEST(PathDelimiters, AreAddedAndRemovedOneAtATime) {
     EXPECT_EQ(IncludeTrailingPathDelimiter(QStringLiteral("/a")), QStringLiteral("/a/"));
     EXPECT_EQ(IncludeTrailingPathDelimiter(QStringLiteral("/a/")), QStringLiteral("/a/"));
