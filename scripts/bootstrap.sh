@@ -22,6 +22,9 @@ packages=(
     # toolbar's XEmbed tray; xfwm4 with xfce4-panel, whose Status Tray is a StatusNotifier host, in a D-Bus
     # session of the test's own (dbus-launch) with the panel's settings daemon
     fluxbox xfwm4 xfce4-panel xfconf dbus-x11
+    # the tiling desktops for the popup and tray suites (ctest *_i3, *_awesome): i3 with i3bar's XEmbed tray,
+    # awesome with its default settings
+    i3-wm awesome
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
     stress-ng  # the competing load of scripts/ci-budget.sh's busy mode (TW_BUDGET_LOAD=1)
     # the sanitizer tree (suites and libFuzzer targets): clang and its runtime libraries

@@ -1,8 +1,11 @@
 # Sourced by the xdotool scripts that need a window manager (stacking, iconic windows, the tray's
 # docking, frames): start_wm runs the window manager TW_WM names (openbox, the default, or icewm, with
 # its task bar and no tray of its own; fluxbox, with its toolbar's tray; xfwm4, with xfce4-panel and its
-# StatusNotifier tray) on the display and waits until it manages the screen; wm is its pid (for xfwm4,
-# every pid to stop). start_openbox, start_icewm, start_fluxbox and start_xfce start the one each.
+# StatusNotifier tray; i3, tiling, with i3bar's XEmbed tray at the bottom; awesome, its own settings,
+# with its top bar's XEmbed tray) on the display and waits until it manages the screen; wm is its pid (for
+# xfwm4, every pid to stop). start_openbox, start_icewm, start_fluxbox, start_xfce, start_i3 and
+# start_awesome start the one each; tray_strip prints the window of the desktop's own tray bar (i3,
+# awesome).
 # stacked_above A B says whether the window manager stacks window A above window B (both decimal ids,
 # as xdotool gives them); transient_for W prints the window W is transient for (decimal, empty for
 # none); wm_state W prints W's WM_STATE (Normal, Iconic; empty when withdrawn).
@@ -106,12 +109,44 @@ start_xfce() {
     wait_until "xfce4-panel is out of the work area" work_area_reserved
     wait_until "xfce4-panel's Status Tray is a StatusNotifier host" status_notifier_host
 }
+# i3 with no settings but a bar (i3bar, with its tray) and, given 1, every window floating (as a user
+# floats one), placed where it asks. i3bar is a window of its own, on the screen once it has its tray.
+start_i3() {
+    config=$(mktemp)
+    { echo '# i3 config file (v4)'; echo 'bar {'; echo '}'; } >"$config"
+    [ "${1:-0}" = 1 ] && echo 'for_window [class=".*"] floating enable' >>"$config"
+    i3 -c "$config" >/dev/null 2>&1 &
+    wm=$!
+    wait_until "i3 manages the screen" wm_running
+    wait_until "i3bar shows" tray_shown
+    rm -f "$config" # read at the start
+}
+# awesome with its default settings: the bar at the top holds its tray.
+start_awesome() {
+    awesome >/dev/null 2>&1 &
+    wm=$!
+    wait_until "awesome manages the screen" wm_running
+    wait_until "awesome's bar shows" tray_shown
+}
+tray_shown() { tray_strip >/dev/null; }
+tray_strip() {
+    case ${TW_WM:-openbox} in
+    i3) xdotool search --onlyvisible --class i3bar 2>/dev/null | head -1 | grep . ;;
+    # The bar: the desktop's own window as wide as the screen.
+    awesome) for w in $(xdotool search --onlyvisible --class awesome 2>/dev/null); do
+        [ "$(xwininfo -id "$w" | awk '/^ +Width:/ {print $NF}')" = "$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1]}')" ] && echo "$w" && return 0
+    done; return 1 ;;
+    *) return 1 ;;
+    esac
+}
 start_wm() {
     case ${TW_WM:-openbox} in
     openbox) start_openbox ;;
     icewm) start_icewm ;;
     fluxbox) start_fluxbox ;;
     xfwm4) start_xfce ;;
+    i3) start_i3 "${TW_I3_FLOATING:-0}" ;;
+    awesome) start_awesome ;;
     *) echo "FAIL: no window manager named ${TW_WM}"; exit 1 ;;
     esac
 }
