@@ -2,10 +2,13 @@
 # The program's popups are its own under the window manager TW_WM names (window-manager.sh), with real X
 # input, run under xvfb-run: shown where the program puts them, with no frame and no focus of the
 # desktop's, so the item under the pointer is the one lit. The parts TW_PARTS names (all by default):
-# menus: a click on "File" opens its menu under the label, and the pointer on its first item lights it;
-#        Escape closes it; Alt+F opens it again, and it stays open for the pointer to light that item.
+# menus: by the keyboard (Alt, then Down: "File" has no mnemonic) the File menu opens and stays open
+#        for the pointer on "Add files..." (its second item, the first one enabled with no files) to
+#        light it; Escape closes it; a click on "File" opens it right under the label, and the pointer
+#        lights that item again; Escape closes it.
 # lists: F12; a click on the style box of the Options window opens its list right under the box, and the
-#        pointer on its first item lights it; Esc closes the list and the window.
+#        pointer on "Carbon" (its fourth item; the first is the one chosen, lit already) lights it; Esc
+#        closes the list and the window.
 # Usage: popups.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -32,25 +35,29 @@ popup_shown() {
 popup_gone() { gone "$popup"; }
 
 menus() {
+    before=$win
+    focus "$win"
+    xdotool mousemove 0 0 key alt
+    xdotool key Down
+    wait_until "Alt, then Down opens the File menu" popup_shown
+    place "$popup"
+    unframed "$popup"
+    light_item "$popup" "$X" "$Y" "$WIDTH" 40
+    xdotool key Escape
+    wait_until "Escape closes the File menu opened by the keyboard" popup_gone
+    xdotool key Escape # and leaves the menu bar
     place "$win"
     fx=$((X + 16)) fy=$((Y + 10))
-    before=$win
     xdotool mousemove "$fx" "$fy" click 1
     wait_until "a click on File opens its menu" popup_shown
     place "$popup"
-    [ "$X" -le "$fx" ] && [ "$X" -ge $((fx - 30)) ] && [ "$Y" -ge "$fy" ] && [ "$Y" -le $((fy + 30)) ] ||
+    [ "$X" -le "$fx" ] && [ "$X" -ge $((fx - 30)) ] && [ "$Y" -ge "$fy" ] && [ "$Y" -le $((fy + 16)) ] ||
         fail "the File menu clicked at $fx,$fy opened at $X,$Y"
     unframed "$popup"
-    light_first_item "$popup" "$X" "$Y" "$WIDTH"
+    light_item "$popup" "$X" "$Y" "$WIDTH" 40
     xdotool key Escape
     wait_until "Escape closes the File menu" popup_gone
-    focus "$win"
-    xdotool mousemove 0 0 key alt+f
-    wait_until "Alt+F opens the File menu" popup_shown
-    place "$popup"
-    light_first_item "$popup" "$X" "$Y" "$WIDTH"
     xdotool key Escape
-    wait_until "Escape closes the File menu opened by Alt+F" popup_gone
 }
 
 # The style box is 200 wide at 228,32 in the Options window; its list opens at its left, 18 to 26 below
@@ -69,7 +76,7 @@ lists() {
     [ "$X" -eq $((ox + 228)) ] && [ "$Y" -ge $((oy + 50)) ] && [ "$Y" -le $((oy + 58)) ] ||
         fail "the list of the style box at $((ox + 228)),$((oy + 32)) opened at $X,$Y"
     unframed "$popup"
-    light_first_item "$popup" "$X" "$Y" "$WIDTH"
+    light_item "$popup" "$X" "$Y" "$WIDTH" 45
     xdotool key Escape
     wait_until "Esc closes the list" popup_gone
     xdotool key Escape

@@ -179,20 +179,22 @@ place() {
 }
 # click_first_item MENU X Y WIDTH clicks the first item of the program's popup menu MENU (at X, Y, WIDTH
 # wide) once the pointer on it lights it: the menu takes the pointer then (a motion or click that came
-# before it did is lost, so each look moves the pointer by a pixel). light_first_item only lights it.
+# before it did is lost, so each look moves the pointer by a pixel). light_first_item only lights it;
+# light_item MENU X Y WIDTH ROW lights the item ROW pixels below the menu's top (its middle).
 # Needs $window_picture.
 click_first_item() {
     light_first_item "$@"
     xdotool click 1
 }
-light_first_item() {
-    item_menu=$1 item_x=$(($2 + $4 / 2)) item_y=$(($3 + 12))
-    item_cold=$("$window_picture" "$item_menu" --colours 8,12)
+light_first_item() { light_item "$1" "$2" "$3" "$4" 12; }
+light_item() {
+    item_menu=$1 item_x=$(($2 + $4 / 2)) item_y=$(($3 + $5)) item_at="8,$5 $(($4 - 10)),$5"
+    item_cold=$("$window_picture" "$item_menu" --colours $item_at)
     item_nudge=0
     item_lit() {
         item_nudge=$((1 - item_nudge))
         xdotool mousemove $((item_x + item_nudge)) "$item_y"
-        [ "$("$window_picture" "$item_menu" --colours 8,12)" != "$item_cold" ]
+        [ "$("$window_picture" "$item_menu" --colours $item_at)" != "$item_cold" ]
     }
-    wait_until "the pointer on the menu's first item lights it" item_lit
+    wait_until "the pointer on the menu's item at $5 lights it" item_lit
 }
