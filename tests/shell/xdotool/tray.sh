@@ -22,6 +22,11 @@ wm=""
 trap 'kill $pid $tray $wm 2>/dev/null || true; wait $pid $tray $wm 2>/dev/null || true; rm -rf "$dir"' EXIT
 . "$(dirname "$0")/main-window.sh"
 . "$(dirname "$0")/window-manager.sh"
+# A program folder of its own: the settings another run saved beside the program (a maximised window)
+# are not this run's.
+mkdir "$dir/prog"
+ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
+exe="$dir/prog/$(basename "$exe")"
 start_wm
 visible() { shows "$win"; }
 iconic() { [ "$(wm_state "$win")" = Iconic ] && gone "$win"; }
