@@ -26,6 +26,9 @@ packages=(
     # lxqt-panel's StatusNotifier tray; marco with mate-panel, whose notification area hosts StatusNotifier
     # items, each in a D-Bus session of the test's own
     kwin-x11 breeze lxqt-panel marco mate-panel mate-settings-daemon-common
+    # the tiling desktops for the popup and tray suites (ctest *_i3, *_awesome): i3 with i3bar's XEmbed tray,
+    # awesome with its default settings
+    i3-wm awesome
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
     stress-ng  # the competing load of scripts/ci-budget.sh's busy mode (TW_BUDGET_LOAD=1)
     # the sanitizer tree (suites and libFuzzer targets): clang and its runtime libraries

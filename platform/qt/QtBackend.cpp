@@ -131,6 +131,8 @@ void SyncModifiers(Qt::KeyboardModifiers m, UINT own = 0) {
 
 xcb_connection_t* Connection();
 xcb_atom_t Atom(xcb_connection_t* c, const char* name);
+bool ServerOrigin(const QWindow* w, QPoint& origin);
+bool FrameOrigin(const QWindow* w, QPoint& origin);
 
 class TwWindow : public QRasterWindow {
 public:
@@ -162,7 +164,7 @@ public:
 
     // The program places the window (the client area's screen rectangle).
     void Place(const RECT& r) {
-        programPlaced_ = true;
+        programPlaced_ = askedAgain_ = true;
         placedOrigin_ = QPoint(r.left, r.top);
         placedSize_ = QSize(r.right - r.left, r.bottom - r.top);
         setGeometry(QRect(placedOrigin_, placedSize_));
@@ -287,6 +289,7 @@ protected:
     void exposeEvent(QExposeEvent* e) override {
         QRasterWindow::exposeEvent(e);
         if (!isExposed()) return;
+        KeepClientWhereAsked();
         KeepTitleBarOnScreen();
         TryGrab();
     }
@@ -474,6 +477,21 @@ private:
         return true;
     }
 
+    // The window's client area goes where the program put it, whatever gravity the desktop follows: a
+    // desktop that puts the frame there (i3, for a floating window) is asked once more for the client's
+    // place, which it then keeps. Otherwise a window shown again at the place the desktop last reported
+    // went down and right by the frame's edges with each showing. Only that: a place the desktop chose
+    // (a tile, a placement of its own) is its to keep.
+    void KeepClientWhereAsked() {
+        if (!askedAgain_ || placedByProgram_) return;
+        askedAgain_ = false;
+        QPoint client, frame;
+        if (!ServerOrigin(this, client) || !FrameOrigin(this, frame) || frame != placedOrigin_ || client == placedOrigin_) return;
+        const uint32_t at[] = {uint32_t(placedOrigin_.x()), uint32_t(placedOrigin_.y())};
+        xcb_configure_window(Connection(), xcb_window_t(winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+        xcb_flush(Connection());
+    }
+
     void TryGrab() {
         if (!grabWanted_ || grabbed_ || !isExposed()) return;
         grabbed_ = HoldPointer();
@@ -510,6 +528,7 @@ private:
     bool grabWanted_ = false, grabbed_ = false;
     QRect raised_; // the frame's place last moved down
     bool programPlaced_ = false; // placed by the program, its frame not yet checked
+    bool askedAgain_ = false; // placed by the program, the client's place not yet checked
     bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
@@ -546,6 +565,28 @@ bool ServerOrigin(const QWindow* w, QPoint& origin) {
     if (!c || !w->handle()) return false;
     xcb_translate_coordinates_reply_t* r =
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xcb_window_t(w->winId()), Root(c), 0, 0), nullptr);
+    if (!r) return false;
+    origin = QPoint(r->dst_x, r->dst_y);
+    free(r);
+    return true;
+}
+
+// Where the X server has the top-left corner of the window's outermost ancestor below the root (the
+// desktop's frame; the window itself when unframed) on the screen (false off X).
+bool FrameOrigin(const QWindow* w, QPoint& origin) {
+    xcb_connection_t* c = Connection();
+    if (!c || !w->handle()) return false;
+    const xcb_window_t root = Root(c);
+    xcb_window_t id = xcb_window_t(w->winId());
+    for (;;) {
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+        if (!t) return false;
+        const xcb_window_t parent = t->parent;
+        free(t);
+        if (parent == root || parent == XCB_NONE) break;
+        id = parent;
+    }
+    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr);
     if (!r) return false;
     origin = QPoint(r->dst_x, r->dst_y);
     free(r);
@@ -596,6 +637,12 @@ public:
         Qt::WindowFlags f = info.decorated ? top | CaptionButtons(info)
                             : info.ownFrame ? (top | Qt::FramelessWindowHint)
                                             : (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        // A popup (a menu, a list, a hint) is the program's own, as X menus are: no desktop frames, places
+        // or focuses it. A tiling desktop managed it as any window: it put the frame where the program put
+        // the menu, so the item lit was not the one under the pointer, or it gave the menu the focus,
+        // which the program's menu loop took for the main window's loss of it and closed the menu. The
+        // grab of the tray icon's menu is the program's own (Grab), not Qt's popup grab.
+        if (info.popup) f |= Qt::X11BypassWindowManagerHint;
         if (info.topmost) f |= Qt::WindowStaysOnTopHint;
         w->setFlags(f);
         w->SetPlacedByProgram(!info.decorated && !info.ownFrame);

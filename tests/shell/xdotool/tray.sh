@@ -8,7 +8,9 @@
 #    Escape and on a click elsewhere, opened and closed a few times each way; opened again, its first
 #    item brings the window back; hidden again, a click on the icon brings it back. With the window back
 #    the icon leaves the tray.
-# Under fluxbox the tray is its toolbar's, at the screen's bottom (it always has one: no part 1).
+# Under fluxbox the tray is its toolbar's, at the screen's bottom, under i3 i3bar's and under awesome its
+# top bar's (they always have one: no part 1). The window shown again is where it was (its client area:
+# i3 puts a floating window's frame where the window asked to be).
 # Usage: tray.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -20,6 +22,11 @@ wm=""
 trap 'kill $pid $tray $wm 2>/dev/null || true; wait $pid $tray $wm 2>/dev/null || true; rm -rf "$dir"' EXIT
 . "$(dirname "$0")/main-window.sh"
 . "$(dirname "$0")/window-manager.sh"
+# A program folder of its own: the settings another run saved beside the program (a maximised window)
+# are not this run's.
+mkdir "$dir/prog"
+ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
+exe="$dir/prog/$(basename "$exe")"
 start_wm
 visible() { shows "$win"; }
 iconic() { [ "$(wm_state "$win")" = Iconic ] && gone "$win"; }
@@ -31,6 +38,11 @@ if [ "${TW_WM:-openbox}" = fluxbox ]; then
         sx=0 sy=$(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + $5}')
         sw=$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1]}')
         sh=$(($(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[2]}') - sy))
+    }
+elif tray_strip >/dev/null; then
+    strip_place() {
+        place "$(tray_strip)"
+        sx=$X sy=$Y sw=$WIDTH sh=$HEIGHT
     }
 else
     # 1. No tray.
@@ -77,6 +89,8 @@ activate() {
 }
 hidden_to_tray() { gone "$win" && has_icon; }
 activate
+place "$win"
+was="$X,$Y"
 xdotool key ctrl+shift+m
 wait_until "Ctrl+Shift+M hides the window and the tray embeds the icon" hidden_to_tray
 kill -0 "$pid" 2>/dev/null || fail "the program ended on Ctrl+Shift+M"
@@ -157,6 +171,8 @@ done
 open_menu
 click_first_item "$menu" "$X" "$Y" "$WIDTH"
 wait_until "the menu's Show/hide main window brings the window back" visible
+back_where_it_was() { place "$win" && [ "$X,$Y" = "$was" ]; }
+wait_until "the window hidden at $was comes back there" back_where_it_was
 wait_until "the icon leaves the tray with the window back" no_icon
 activate
 xdotool key ctrl+shift+m

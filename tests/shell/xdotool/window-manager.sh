@@ -1,9 +1,11 @@
 # Sourced by the xdotool scripts that need a window manager (stacking, iconic windows, the tray's
 # docking, frames): start_wm runs the window manager TW_WM names (openbox, the default, or icewm, with
 # its task bar and no tray of its own; fluxbox, with its toolbar's tray; xfwm4, with xfce4-panel and its
-# StatusNotifier tray; kwin; marco) on the display and waits until it manages the screen; wm is its pid
-# (for xfwm4, kwin and marco, every pid to stop). start_openbox, start_icewm, start_fluxbox, start_xfce,
-# start_kwin and start_marco start the one each.
+# StatusNotifier tray; kwin; marco; i3, tiling, with i3bar's XEmbed tray at the bottom; awesome, its own
+# settings, with its top bar's XEmbed tray) on the display and waits until it manages the screen; wm is its
+# pid (for xfwm4, kwin and marco, every pid to stop). start_openbox, start_icewm, start_fluxbox, start_xfce,
+# start_kwin, start_marco, start_i3 and start_awesome start the one each; tray_strip prints the window of
+# the desktop's own tray bar (i3, awesome).
 # stacked_above A B says whether the window manager stacks window A above window B (both decimal ids,
 # as xdotool gives them); transient_for W prints the window W is transient for (decimal, empty for
 # none); wm_state W prints W's WM_STATE (Normal, Iconic; empty when withdrawn).
@@ -128,6 +130,36 @@ start_marco() {
         wait_until "mate-panel is out of the work area" work_area_reserved
     fi
 }
+# i3 with no settings but a bar (i3bar, with its tray) and, given 1, every window floating (as a user
+# floats one), placed where it asks. i3bar is a window of its own, on the screen once it has its tray.
+start_i3() {
+    config=$(mktemp)
+    { echo '# i3 config file (v4)'; echo 'bar {'; echo '}'; } >"$config"
+    [ "${1:-0}" = 1 ] && echo 'for_window [class=".*"] floating enable' >>"$config"
+    i3 -c "$config" >/dev/null 2>&1 &
+    wm=$!
+    wait_until "i3 manages the screen" wm_running
+    wait_until "i3bar shows" tray_shown
+    rm -f "$config" # read at the start
+}
+# awesome with its default settings: the bar at the top holds its tray.
+start_awesome() {
+    awesome >/dev/null 2>&1 &
+    wm=$!
+    wait_until "awesome manages the screen" wm_running
+    wait_until "awesome's bar shows" tray_shown
+}
+tray_shown() { tray_strip >/dev/null; }
+tray_strip() {
+    case ${TW_WM:-openbox} in
+    i3) xdotool search --onlyvisible --class i3bar 2>/dev/null | head -1 | grep . ;;
+    # The bar: the desktop's own window as wide as the screen.
+    awesome) for w in $(xdotool search --onlyvisible --class awesome 2>/dev/null); do
+        [ "$(xwininfo -id "$w" | awk '/^ +Width:/ {print $NF}')" = "$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1]}')" ] && echo "$w" && return 0
+    done; return 1 ;;
+    *) return 1 ;;
+    esac
+}
 start_wm() {
     case ${TW_WM:-openbox} in
     openbox) start_openbox ;;
@@ -136,6 +168,8 @@ start_wm() {
     xfwm4) start_xfce ;;
     kwin) start_kwin ;;
     marco) start_marco ;;
+    i3) start_i3 "${TW_I3_FLOATING:-0}" ;;
+    awesome) start_awesome ;;
     *) echo "FAIL: no window manager named ${TW_WM}"; exit 1 ;;
     esac
 }
@@ -168,20 +202,22 @@ place() {
 }
 # click_first_item MENU X Y WIDTH clicks the first item of the program's popup menu MENU (at X, Y, WIDTH
 # wide) once the pointer on it lights it: the menu takes the pointer then (a motion or click that came
-# before it did is lost, so each look moves the pointer by a pixel). light_first_item only lights it.
+# before it did is lost, so each look moves the pointer by a pixel). light_first_item only lights it;
+# light_item MENU X Y WIDTH ROW lights the item ROW pixels below the menu's top (its middle).
 # Needs $window_picture.
 click_first_item() {
     light_first_item "$@"
     xdotool click 1
 }
-light_first_item() {
-    item_menu=$1 item_x=$(($2 + $4 / 2)) item_y=$(($3 + 12))
-    item_cold=$("$window_picture" "$item_menu" --colours 8,12)
+light_first_item() { light_item "$1" "$2" "$3" "$4" 12; }
+light_item() {
+    item_menu=$1 item_x=$(($2 + $4 / 2)) item_y=$(($3 + $5)) item_at="8,$5 $(($4 - 10)),$5"
+    item_cold=$("$window_picture" "$item_menu" --colours $item_at)
     item_nudge=0
     item_lit() {
         item_nudge=$((1 - item_nudge))
         xdotool mousemove $((item_x + item_nudge)) "$item_y"
-        [ "$("$window_picture" "$item_menu" --colours 8,12)" != "$item_cold" ]
+        [ "$("$window_picture" "$item_menu" --colours $item_at)" != "$item_cold" ]
     }
-    wait_until "the pointer on the menu's first item lights it" item_lit
+    wait_until "the pointer on the menu's item at $5 lights it" item_lit
 }

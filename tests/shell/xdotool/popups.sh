@@ -1,0 +1,92 @@
+#!/bin/sh
+# The program's popups are its own under the window manager TW_WM names (window-manager.sh), with real X
+# input, run under xvfb-run: shown where the program puts them, with no frame and no focus of the
+# desktop's, so the item under the pointer is the one lit. The parts TW_PARTS names (all by default):
+# menus: by the keyboard (Alt, then Down: "File" has no mnemonic) the File menu opens and stays open
+#        for the pointer on "Add files..." (its second item, the first one enabled with no files) to
+#        light it; Escape closes it; a click on "File" opens it right under the label, and the pointer
+#        lights that item again; Escape closes it.
+# lists: F12; a click on the style box of the Options window opens its list right under the box, and the
+#        pointer on "Carbon" (its fourth item; the first is the one chosen, lit already) lights it; Esc
+#        closes the list and the window.
+# Usage: popups.sh EXE WINDOW_PICTURE
+set -eu
+exe=$1
+window_picture=$2
+dir=$(mktemp -d)
+pid=""
+wm=""
+trap 'kill $pid $wm 2>/dev/null || true; wait $pid $wm 2>/dev/null || true; rm -rf "$dir"' EXIT
+. "$(dirname "$0")/main-window.sh"
+. "$(dirname "$0")/window-manager.sh"
+# A popup is no window of the desktop's: its parent is the root window, not a frame.
+unframed() {
+    xwininfo -children -id "$1" | grep -q 'Parent window id: .*(the root window)' ||
+        fail "window $1 is framed by the window manager: $(xwininfo -children -id "$1" | grep 'Parent window id')"
+}
+popup=""
+popup_shown() {
+    popup=""
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        case " $before " in *" $w "*) ;; *) popup=$w ;; esac
+    done
+    [ -n "$popup" ]
+}
+popup_gone() { gone "$popup"; }
+
+menus() {
+    before=$win
+    focus "$win"
+    xdotool mousemove 0 0 key alt
+    xdotool key Down
+    wait_until "Alt, then Down opens the File menu" popup_shown
+    place "$popup"
+    unframed "$popup"
+    light_item "$popup" "$X" "$Y" "$WIDTH" 40
+    xdotool key Escape
+    wait_until "Escape closes the File menu opened by the keyboard" popup_gone
+    xdotool key Escape # and leaves the menu bar
+    place "$win"
+    fx=$((X + 16)) fy=$((Y + 10))
+    xdotool mousemove "$fx" "$fy" click 1
+    wait_until "a click on File opens its menu" popup_shown
+    place "$popup"
+    [ "$X" -le "$fx" ] && [ "$X" -ge $((fx - 30)) ] && [ "$Y" -ge "$fy" ] && [ "$Y" -le $((fy + 16)) ] ||
+        fail "the File menu clicked at $fx,$fy opened at $X,$Y"
+    unframed "$popup"
+    light_item "$popup" "$X" "$Y" "$WIDTH" 40
+    xdotool key Escape
+    wait_until "Escape closes the File menu" popup_gone
+    xdotool key Escape
+}
+
+# The style box is 200 wide at 228,32 in the Options window; its list opens at its left, 18 to 26 below
+# its top (the box's height).
+lists() {
+    focus "$win"
+    xdotool key F12
+    options=$(other_window)
+    [ -n "$options" ] || fail "F12 opened no window"
+    place "$options"
+    ox=$X oy=$Y
+    before="$win $options"
+    xdotool mousemove $((ox + 328)) $((oy + 42)) click 1
+    wait_until "a click on the style box opens its list" popup_shown
+    place "$popup"
+    [ "$X" -eq $((ox + 228)) ] && [ "$Y" -ge $((oy + 50)) ] && [ "$Y" -le $((oy + 58)) ] ||
+        fail "the list of the style box at $((ox + 228)),$((oy + 32)) opened at $X,$Y"
+    unframed "$popup"
+    light_item "$popup" "$X" "$Y" "$WIDTH" 45
+    xdotool key Escape
+    wait_until "Esc closes the list" popup_gone
+    xdotool key Escape
+    wait_until "Esc closes the Options window" gone "$options"
+}
+
+start_wm
+start_main_window "$exe"
+for part in menus lists; do
+    case " ${TW_PARTS:-menus lists} " in *" $part "*) ;; *) continue ;; esac
+    "$part"
+done
+echo "popups under ${TW_WM:-openbox}: ${TW_PARTS:-menus lists} shown where the program puts them"
