@@ -433,6 +433,25 @@ TEST(FormPlacement, WindowStateAskedForReachesTheWindowOnlyWhenShown) {
     EXPECT_TRUE(IsZoomed(hidden->Handle()));
 }
 
+// Asking for the state a form already has changes nothing: a form behind the active one stays behind.
+TEST(FormPlacement, TheStateAFormHasAlreadyLeavesItBehind) {
+    FormHarness h;
+    auto* back = h.Show<TForm>();
+    auto* front = h.Show<TForm>();
+    for (TWindowState state : {wsNormal, wsMaximized}) {
+        SCOPED_TRACE(int(state));
+        back->SetWindowState(state);
+        front->SetFocus();
+        h.Pump();
+        ASSERT_EQ(Screen->ActiveForm(), front);
+        back->SetWindowState(state);
+        h.Pump();
+        EXPECT_EQ(Screen->ActiveForm(), front);
+        EXPECT_EQ(GetActiveWindow(), front->Handle());
+        EXPECT_EQ(back->WindowState(), state);
+    }
+}
+
 // Alpha blending makes the window layered with the form's opacity; turned off, it is plain again.
 TEST(FormPlacement, AlphaBlendReachesTheWindow) {
     FormHarness h;
