@@ -410,14 +410,14 @@ TEST(FormPlacement, PositionStyleAndStateReachTheWindow) {
     EXPECT_EQ(form->Width(), 400);
 }
 
-// A state asked for reaches the window even where the form's record has not yet heard of the desktop's
-// change; a hidden form keeps the state for its showing and is not shown by it.
+// A state asked for after the desktop changed the window reaches it; a hidden form keeps the state for
+// its showing and is not shown by it.
 TEST(FormPlacement, WindowStateAskedForReachesTheWindowOnlyWhenShown) {
     FormHarness h;
     auto* form = h.Show<TForm>();
     TwDesktopShowState(form->Handle(), SW_MAXIMIZE, 0);
     ASSERT_TRUE(IsZoomed(form->Handle()));
-    form->SetWindowState(wsNormal);  // before the desktop's resize is handled
+    form->SetWindowState(wsNormal);
     h.Pump();
     EXPECT_FALSE(IsZoomed(form->Handle()));
     EXPECT_EQ(form->WindowState(), wsNormal);
