@@ -167,6 +167,49 @@ TEST(FormApplication, ExceptionInAHandlerGoesToHandleExceptionAndTheLoopGoesOn) 
     EXPECT_EQ(h.Dialogs()[0].caption, u"vcl_tests"_qs);  // the application's title: the program's name
 }
 
+// Every kind of exception reaches OnException (the library's own as it is, others wrapped) or, without a
+// handler, a message box; an abort is silent either way.
+TEST(FormApplication, HandleExceptionTakesEveryKindToTheHandlerOrTheBox) {
+    FormHarness h;
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        QString message;  // empty: nothing reported
+    };
+    const Case cases[] = {
+        {"library", [] { throw rtl::EConvertError(u"bad value"_qs); }, u"bad value"_qs},
+        {"standard", [] { throw std::runtime_error("disk full"); }, u"disk full"_qs},
+        {"other", [] { throw 42; }, u"Unknown exception"_qs},
+        {"abort", [] { throw rtl::EAbort(QString()); }, QString()},
+    };
+    TComponent sender(nullptr);
+    auto handle = [&](const Case& c) {
+        try {
+            c.raise();
+        } catch (...) {
+            Application->HandleException(&sender);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t boxes = h.Dialogs().size();
+        std::vector<QString> handled;
+        Application->OnException = [&](TObject* Sender, rtl::Exception* E) {
+            EXPECT_EQ(Sender, &sender);
+            handled.push_back(E->Message());
+        };
+        handle(c);
+        EXPECT_EQ(handled, c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message});
+        EXPECT_EQ(h.Dialogs().size(), boxes);  // no box while there is a handler
+
+        Application->OnException = nullptr;
+        if (!c.message.isEmpty()) h.Script({IDOK});
+        handle(c);
+        ASSERT_EQ(h.Dialogs().size(), boxes + (c.message.isEmpty() ? 0 : 1));
+        if (!c.message.isEmpty()) EXPECT_EQ(h.Dialogs().back().text, c.message + u'.');
+    }
+}
+
 TEST(FormTimer, FiresOnTheManualClockAndMayFreeItselfInItsHandler) {
     FormHarness h;
     auto* timer = new TTimer(nullptr);
@@ -221,6 +264,32 @@ TEST(FormHints, HintAppearsAfterThePauseAndGoesAfterTheHidePause) {
     EXPECT_FALSE(hint->HandleAllocated());
 }
 
+// A key or the wheel takes a shown hint away at once, long before its hide pause.
+TEST(FormHints, AKeyOrTheWheelTakesTheHintAway) {
+    FormHarness h;
+    auto* form = h.Show<TShortcutForm>();
+    form->pad->SetAction(nullptr);
+    form->pad->SetHint(u"Refresh the list"_qs);
+    form->pad->SetShowHint(true);
+    Application->SetHintPause(500);
+    Application->SetHintHidePause(60000);
+    const std::pair<const char*, std::function<void()>> inputs[] = {
+        {"key", [&] { h.Keys('A'); }},
+        {"wheel", [&] { h.App().Wheel(form->Handle(), POINT{200, 150}, -WHEEL_DELTA); }},
+    };
+    int y = 5;
+    for (const auto& [name, input] : inputs) {
+        SCOPED_TRACE(name);
+        h.MoveTo(form->pad, POINT{5, y++});
+        h.Advance(std::chrono::milliseconds(500));
+        THintWindow* hint = Application->HintWindow();
+        ASSERT_TRUE(hint && hint->HandleAllocated() && IsWindowVisible(hint->Handle()));
+        input();
+        h.Pump();
+        EXPECT_FALSE(hint->HandleAllocated());
+    }
+}
+
 TEST(FormInput, WheelGoesToTheFocusedControlThenUpToItsParentsOnce) {
     FormHarness h;
     auto* form = h.Show<TShortcutForm>();
@@ -237,6 +306,44 @@ TEST(FormInput, WheelGoesToTheFocusedControlThenUpToItsParentsOnce) {
     };
     h.App().Wheel(form->Handle(), POINT{200, 150}, -WHEEL_DELTA);
     EXPECT_EQ(seen, (std::vector<std::string>{"pad:-120", "form:-120"}));
+}
+
+namespace {
+// Three controls in a row, the middle one out of the tab order.
+class TRowForm : public TForm {
+public:
+    explicit TRowForm(TComponent* AOwner) : TForm(AOwner) {
+        BeginLoading();
+        SetBounds(50, 50, 300, 100);
+        for (int i = 0; i < 3; ++i) {
+            pads[i] = new TFocusPad(this);
+            pads[i]->SetBounds(10 + 90 * i, 10, 80, 40);
+            pads[i]->SetParent(this);
+        }
+        pads[1]->SetTabStop(false);
+        EndLoading();
+    }
+    TFocusPad* pads[3];
+};
+} // namespace
+
+// Right and Down go forward, Left and Up back, among the siblings whether tab stops or not, round the end.
+TEST(FormInput, ArrowKeysMoveTheFocusAmongTheSiblings) {
+    FormHarness h;
+    auto* form = h.Show<TRowForm>();
+    struct Case {
+        int from;
+        UINT key;
+        int to;
+    } const cases[] = {{0, VK_RIGHT, 1}, {0, VK_DOWN, 1}, {2, VK_LEFT, 1}, {2, VK_UP, 1}, {0, VK_LEFT, 2}, {2, VK_RIGHT, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
+        form->pads[c.from]->SetFocus();
+        h.Pump();
+        ASSERT_TRUE(form->pads[c.from]->Focused());
+        h.Keys(c.key);
+        EXPECT_TRUE(form->pads[c.to]->Focused());
+    }
 }
 
 TEST(FormInput, FilesDroppedOnTheFormReachOnDropFiles) {
@@ -301,6 +408,64 @@ TEST(FormPlacement, PositionStyleAndStateReachTheWindow) {
     form->SetWindowState(wsNormal);
     EXPECT_FALSE(IsZoomed(form->Handle()));
     EXPECT_EQ(form->Width(), 400);
+}
+
+// A state asked for after the desktop changed the window reaches it; a hidden form keeps the state for
+// its showing and is not shown by it.
+TEST(FormPlacement, WindowStateAskedForReachesTheWindowOnlyWhenShown) {
+    FormHarness h;
+    auto* form = h.Show<TForm>();
+    TwDesktopShowState(form->Handle(), SW_MAXIMIZE, 0);
+    ASSERT_TRUE(IsZoomed(form->Handle()));
+    form->SetWindowState(wsNormal);
+    h.Pump();
+    EXPECT_FALSE(IsZoomed(form->Handle()));
+    EXPECT_EQ(form->WindowState(), wsNormal);
+
+    auto* hidden = h.Create<TForm>();
+    hidden->HandleNeeded();
+    hidden->SetWindowState(wsMaximized);
+    h.Pump();
+    EXPECT_FALSE(IsWindowVisible(hidden->Handle()));
+    EXPECT_EQ(hidden->WindowState(), wsMaximized);
+    hidden->Show();
+    h.Pump();
+    EXPECT_TRUE(IsZoomed(hidden->Handle()));
+}
+
+// Asking for the state a form already has changes nothing: a form behind the active one stays behind.
+TEST(FormPlacement, TheStateAFormHasAlreadyLeavesItBehind) {
+    FormHarness h;
+    auto* back = h.Show<TForm>();
+    auto* front = h.Show<TForm>();
+    for (TWindowState state : {wsNormal, wsMaximized}) {
+        SCOPED_TRACE(int(state));
+        back->SetWindowState(state);
+        front->SetFocus();
+        h.Pump();
+        ASSERT_EQ(Screen->ActiveForm(), front);
+        back->SetWindowState(state);
+        h.Pump();
+        EXPECT_EQ(Screen->ActiveForm(), front);
+        EXPECT_EQ(GetActiveWindow(), front->Handle());
+        EXPECT_EQ(back->WindowState(), state);
+    }
+}
+
+// Alpha blending makes the window layered with the form's opacity; turned off, it is plain again.
+TEST(FormPlacement, AlphaBlendReachesTheWindow) {
+    FormHarness h;
+    auto* form = h.Show<TForm>();
+    form->SetAlphaBlendValue(128);
+    form->SetAlphaBlend(true);
+    BYTE alpha = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(form->Handle(), nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 128);
+    form->SetAlphaBlendValue(200);
+    ASSERT_TRUE(GetLayeredWindowAttributes(form->Handle(), nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 200);
+    form->SetAlphaBlend(false);
+    EXPECT_FALSE(GetWindowLongW(form->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
 }
 
 TEST(FormApplication, OnMessageSeesMessagesFirstAndIdleUpdatesActions) {
@@ -419,4 +584,35 @@ TEST(FormApplication, HelpRequestsGoToOnHelpOnly) {
     EXPECT_TRUE(Application->HelpContext(42));
     EXPECT_TRUE(Application->HelpKeyword(u"profiles"_qs));
     EXPECT_EQ(asked, (std::vector<std::pair<WORD, QString>>{{0x0001, u"42"_qs}, {0x0101, u"profiles"_qs}}));
+}
+
+// The active form stands first in the screen's list, the others after it in their order.
+TEST(FormScreen, TheActiveFormComesFirstInTheList) {
+    FormHarness h;
+    auto* first = h.Show<TForm>();
+    auto* second = h.Show<TForm>();
+    auto* third = h.Show<TForm>();
+    const std::pair<TCustomForm*, std::vector<TCustomForm*>> steps[] = {
+        {second, {second, third, first}}, {first, {first, second, third}}, {third, {third, first, second}}};
+    for (const auto& [activate, order] : steps) {
+        activate->SetFocus();
+        h.Pump();
+        ASSERT_EQ(Screen->ActiveForm(), activate);
+        std::vector<TCustomForm*> got;
+        for (int i = 0; i < Screen->FormCount(); ++i) got.push_back(Screen->Forms(i));
+        EXPECT_EQ(got, order);
+    }
+}
+
+// A cursor set by number replaces that number's handle and no other.
+TEST(FormScreen, CursorsSetByNumberKeepTheirOwnHandles) {
+    FormHarness h;
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW), hand = LoadCursorW(nullptr, IDC_HAND),
+                  wait = LoadCursorW(nullptr, IDC_WAIT);
+    ASSERT_NE(arrow, hand);
+    Screen->SetCursors(1001, arrow);
+    Screen->SetCursors(1002, hand);
+    Screen->SetCursors(1001, wait);
+    EXPECT_EQ(Screen->Cursors(1001), wait);
+    EXPECT_EQ(Screen->Cursors(1002), hand);
 }
