@@ -26,7 +26,7 @@ TEST(BuiltInTexts, EveryTextIsThereOnceWithItsKey) {
         keys.insert(Section + u'/' + Key);
         if (Value.isEmpty()) empty << Section + u'/' + Key;
     });
-    EXPECT_EQ(count, 326); // 325 texts and the language name
+    EXPECT_EQ(count, 327); // 326 texts and the language name
     EXPECT_EQ(empty, (QStringList{"MAIN/btnStayOnTop", "MAIN/gbOutputDir", "MAIN/rbOutDirIsInDir",
                                   "DirectoryList/colActive"}));
     EXPECT_EQ(s.LanguageName, "English");
