@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Files, TagsWAVTitled, ::testing::Values(
     TWAVCase{"TwoAlbumChunks", TwoAlbumChunks,
              "b'IPRD\\x08\\0\\0\\0Alb One\\0' in b and b'IALB\\x08\\0\\0\\0Alb Two\\0' in b and probed.get('title') == 'New Title'"},
     TWAVCase{"RepeatedAlbum", RepeatedAlbum,
-             "b'IPRD\\x08\\0\\0\\0Alb One\\0IALB\\x08\\0\\0\\0Alb One\\0IALB\\x08\\0\\0\\0Alb Two\\0' in b and b'Alb One, ' not in b and "
-             "probed.get('title') == 'New Title'"},
+             "b'IPRD\\x08\\0\\0\\0Alb One\\0IALB\\x08\\0\\0\\0Alb One\\0IALB\\x08\\0\\0\\0Alb Two\\0' in b and "
+             "b'Alb One, ' not in b and probed.get('title') == 'New Title'"},
     TWAVCase{"ID3InFront", ID3InFront, "probed.get('title') == 'New Title'"},
     TWAVCase{"ID3InFrontOfInfo", ID3InFrontOfInfo, "probed.get('title') == 'New Title' and probed.get('artist') == 'Info Artist'"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
