@@ -200,6 +200,24 @@ INSTANTIATE_TEST_SUITE_P(Files, MP4Atoms, ::testing::Values(
                            "f['\\xa9url'] == ['http://example.org/u'] and 'cprt' not in f.tags and probe.get('copyright') == 'Copy Text'",
               "COPYRIGHT=Copy Text|ORIGINALARTIST=Orig Artist|URL=http://example.org/u"}), CaseName);
 
+// A copyright deleted through the front takes the atom it was read from along, whichever of the two
+// atoms that was; the other texts stay.
+TEST_F(UnchangedSave, MP4CopyrightDeletedTakesItsAtomAlong)
+{
+    const QString file = Dir->QFile(u"deleted-texts.m4a"_s);
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(Dir->QFile(u"texts.m4a"_s), file));
+    tags::TTags t;
+    t.LoadFromFile(file);
+    EXPECT_EQ(t.DeleteNamed(u"COPYRIGHT"_s), 1);
+    ASSERT_EQ(t.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
+    Check(file, u"'\\xa9cpy' not in f.tags and 'cprt' not in f.tags and f['\\xa9ope'] == ['Orig Artist'] and "
+                u"f['\\xa9url'] == ['http://example.org/u']"_s, "copyright deleted");
+    tags::TTags again;
+    again.LoadFromFile(file);
+    EXPECT_EQ(again.DeleteNamed(u"COPYRIGHT"_s), 0);
+}
+
 // The engine's conversion into an MP3 carries the copyright and the original artist as its own
 // frames, as ffmpeg's own MP3 does.
 TEST_F(UnchangedSave, MP4CopyrightAndOriginalArtistReachAConvertedMP3)

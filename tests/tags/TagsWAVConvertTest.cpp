@@ -43,6 +43,12 @@ const char* const TwoAlbumChunks = R"(
 open(path, "wb").write(riff(chunks(wav) + [info((b"INAM", b"Old Title"), (b"IPRD", b"Alb One"), (b"IALB", b"Alb Two"))]))
 )";
 
+// The same album in "IPRD" and "IALB", and another in a second "IALB": each chunk keeps its own value,
+// the album read twice is not joined with the other into "IPRD".
+const char* const RepeatedAlbum = R"(
+open(path, "wb").write(riff(chunks(wav) + [info((b"IPRD", b"Alb One"), (b"IALB", b"Alb One"), (b"IALB", b"Alb Two"))]))
+)";
+
 // An ID3v2 tag in front of the RIFF form, as some taggers of MP3 files leave it.
 const char* const ID3InFront = R"(
 import mutagen.id3 as id3
@@ -118,6 +124,9 @@ sys.exit(0 if ()"_s + QString::fromUtf8(c.Check) + u") else 1)"_s, file});
 INSTANTIATE_TEST_SUITE_P(Files, TagsWAVTitled, ::testing::Values(
     TWAVCase{"TwoAlbumChunks", TwoAlbumChunks,
              "b'IPRD\\x08\\0\\0\\0Alb One\\0' in b and b'IALB\\x08\\0\\0\\0Alb Two\\0' in b and probed.get('title') == 'New Title'"},
+    TWAVCase{"RepeatedAlbum", RepeatedAlbum,
+             "b'IPRD\\x08\\0\\0\\0Alb One\\0IALB\\x08\\0\\0\\0Alb One\\0IALB\\x08\\0\\0\\0Alb Two\\0' in b and "
+             "b'Alb One, ' not in b and probed.get('title') == 'New Title'"},
     TWAVCase{"ID3InFront", ID3InFront, "probed.get('title') == 'New Title'"},
     TWAVCase{"ID3InFrontOfInfo", ID3InFrontOfInfo, "probed.get('title') == 'New Title' and probed.get('artist') == 'Info Artist'"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
