@@ -5,6 +5,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -235,14 +236,22 @@ TEST(FormTimer, FiresOnTheManualClockAndMayFreeItselfInItsHandler) {
     EXPECT_EQ(ticks, 4);
 }
 
-TEST(FormHints, HintAppearsAfterThePauseAndGoesAfterTheHidePause) {
-    FormHarness h;
+namespace {
+// A shown form whose pad has the hint and shows it after half a second, for the given time.
+TShortcutForm* ShowHintPad(FormHarness& h, const String& hint, int hidePause) {
     auto* form = h.Show<TShortcutForm>();
     form->pad->SetAction(nullptr);
-    form->pad->SetHint(u"Refresh the list|Reads the folder again"_qs);
+    form->pad->SetHint(hint);
     form->pad->SetShowHint(true);
     Application->SetHintPause(500);
-    Application->SetHintHidePause(2000);
+    Application->SetHintHidePause(hidePause);
+    return form;
+}
+} // namespace
+
+TEST(FormHints, HintAppearsAfterThePauseAndGoesAfterTheHidePause) {
+    FormHarness h;
+    auto* form = ShowHintPad(h, u"Refresh the list|Reads the folder again"_qs, 2000);
     h.MoveTo(form->pad, POINT{5, 5});
     EXPECT_EQ(Application->Hint(), u"Reads the folder again"_qs);
     h.Advance(std::chrono::milliseconds(400));
@@ -268,12 +277,7 @@ TEST(FormHints, HintAppearsAfterThePauseAndGoesAfterTheHidePause) {
 // A key or the wheel takes a shown hint away at once, long before its hide pause.
 TEST(FormHints, AKeyOrTheWheelTakesTheHintAway) {
     FormHarness h;
-    auto* form = h.Show<TShortcutForm>();
-    form->pad->SetAction(nullptr);
-    form->pad->SetHint(u"Refresh the list"_qs);
-    form->pad->SetShowHint(true);
-    Application->SetHintPause(500);
-    Application->SetHintHidePause(60000);
+    auto* form = ShowHintPad(h, u"Refresh the list"_qs, 60000);
     const std::pair<const char*, std::function<void()>> inputs[] = {
         {"key", [&] { h.Keys('A'); }},
         {"wheel", [&] { h.App().Wheel(form->Handle(), POINT{200, 150}, -WHEEL_DELTA); }},
@@ -735,12 +739,7 @@ TEST(FormModal, TheActivationGoesBackToWhereItWasUnlessTheUserMovedOn) {
 // No hint for a control in design mode, nor once the pointer has gone off the program's windows.
 TEST(FormHints, NoHintForAControlBeingDesignedOrAfterThePointerLeft) {
     FormHarness h;
-    auto* form = h.Show<TShortcutForm>();
-    form->pad->SetAction(nullptr);
-    form->pad->SetHint(u"Refresh the list"_qs);
-    form->pad->SetShowHint(true);
-    Application->SetHintPause(500);
-    Application->SetHintHidePause(60000);
+    auto* form = ShowHintPad(h, u"Refresh the list"_qs, 60000);
     const auto hintShown = [] {
         return Application->HintWindow() && Application->HintWindow()->HandleAllocated() &&
                IsWindowVisible(Application->HintWindow()->Handle());
@@ -764,7 +763,7 @@ TEST(FormHints, NoHintForAControlBeingDesignedOrAfterThePointerLeft) {
 // Closing with caMinimize minimises the form and keeps it; a hidden form is no longer the focused one.
 TEST(FormPlacement, CloseMayMinimiseAndHidingLetsTheFocusGo) {
     FormHarness h;
-    h.Show<TForm>();  // the main form: closing it would end the program
+    h.Create<TForm>();  // the main form, never shown: closing it would end the program
     auto* form = h.Show<TForm>();
     form->OnClose = [](TObject*, TCloseAction& Action) { Action = caMinimize; };
     form->Close();
@@ -845,14 +844,18 @@ TEST(FormFocus, NextDialogControlMessage) {
     EXPECT_TRUE(form->pads[1]->Focused());
 }
 
-// Freeing the main form, or the form of the screen's active control, leaves no pointer to it behind.
+// Freeing the main form, or the form of the screen's active control, leaves no pointer to it behind;
+// the control, owned elsewhere, outlives the form but is no longer the screen's active control.
 TEST(FormScreen, AFormFreedLeavesNothingBehind) {
     FormHarness h;
     auto* mainForm = h.Create<TRowForm>();  // never shown, so nothing takes the focus on
     auto* form = h.Show<TRowForm>();
-    form->pads[0]->SetFocus();
+    auto pad = std::make_unique<TFocusPad>(nullptr);
+    pad->SetBounds(10, 60, 80, 30);
+    pad->SetParent(form);
+    pad->SetFocus();
     h.Pump();
-    ASSERT_EQ(Screen->ActiveControl(), form->pads[0]);
+    ASSERT_EQ(Screen->ActiveControl(), pad.get());
     delete form;
     EXPECT_EQ(Screen->ActiveControl(), nullptr);
     ASSERT_EQ(Application->MainForm(), mainForm);
@@ -910,4 +913,41 @@ TEST(FormApplication, APlainWindowKeepsItsKeysAndBringToFrontReturnsToTheActiveF
     h.Pump();
     EXPECT_EQ(GetForegroundWindow(), form->Handle());
     DestroyWindow(plain);
+}
+
+// When an exit or enter handler sends the focus on, the control it was going to does not behave as
+// focused afterwards: the caret is in the control the handler chose.
+TEST(FormFocus, AHandlerThatMovesTheFocusOnKeepsTheCaretWhereItWent) {
+    FormHarness h;
+    auto* form = h.Show<TForm>();
+    TEdit* edits[3];
+    for (int i = 0; i < 3; ++i) {
+        edits[i] = new TEdit(form);
+        edits[i]->SetBounds(10, 10 + 30 * i, 120, 24);
+        edits[i]->SetParent(form);
+    }
+    const auto caretWindow = [] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(0, &info);
+        return info.hwndCaret;
+    };
+    const auto toLast = [&](TObject*) { edits[2]->SetFocus(); };
+    struct Case {
+        const char* what;
+        TNotifyEvent TWinControl::*event;
+        TEdit* handlerOn;
+    } const cases[] = {{"exit", &TWinControl::OnExit, edits[0]}, {"enter", &TWinControl::OnEnter, edits[1]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edits[0]->SetFocus();
+        h.Pump();
+        c.handlerOn->*c.event = toLast;
+        edits[1]->SetFocus();
+        h.Pump();
+        c.handlerOn->*c.event = nullptr;
+        EXPECT_EQ(GetFocus(), edits[2]->Handle());
+        EXPECT_EQ(caretWindow(), edits[2]->Handle());
+        EXPECT_EQ(form->ActiveControl(), edits[2]);
+    }
 }
