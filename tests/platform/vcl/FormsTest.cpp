@@ -4,6 +4,8 @@
 #include "vcl/ActnList.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -234,14 +236,22 @@ TEST(FormTimer, FiresOnTheManualClockAndMayFreeItselfInItsHandler) {
     EXPECT_EQ(ticks, 4);
 }
 
-TEST(FormHints, HintAppearsAfterThePauseAndGoesAfterTheHidePause) {
-    FormHarness h;
+namespace {
+// A shown form whose pad has the hint and shows it after half a second, for the given time.
+TShortcutForm* ShowHintPad(FormHarness& h, const String& hint, int hidePause) {
     auto* form = h.Show<TShortcutForm>();
     form->pad->SetAction(nullptr);
-    form->pad->SetHint(u"Refresh the list|Reads the folder again"_qs);
+    form->pad->SetHint(hint);
     form->pad->SetShowHint(true);
     Application->SetHintPause(500);
-    Application->SetHintHidePause(2000);
+    Application->SetHintHidePause(hidePause);
+    return form;
+}
+} // namespace
+
+TEST(FormHints, HintAppearsAfterThePauseAndGoesAfterTheHidePause) {
+    FormHarness h;
+    auto* form = ShowHintPad(h, u"Refresh the list|Reads the folder again"_qs, 2000);
     h.MoveTo(form->pad, POINT{5, 5});
     EXPECT_EQ(Application->Hint(), u"Reads the folder again"_qs);
     h.Advance(std::chrono::milliseconds(400));
@@ -267,12 +277,7 @@ TEST(FormHints, HintAppearsAfterThePauseAndGoesAfterTheHidePause) {
 // A key or the wheel takes a shown hint away at once, long before its hide pause.
 TEST(FormHints, AKeyOrTheWheelTakesTheHintAway) {
     FormHarness h;
-    auto* form = h.Show<TShortcutForm>();
-    form->pad->SetAction(nullptr);
-    form->pad->SetHint(u"Refresh the list"_qs);
-    form->pad->SetShowHint(true);
-    Application->SetHintPause(500);
-    Application->SetHintHidePause(60000);
+    auto* form = ShowHintPad(h, u"Refresh the list"_qs, 60000);
     const std::pair<const char*, std::function<void()>> inputs[] = {
         {"key", [&] { h.Keys('A'); }},
         {"wheel", [&] { h.App().Wheel(form->Handle(), POINT{200, 150}, -WHEEL_DELTA); }},
@@ -343,6 +348,22 @@ TEST(FormInput, ArrowKeysMoveTheFocusAmongTheSiblings) {
         ASSERT_TRUE(form->pads[c.from]->Focused());
         h.Keys(c.key);
         EXPECT_TRUE(form->pads[c.to]->Focused());
+    }
+}
+
+// With Alt an arrow key, and with Ctrl the Tab key, are no focus keys of the form.
+TEST(FormInput, AltArrowsAndCtrlTabLeaveTheFocus) {
+    FormHarness h;
+    auto* form = h.Show<TRowForm>();
+    const std::pair<UINT, UINT> keys[] = {{VK_RIGHT, VK_MENU}, {VK_DOWN, VK_MENU}, {VK_TAB, VK_CONTROL}};
+    for (const auto& [key, modifier] : keys) {
+        SCOPED_TRACE(testing::Message() << "key " << key << " with " << modifier);
+        form->pads[0]->SetFocus();
+        h.Pump();
+        h.Keys(key, {modifier});
+        EXPECT_TRUE(form->pads[0]->Focused());
+        h.Keys(key);  // alone it moves
+        EXPECT_FALSE(form->pads[0]->Focused());
     }
 }
 
@@ -524,6 +545,9 @@ TEST(FormApplication, WindowHookSeesTheApplicationsShortcutMessage) {
     Application->HookMainWindow(menus);
     SendMessageW(other->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 'f');
     EXPECT_EQ(commands, (std::vector<WPARAM>{SC_KEYMENU}));
+    // The main form without a window menu offers its own Alt+letter there first.
+    SendMessageW(mainForm->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 'f');
+    EXPECT_EQ(commands, (std::vector<WPARAM>{SC_KEYMENU, SC_KEYMENU}));
     Application->UnhookMainWindow(menus);
     Application->UnhookMainWindow(watch);
 }
@@ -615,4 +639,315 @@ TEST(FormScreen, CursorsSetByNumberKeepTheirOwnHandles) {
     Screen->SetCursors(1001, wait);
     EXPECT_EQ(Screen->Cursors(1001), wait);
     EXPECT_EQ(Screen->Cursors(1002), hand);
+}
+
+// The border and form styles are the window's from its making on, before it is ever shown; a style
+// changed back, or files accepted later, reach the window made already.
+TEST(FormPlacement, BorderStyleFormStyleAndFileDropsReachTheWindowMadeAlready) {
+    FormHarness h;
+    const struct {
+        TFormBorderStyle border;
+        bool tool;
+    } borders[] = {{bsNone, false}, {bsSingle, false}, {bsSizeable, false},
+                   {bsDialog, false}, {bsToolWindow, true}, {bsSizeToolWin, true}};
+    for (const auto& c : borders) {
+        SCOPED_TRACE(int(c.border));
+        auto* form = h.Create<TForm>();
+        form->SetBorderStyle(c.border);
+        form->HandleNeeded();
+        EXPECT_EQ((GetWindowLongW(form->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0, c.tool);
+    }
+    auto* form = h.Create<TForm>();
+    form->SetFormStyle(fsStayOnTop);
+    form->HandleNeeded();
+    const auto ex = [form] { return GetWindowLongW(form->Handle(), GWL_EXSTYLE); };
+    EXPECT_TRUE(ex() & WS_EX_TOPMOST);
+    EXPECT_FALSE(ex() & WS_EX_ACCEPTFILES);
+    form->SetFormStyle(fsNormal);
+    EXPECT_EQ(form->FormStyle(), fsNormal);
+    EXPECT_FALSE(ex() & WS_EX_TOPMOST);
+    form->SetAcceptFiles(true);
+    EXPECT_TRUE(ex() & WS_EX_ACCEPTFILES);
+    form->SetAcceptFiles(false);
+    EXPECT_FALSE(ex() & WS_EX_ACCEPTFILES);
+}
+
+// The items of an owner-drawn main menu are measured and drawn through the form's window.
+TEST(FormMenu, OwnerDrawnItemsAreMeasuredAndDrawnThroughTheForm) {
+    FormHarness h;
+    auto* form = h.Show<TForm>();
+    auto* menu = new TMainMenu(form);
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(u"&Open"_qs);
+    menu->Items()->Add(item);
+    std::vector<std::string> seen;
+    item->OnMeasureItem = [&](TObject*, TCanvas*, int& Width, int& Height) {
+        seen.push_back("measure");
+        Width = 123;
+        Height = 45;
+    };
+    item->OnDrawItem = [&](TObject*, TCanvas*, TRect Rect, bool Selected) {
+        seen.push_back("draw " + std::to_string(Rect.Width()) + (Selected ? " selected" : ""));
+    };
+    form->SetMenu(menu);
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    measure.itemID = item->Command();
+    EXPECT_TRUE(SendMessageW(form->Handle(), WM_MEASUREITEM, 0, LPARAM(&measure)));
+    EXPECT_EQ(measure.itemWidth, 123u);
+    EXPECT_EQ(measure.itemHeight, 45u);
+    HDC dc = GetDC(form->Handle());
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.itemID = item->Command();
+    draw.itemState = ODS_SELECTED;
+    draw.hDC = dc;
+    draw.rcItem = RECT{0, 0, 100, 20};
+    EXPECT_TRUE(SendMessageW(form->Handle(), WM_DRAWITEM, 0, LPARAM(&draw)));
+    ReleaseDC(form->Handle(), dc);
+    EXPECT_EQ(seen, (std::vector<std::string>{"measure", "draw 100 selected"}));
+}
+
+// After a modal form the window active before it is active again; a window the user went to during
+// the modal form (one made since, so not disabled) keeps the activation.
+TEST(FormModal, TheActivationGoesBackToWhereItWasUnlessTheUserMovedOn) {
+    FormHarness h;
+    auto* mainForm = h.Show<TForm>();
+    auto* before = h.Show<TForm>();
+    ASSERT_EQ(GetActiveWindow(), before->Handle());
+    auto* dialog = h.Create<TForm>();
+    h.Script({FormHarness::Answer(mrOk)});
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    h.Pump();
+    EXPECT_EQ(GetActiveWindow(), before->Handle());
+    EXPECT_EQ(Screen->ActiveForm(), before);
+
+    TForm* later = nullptr;
+    h.Script({FormHarness::Answer(mrOk, [&](const FormHarness::Dialog&) {
+        later = h.Show<TForm>();
+        later->SetFocus();
+        h.Pump();
+        ASSERT_EQ(GetActiveWindow(), later->Handle());
+    })});
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    h.Pump();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(GetActiveWindow(), later->Handle());
+    EXPECT_NE(mainForm, later);
+}
+
+// No hint for a control in design mode, nor once the pointer has gone off the program's windows.
+TEST(FormHints, NoHintForAControlBeingDesignedOrAfterThePointerLeft) {
+    FormHarness h;
+    auto* form = ShowHintPad(h, u"Refresh the list"_qs, 60000);
+    const auto hintShown = [] {
+        return Application->HintWindow() && Application->HintWindow()->HandleAllocated() &&
+               IsWindowVisible(Application->HintWindow()->Handle());
+    };
+    h.MoveTo(form->pad, POINT{5, 5});
+    const TRect desktop = Screen->DesktopRect();
+    TwInputMouseMove(desktop.Right - 2, desktop.Bottom - 2);  // on no window
+    h.Pump();
+    h.Advance(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(hintShown());
+    form->pad->SetDesigning(true);
+    h.MoveTo(form->pad, POINT{6, 6});
+    h.Advance(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(hintShown());
+    form->pad->SetDesigning(false);
+    h.MoveTo(form->pad, POINT{7, 7});
+    h.Advance(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(hintShown());  // the same control shows it when not designed
+}
+
+// Closing with caMinimize minimises the form and keeps it; a hidden form is no longer the focused one.
+TEST(FormPlacement, CloseMayMinimiseAndHidingLetsTheFocusGo) {
+    FormHarness h;
+    h.Create<TForm>();  // the main form, never shown: closing it would end the program
+    auto* form = h.Show<TForm>();
+    form->OnClose = [](TObject*, TCloseAction& Action) { Action = caMinimize; };
+    form->Close();
+    h.Pump();
+    bool kept = false;
+    for (int i = 0; i < Screen->FormCount(); ++i) kept = kept || Screen->Forms(i) == form;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    EXPECT_TRUE(IsIconic(form->Handle()));
+
+    form->SetWindowState(wsNormal);
+    form->SetFocus();
+    h.Pump();
+    ASSERT_EQ(Screen->FocusedForm(), form);
+    form->Hide();
+    EXPECT_NE(Screen->FocusedForm(), form);
+}
+
+// A form placed at its owner's centre is centred on its owner, not on the main form.
+TEST(FormPlacement, OwnerFormCentreIsTheOwnersCentre) {
+    FormHarness h;
+    auto* mainForm = h.Show<TForm>();
+    mainForm->SetBounds(0, 0, 200, 150);
+    auto* owner = h.Create<TForm>();
+    owner->SetBounds(250, 200, 300, 200);
+    owner->Show();
+    h.Pump();
+    auto* form = new TForm(owner);
+    form->SetBounds(0, 0, 160, 80);
+    form->SetPosition(poOwnerFormCenter);
+    form->Show();
+    h.Pump();
+    EXPECT_EQ(form->Left() + form->Width() / 2, owner->Left() + owner->Width() / 2);
+    EXPECT_EQ(form->Top() + form->Height() / 2, owner->Top() + owner->Height() / 2);
+}
+
+// Focusing: a hidden or disabled form cannot be focused; a form's active control is one of its own
+// controls, never the form or another form's control; focusing a control of an inactive form activates
+// it; taking away a control that is not the active one leaves the active one.
+TEST(FormFocus, ActiveControlRules) {
+    FormHarness h;
+    auto* form = h.Show<TRowForm>();
+    auto* other = h.Show<TRowForm>();
+    auto* hidden = h.Create<TForm>();
+    EXPECT_THROW(hidden->SetFocus(), rtl::EInvalidOperation);
+    auto* disabled = h.Show<TForm>();
+    disabled->SetEnabled(false);
+    other->SetFocus();
+    h.Pump();
+    EXPECT_THROW(disabled->SetFocus(), rtl::EInvalidOperation);
+    EXPECT_THROW(form->SetActiveControl(form), rtl::EInvalidOperation);
+    EXPECT_THROW(form->SetActiveControl(other->pads[0]), rtl::EInvalidOperation);
+
+    ASSERT_EQ(Screen->ActiveForm(), other);
+    form->FocusControl(form->pads[2]);
+    h.Pump();
+    EXPECT_EQ(Screen->ActiveForm(), form);
+    EXPECT_TRUE(form->pads[2]->Focused());
+    delete form->pads[0];
+    form->pads[0] = nullptr;
+    EXPECT_EQ(form->ActiveControl(), form->pads[2]);
+    EXPECT_TRUE(form->pads[2]->Focused());
+}
+
+// WM_NEXTDLGCTL focuses the window it names when asked to, else the next or the previous tab stop.
+TEST(FormFocus, NextDialogControlMessage) {
+    FormHarness h;
+    auto* form = h.Show<TRowForm>();
+    form->pads[1]->SetTabStop(true);
+    SendMessageW(form->Handle(), WM_NEXTDLGCTL, WPARAM(form->pads[1]->Handle()), TRUE);
+    h.Pump();
+    EXPECT_TRUE(form->pads[1]->Focused());
+    SendMessageW(form->Handle(), WM_NEXTDLGCTL, 0, FALSE);
+    h.Pump();
+    EXPECT_TRUE(form->pads[2]->Focused());
+    SendMessageW(form->Handle(), WM_NEXTDLGCTL, 1, FALSE);
+    h.Pump();
+    EXPECT_TRUE(form->pads[1]->Focused());
+}
+
+// Freeing the main form, or the form of the screen's active control, leaves no pointer to it behind;
+// the control, owned elsewhere, outlives the form but is no longer the screen's active control.
+TEST(FormScreen, AFormFreedLeavesNothingBehind) {
+    FormHarness h;
+    auto* mainForm = h.Create<TRowForm>();  // never shown, so nothing takes the focus on
+    auto* form = h.Show<TRowForm>();
+    auto pad = std::make_unique<TFocusPad>(nullptr);
+    pad->SetBounds(10, 60, 80, 30);
+    pad->SetParent(form);
+    pad->SetFocus();
+    h.Pump();
+    ASSERT_EQ(Screen->ActiveControl(), pad.get());
+    delete form;
+    EXPECT_EQ(Screen->ActiveControl(), nullptr);
+    ASSERT_EQ(Application->MainForm(), mainForm);
+    delete mainForm;
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+// Fonts reset from the system take the icon title font too; asking the resolution leaks no device context.
+TEST(FormScreen, ResetFontsAndResolutionComeFromTheSystem) {
+    FormHarness h;
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    const int objects = TwGdiObjectCount();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Screen->PixelsPerInch(), dpi);
+    EXPECT_EQ(TwGdiObjectCount(), objects);
+    LOGFONTW icon{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof icon, &icon, 0));
+    const String system = String::fromUtf16(reinterpret_cast<const char16_t*>(icon.lfFaceName));
+    Screen->IconFont()->SetName(u"Not the system font"_qs);
+    Screen->ResetFonts();
+    EXPECT_EQ(Screen->IconFont()->Name(), system);
+}
+
+namespace {
+int plainKeys = 0;
+LRESULT CALLBACK PlainWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_KEYDOWN) ++plainKeys;
+    return DefWindowProcW(Wnd, Msg, WParam, LParam);
+}
+} // namespace
+
+// A window that is none of the program's controls (a plain platform window) gets its keys through the
+// application's loop; Application.BringToFront makes the active form the foreground window again.
+TEST(FormApplication, APlainWindowKeepsItsKeysAndBringToFrontReturnsToTheActiveForm) {
+    FormHarness h;
+    auto* form = h.Show<TForm>();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.lpszClassName = u"TwFormsPlain";
+    RegisterClassW(&wc);
+    HWND plain = CreateWindowExW(0, u"TwFormsPlain", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_TRUE(plain);
+    plainKeys = 0;
+    PostMessageW(plain, WM_KEYDOWN, 'A', 1);
+    h.Pump();
+    EXPECT_EQ(plainKeys, 1);
+
+    SetForegroundWindow(plain);
+    h.Pump();
+    ASSERT_EQ(GetForegroundWindow(), plain);
+    ASSERT_EQ(Screen->ActiveForm(), form);
+    Application->BringToFront();
+    h.Pump();
+    EXPECT_EQ(GetForegroundWindow(), form->Handle());
+    DestroyWindow(plain);
+}
+
+// When an exit or enter handler sends the focus on, the control it was going to does not behave as
+// focused afterwards: the caret is in the control the handler chose.
+TEST(FormFocus, AHandlerThatMovesTheFocusOnKeepsTheCaretWhereItWent) {
+    FormHarness h;
+    auto* form = h.Show<TForm>();
+    TEdit* edits[3];
+    for (int i = 0; i < 3; ++i) {
+        edits[i] = new TEdit(form);
+        edits[i]->SetBounds(10, 10 + 30 * i, 120, 24);
+        edits[i]->SetParent(form);
+    }
+    const auto caretWindow = [] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(0, &info);
+        return info.hwndCaret;
+    };
+    const auto toLast = [&](TObject*) { edits[2]->SetFocus(); };
+    struct Case {
+        const char* what;
+        TNotifyEvent TWinControl::*event;
+        TEdit* handlerOn;
+    } const cases[] = {{"exit", &TWinControl::OnExit, edits[0]}, {"enter", &TWinControl::OnEnter, edits[1]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edits[0]->SetFocus();
+        h.Pump();
+        c.handlerOn->*c.event = toLast;
+        edits[1]->SetFocus();
+        h.Pump();
+        c.handlerOn->*c.event = nullptr;
+        EXPECT_EQ(GetFocus(), edits[2]->Handle());
+        EXPECT_EQ(caretWindow(), edits[2]->Handle());
+        EXPECT_EQ(form->ActiveControl(), edits[2]);
+    }
 }
