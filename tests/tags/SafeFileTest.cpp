@@ -57,12 +57,20 @@ TEST(ReplacementFile, CopiesFromAnotherFileSystemAndFailsOnAShortSource)
     const int beside = ::open(WriteFile(dir, QStringLiteral("source.bin"), source).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(beside, 0);
     for (const int handle : {memory.Handle, beside}) {
-        tags::TReplacementFile out(target);
-        errno = EINTR;
-        EXPECT_THROW(out.CopyFromHandle(handle, 4990, 20), rtl::EReadError) << (handle == beside ? "beside" : "memory");
+        int used = -1;
+        {
+            tags::TReplacementFile out(target);
+            used = out.Handle();
+            errno = EINTR;
+            EXPECT_THROW(out.CopyFromHandle(handle, 4990, 20), rtl::EReadError) << (handle == beside ? "beside" : "memory");
+        }
+        EXPECT_EQ(::fcntl(used, F_GETFD), -1) << "the replacement given up is still open (its room stays taken)";
     }
     ::close(beside);
     EXPECT_EQ(FileBytes(target).size(), 4002u);
+    // a replacement given up leaves nothing of its own beside the target
+    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("a.bin"), QStringLiteral("source.bin")}));
 
     // a source the kernel cannot copy from (a pipe) is a read error too, not a retry without end
     int pipeEnds[2];
@@ -90,12 +98,42 @@ TEST(ReplacementFile, RefusesATargetThisProcessMayNotWrite)
     EXPECT_FALSE(tags::MayWriteFile(dir.QFile(QStringLiteral("a.bin/below"))));   // no file can be there
     EXPECT_THROW(tags::TReplacementFile{file}, rtl::EFOpenError);
     EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.bin")});
+    // reached through a linked folder, the file is named as it was given
+    ASSERT_EQ(::symlink(".", dir.QFile(QStringLiteral("via")).toLocal8Bit().constData()), 0);
+    try {
+        tags::TReplacementFile{dir.QFile(QStringLiteral("via/a.bin"))};
+        ADD_FAILURE() << "replaced";
+    } catch (const rtl::EFOpenError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("/via/a.bin\""))) << e.Message().toStdString();
+    }
     EXPECT_EQ(FileBytes(file), Counting(100));
     ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0644), 0);
     tags::TReplacementFile out(file);   // writable again: replaced as before
     out.WriteBuffer("x", 1);
     out.Commit();
     EXPECT_EQ(FileBytes(file), B({'x'}));
+}
+
+// A process started without standard input (a closed descriptor 0) still replaces files: the first
+// descriptor free is 0, and it is a file like any other.
+TEST(ReplacementFile, ReplacesWhenDescriptorZeroIsFree)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, QStringLiteral("a.bin"), S("old"));
+    const int input = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+    ASSERT_GE(input, 0);
+    ::close(0);
+    try {
+        tags::TReplacementFile out(file);
+        EXPECT_EQ(out.Handle(), 0);
+        out.WriteBuffer("new", 3);
+        out.Commit();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    ASSERT_EQ(::dup2(input, 0), 0);
+    ::close(input);
+    EXPECT_EQ(FileBytes(file), S("new"));
 }
 
 TEST(TailInPlace, FromTheStartReplacesTheWholeFileAndRefusesPatchesBehindIt)
@@ -169,6 +207,36 @@ TEST(TailMove, RefusesWhatItCannotMove)
         TFaultGuard fault(tags::TFileStep::Cut);
         EXPECT_THROW(tags::MoveTailInPlace(h, 20, 10), rtl::EWriteError);
     }
+    ::close(h);
+}
+
+// A head grown by a whole block whose write fails: the block inserted is taken out again and the old
+// head written back, the file as it was; without the fault the head goes in before the rest.
+TEST(HeadInPlace, AGrownHeadThatFailsLeavesTheFileAsItWas)
+{
+    testing_support::TempDir dir;
+    const Bytes old = Counting(3 * 4096 + 7);
+    const QString file = WriteFile(dir, QStringLiteral("a.bin"), old);
+    const int h = ::open(file.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(h, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(h, &st), 0);
+    const Bytes head(size_t(100 + st.st_blksize), uint8_t('H'));
+    {
+        TFaultGuard fault(tags::TFileStep::Write);
+        bool refused = false;   // no block inserted: the head is left for a rebuild
+        try {
+            refused = !tags::WriteHeadInPlace(h, 100, head);
+        } catch (const rtl::EWriteError&) {
+        }
+        if (refused) {
+            ::close(h);
+            GTEST_SKIP() << "this file system inserts no blocks at a file's start";
+        }
+    }
+    EXPECT_EQ(FileBytes(file), old);
+    EXPECT_TRUE(tags::WriteHeadInPlace(h, 100, head));
+    EXPECT_EQ(FileBytes(file), Cat({head, Bytes(old.begin() + 100, old.end())}));
     ::close(h);
 }
 

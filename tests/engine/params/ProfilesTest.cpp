@@ -241,7 +241,14 @@ TEST(ProfileList, ListsOnlyThisProgramsProfilesSortedByKey) {
     EXPECT_EQ(file, dir.QFile(QStringLiteral("a.ini")));
     EXPECT_EQ(ProfileForItem(combo, 9, file), pcFile);
     EXPECT_EQ(file, dir.QFile(QStringLiteral("c.ini")));
+    file.clear();
+    EXPECT_EQ(ProfileForItem(combo, 5, file), pcFile);   // just past the last: the first too
+    EXPECT_EQ(file, dir.QFile(QStringLiteral("c.ini")));
+    EXPECT_EQ(ProfileForItem(combo, -1, file), pcNothing);   // no item chosen
     EXPECT_EQ(ProfileForItem(TProfileCombo(), 2, file), pcNothing);
+    TProfileList list = combo.List;
+    EXPECT_FALSE(AP_AddProfile(list, dir.QFile(QStringLiteral("missing.ini"))));
+    EXPECT_EQ(list.size(), combo.List.size());
 }
 
 // The user's folder and the shipped one make one list: a name the user's folder holds is its file. A file
