@@ -11,9 +11,15 @@ dir=$(mktemp -d)
 pid=""
 trap 'kill "$pid" 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf "$dir"' EXIT
 chmod 755 "$dir"
+# The program runs from a copy of its folder (its libraries are beside it): nobody may be unable to reach
+# the build tree, as in a clone inside a folder of mode 700.
+prog="$dir/prog"
+cp -al "$(dirname "$exe")" "$prog" 2>/dev/null || cp -a "$(dirname "$exe")" "$prog"
+chmod 755 "$prog"
+exe="$prog/$(basename "$exe")"
 ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -c:a libopus "$dir/three.webm"
 # Root reads every file, and a user's own program folder would hold the settings: the program runs as
-# nobody, from the build tree it cannot write to.
+# nobody, from the copy of the program folder it cannot write to.
 if [ "$(id -u)" != 0 ]; then
     echo "skipped: run as root, so that the program runs as another user"
     exit 77
