@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 
 #include "app/engine/Profiles.h"
 
@@ -40,7 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     engine::AP_AddProfile(list, in);
 
     engine::TEncoderPanel panel;
-    engine::LoadProfile(panel, in);
+    // A profile the program refuses (an output format it does not know) is named and left unused: no round trip.
+    try {
+        engine::LoadProfile(panel, in);
+    } catch (const std::exception&) {
+        return 0;
+    }
     QFile::remove(first);
     QFile::remove(second);
     engine::SaveProfile(panel, first, QString(), QString());
