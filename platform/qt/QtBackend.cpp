@@ -247,13 +247,17 @@ private:
         ShowNow();
     }
     void ShowNow() {
-        xcb_connection_t* c = Connection();
-        if (c && handle() && !isVisible()) {
-            const uint32_t origin[] = {uint32_t(placedOrigin_.x()), uint32_t(placedOrigin_.y())};
-            xcb_configure_window(c, xcb_window_t(winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, origin);
-        }
+        if (!isVisible()) MoveToPlacedOrigin();
         show();
         HoldSizeLimits();
+    }
+    // Asks the X server itself for the window at the program's place (Qt believes it is there already).
+    void MoveToPlacedOrigin() {
+        xcb_connection_t* c = Connection();
+        if (!c || !handle()) return;
+        const uint32_t origin[] = {uint32_t(placedOrigin_.x()), uint32_t(placedOrigin_.y())};
+        xcb_configure_window(c, xcb_window_t(winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, origin);
+        xcb_flush(c);
     }
     // A hidden window the desktop still manages: its WM_STATE is there and not WithdrawnState (0).
     bool Managed() const {
@@ -487,9 +491,7 @@ private:
         askedAgain_ = false;
         QPoint client, frame;
         if (!ServerOrigin(this, client) || !FrameOrigin(this, frame) || frame != placedOrigin_ || client == placedOrigin_) return;
-        const uint32_t at[] = {uint32_t(placedOrigin_.x()), uint32_t(placedOrigin_.y())};
-        xcb_configure_window(Connection(), xcb_window_t(winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
-        xcb_flush(Connection());
+        MoveToPlacedOrigin();
     }
 
     void TryGrab() {
