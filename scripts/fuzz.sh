@@ -77,24 +77,27 @@ for t in "${targets[@]}"; do
 done
 wait || true
 
+# Each target's figures, then the reports of those that failed: a log cut short in its middle still
+# ends with them.
 failed=()
+declare -A status found
 for t in "${targets[@]}"; do
-    crashes="$build/crashes/$t"
     log="$build/fuzz-logs/$t.log"
-    status=$(cat "$log.status" 2>/dev/null || echo "no status")
+    status[$t]=$(cat "$log.status" 2>/dev/null || echo "no status")
     echo "== $t: ${seconds}s"
     grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|stat::(number_of_executed_units|peak_rss_mb)' "$log" | tail -3 || true
-    found=$(comm -13 <(echo "${before[$t]}") <(ls "$crashes") | grep -v "^slow-unit-" | sed "/^$/d" || true)
-    if [[ $status != 0 ]] || [[ -n $found ]]; then
-        failed+=("$t")
-        echo "!! $t failed (exit $status); the report:"
-        grep -vE '^#[0-9]+[[:space:]]' "$log" | tail -60
-        for input in $found; do
-            echo "-- reproducer $crashes/$input ($(stat -c %s "$crashes/$input") bytes); replay with:"
-            echo "   $build/tests/fuzz/$t $crashes/$input"
-            od -A x -t x1z -v "$crashes/$input" | head -32
-        done
-    fi
+    found[$t]=$(comm -13 <(echo "${before[$t]}") <(ls "$build/crashes/$t") | grep -v "^slow-unit-" | sed "/^$/d" || true)
+    if [[ ${status[$t]} != 0 ]] || [[ -n ${found[$t]} ]]; then failed+=("$t"); fi
+done
+for t in "${failed[@]}"; do
+    crashes="$build/crashes/$t"
+    echo "!! $t failed (exit ${status[$t]}); the report:"
+    grep -vE '^#[0-9]+[[:space:]]' "$build/fuzz-logs/$t.log" | tail -60
+    for input in ${found[$t]}; do
+        echo "-- reproducer $crashes/$input ($(stat -c %s "$crashes/$input") bytes); replay with:"
+        echo "   $build/tests/fuzz/$t $crashes/$input"
+        od -A x -t x1z -v "$crashes/$input" | head -32
+    done
 done
 
 if ((${#failed[@]} > 0)); then

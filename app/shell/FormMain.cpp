@@ -96,7 +96,27 @@ String SettingsDir(const String& ProgramDir) {
 
 namespace {
 String TempDirMade;
+
+// The message pump of a wait for a child outside a run. A wait begun from inside a menu's loop (a
+// timer's analysis while the menu is open) leaves the keys and clicks to that loop, which holds the
+// capture and takes them once the wait is over: pumped here, they would go to the window under it and
+// leave the menu open with no way out by the keyboard.
+void PumpWhileWaiting() {
+    if (!vcl::Application) return;
+    if (!GetCapture()) {
+        vcl::Application->ProcessMessages();
+        return;
+    }
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam)); // for the loop that ends on it
+            return;
+        }
+        DispatchMessageW(&msg);
+    }
 }
+} // namespace
 
 String PrivateTempDir() {
     if (!TempDirMade.isEmpty()) return TempDirMade;
@@ -401,9 +421,7 @@ void TFormMain::FormCreate(rtl::TObject*) {
     // Every child this thread waits for (player, analysis) keeps the windows alive; a conversion puts
     // its own handler in place while it runs.
     engine::OnConsoleLine = [](uint32_t, const String&, bool) {
-        engine::PumpOrYield([] {
-            if (vcl::Application) vcl::Application->ProcessMessages();
-        });
+        engine::PumpOrYield(PumpWhileWaiting);
     };
     SetCaption(String::fromUtf16(MainCaption));
     vcl::Application->SetTitle(String::fromUtf16(MainCaption));

@@ -89,10 +89,12 @@ BOOL PeekImpl(LPMSG out, HWND filter, UINT min, UINT max, UINT flags) {
     seenSerial = serial;
     lastPeekTime = GetTickCount64();
     const bool remove = flags & PM_REMOVE;
+    // The kinds of message taken (PM_QS_*); naming none takes every kind. A quit always comes.
+    const UINT kinds = flags >> 16 ? flags >> 16 : UINT(QS_ALLINPUT);
     MSG msg{};
     bool found = false;
     for (int attempt = 0; attempt < 2 && !found; ++attempt) {
-        {
+        if (kinds & QS_POSTMESSAGE) {
             std::lock_guard<std::mutex> lock(s.postLock);
             for (auto it = s.posted.begin(); it != s.posted.end();) {
                 if (it->hwnd && !Get(it->hwnd)) {  // the window died: its messages go with it
@@ -113,8 +115,8 @@ BOOL PeekImpl(LPMSG out, HWND filter, UINT min, UINT max, UINT flags) {
             if (remove) s.quitPosted = false;
             found = true;
         }
-        if (!found) found = TakeInput(msg, filter, min, max, remove);
-        if (!found && InRange(WM_PAINT, min, max)) {
+        if (!found && (kinds & QS_INPUT)) found = TakeInput(msg, filter, min, max, remove);
+        if (!found && (kinds & QS_PAINT) && InRange(WM_PAINT, min, max)) {
             HWND h = nullptr;
             if (FindPaintWindow(filter == reinterpret_cast<HWND>(-1) ? nullptr : filter, h) &&
                 filter != reinterpret_cast<HWND>(-1)) {
@@ -122,7 +124,7 @@ BOOL PeekImpl(LPMSG out, HWND filter, UINT min, UINT max, UINT flags) {
                 found = true;
             }
         }
-        if (!found) found = TakeTimer(msg, filter, min, max, remove);
+        if (!found && (kinds & QS_TIMER)) found = TakeTimer(msg, filter, min, max, remove);
         if (!found && attempt == 0) {
             if (!s.backend) break;
             ProcessBackendEvents();

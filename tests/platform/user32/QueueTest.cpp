@@ -56,6 +56,33 @@ TEST_F(WindowTest, PaintComesOnlyWhenNothingElseWaitsAndTimersLast) {
     EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_PAINT, WM_TIMER}));
 }
 
+// PM_QS_*: a wait that must leave the input to a loop below it takes every other kind, in the usual
+// order; the input stays queued, and a quit comes whatever kinds are named.
+TEST_F(WindowTest, PeekByKindTakesOnlyTheKindsNamed) {
+    HWND w = TopLevel();
+    app.PumpUntilIdle();
+    SetFocus(w);
+    SetTimer(w, 1, 10, nullptr);
+    TwAdvanceClock(20);
+    InvalidateRect(w, nullptr, TRUE);
+    PostMessageW(w, WM_USER, 0, 0);
+    TwInputKey('A', TRUE, FALSE, u"a", FALSE);
+    TwInputKey('A', FALSE, FALSE, nullptr, FALSE);
+    auto take = [](UINT kinds) {
+        std::vector<UINT> got;
+        MSG m;
+        while (got.size() < 8 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE | kinds)) {
+            got.push_back(m.message);
+            DispatchMessageW(&m);
+        }
+        return got;
+    };
+    EXPECT_EQ(take(PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE), (std::vector<UINT>{WM_USER, WM_PAINT, WM_TIMER}));
+    KillTimer(w, 1);
+    PostQuitMessage(0);
+    EXPECT_EQ(take(PM_QS_INPUT), (std::vector<UINT>{WM_QUIT, WM_KEYDOWN, WM_KEYUP}));
+}
+
 TEST_F(WindowTest, TimersFireOnTheManualClockOncePerExpiryAndCallbacksRun) {
     HWND w = TopLevel(WS_OVERLAPPEDWINDOW);
     app.PumpUntilIdle();
