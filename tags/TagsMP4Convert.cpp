@@ -63,6 +63,20 @@ bool HoldsTexts(const TMP4Atom& Atom, bool TextAtom)
     });
 }
 
+// The values an atom reads as, as the entries it loads as hold them.
+QStringList AtomValues(const TMP4Atom& Atom, bool TextAtom)
+{
+    QStringList values;
+    if (HoldsTexts(Atom, TextAtom)) {
+        for (const auto& data : Atom.Datas) values << TextOf(*data);
+    } else if (TextAtom && !Atom.Datas.empty() && IsText(*Atom.Datas.front())) {
+        values << TextOf(*Atom.Datas.front());
+    } else {
+        values << Atom.GetAsText();
+    }
+    return values;
+}
+
 // Each value a data box of the atom, in order.
 void SetTexts(TMP4Atom& Atom, const QStringList& Values)
 {
@@ -132,6 +146,42 @@ bool NumberReadsAs(const TMP4Tag& Tag, const TAtomName& ID, const String& Value)
     return atom && !atom->Datas.empty() && atom->GetAsText() == Value;
 }
 
+// A number or flag at the width its atom was loaded with (a four-byte tempo stays four bytes wide), else
+// at the usual one.
+void SetNumber(TMP4Tag& Tag, const TAtomName& ID, const String& Value, int Usual)
+{
+    const TMP4Atom* held = Tag.FindAtom(ID);
+    const int width = held && held->Datas.size() == 1 ? int(held->Datas.front()->Data.Size()) : Usual;
+    const uint64_t n = Value.trimmed().toULongLong();
+    switch (width == 1 || width == 2 || width == 4 ? width : Usual) {
+    case 1: Tag.SetInteger8(ID, uint8_t(n)); break;
+    case 2: Tag.SetInteger16(ID, uint16_t(n)); break;
+    default: Tag.SetInteger32(ID, uint32_t(n)); break;
+    }
+}
+
+// Every text atom's values by the name it reads as: a name read from two atoms ("cprt" and "\u00A9cpy")
+// whose entries still hold those values keeps both atoms as they are.
+QHash<String, QStringList> HeldTexts(const TMP4Tag& Tag)
+{
+    QHash<String, QStringList> held;
+    for (const auto& atom : Tag.Atoms) {
+        const String id = AtomNameToText(atom->ID);
+        const String name = MP4AtomToTagName(id);
+        if (!name.isEmpty() && !IsNameValueListKey(name) && !HoldsNumber(id))
+            held[rtl::UpperCase(name)] << AtomValues(*atom, true);
+    }
+    return held;
+}
+
+// Deletes the atoms read as the name but the one its entries are written into.
+void DeleteOtherAtomsOf(TMP4Tag& Tag, const String& UpperName, const TAtomName& Written)
+{
+    DeleteItemsWhere(Tag.Atoms, [&](const TMP4Atom& A) {
+        return !(A.ID == Written) && rtl::UpperCase(MP4AtomToTagName(AtomNameToText(A.ID))) == UpperName;
+    });
+}
+
 // The data type of a picture, which readers go by to decode it: its format's where its bytes tell one,
 // else the one it was loaded with while its bytes are the same, else JPEG's.
 uint32_t PictureDataType(const std::vector<std::pair<QByteArray, uint32_t>>& Loaded, const QByteArray& Picture,
@@ -155,13 +205,7 @@ void TTags::LoadMP4Tags()
 {
     TMP4Tag& tag = *MP4Tag;
     auto addValues = [this](const TMP4Atom& Atom, const String& Name, bool TextAtom) {
-        if (HoldsTexts(Atom, TextAtom)) {
-            for (const auto& data : Atom.Datas) Add(Name)->Value = TextOf(*data);
-        } else if (TextAtom && !Atom.Datas.empty() && IsText(*Atom.Datas.front())) {
-            Add(Name)->Value = TextOf(*Atom.Datas.front());
-        } else {
-            Add(Name)->Value = Atom.GetAsText();
-        }
+        for (const String& value : AtomValues(Atom, TextAtom)) Add(Name)->Value = value;
     };
     // a role list: "role=name" lines
     auto addList = [this](const TMP4Atom& Atom, const String& Name) {
@@ -246,6 +290,7 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
     for (const char16_t* id : {u"SErg", u"SEpc", u"TIPL", u"TMCL"}) tag.DeleteAtom(AtomNameFromText(String::fromUtf16(id)));
 
     const QHash<String, TNameValues> names = ValuesByName();
+    const QHash<String, QStringList> heldTexts = HeldTexts(tag);
     const String trackTotal = TrackTotalOf(*this);
     const String discTotal = TotalOf(*this, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
     const int count = Count();
@@ -279,20 +324,24 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
             tag.SetPurchaseCountry(value);
         } else if (HoldsNumber(atom) && NumberReadsAs(tag, id, value)) {
             continue;
-        } else if (atom == u"pgap"_s || atom == u"cpil"_s || atom == u"hdvd"_s || atom == u"pcst"_s) {
+        } else if (atom == u"pgap"_s || atom == u"cpil"_s || atom == u"pcst"_s) {
             tag.SetBool(id, value != u"0"_s);
+        } else if (atom == u"hdvd"_s || atom == u"akID"_s) {
+            SetNumber(tag, id, value, 1); // HD video is 0, 1 (720p) or 2 (1080p)
         } else if (atom == u"tmpo"_s) {
-            tag.SetInteger16(id, Number(value));
+            SetNumber(tag, id, value, 2);
         } else if (atom == u"tvsn"_s || atom == u"tves"_s) {
-            tag.SetInteger32(id, value.trimmed().toUInt());
-        } else if (atom == u"akID"_s) {
-            tag.SetInteger8(id, uint8_t(Number(value)));
+            SetNumber(tag, id, value, 4);
         } else if (atom == u"TIPL"_s || atom == u"TMCL"_s) {
             rtl::TStringList list;
             list.SetText(value);
             FreeForm(tag, atom).SetAsList(list);
         } else if (!atom.isEmpty()) {
-            const TNameValues& name = *names.constFind(rtl::UpperCase(entry.Name));
+            const String key = rtl::UpperCase(entry.Name);
+            const TNameValues& name = *names.constFind(key);
+            if (heldTexts.value(key) == name.Values) continue;
+            // The values go into the one atom; others read as the name would bring theirs back beside them.
+            DeleteOtherAtomsOf(tag, key, id);
             if (name.Count < 2) {
                 // An atom that reads as its entry stays as it was; a text stored with the type code 0 keeps
                 // that type when it changes.

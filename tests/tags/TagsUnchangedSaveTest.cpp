@@ -65,6 +65,9 @@ f = mp4.MP4(p("numbers.m4a")); f["tmpo"] = [99999]; f["hdvd"] = [2]; f.save()
 ff("texts.m4a", *sine, "-c:a", "aac")
 f = mp4.MP4(p("texts.m4a"))
 f["\xa9cpy"] = ["Copy Text"]; f["\xa9ope"] = ["Orig Artist"]; f["\xa9url"] = ["http://example.org/u"]; f.save()
+# MP4 copyright under both atoms
+ff("copyrights.m4a", *sine, "-c:a", "aac")
+f = mp4.MP4(p("copyrights.m4a")); f["cprt"] = ["Cprt Text"]; f["\xa9cpy"] = ["Copy Text"]; f.save()
 )PY";
 
 // A check of a file in Python: `f` is mutagen's reading, `probe` ffprobe's format tags (names in lower
@@ -198,7 +201,38 @@ INSTANTIATE_TEST_SUITE_P(Files, MP4Atoms, ::testing::Values(
     TKeptCase{"numbers.m4a", "f['tmpo'] == [99999] and f['hdvd'] == [2] and probe.get('hd_video') == '2'", "BPM=99999|HDVIDEO=2"},
     TKeptCase{"texts.m4a", "f['\\xa9cpy'] == ['Copy Text'] and f['\\xa9ope'] == ['Orig Artist'] and "
                            "f['\\xa9url'] == ['http://example.org/u'] and 'cprt' not in f.tags and probe.get('copyright') == 'Copy Text'",
-              "COPYRIGHT=Copy Text|ORIGINALARTIST=Orig Artist|URL=http://example.org/u"}), CaseName);
+              "COPYRIGHT=Copy Text|ORIGINALARTIST=Orig Artist|URL=http://example.org/u"},
+    TKeptCase{"copyrights.m4a", "f['cprt'] == ['Cprt Text'] and f['\\xa9cpy'] == ['Copy Text']",
+              "COPYRIGHT=Cprt Text|COPYRIGHT=Copy Text"}), CaseName);
+
+// What a save changes goes in at the atom's own width, or into the one atom of its name: a tempo too
+// wide for two bytes, an HD flag of 2, and a copyright held in both atoms, which would otherwise come
+// back beside the new one.
+TEST_F(UnchangedSave, MP4ChangedValuesKeepTheirWidthAndOneAtom)
+{
+    struct TChange {
+        const char* File;
+        std::vector<std::pair<QString, QString>> Set;
+        const char* Check;
+    };
+    const TChange changes[] = {
+        {"numbers.m4a", {{u"BPM"_s, u"70000"_s}, {u"HDVIDEO"_s, u"1"_s}}, "f['tmpo'] == [70000] and f['hdvd'] == [1]"},
+        {"numbers.m4a", {{u"HDVIDEO"_s, u"2"_s}}, "f['tmpo'] == [70000] and f['hdvd'] == [2]"},
+        {"copyrights.m4a", {{u"COPYRIGHT"_s, u"New Text"_s}}, "len(f['cprt']) == 2 and 'New Text' in f['cprt'] and '\\xa9cpy' not in f.tags"},
+    };
+    const QString numbers = Dir->QFile(u"changed-numbers.m4a"_s), copyrights = Dir->QFile(u"changed-copyrights.m4a"_s);
+    for (const QString& file : {numbers, copyrights}) QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(Dir->QFile(u"numbers.m4a"_s), numbers));
+    ASSERT_TRUE(QFile::copy(Dir->QFile(u"copyrights.m4a"_s), copyrights));
+    for (const TChange& change : changes) {
+        const QString file = QLatin1String(change.File) == u"numbers.m4a"_s ? numbers : copyrights;
+        tags::TTags t;
+        t.LoadFromFile(file);
+        for (const auto& [name, value] : change.Set) t.SetTag(name, value);
+        ASSERT_EQ(t.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess) << change.File;
+        Check(file, QString::fromUtf8(change.Check), "changed");
+    }
+}
 
 // A copyright deleted through the front takes the atom it was read from along, whichever of the two
 // atoms that was; the other texts stay.
