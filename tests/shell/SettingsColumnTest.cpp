@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <array>
+#include <cstring>
 #include <map>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
@@ -338,6 +344,39 @@ TEST_F(SettingsColumn, AFirstStartTicksNumberingAndEncoderInfoAndClearEmptiesOnl
     rtl::TIniFile ini(engine::AppParams.IniName);
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("MetaData"), QStringLiteral("AutoNumbering"), false));
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("MetaData"), QStringLiteral("AddEncoderInfo"), false));
+}
+
+// A settings file or last profile the start could not read (here a socket, which not even root can open)
+// is not written over by the close, even where it could be by then (a readable file in its place), while
+// the other one is saved.
+TEST_F(SettingsColumn, TheCloseSparesAFileTheStartCouldNotRead) {
+    auto makeSocket = [](const QString& Path) {
+        QFile::remove(Path);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, QFile::encodeName(Path).constData(), sizeof a.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool made = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+        if (fd >= 0) ::close(fd);
+        return made;
+    };
+    Create()->Close();
+    const QString settings = engine::AppParams.IniName, profile = engine::AppParams.LastProfileFile;
+    ASSERT_TRUE(QFileInfo(settings).isFile() && QFileInfo(profile).isFile());
+    const QByteArray kept = "[MAIN]\r\nLeft=111\r\n";
+    for (const auto& [unread, read] : {std::pair{settings, profile}, std::pair{profile, settings}}) {
+        H.reset();
+        ASSERT_TRUE(makeSocket(unread)) << unread.toStdString();
+        QFile::remove(read);
+        TFormMain* w = Create();
+        QFile::remove(unread);
+        QFile file(unread);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size());
+        file.close();
+        w->Close();
+        EXPECT_EQ(testing_support::ReadFileBytes(unread), kept) << unread.toStdString() << " was written over";
+        EXPECT_TRUE(QFileInfo(read).isFile()) << read.toStdString() << " was not saved";
+    }
 }
 
 // The low-pass cut-off moves in steps of 10 Hz, and the step reaches the encoder's settings.
