@@ -1,11 +1,15 @@
 // tests/tags/SafeFileTest.cpp: the replacement file's copy from another file system, a tail written in place from the very start of a file, a tail moved within its file, and a head written in place.
 #include "tags/SafeFile.h"
 
+#include "rtl/Files.h"
+
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "tests/tags/TagTestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -277,4 +281,35 @@ TEST(HeadInPlace, SizeKeepsTheOldHeadWhereItFitsElseGrowsByWholeBlocks)
     for (const TCase& c : cases)
         EXPECT_EQ(tags::InPlaceHeadSize(h, c.Needed, c.OldSize, c.PadMin), c.Expected) << c.Needed << " in " << c.OldSize;
     ::close(h);
+}
+
+// A name resolved through a link keeps every byte of the real name, one that is not UTF-8 too (a
+// replacement is made beside it and renamed over it); a relative name comes back absolute, and a path
+// that leads nowhere resolves to nothing.
+TEST(ResolvedPath, ResolvesLinksAndKeepsTheBytesOfTheName)
+{
+    testing_support::TempDir dir;
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.QPath()).canonicalFilePath());
+    const QByteArray real = folder + "/caf\xe9 real.mp3";
+    ASSERT_EQ(::close(::open(real.constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    ASSERT_EQ(::symlink(real.constData(), (folder + "/link.mp3").constData()), 0);
+    ASSERT_EQ(::mkdir((folder + "/sub").constData(), 0755), 0);
+    const QByteArray here = QFile::encodeName(QDir::currentPath());
+    ASSERT_EQ(::chdir((folder + "/sub").constData()), 0);
+    struct TCase {
+        QByteArray Name, Expected;
+    };
+    const TCase cases[] = {
+        {folder + "/link.mp3", real},
+        {real, real},
+        {"../link.mp3", real},
+        {folder + "/sub/../caf\xe9 real.mp3", real},
+        {folder + "/missing.mp3", QByteArray()},
+        {folder + "/missing/../link.mp3", QByteArray()},
+    };
+    for (const TCase& c : cases) {
+        const QString resolved = tags::ResolvedPath(rtl::FromNative(c.Name));
+        EXPECT_EQ(rtl::Native(resolved), c.Expected) << c.Name.toStdString();
+    }
+    ASSERT_EQ(::chdir(here.constData()), 0);
 }
