@@ -2,8 +2,6 @@
 #include "base/DropFiles.h"
 
 #include "rtl/Files.h"
-#include <QDir>
-#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -68,10 +66,16 @@ void TKwAbstractDropFilesHelper::AddPath(const String& Path, std::vector<std::pa
     const std::pair<uint64_t, uint64_t> Id{uint64_t(St.st_dev), uint64_t(St.st_ino)};
     if (std::find(Ancestors.begin(), Ancestors.end(), Id) != Ancestors.end()) return;
     Ancestors.push_back(Id);
-    const QDir Dir(Path);
-    const QStringList Names = Dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Name);
-    for (const QString& Name : Names) AddPath(Dir.filePath(Name), Ancestors);
+    // Every entry by name, hidden ones too, each name with the bytes the system has (one that is not
+    // UTF-8 included).
+    const String Prefix = Path.endsWith(u'/') ? Path : Path + u'/';
+    QStringList Names;
+    rtl::TSearchRec Entry;
+    for (int Found = rtl::FindFirst(Prefix + u'*', rtl::faAnyFile, Entry); Found == 0; Found = rtl::FindNext(Entry))
+        if (Entry.Name != u"." && Entry.Name != u"..") Names << Entry.Name;
+    rtl::FindClose(Entry);
+    std::sort(Names.begin(), Names.end());
+    for (const QString& Name : Names) AddPath(Prefix + Name, Ancestors);
     Ancestors.pop_back();
 }
 

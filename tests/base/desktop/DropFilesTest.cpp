@@ -2,6 +2,7 @@
 // message with its own point, the drop control, and a link loop in a dropped folder.
 #include "base/DropFiles.h"
 #include "vcl/ExtCtrls.h"
+#include "rtl/Files.h"
 
 #include "tests/support/windows/FormHarness.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,21 @@ TEST_F(DropFilesTest, OptionsDecideWhatIsListedInDropOrder) {
     EXPECT_EQ(drop->FileName(), P("b.mp3"));
     EXPECT_EQ(drop->DropPoint().X, 10);
     EXPECT_EQ(drop->DropPoint().Y, 10);
+}
+
+// A file inside a dropped folder whose name is not UTF-8 (from an old archive) is listed with its bytes,
+// so that it can be opened; hidden files are listed too.
+TEST_F(DropFilesTest, AFolderListsEveryNameWithItsBytes) {
+    const QByteArray folder = QFile::encodeName(P("sub"));
+    for (const QByteArray name : {QByteArray("/caf\xe9.mp3"), QByteArray("/.hidden.mp3")})
+        ASSERT_EQ(::close(::open((folder + name).constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    drop->SetOptions({dfoIncFiles, dfoRecurseFolders});
+    Drop({P("sub")});
+    QList<QByteArray> listed;
+    for (int i = 0; i < drop->Count(); ++i) listed << rtl::Native(drop->Files(i));
+    EXPECT_EQ(listed, (QList<QByteArray>{folder + "/.hidden.mp3", folder + "/c.mp3", folder + "/caf\xe9.mp3",
+                                         folder + "/inner/d.mp3"}));
+    ::unlink((folder + "/caf\xe9.mp3").constData()); // the temporary folder's removal cannot name it
 }
 
 class RejectB : public TKwFileFilter {
