@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 
 #include "base/Strings.h"
 #include "rtl/Files.h"
@@ -335,9 +335,13 @@ void TEncoderProgressScan::Reset() {
 bool TerminateApp(const String& AppPath) {
     String path = AppPath;
     if (rtl::ExtractFilePath(path).isEmpty()) path = rtl::ExpandFileName(path);
-    // /proc reports the resolved executable, so compare with the resolved name.
-    const String canonical = QFileInfo(path).canonicalFilePath();
-    const String wanted = canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+    // /proc reports the resolved executable, so compare with the resolved name (its bytes as the system
+    // has them: a folder's name need not be UTF-8).
+    String wanted = rtl::ExpandFileName(path);
+    if (char* resolved = ::realpath(rtl::Native(path).constData(), nullptr)) {
+        wanted = rtl::FromNative(resolved);
+        std::free(resolved);
+    }
 
     bool result = false;
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "app/engine/ConRun.h"
+#include "rtl/Files.h"
 #include "tests/support/TempDir.h"
 #include "win/windows.h"
 
@@ -450,6 +452,21 @@ TEST(TerminateApp, FollowsALinkedFolderBeforeItsDotDot) {
     ASSERT_TRUE(child.Started);
     EXPECT_TRUE(engine::TerminateApp(dir.QFile(QStringLiteral("link/../sleep"))));
     EXPECT_EQ(child.ExitCode(5000), 1u);
+}
+
+// A tool in a folder whose name is not UTF-8, named through a link: its bytes still name the file the
+// child runs.
+TEST(TerminateApp, FindsAToolInAFolderNamedInOtherBytes) {
+    TempDir dir;
+    const QByteArray folder = QFile::encodeName(dir.QPath()) + "/caf\xe9";
+    std::filesystem::create_directory(folder.toStdString());
+    std::filesystem::copy_file("/bin/sleep", (folder + "/sleep").toStdString());
+    std::filesystem::create_directory_symlink(folder.toStdString(), dir.File("link"));
+    Child child(rtl::FromNative(folder + "/sleep") + QStringLiteral(" 20"));
+    ASSERT_TRUE(child.Started);
+    EXPECT_TRUE(engine::TerminateApp(dir.QFile(QStringLiteral("link/sleep"))));
+    EXPECT_EQ(child.ExitCode(5000), 1u);
+    std::filesystem::remove_all(folder.toStdString()); // the folder's own removal cannot name it
 }
 
 } // namespace
