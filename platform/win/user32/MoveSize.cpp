@@ -74,9 +74,11 @@ void MoveSizeLoop(Window* w, UINT cmd) {
     if (!(w = Get(hwnd))) return;
     const RECT r0 = ParentRect(w);
     RECT cur = r0;
-    // Measured from where the pointer is, not from the command's point: programs that drag their own
-    // frameless windows send SC_MOVE | HTCAPTION (or SC_SIZE with an edge) with no point at all.
-    POINT origin = S().cursorPos;
+    // Measured from where the pointer was when the message in hand came (the press, for a drag), not
+    // from the command's point: programs that drag their own frameless windows send SC_MOVE | HTCAPTION
+    // (or SC_SIZE with an edge) with no point at all. Nor from where it is now: moves queued behind the
+    // press have taken it on already, and the window would follow the drag only from there.
+    POINT origin = byMouse && buttonHeld ? S().lastMsg.pt : S().cursorPos;
     POINT keyOffset{0, 0};
 
     SetCapture(hwnd);

@@ -82,6 +82,25 @@ TEST_F(WindowTest, ProgramStartedDragWithoutAPointFollowsThePointerFromWhereItWa
     }
 }
 
+// A quick drag: the pointer has moved on before the press is handled. The window still follows the
+// pointer from where the button went down.
+TEST_F(WindowTest, ACaptionDragCountsFromThePressThoughThePointerMovedOnBeforeItWasHandled) {
+    HWND w = TopLevel(WS_POPUP | WS_VISIBLE, RECT{100, 100, 300, 300});
+    rec.handlers[w] = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_NCHITTEST) return HTCAPTION;
+        return std::nullopt;
+    };
+    app.PumpUntilIdle();
+    TwInputMouseMove(110, 110);
+    TwInputMouseButton(110, 110, TW_BUTTON_LEFT, TRUE);
+    TwInputMouseMove(210, 170);
+    DragWhenIdle(app, {POINT{211, 170}, POINT{210, 170}});
+    app.PumpUntilIdle();
+    app.OnIdle(nullptr);
+    const RECT got = RectOf(w);
+    EXPECT_TRUE(Same(got, RECT{200, 160, 400, 360})) << got.left << "," << got.top;
+}
+
 TEST_F(WindowTest, BorderDragsSizeTheNamedEdgesWithinTheTrackLimits) {
     struct Case { int hit; POINT delta; RECT expected; };
     const Case cases[] = {

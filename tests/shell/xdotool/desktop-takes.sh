@@ -100,6 +100,19 @@ status_item_registered() {
         string:RegisteredStatusNotifierItems 2>/dev/null | grep -q 'string "'
 }
 hidden_to_tray() { gone "$win" && has_icon; }
+# A click on the icon, until the window shows. xfce4-panel draws a new StatusNotifier item's button some
+# time after the item is registered, and tells that to nobody: a click before it lands on no button and
+# does nothing, so it goes again once the window has not come in five seconds (a click that did land
+# brings it in well under a second; one more then would find its button gone with the window shown).
+click_icon_until_shown() {
+    xdotool mousemove "$icon_x" "$icon_y" click 1
+    looks=100 # a twentieth of a second apart
+    until visible; do
+        looks=$((looks - 1))
+        [ "$looks" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
 visible() { shows "$win"; }
 stop_program() {
     kill "$pid" 2>/dev/null || true
@@ -126,16 +139,14 @@ tray_trip() {
     activate
     xdotool key ctrl+shift+m
     wait_until "Ctrl+Shift+M hides the window and the tray shows the icon" hidden_to_tray
-    xdotool mousemove "$icon_x" "$icon_y" click 1
-    wait_until "a click on the icon brings the window back" visible
+    wait_until "a click on the icon brings the window back" click_icon_until_shown
     wait_until "the window comes back as it was left: normal, at its place" normal_at 150 120 900 640
     double_click_title
     wait_until "a double click on the title bar maximises the window again" maximised
     activate
     xdotool key ctrl+shift+m
     wait_until "Ctrl+Shift+M hides the maximised window" hidden_to_tray
-    xdotool mousemove "$icon_x" "$icon_y" click 1
-    wait_until "a click on the icon brings the maximised window back" visible
+    wait_until "a click on the icon brings the maximised window back" click_icon_until_shown
     wait_until "the window comes back as it was left: maximised" maximised
     double_click_title
     wait_until "a double click on the title bar of the window back from the tray restores it to its normal place" normal_at 150 120 900 640
