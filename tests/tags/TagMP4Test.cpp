@@ -1086,11 +1086,15 @@ TEST(MP4Peer, WeReadWhatAtomicParsleyWrites)
     const QString cover = WriteFile(dir, u"c.png"_s, png);
     run = testing_support::RunProgram(u"AtomicParsley"_s, {file, u"--artist"_s, u"AP Artist"_s, u"--tracknum"_s, u"2/7"_s,
         u"--genre"_s, u"Rock"_s, u"--rDNSatom"_s, u"free text"_s, u"name=NOTE"_s, u"domain=com.apple.iTunes"_s,
-        u"--artwork"_s, cover, u"--overWrite"_s});
+        u"--artwork"_s, cover, u"--podcastURL"_s, u"http://example.org/feed"_s, u"--podcastGUID"_s, u"ep-7"_s,
+        u"--overWrite"_s});
     ASSERT_TRUE(run.Ok()) << run.Describe();
     tags::TTags tags;
     ASSERT_EQ(tags.LoadFromFile(file), 0);
     EXPECT_EQ(tags.GetTag(u"ARTIST"_s), u"AP Artist"_s);
+    // The podcast's URL and id are texts AtomicParsley stores with the type code 0.
+    EXPECT_EQ(tags.GetTag(u"PODCASTURL"_s), u"http://example.org/feed"_s);
+    EXPECT_EQ(tags.GetTag(u"PODCASTID"_s), u"ep-7"_s);
     EXPECT_EQ(tags.GetTag(u"TRACKNUMBER"_s), u"2"_s);
     EXPECT_EQ(tags.GetTag(u"TOTALTRACKS"_s), u"7"_s);
     EXPECT_EQ(tags.GetTag(u"GENRE"_s), u"Rock"_s);
