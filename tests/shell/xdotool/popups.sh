@@ -9,6 +9,9 @@
 # lists: F12; a click on the style box of the Options window opens its list right under the box, and the
 #        pointer on "Carbon" (its fourth item; the first is the one chosen, lit already) lights it; Esc
 #        closes the list and the window.
+# progress: the program again with a file; three runs of it (an encoder that waits for the word "go"), and
+#        the progress window shows at the same place each time (a desktop that puts the frame where the
+#        client was asked moved it down and right by its frame's edges with each run).
 # Usage: popups.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -83,10 +86,35 @@ lists() {
     wait_until "Esc closes the Options window" gone "$options"
 }
 
+progress() {
+    kill "$pid"
+    wait "$pid" || true
+    ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -c:a libopus "$dir/tone.webm"
+    printf '#!/bin/sh\ncase " $* " in *" -y "*) until [ -e "%s/go" ] || [ ! -d "%s" ]; do sleep 0.05; done; rm -f "%s/go" ;; esac\nexec ffmpeg "$@"\n' \
+        "$dir" "$dir" "$dir" >"$dir/encoder"
+    chmod +x "$dir/encoder"
+    start_main_window "$exe" -FFMPEG="$dir/encoder" "$dir/tone.webm"
+    places=""
+    for run in 1 2 3; do
+        focus "$win"
+        before=$win
+        xdotool key ctrl+e
+        wait_until "Ctrl+E shows the progress window (run $run)" popup_shown
+        progress=$popup
+        place "$progress"
+        places="$places $X,$Y"
+        : >"$dir/go"
+        wait_until "the progress window closes at the end of run $run" gone "$progress"
+    done
+    set -- $places
+    [ "$1" = "$2" ] && [ "$2" = "$3" ] || fail "the progress window walked with each run:$places"
+}
+
+parts=${TW_PARTS:-menus lists progress}
 start_wm
 start_main_window "$exe"
-for part in menus lists; do
-    case " ${TW_PARTS:-menus lists} " in *" $part "*) ;; *) continue ;; esac
+for part in menus lists progress; do
+    case " $parts " in *" $part "*) ;; *) continue ;; esac
     "$part"
 done
-echo "popups under ${TW_WM:-openbox}: ${TW_PARTS:-menus lists} shown where the program puts them"
+echo "popups under ${TW_WM:-openbox}: $parts shown where the program puts them"
