@@ -77,10 +77,14 @@ TEST_F(WindowTest, PeekByKindTakesOnlyTheKindsNamed) {
         }
         return got;
     };
+    EXPECT_EQ(take(PM_QS_INPUT), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+    TwInputKey('B', TRUE, FALSE, u"b", FALSE);
+    TwInputKey('B', FALSE, FALSE, nullptr, FALSE);
     EXPECT_EQ(take(PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE), (std::vector<UINT>{WM_USER, WM_PAINT, WM_TIMER}));
     KillTimer(w, 1);
+    EXPECT_EQ(take(0), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
     PostQuitMessage(0);
-    EXPECT_EQ(take(PM_QS_INPUT), (std::vector<UINT>{WM_QUIT, WM_KEYDOWN, WM_KEYUP}));
+    EXPECT_EQ(take(PM_QS_PAINT), (std::vector<UINT>{WM_QUIT}));
 }
 
 TEST_F(WindowTest, TimersFireOnTheManualClockOncePerExpiryAndCallbacksRun) {
