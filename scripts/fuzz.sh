@@ -92,7 +92,13 @@ done
 for t in "${failed[@]}"; do
     crashes="$build/crashes/$t"
     echo "!! $t failed (exit ${status[$t]}); the report:"
-    grep -vE '^#[0-9]+[[:space:]]' "$build/fuzz-logs/$t.log" | tail -60
+    # From the sanitizer's or the fuzzer's own error line on (the faulting access's stack first), else the end.
+    report=$(grep -vE '^#[0-9]+[[:space:]]' "$build/fuzz-logs/$t.log")
+    if grep -qE '==ERROR|ERROR: libFuzzer|runtime error|ALARM' <<<"$report"; then
+        sed -n '/==ERROR\|ERROR: libFuzzer\|runtime error\|ALARM/,$p' <<<"$report" | head -60
+    else
+        tail -60 <<<"$report"
+    fi
     for input in ${found[$t]}; do
         echo "-- reproducer $crashes/$input ($(stat -c %s "$crashes/$input") bytes); replay with:"
         echo "   $build/tests/fuzz/$t $crashes/$input"

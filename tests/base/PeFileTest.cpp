@@ -360,6 +360,15 @@ TEST(VersionBlock, QueriesStayInsideTheBlock) {
         const auto* Start = static_cast<const uint8_t*>(P);
         EXPECT_LE(Start + size_t(Len) * 2, BadBuf.data() + BadBuf.size());
     }
+    // A string-table value whose node says binary (type 0, its length in bytes) still counts characters:
+    // its callers copy that many characters.
+    QByteArray Binary = Root;
+    Put16(Binary, OddAt + 2, 4);
+    Put16(Binary, OddAt + 4, 0);
+    std::vector<uint8_t> BinaryBuf(Binary.begin(), Binary.end());
+    ASSERT_TRUE(VerQueryValueW(BinaryBuf.data(), u"\\StringFileInfo\\040904b0\\Odd", &P, &Len));
+    EXPECT_EQ(Len, 2u);
+    EXPECT_LE(static_cast<const uint8_t*>(P) + size_t(Len) * 2, BinaryBuf.data() + BinaryBuf.size());
     // An unterminated key at the end of the block is not matched.
     std::vector<uint8_t> Cut(Root.begin(), Root.begin() + OddAt + 10);
     Put16(Root, 0, uint16_t(Cut.size()));

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -231,6 +232,18 @@ BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffe
     auto node = ParseNode(p, size_t(p[0] | p[1] << 8));
     if (!node) return FALSE;
     const char16_t* path = reinterpret_cast<const char16_t*>(lpSubBlock);
+    // A value of the string table is text whatever type its node claims: its length counts characters,
+    // as its callers copy it (a node marked binary would give them twice its bytes to read).
+    const char16_t* first = path;
+    while (*first == u'\\') ++first;
+    const std::u16string_view table = u"stringfileinfo";
+    bool inStringTable = true;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (!first[i] || Fold(first[i]) != table[i]) {
+            inStringTable = false;
+            break;
+        }
+    if (inStringTable && first[table.size()] != u'\\' && first[table.size()] != 0) inStringTable = false;
     while (true) {
         while (*path == u'\\') ++path;
         if (!*path) break;
@@ -254,7 +267,7 @@ BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffe
     if (node->valueBytes == 0) return FALSE;
     *lplpBuffer = const_cast<uint8_t*>(node->base + node->valueOff);
     if (puLen) {
-        size_t units = node->type == 1 ? node->valueBytes / 2 : node->valueBytes;
+        size_t units = node->type == 1 || inStringTable ? node->valueBytes / 2 : node->valueBytes;
         // A text's count includes its terminator; one cut short by its node gets none here.
         *puLen = UINT(units);
     }
