@@ -470,6 +470,9 @@ private:
     // the screen: nothing else could move it. Once for each place, should the desktop keep it there.
     // Not a place the desktop chose: a window it maximised has its frame beyond the screen's edges (and
     // a move would end the maximising), and it may tell the size before the state.
+    // The move names the client's place: a frame's place holds only where the desktop follows the
+    // window's gravity, and i3 takes any place asked of a floating window for the client's (the window
+    // it put half above the screen went down by the frame's edges alone, its title bar still above).
     bool KeepTitleBarOnScreen() {
         const QMargins frame = frameMargins();
         if (!programPlaced_ || frame.top() <= 0 || !screen() || (windowStates() & Qt::WindowMaximized)) return false;
@@ -477,7 +480,7 @@ private:
         const QRect outer = frameGeometry(), area = screen()->availableGeometry();
         if (outer.top() >= area.top() || outer == raised_) return false;
         raised_ = outer;
-        setFramePosition(QPoint(outer.left(), area.top()));
+        setPosition(QPoint(outer.left() + frame.left(), area.top() + frame.top()));
         return true;
     }
 

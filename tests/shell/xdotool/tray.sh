@@ -10,7 +10,8 @@
 #    the icon leaves the tray.
 # Under fluxbox the tray is its toolbar's, at the screen's bottom, under i3 i3bar's and under awesome its
 # top bar's (they always have one: no part 1). The window shown again is where it was (its client area:
-# i3 puts a floating window's frame where the window asked to be).
+# i3 puts a floating window's frame where the window asked to be). Under i3 also a window opened maximised,
+# which i3 does not do: its title bar on the screen, and back from the tray there.
 # Usage: tray.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -181,4 +182,27 @@ place "$icon"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 wait_until "a click on the icon brings the window back" visible
 wait_until "the icon leaves the tray with the window back" no_icon
+if [ "${TW_WM:-}" = i3 ]; then
+    # A window that opens maximised, which i3 does not do: the program places it over the screen, and i3
+    # puts its title bar above the screen. The window goes down until the title bar is on the screen,
+    # and from the tray it comes back there.
+    kill "$pid"
+    wait "$pid" || true
+    printf '[MAIN]\r\nMaximized=1\r\n' >"$dir/prog/TunewrightApp.ini"
+    start_main_window "$exe"
+    title_bar_on_screen() {
+        frame=$(xwininfo -id "$win" -tree | awk '/Parent window id/ {print $4}')
+        [ "$(xwininfo -id "$frame" | awk '/Absolute upper-left Y/ {print $NF}')" -ge 0 ]
+    }
+    wait_until "the title bar of the window opened maximised is on the screen" title_bar_on_screen
+    activate
+    place "$win"
+    was="$X,$Y"
+    xdotool key ctrl+shift+m
+    wait_until "Ctrl+Shift+M hides the maximised window to the tray" hidden_to_tray
+    place "$icon"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    wait_until "a click on the icon brings the maximised window back" visible
+    wait_until "the maximised window hidden at $was comes back there" back_where_it_was
+fi
 echo "tray: no tray, minimised and back; with a tray, the icon, its hint and menu (closed by Escape and a click elsewhere), and back by a click"
