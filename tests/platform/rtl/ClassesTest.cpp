@@ -78,6 +78,13 @@ TEST(List, IndexErrorsNameTheIndex) {
     EXPECT_EQ(MessageOf([&] { list.Insert(2, &a); }), "EListError: List index out of bounds (2)");
     EXPECT_EQ(MessageOf([&] { list.Move(0, 1); }), "EListError: List index out of bounds (1)");
     EXPECT_EQ(MessageOf([&] { list.Exchange(0, 3); }), "EListError: List index out of bounds (3)");
+    // The first index past the end, and below the start, on each side of the edits.
+    EXPECT_EQ(MessageOf([&] { list.Delete(1); }), "EListError: List index out of bounds (1)");
+    EXPECT_EQ(MessageOf([&] { list.Exchange(0, 1); }), "EListError: List index out of bounds (1)");
+    EXPECT_EQ(MessageOf([&] { list.Exchange(1, 0); }), "EListError: List index out of bounds (1)");
+    EXPECT_EQ(MessageOf([&] { list.Move(-1, 0); }), "EListError: List index out of bounds (-1)");
+    EXPECT_EQ(MessageOf([&] { list.Move(1, 0); }), "EListError: List index out of bounds (1)");
+    EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(MessageOf([&] { list.SetCapacity(0); }), "EListError: List capacity out of bounds (0)");
     EXPECT_EQ(MessageOf([&] { list.SetCount(-1); }), "EListError: List count out of bounds (-1)");
     list.Delete(0);
@@ -146,6 +153,28 @@ TEST(List, CapacityIsKeptAsSetAndGrowsWhenFull) {
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.Capacity(), 0);
+}
+
+TEST(List, ExpandGrowsOnlyAFullListAndAssignCopiesAnotherList) {
+    rtl::TList list;
+    int x = 0;
+    list.SetCapacity(4);
+    list.Add(&x);
+    EXPECT_EQ(list.Expand(), &list);
+    EXPECT_EQ(list.Capacity(), 4);
+    for (int i = 0; i < 3; ++i) list.Add(&x);
+    list.Expand();
+    EXPECT_GT(list.Capacity(), 4);
+
+    int y = 1;
+    rtl::TList copy;
+    copy.Add(&y);
+    copy.Assign(&list);
+    EXPECT_EQ(copy.Count(), 4);
+    EXPECT_EQ(copy[0], &x);
+    copy.Assign(&copy);
+    copy.Assign(nullptr);
+    EXPECT_EQ(copy.Count(), 4);
 }
 
 TEST(List, SetCountPadsWithNilAndShrinksWithoutTouchingTheCapacity) {

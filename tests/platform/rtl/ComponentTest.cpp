@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,7 +40,11 @@ protected:
     void Loaded() override {
         TComponent::Loaded();
         Journal->Log("loaded " + Name().toStdString());
+        if (FreeWhenLoaded) delete std::exchange(FreeWhenLoaded, nullptr);
     }
+
+public:
+    rtl::TComponent* FreeWhenLoaded = nullptr;
 
 private:
     bool FCallInherited;
@@ -190,6 +195,19 @@ TEST(Component, LoadingBracketCallsLoadedOnTheRootThenTheComponentsInCreationOrd
     }
     auto* later = new TProbe(&form, "Later", &journal);
     EXPECT_FALSE(later->ComponentState().Contains(rtl::csLoading));
+}
+
+// A component freed by another's Loaded is no longer told it was loaded.
+TEST(Component, AComponentFreedWhileTheLoadEndsHearsNothingMore) {
+    TJournal journal;
+    TProbe form(nullptr, "Form", &journal);
+    form.BeginLoading();
+    auto* a = new TProbe(&form, "A", &journal);
+    a->FreeWhenLoaded = new TProbe(&form, "B", &journal);
+    new TProbe(&form, "C", &journal);
+    form.EndLoading();
+    EXPECT_EQ(journal.Entries, (std::vector<std::string>{"loaded Form", "loaded A", "free B", "Form hears B go", "C hears B go",
+                                                       "A hears B go", "loaded C"}));
 }
 
 TEST(Component, DesigningPassesToOwnedComponents) {

@@ -1,8 +1,10 @@
 #include "rtl/Files.h"
+#include "rtl/DateUtils.h"
 
 #include "tests/support/TempDir.h"
 
 #include <QSet>
+#include <climits>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,6 +111,35 @@ TEST(ExpandFileName, ResolvesAgainstTheCurrentFolderAndFoldsDots) {
     EXPECT_EQ(ExpandFileName(QStringLiteral("/x/./y/../z/")), QStringLiteral("/x/z/"));
     EXPECT_EQ(ExpandFileName(QStringLiteral("/../..")), QStringLiteral("/"));
     EXPECT_EQ(ExpandFileName(QString()), QString());
+    ASSERT_TRUE(SetCurrentDir(saved));
+}
+
+// The current folder is named however deep it lies (deeper than the first buffer the system is asked
+// with), and a folder removed under the process has no name.
+TEST(GetCurrentDir, NamesADeepFolderAndNoneForAFolderRemoved) {
+    TempDir dir;
+    const QString saved = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(dir.QPath()));
+    const QString top = GetCurrentDir();
+    const std::string part(200, 'd');
+    int depth = 0;
+    for (; depth < 25; ++depth) {
+        ASSERT_EQ(::mkdir(part.c_str(), 0700), 0);
+        ASSERT_EQ(::chdir(part.c_str()), 0);
+    }
+    const QString deep = GetCurrentDir();
+    EXPECT_GT(deep.size(), PATH_MAX);
+    EXPECT_TRUE(deep.startsWith(top + u'/')) << deep.left(80).toStdString();
+    EXPECT_TRUE(deep.endsWith(QString::fromStdString("/" + part)));
+    for (; depth > 0; --depth) {
+        ASSERT_EQ(::chdir(".."), 0);
+        ASSERT_EQ(::rmdir(part.c_str()), 0);
+    }
+
+    ASSERT_EQ(::mkdir("gone", 0700), 0);
+    ASSERT_TRUE(SetCurrentDir(dir.QFile(QStringLiteral("gone"))));
+    ASSERT_EQ(::rmdir(dir.File("gone").c_str()), 0);
+    EXPECT_EQ(GetCurrentDir(), QString());
     ASSERT_TRUE(SetCurrentDir(saved));
 }
 
@@ -273,6 +304,25 @@ TEST(FileDates, RoundTripThroughFileSetDateAndFileAge) {
     EXPECT_EQ(FileAge(dir.QFile(QStringLiteral("none"))), -1);
     EXPECT_FALSE(FileAge(dir.QFile(QStringLiteral("none")), read));
     EXPECT_NE(FileSetDate(dir.QFile(QStringLiteral("none")), even), 0);
+
+    // Through an open handle alike; the "no date" value is refused either way.
+    const int fd = ::open(file.toLocal8Bit().constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(FileSetDate(fd, even - 3600), 0);
+    EXPECT_EQ(FileSetDate(fd, -1), 87);
+    ::close(fd);
+    EXPECT_EQ(FileAge(file), even - 3600);
+    EXPECT_EQ(FileSetDate(file, -1), 87);
+    EXPECT_EQ(FileAge(file), even - 3600);
+}
+
+// The earliest date a file can be given is the first day of the year 100; a day before is refused.
+TEST(FileTimes, TheFirstDateIsTakenAndTheDayBeforeRefused) {
+    TempDir dir;
+    const QString file = dir.Write(QStringLiteral("old.mp3"), "x");
+    EXPECT_NO_THROW(TFile::SetLastWriteTime(file, MinDateTime));
+    EXPECT_THROW(TFile::SetLastWriteTime(file, MinDateTime - 1), EInOutError);
+    EXPECT_THROW(TFile::SetLastWriteTime(file, MaxDateTime + 1), EInOutError);
 }
 
 TEST(FileTimes, AccessAndWriteTimesAreSetSeparately) {

@@ -173,6 +173,15 @@ TEST(StringListValues, SettingReplacesInPlaceAppendsOrDeletes) {
     EXPECT_EQ(LinesOf(list), (Lines{"A=10", "c=3"}));
     list.SetValueFromIndex(1, "30");
     EXPECT_EQ(LinesOf(list), (Lines{"A=10", "c=30"}));
+
+    rtl::TStringList byIndex;
+    Fill(byIndex, {"a=1", "b=2"});
+    byIndex.SetValueFromIndex(-1, "4"); // no entry: a value with no name
+    EXPECT_EQ(LinesOf(byIndex), (Lines{"a=1", "b=2", "=4"}));
+    byIndex.SetValueFromIndex(0, ""); // an empty value deletes the entry, the first one too
+    EXPECT_EQ(LinesOf(byIndex), (Lines{"b=2", "=4"}));
+    byIndex.SetValueFromIndex(-1, "");
+    EXPECT_EQ(LinesOf(byIndex), (Lines{"b=2", "=4"}));
     list.SetNameValueSeparator(u':');
     list.SetValues("k", "v");
     EXPECT_EQ(list.Strings(2), "k:v");
