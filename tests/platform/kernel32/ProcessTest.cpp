@@ -142,7 +142,10 @@ TEST(Processes, ExitCodeIsStillActiveUntilTheChildEnds) {
     EXPECT_EQ(p.Code(), 7u);
     EXPECT_LT(reinterpret_cast<uintptr_t>(p.Info.hProcess), uintptr_t(0x80000000));
     // A child ended by a signal: 128 + the signal, as a shell says it (the size limit's SIGXFSZ is told so).
+    // The program ignores SIGXFSZ for its own writes; a child starts with it at its default all the same.
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
     Process killed(u"/bin/sh -c \"kill -XFSZ $$\"");
+    std::signal(SIGXFSZ, oldSignal);
     ASSERT_TRUE(killed.Started);
     EXPECT_EQ(WaitForSingleObject(killed.Info.hProcess, 5000), DWORD(WAIT_OBJECT_0));
     EXPECT_EQ(killed.Code(), DWORD(128 + SIGXFSZ));
