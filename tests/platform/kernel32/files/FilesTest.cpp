@@ -1,6 +1,7 @@
 // Files, folders, searches and file times of the kernel, checked against stat and touch.
 #include "win/kernel32/fileapi.h"
 #include "win/kernel32/synchapi.h"
+#include "win/kernel32/Utf8.h"
 #include "win/kernel32/winbase.h"
 
 #include "tests/support/Peers.h"
@@ -481,3 +482,18 @@ TEST(System, CriticalSectionsNestAndExclude) {
 }
 
 } // namespace
+
+// Names travel between UTF-16 and the system's bytes: each stray byte as U+DC00 + the byte, the rest as
+// strict UTF-8. The edges: the last two-byte lead, a sequence cut by the end of the range read (never
+// finished from the bytes after it), and surrogate pairs, the lowest one included.
+TEST(Names, BytesAndSurrogatesAtTheEdgesOfTheMapping) {
+    const char bytes[] = "\xDF\xBF\xC3\xA9";
+    EXPECT_EQ(winkernel::Utf8ToUtf16(bytes, 2), u"\u07FF");
+    EXPECT_EQ(winkernel::Utf8ToUtf16(bytes + 2, 1), u"\xDCC3");
+    EXPECT_EQ(winkernel::Utf8ToUtf16(bytes + 2, 2), u"\u00E9");
+    const char16_t pair[] = u"a\xD83D\xDE00";
+    EXPECT_EQ(winkernel::Utf16ToUtf8(pair, 3), "a\xF0\x9F\x98\x80");
+    EXPECT_EQ(winkernel::Utf16ToUtf8(pair, 2), "a\xED\xA0\xBD");
+    EXPECT_EQ(winkernel::Utf16ToUtf8(std::u16string(u"\xD800\xDC00")), "\xF0\x90\x80\x80");
+    EXPECT_EQ(winkernel::Utf8ToUtf16(std::string("\xF0\x90\x80\x80")), u"\xD800\xDC00");
+}
