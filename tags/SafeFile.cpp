@@ -196,6 +196,8 @@ void WriteTailInPlace(int Handle, int64_t Start, const rtl::TBytes& Tail, const 
     fail();
 }
 
+bool SyncFile(int Handle) { return !Fails(TFileStep::Flush) && ::fsync(Handle) == 0; }
+
 void MoveTailInPlace(int Handle, int64_t From, int64_t To)
 {
     const auto fail = [] { throw rtl::EWriteError(QStringLiteral("Stream write error")); };

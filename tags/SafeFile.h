@@ -63,6 +63,9 @@ struct TFilePatch {
 // under the patches are put back and rtl::EWriteError is raised.
 void WriteTailInPlace(int Handle, int64_t Start, const rtl::TBytes& Tail, const std::vector<TFilePatch>& Patches = {});
 
+// Flushes the file behind Handle to the disk (a test may make that fail through the hook).
+bool SyncFile(int Handle);
+
 // Moves the bytes of the file behind Handle from From to its end so that they start at To, the file's
 // length following: the room a move up needs is reserved first (a full disk or a size limit raises
 // rtl::EWriteError there, errno telling why, nothing moved). Bytes before the lower of the two are kept;

@@ -273,7 +273,7 @@ int TID3v2Tag::SaveToFile(const String& FileName, bool Buffered)
             TTagEdit placed = edit;
             placed.CutEnd = edit.NewLength();
             const int r = ApplyEditToStream(placed, *file, body);
-            if (r == 0 && ::fsync(file->Handle()) != 0) return ID3V2LIBRARY_ERROR_WRITING_FILE;
+            if (r == 0 && !SyncFile(file->Handle())) return ID3V2LIBRARY_ERROR_WRITING_FILE;
             return r;
         } catch (const std::exception&) {
             return ID3V2LIBRARY_ERROR_WRITING_FILE;

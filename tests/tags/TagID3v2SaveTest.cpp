@@ -348,6 +348,10 @@ TEST(ID3v2SaveFile, TheCallersOwnFileChangesLengthWithinItself)
     });
     EXPECT_EQ(result, tags::ID3V2LIBRARY_ERROR_WRITING_FILE);
     EXPECT_EQ(error, EFBIG);
+    // Written but not flushed to the disk is not saved.
+    WriteFile(dir, QStringLiteral("own.mp3"), original);
+    TFaultGuard fault(tags::TFileStep::Flush);
+    EXPECT_EQ(tag.SaveToFile(own), tags::ID3V2LIBRARY_ERROR_WRITING_FILE);
 }
 
 // ---------------------------------------------------------------------------------------------
