@@ -152,6 +152,28 @@ TEST(ID3v2Save, FrameHeadersPerVersion)
     EXPECT_EQ(s.Size(), 0);
 }
 
+// A tag's size is written in 28 bits: a tag whose body would be larger is refused before a byte is
+// written, the largest that fits is written whole.
+TEST(ID3v2Save, ATagBodyBeyondTheSizeFieldIsRefusedUnwritten)
+{
+    class TCountingStream : public rtl::TStream {
+    public:
+        int64_t Written = 0;
+        int64_t Read(void*, int64_t) override { return 0; }
+        int64_t Write(const void*, int64_t Count) override { Written += Count; return Count; }
+        int64_t Seek(int64_t, rtl::TSeekOrigin) override { return Written; }
+    };
+    tags::TID3v2Tag tag;
+    MakeTagOfSize(tag, 100);
+    constexpr uint32_t LargestBody = 0x0FFFFFFF;
+    TCountingStream over;
+    EXPECT_EQ(tag.SaveTagToStream(over, LargestBody - 100 + 11), tags::ID3V2LIBRARY_ERROR);
+    EXPECT_EQ(over.Written, 0);
+    TCountingStream largest;
+    EXPECT_EQ(tag.SaveTagToStream(largest, LargestBody - 100 + 10), 0);
+    EXPECT_EQ(largest.Written, int64_t(LargestBody) + 10);
+}
+
 TEST(ID3v2Save, ALoadedTagSavesBackToItsOwnBytes)
 {
     const Bytes original = Tag(4, 0, Cat({Frame4("TIT2", S("\x03Title")), Frame4("TPE1", S(std::string("\x00" "Artist", 7)), 0x40, 0),
