@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -275,6 +276,53 @@ TEST_F(EntryOrder, AStopSignalClosesTheWindowAsExitDoes) {
     EXPECT_TRUE(closedInLoop) << "the window did not close";
     EXPECT_TRUE(QFile::exists(settings));
     EXPECT_NE(err.find("Tunewright: stopping (SIGHUP)."), std::string::npos) << err;
+}
+
+} // namespace
+
+namespace {
+
+// A stop signal while a window's run is under way stops the run as Abort does, and the window closes
+// once the run has ended; one handled while the windows are still being made waits for them.
+TEST_F(EntryOrder, AStopSignalDuringAWindowsRunClosesItOnceTheRunEnds) {
+    const QString input = Dir.Write(QStringLiteral("abort.webm"), QByteArray(1000, 'm'));
+    struct TRestore {
+        engine::TFileAnalysis Saved = engine::AppParams.FileAnalysis;
+        ~TRestore() { engine::AppParams.FileAnalysis = Saved; }
+    } restore;
+    bool raised = false, closedInLoop = false;
+    Step_ = [](const std::string& Step) {
+        // As if a stop were handled before the other windows exist: nothing is stopped or closed yet.
+        if (Step == "window options") StopForSignal(SIGTERM);
+        // The stand-in encoder reads this input as "wait for the quit key": no analysis runs it.
+        if (Step == "window output folders") engine::AppParams.FileAnalysis = engine::faNone;
+    };
+    QTimer watch;
+    watch.callOnTimeout([&raised] {
+        if (raised || !FormMain || !FormMain->CurrentRun) return;
+        raised = true;
+        ::raise(SIGTERM);
+    });
+    Loop = [&] {
+        InstallStopSignals(StopForSignal);
+        watch.start(5);
+        FormMain->actConvert->Execute();
+        QElapsedTimer clock;
+        clock.start();
+        while (FormMain && FormMain->Visible() && clock.elapsed() < 30000) {
+            vcl::Application->ProcessMessages();
+            QThread::msleep(5);
+        }
+        closedInLoop = FormMain && !FormMain->Visible();
+    };
+    testing::internal::CaptureStderr();
+    const int status = Run({input}, true);
+    const std::string err = testing::internal::GetCapturedStderr();
+    RemoveStopSignals();
+    ASSERT_TRUE(raised) << "no run was under way\n" << err;
+    EXPECT_EQ(status, 128 + SIGTERM) << err;
+    EXPECT_TRUE(closedInLoop) << "the window stayed open after the stopped run\n" << err;
+    EXPECT_EQ(QString::fromStdString(err).count(QStringLiteral("Tunewright: stopping (SIGTERM).")), 1) << err;
 }
 
 } // namespace
