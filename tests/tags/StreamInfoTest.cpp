@@ -353,6 +353,7 @@ TEST(WavPackInfo, TheFrontReadsAWvFileOnlyWhenAsked)
     ASSERT_EQ(front.LoadFromFile(wv), 0);
     ASSERT_NE(front.SourceAudioAttributes->WAVPackAttributes, nullptr);
     EXPECT_EQ(front.SourceAudioAttributes->SamplesPerSec(), 44100u);
+    EXPECT_EQ(front.SourceAudioAttributes->GetBitsPerSample(), 16u);
 }
 
 TEST(StreamInfoPeer, WavPackAndMpcencFilesAgreeWithFfprobe)
