@@ -65,6 +65,19 @@ double_click_title() {
     place "$win"
     xdotool mousemove $((X + WIDTH / 2)) $((Y - $(title_height) / 2)) click --repeat 2 --delay 40 1
 }
+# A double click on the title bar, again until the window manager has acted on it (the check given
+# says so): xfwm4, busy, takes a double click now and then for two single clicks (seen in 1 of 6 runs
+# under load, the window managed, active and with the keyboard; the same double click again acted),
+# and the faster the clicks come the more often it does. One it takes acts well within five seconds.
+double_click_until() {
+    double_click_title
+    looks=100 # a twentieth of a second apart
+    until "$@"; do
+        looks=$((looks - 1))
+        [ "$looks" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
 active_with_keyboard() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
 }
@@ -132,24 +145,21 @@ tray_trip() {
     start_main_window "$prog"
     wait_until "the window manager frames the window" framed
     wait_until "the window is at its saved place" normal_at 150 120 900 640
-    double_click_title
-    wait_until "a double click on the title bar maximises the window" maximised
-    double_click_title
-    wait_until "a double click on the title bar restores the window to its normal place" normal_at 150 120 900 640
+    wait_until "a double click on the title bar maximises the window" double_click_until maximised
+    wait_until "a double click on the title bar restores the window to its normal place" double_click_until normal_at 150 120 900 640
     activate
     xdotool key ctrl+shift+m
     wait_until "Ctrl+Shift+M hides the window and the tray shows the icon" hidden_to_tray
     wait_until "a click on the icon brings the window back" click_icon_until_shown
     wait_until "the window comes back as it was left: normal, at its place" normal_at 150 120 900 640
-    double_click_title
-    wait_until "a double click on the title bar maximises the window again" maximised
+    wait_until "a double click on the title bar maximises the window again" double_click_until maximised
     activate
     xdotool key ctrl+shift+m
     wait_until "Ctrl+Shift+M hides the maximised window" hidden_to_tray
     wait_until "a click on the icon brings the maximised window back" click_icon_until_shown
     wait_until "the window comes back as it was left: maximised" maximised
-    double_click_title
-    wait_until "a double click on the title bar of the window back from the tray restores it to its normal place" normal_at 150 120 900 640
+    wait_until "a double click on the title bar of the window back from the tray restores it to its normal place" \
+        double_click_until normal_at 150 120 900 640
     close_main_window
     saved Maximized=0 || fail "the window closed normal was saved $(tr -d '\r' <"$ini" | grep '^Maximized=')"
     saved Left=150 && saved Top=120 && saved Width=900 && saved Height=640 ||
