@@ -41,8 +41,40 @@ if [ -z "$number" ]; then
     cat "$dir/log" >&2
     exit 1
 fi
-DISPLAY=":$number" "$@"
+# TW_X_DEADLINE (seconds) is a watchdog below the test's own time-out: a command still running then has
+# what each of its processes waits in printed, with the windows on the screen, and is stopped (SIGTERM).
+# Killed by the time-out instead, a suite that hung said nothing of where.
+processes() {
+    for child in $(pgrep -P "$1"); do
+        ps -o pid=,stat=,etime=,wchan:24=,args= -p "$child" | cut -c1-200
+        processes "$child"
+    done
+}
+DISPLAY=":$number" "$@" <&0 &
+command=$!
+watchdog=""
+if [ "${TW_X_DEADLINE:-0}" -gt 0 ]; then
+    {
+        sleep "$TW_X_DEADLINE" &
+        wait $!
+        kill -0 "$command" 2>/dev/null || exit 0
+        echo "xvfb-run.sh: the command still runs after $TW_X_DEADLINE s; its processes (pid, state, time, waiting in):"
+        ps -o pid=,stat=,etime=,wchan:24=,args= -p "$command" | cut -c1-200
+        processes "$command"
+        echo "the windows on the screen:"
+        DISPLAY=":$number" timeout 10 xwininfo -root -tree 2>&1 | grep -E '^ +0x[0-9a-f]+ "' | head -30
+        pkill -TERM -P "$command"
+        kill -TERM "$command"
+    } >&2 &
+    watchdog=$!
+fi
+wait "$command"
 status=$?
+if [ -n "$watchdog" ]; then
+    pkill -P "$watchdog" 2>/dev/null
+    kill "$watchdog" 2>/dev/null
+    wait "$watchdog" 2>/dev/null
+fi
 # A failed command says what became of its server: a server gone or complaining is the cause to look at.
 if [ "$status" -ne 0 ]; then
     if kill -0 "$server" 2>/dev/null; then state="still running"; else state="gone"; fi
