@@ -42,7 +42,7 @@ if [ "${TW_WM:-openbox}" = fluxbox ]; then
     }
 elif tray_strip >/dev/null; then
     strip_place() {
-        place "$(tray_strip)"
+        place "$(tray_strip)" || return 1
         sx=$X sy=$Y sw=$WIDTH sh=$HEIGHT
     }
 else
@@ -71,7 +71,7 @@ start_main_window "$exe"
 icon=""
 has_icon() {
     icon=""
-    strip_place
+    strip_place || return 1
     for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
         place "$w"
         [ "$X" -ge "$sx" ] && [ "$Y" -ge "$sy" ] && [ $((X + WIDTH)) -le $((sx + sw)) ] && [ $((Y + HEIGHT)) -le $((sy + sh)) ] && icon=$w
@@ -192,7 +192,7 @@ if [ "${TW_WM:-}" = i3 ]; then
     start_main_window "$exe"
     title_bar_on_screen() {
         frame=$(xwininfo -id "$win" -tree | awk '/Parent window id/ {print $4}')
-        [ "$(xwininfo -id "$frame" | awk '/Absolute upper-left Y/ {print $NF}')" -ge 0 ]
+        [ -n "$frame" ] && [ "$(xwininfo -id "$frame" | awk '/Absolute upper-left Y/ {print $NF}')" -ge 0 ]
     }
     wait_until "the title bar of the window opened maximised is on the screen" title_bar_on_screen
     activate

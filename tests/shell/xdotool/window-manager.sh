@@ -197,6 +197,9 @@ popup_of_type() {
 # place W sets X, Y, WIDTH and HEIGHT to W's client area on the screen (xdotool's getwindowgeometry
 # counts the frame's offset twice for a window the window manager has reparented).
 place() {
+    # Never xwininfo without a window: it would wait for a click to choose one (a lookup that found
+    # nothing, as awesome's bar not listed for a moment, hung the tray suite so).
+    [ -n "$1" ] || return 1
     eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $NF} /Absolute upper-left Y/ {print "Y=" $NF}
                                      /^ +Width:/ {print "WIDTH=" $NF} /^ +Height:/ {print "HEIGHT=" $NF}')"
 }
