@@ -91,6 +91,16 @@ protected:
         return RunEntry(Display, hooks);
     }
 
+    // The message loop's work until the main window has closed (30 s at most); whether it closed.
+    static bool PumpUntilTheWindowCloses() {
+        QElapsedTimer clock;
+        clock.start();
+        while (FormMain && FormMain->Visible() && clock.elapsed() < 30000) {
+            vcl::Application->ProcessMessages();
+            QThread::msleep(5);
+        }
+        return FormMain && !FormMain->Visible();
+    }
     std::function<void(const std::string&)> Step_;
     std::function<void()> Loop;
     TempDir Program, Dir;
@@ -257,13 +267,7 @@ TEST_F(EntryOrder, AStopSignalClosesTheWindowAsExitDoes) {
     Loop = [&closedInLoop] {
         InstallStopSignals(StopForSignal); // as the program does once the application object exists
         ::raise(SIGHUP);
-        QElapsedTimer clock;
-        clock.start();
-        while (FormMain && FormMain->Visible() && clock.elapsed() < 30000) {
-            vcl::Application->ProcessMessages();
-            QThread::msleep(5);
-        }
-        closedInLoop = FormMain && !FormMain->Visible();
+        closedInLoop = PumpUntilTheWindowCloses();
     };
     testing::internal::CaptureStderr();
     const int status = Run({}, true);
@@ -307,13 +311,7 @@ TEST_F(EntryOrder, AStopSignalDuringAWindowsRunClosesItOnceTheRunEnds) {
         InstallStopSignals(StopForSignal);
         watch.start(5);
         FormMain->actConvert->Execute();
-        QElapsedTimer clock;
-        clock.start();
-        while (FormMain && FormMain->Visible() && clock.elapsed() < 30000) {
-            vcl::Application->ProcessMessages();
-            QThread::msleep(5);
-        }
-        closedInLoop = FormMain && !FormMain->Visible();
+        closedInLoop = PumpUntilTheWindowCloses();
     };
     testing::internal::CaptureStderr();
     const int status = Run({input}, true);
