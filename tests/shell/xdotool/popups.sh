@@ -70,7 +70,7 @@ lists() {
     xdotool key F12
     options=$(other_window)
     [ -n "$options" ] || fail "F12 opened no window"
-    place "$options"
+    wait_until "the Options window is where the program put it" settled "$options"
     ox=$X oy=$Y
     before="$win $options"
     xdotool mousemove $((ox + 328)) $((oy + 42)) click 1
@@ -101,7 +101,7 @@ progress() {
         xdotool key ctrl+e
         wait_until "Ctrl+E shows the progress window (run $run)" popup_shown
         progress=$popup
-        place "$progress"
+        wait_until "the progress window is where the program put it (run $run)" settled "$progress"
         places="$places $X,$Y"
         : >"$dir/go"
         wait_until "the progress window closes at the end of run $run" gone "$progress"

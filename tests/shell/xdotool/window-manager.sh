@@ -203,6 +203,16 @@ place() {
     eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $NF} /Absolute upper-left Y/ {print "Y=" $NF}
                                      /^ +Width:/ {print "WIDTH=" $NF} /^ +Height:/ {print "HEIGHT=" $NF}')"
 }
+# settled WINDOW: the window is where the program asked for it (WM_NORMAL_HINTS' location, the client's
+# place: its gravity is static), or the program asked for no place. A desktop that put the frame there
+# instead (i3) is asked once more, and the window moves again after it showed: a click aimed at the first
+# place lands beside what it was aimed at.
+# Sets the place as place does.
+settled() {
+    place "$1" || return 1
+    asked=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null | sed -nE 's/.*specified location: (-?[0-9]+), (-?[0-9]+).*/\1 \2/p' | head -1)
+    [ -z "$asked" ] || [ "$X $Y" = "$asked" ]
+}
 # click_first_item MENU X Y WIDTH clicks the first item of the program's popup menu MENU (at X, Y, WIDTH
 # wide) once the pointer on it lights it: the menu takes the pointer then (a motion or click that came
 # before it did is lost, so each look moves the pointer by a pixel). light_first_item only lights it;
