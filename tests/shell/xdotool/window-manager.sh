@@ -203,15 +203,28 @@ place() {
     eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $NF} /Absolute upper-left Y/ {print "Y=" $NF}
                                      /^ +Width:/ {print "WIDTH=" $NF} /^ +Height:/ {print "HEIGHT=" $NF}')"
 }
-# settled WINDOW: the window is where the program asked for it (WM_NORMAL_HINTS' location, the client's
-# place: its gravity is static), or the program asked for no place. A desktop that put the frame there
-# instead (i3) is asked once more, and the window moves again after it showed: a click aimed at the first
-# place lands beside what it was aimed at.
-# Sets the place as place does.
+# frame_of WINDOW prints the window's outermost ancestor below the root: the desktop's frame, or the
+# window itself when nothing frames it.
+frame_of() {
+    f=$1
+    while :; do
+        parent=$(xwininfo -children -id "$f" 2>/dev/null | grep 'Parent window id:') || return 1
+        case $parent in *"(the root window)"*) echo "$f" && return 0 ;; esac
+        f=$(echo "$parent" | awk '{print $4}')
+    done
+}
+# settled WINDOW: the window is not where the program moves it once more, its frame at the place the
+# program asked for the client (WM_NORMAL_HINTS' location: its gravity is static) and the client
+# elsewhere. A desktop that put the frame there (i3) is asked again, and the window moves after it
+# showed: a click aimed at the first place lands beside what it was aimed at. A place the desktop chose
+# itself (awesome's, off what the window overlaps) is the desktop's to keep. The frame is read before
+# the client: a move between the two then shows as the client's. Sets the client's place as place does.
 settled() {
+    frame=$(frame_of "$1") && place "$frame" || return 1
+    at="$X $Y"
     place "$1" || return 1
     asked=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null | sed -nE 's/.*specified location: (-?[0-9]+), (-?[0-9]+).*/\1 \2/p' | head -1)
-    [ -z "$asked" ] || [ "$X $Y" = "$asked" ]
+    [ -z "$asked" ] || [ "$X $Y" = "$asked" ] || [ "$at" != "$asked" ]
 }
 # click_first_item MENU X Y WIDTH clicks the first item of the program's popup menu MENU (at X, Y, WIDTH
 # wide) once the pointer on it lights it: the menu takes the pointer then (a motion or click that came
