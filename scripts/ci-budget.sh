@@ -9,6 +9,9 @@
 # printed at the end.
 # TW_BUDGET_LOAD=1 is the busy mode: a laptop in use. A competing load (stress-ng, one worker a core)
 # runs on the same cores for the whole run and is stopped when it ends, fails or is interrupted.
+# Start a busy measure from a session of its own (setsid), with nothing else of that session running:
+# the scheduler weighs a session's processes together across all cores, and a second measure started
+# from the same shell left the run about a quarter of each core against the load's three quarters.
 # A suite that scripts/test.sh had to run twice is a finding: the run then fails (exit 3 when .ci/run
 # itself passed), naming the suites.
 set -euo pipefail
