@@ -203,9 +203,9 @@ place() {
     eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $NF} /Absolute upper-left Y/ {print "Y=" $NF}
                                      /^ +Width:/ {print "WIDTH=" $NF} /^ +Height:/ {print "HEIGHT=" $NF}')"
 }
-# frame_of WINDOW prints the window's outermost ancestor below the root: the desktop's frame, or the
+# outermost WINDOW prints the window's outermost ancestor below the root: the desktop's frame, or the
 # window itself when nothing frames it.
-frame_of() {
+outermost() {
     f=$1
     while :; do
         parent=$(xwininfo -children -id "$f" 2>/dev/null | grep 'Parent window id:') || return 1
@@ -220,7 +220,7 @@ frame_of() {
 # itself (awesome's, off what the window overlaps) is the desktop's to keep. The frame is read before
 # the client: a move between the two then shows as the client's. Sets the client's place as place does.
 settled() {
-    frame=$(frame_of "$1") && place "$frame" || return 1
+    frame=$(outermost "$1") && place "$frame" || return 1
     at="$X $Y"
     place "$1" || return 1
     asked=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null | sed -nE 's/.*specified location: (-?[0-9]+), (-?[0-9]+).*/\1 \2/p' | head -1)
