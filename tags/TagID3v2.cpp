@@ -585,7 +585,12 @@ bool TID3v2Tag::ReadFrame(rtl::TStream& Stream)
     ReadZeroFilled(Stream, id.data(), MajorVersion == 2 ? 3 : 4);
     if (!ValidFrameIDv22(id)) return false;
     const int index = AddFrame(id);
-    ReadFrameBody(Stream, index);
+    if (!ReadFrameBody(Stream, index)) {
+        // Cut by the end of the data (a cut download, a chunk cut short): a fragment is no frame, and
+        // nothing follows it.
+        DeleteFrame(index);
+        return false;
+    }
     // Some writers put a three-letter ID of the old version behind a zero ("TP1\0"): read as its upgrade,
     // and one of no upgrade is kept as it came.
     if (MajorVersion != 2 && id[3] == 0 && !FrameIDMatchesText(id, "PIC") && !ConvertV22FrameID(index))
@@ -615,9 +620,50 @@ void SkipFrameData(rtl::TStream& Stream, uint32_t Count)
     Stream.Seek(std::min<int64_t>(Count, BytesLeft(Stream)), rtl::soCurrent);
 }
 
+// Whether a frame that ends at At ends where a frame should: at the next frame's header (its ID one the
+// reader takes, its size, read either way, within the tag that ends at TagEnd), in the padding (zeros
+// up to End, where the tag or the data ends) or at End itself.
+bool EndsAtFrameBoundary(rtl::TStream& Stream, int64_t At, int64_t End, int64_t TagEnd)
+{
+    if (At >= End) return At == End;
+    const int64_t keep = Stream.Position();
+    Stream.SetPosition(At);
+    uint8_t b[4096];
+    int64_t n = std::min<int64_t>(End - At, sizeof b);
+    ReadZeroFilled(Stream, b, int(n));
+    const TFrameID id{b[0], b[1], b[2], b[3]};
+    bool boundary = n >= 10 && ValidFrameIDv22(id) && std::min(DecodeSynchsafe(b + 4), BE32(b + 4)) <= uint64_t(TagEnd - At - 10);
+    if (!boundary) {
+        for (int64_t left = End - At;;) {
+            boundary = std::all_of(b, b + n, [](uint8_t x) { return x == 0; });
+            left -= n;
+            if (!boundary || left <= 0) break;
+            n = std::min<int64_t>(left, sizeof b);
+            ReadZeroFilled(Stream, b, int(n));
+        }
+    }
+    Stream.SetPosition(keep);
+    return boundary;
+}
+
 } // namespace
 
-void TID3v2Tag::ReadFrameBody(rtl::TStream& Stream, int FrameIndex)
+// Some writers put plain big-endian sizes into ID3v2.4 frames. Where the synchsafe reading does not end
+// at a frame boundary and the plain one does, the plain one is the size.
+uint32_t TID3v2Tag::ReadFrameSize4(rtl::TStream& Stream, const uint8_t* SizeBytes)
+{
+    const uint32_t synchsafe = DecodeSynchsafe(SizeBytes);
+    const uint32_t plain = BE32(SizeBytes);
+    if (plain == synchsafe) return synchsafe;
+    const int64_t data = Stream.Position();
+    const int64_t tagEnd = FPosition + int64_t(Size);
+    const int64_t end = std::min<int64_t>(tagEnd, Stream.Size());
+    if (EndsAtFrameBoundary(Stream, data + synchsafe, end, tagEnd) || !EndsAtFrameBoundary(Stream, data + plain, end, tagEnd))
+        return synchsafe;
+    return plain;
+}
+
+bool TID3v2Tag::ReadFrameBody(rtl::TStream& Stream, int FrameIndex)
 {
     TID3v2Frame& f = *Frames[FrameIndex];
     try {
@@ -627,23 +673,26 @@ void TID3v2Tag::ReadFrameBody(rtl::TStream& Stream, int FrameIndex)
             f.Size = BE24(b);
             if (f.Size > Size) {
                 FError = true;
+            } else if (f.Size > BytesLeft(Stream)) {
+                return false;
             } else if (f.Size > 0) {
                 f.Unsynchronised = Unsynchronised;
                 if (FrameIDMatchesText(f.ID, "PIC") && !ParseCoverArts) SkipFrameData(Stream, f.Size);
                 else CopyFrameData(Stream, f.Stream, f.Size);
             }
             ConvertV22FrameID(FrameIndex);
-            return;
+            return true;
         }
         uint8_t b[6];
         ReadZeroFilled(Stream, b, 6);
-        f.Size = MajorVersion == 3 ? BE32(b) : DecodeSynchsafe(b);
+        f.Size = MajorVersion == 3 ? BE32(b) : ReadFrameSize4(Stream, b);
         f.Flags = BE16(b + 4);
         if (f.Size > Size) {
             FError = true;
-            return;
+            return true;
         }
-        if (f.Size == 0) return;
+        if (f.Size > BytesLeft(Stream)) return false;
+        if (f.Size == 0) return true;
         f.Unsynchronised = Unsynchronised;
         uint32_t additions;
         if (MajorVersion == 3) {
@@ -657,7 +706,7 @@ void TID3v2Tag::ReadFrameBody(rtl::TStream& Stream, int FrameIndex)
             // the flags announce more than the frame holds: keep the flags, drop the bytes
             SkipFrameData(Stream, f.Size);
             f.Size = 0;
-            return;
+            return true;
         }
         uint8_t a[4];
         if (MajorVersion == 3) {
@@ -682,6 +731,7 @@ void TID3v2Tag::ReadFrameBody(rtl::TStream& Stream, int FrameIndex)
     } catch (const std::exception&) {
         // the frame keeps what it got; the next frame header decides whether reading goes on
     }
+    return true;
 }
 
 namespace {

@@ -277,7 +277,8 @@ private:
     bool ReadExtendedHeader(rtl::TStream& Stream);
     bool RemoveExtendedHeaderUnsynchronisation();
     bool ReadFrame(rtl::TStream& Stream);
-    void ReadFrameBody(rtl::TStream& Stream, int FrameIndex);
+    bool ReadFrameBody(rtl::TStream& Stream, int FrameIndex);   // false: the data ended inside the frame
+    uint32_t ReadFrameSize4(rtl::TStream& Stream, const uint8_t* SizeBytes);
     bool ConvertV22FrameID(int FrameIndex);
     bool ConvertPICToAPIC(int FrameIndex);
     bool FindMPEGFrameSync(rtl::TStream& Stream);

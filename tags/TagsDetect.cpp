@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
@@ -120,6 +121,27 @@ int64_t ContentStart(rtl::TStream& Stream)
     return ReadAt(Stream, 0, b, 10) && Is(b, "ID3", 3) ? 10 + int64_t(DecodeSynchsafe(b + 6)) : 0;
 }
 
+// Containers of other kinds than ours whose samples or packets may hold two bytes that read as an MPEG
+// frame sync: tracker modules (Impulse, FastTracker, Scream Tracker, ProTracker and its kin, MultiTracker,
+// OctaMED, Oktalyzer), MIDI, Sun audio, Core Audio, Wave64, IFF forms of other types, Matroska, ASF, FLV.
+bool IsForeignContainer(rtl::TStream& Stream, int64_t Start)
+{
+    struct TSignature { int64_t Offset; const char* Bytes; size_t Length; };
+    static constexpr TSignature Signatures[] = {
+        {0, "IMPM", 4}, {0, "Extended Module: ", 17}, {44, "SCRM", 4}, {1080, "M.K.", 4}, {1080, "M!K!", 4},
+        {1080, "M&K!", 4}, {1080, "FLT4", 4}, {1080, "FLT8", 4}, {1080, "4CHN", 4}, {1080, "6CHN", 4},
+        {1080, "8CHN", 4}, {1080, "CD81", 4}, {1080, "OKTA", 4}, {1080, "OCTA", 4}, {0, "MTM\x10", 4},
+        {0, "MMD0", 4}, {0, "MMD1", 4}, {0, "MMD2", 4}, {0, "MMD3", 4}, {0, "OKTASONG", 8}, {0, "MThd", 4},
+        {0, ".snd", 4}, {0, "caff", 4}, {0, "riff\x2E\x91\xCF\x11", 8}, {0, "FORM", 4}, {0, "\x1A\x45\xDF\xA3", 4},
+        {0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8}, {0, "FLV\x01", 4},
+    };
+    uint8_t b[17];
+    for (const TSignature& sig : Signatures)
+        if (ReadAt(Stream, Start + sig.Offset, b, int(sig.Length)) && Is(b, sig.Bytes, sig.Length)) return true;
+    // ProTracker's kin with more channels: "10CH" to "32CH"
+    return ReadAt(Stream, Start + 1080, b, 4) && std::isdigit(b[0]) && std::isdigit(b[1]) && Is(b + 2, "CH", 2);
+}
+
 int SniffWithoutGuard(rtl::TStream& Stream)
 {
     uint8_t b[10];
@@ -163,6 +185,8 @@ int SniffWithoutGuard(rtl::TStream& Stream)
         wavPack.LoadFromStream(Stream, 0);
         if (wavPack.FValid) return 17;
     }
+
+    if (IsForeignContainer(Stream, s)) return 0;
 
     // A frame sync within about a kilobyte; the byte after an FF is consumed with its attempt.
     Stream.SetPosition(s);

@@ -606,6 +606,15 @@ bool SameUserText(TID3v2Tag& Tag, int Index, const QStringList& Values)
     return read == Values;
 }
 
+// Whether the file's ID3v2 tag holds a frame with data.
+bool HoldsID3v2Frames(const String& FileName)
+{
+    TID3v2Tag held;
+    held.ParseAudioAttributes = false;
+    if (held.LoadFromFile(FileName) != ID3V2LIBRARY_SUCCESS) return false;
+    return std::any_of(held.Frames.begin(), held.Frames.end(), [](const auto& Frame) { return Frame->Size > 0; });
+}
+
 // The popularimeters' ratings, in the tag's order, as the front reads them.
 std::vector<std::pair<TID3v2Frame*, String>> Popularimeters(TID3v2Tag& Tag)
 {
@@ -697,11 +706,14 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
         return isUserText(Entry) && !TagNameToID3v2Frame(name).isEmpty() ? u"TXXX:"_s + name : name;
     };
     QHash<String, QStringList> values;
+    // Every value of each user text, repeats too: a frame that holds them as they are stays as it is.
+    QHash<String, QStringList> userTextValues;
     {
         QSet<String> seen;   // name and upper-cased value
         for (const auto& entry : Tags) {
             const String key = valuesKey(*entry);
             if (InsertNew(seen, key + QChar(0) + rtl::UpperCase(entry->Value))) values[key] << entry->Value;
+            if (isUserText(*entry)) userTextValues[key] << entry->Value;
         }
     }
     auto fill = [&](const TTag& Entry) {
@@ -739,7 +751,7 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
         }
         for (auto it = lastUserText.cbegin(); it != lastUserText.cend(); ++it) {
             const int frame = userTextFrame.value(it.key(), -1);
-            if (frame >= 0 && SameUserText(tag, frame, values.value(valuesKey(*Tags[size_t(it.value())]))))
+            if (frame >= 0 && SameUserText(tag, frame, userTextValues.value(valuesKey(*Tags[size_t(it.value())]))))
                 unchangedUserTexts.insert(it.key());
         }
         std::vector<std::unique_ptr<TID3v2Frame>> kept;
@@ -879,7 +891,10 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
     if (tag.CalculateTotalFramesSize() == 0) {
         // A tag holds at least one frame, so the writer refuses one left with nothing: the tag is taken
         // out instead, or the last field cleared would stay in the file. A file without one stays as it is
-        // (nothing to remove: the code of an empty tag).
+        // (nothing to remove: the code of an empty tag), and so does one whose tag holds no frame (a
+        // header cut off from its tag, a tag of another version): what the save could not read is no
+        // field it clears, and the bytes the header claims may be the audio.
+        if (!HoldsID3v2Frames(AFileName)) return ID3V2LIBRARY_ERROR_EMPTY_TAG;
         return StripID3v2FromFile(AFileName);
     }
     tag.RewriteInPlace = RewriteInPlace;

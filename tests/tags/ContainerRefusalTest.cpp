@@ -70,6 +70,10 @@ TEST(TagsWaveForm, OnlyAWaveFormIsOne)
 TEST(TagsSaveAutomatic, AContainerOfNoTagFormatIsRefusedAndLeftAsItIs)
 {
     testing_support::TempDir dir;
+    // MPEG audio frames, as a module's sample or a Sun file's sound may hold them
+    Bytes frames = B({0xFF, 0xFB, 0x90, 0x64});
+    frames.resize(417, 0x11);
+    frames = Cat({frames, frames, frames});
     const Bytes w64 = Cat({S("riff"), B({0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00}), Bytes(200, 0x21)});
     struct TCase {
         const char* Name;
@@ -78,7 +82,7 @@ TEST(TagsSaveAutomatic, AContainerOfNoTagFormatIsRefusedAndLeftAsItIs)
     const TCase refused[] = {
         {"a.w64", w64}, {"b.au", Cat({S(".snd"), Bytes(200, 0x21)})}, {"c.avi", Riff("AVI ", ChunkLE("LIST", Bytes(40, 0x21)))},
         {"d.bin", Bytes(300, 0)}, {"e.dts", Bytes(300, 0)}, {"f.mkv", Cat({B({0x1A, 0x45, 0xDF, 0xA3}), Bytes(200, 0x21)})},
-        {"g", Bytes(300, 0)}};
+        {"g", Bytes(300, 0)}, {"k.it", Cat({S("IMPM"), Bytes(188, 0x21), frames})}, {"l.au", Cat({S(".snd"), Bytes(20, 0x21), frames})}};
     tags::TTags source;
     source.SetTag(u"TITLE"_s, u"T"_s);
     for (const TCase& c : refused) {

@@ -112,14 +112,54 @@ TEST(ID3v2Load, AFrameLargerThanItsTagStopsReadingButKeepsTheFrame)
     }
 }
 
-TEST(ID3v2Load, AFrameCutByTheEndOfTheFileKeepsWhatIsThere)
+// A fragment is no frame: a frame cut by the end of the file is dropped (the frames before it stay), in
+// each version and in a tag unsynchronised as a whole.
+TEST(ID3v2Load, AFrameCutByTheEndOfTheFileIsDropped)
 {
-    tags::TID3v2Tag tag;
-    Bytes file = Tag(3, 0, Frame3("TIT2", Bytes(50, 'x')));
-    file.resize(file.size() - 20);
-    ASSERT_EQ(Load(tag, file), 0);
-    ASSERT_EQ(tag.FrameCount(), 1);
-    EXPECT_EQ(Data(tag, 0).size(), 30u);
+    const Bytes tags[] = {Tag(2, 0, Cat({Frame2("TP1", TextA), Frame2("TT2", Bytes(50, 'x'))})),
+                          Tag(3, 0, Cat({Frame3("TPE1", TextA), Frame3("TIT2", Bytes(50, 'x'))})),
+                          Tag(3, 0x80, Cat({Frame3("TPE1", TextA), Frame3("TIT2", Bytes(50, 'x'))})),
+                          Tag(4, 0, Cat({Frame4("TPE1", TextA), Frame4("TIT2", Bytes(50, 'x'))}))};
+    for (const Bytes& whole : tags) {
+        for (size_t cut : {1, 20, 49}) {
+            tags::TID3v2Tag tag;
+            ASSERT_EQ(Load(tag, Bytes(whole.begin(), whole.end() - ptrdiff_t(cut))), 0);
+            ASSERT_EQ(tag.FrameCount(), 1) << int(whole[3]) << " cut by " << cut;
+            EXPECT_EQ(Data(tag, 0), TextA);
+        }
+        tags::TID3v2Tag tag;
+        ASSERT_EQ(Load(tag, whole), 0);
+        EXPECT_EQ(tag.FrameCount(), 2);
+    }
+}
+
+// Some writers put plain integers for the sizes of ID3v2.4 frames. The synchsafe reading stands where it
+// ends at the next frame, in the padding or at the tag's end; else the plain one, where that does.
+TEST(ID3v2Load, PlainFrameSizesOfVersion4AreTakenWhereOnlyTheyEndAtAFrame)
+{
+    auto plain = [](const std::string& Id, size_t Size) { return Cat({S(Id), BE32(uint32_t(Size)), B({0, 0}), Bytes(Size, 'c')}); };
+    struct TCase {
+        const char* Name;
+        Bytes Body;
+        int Padding;
+        std::vector<size_t> Sizes;   // of the frames read
+    };
+    const TCase cases[] = {
+        {"before a frame", Cat({Frame4("TIT2", TextA), plain("COMM", 295), Frame4("TALB", TextA)}), 0, {2, 295, 2}},
+        {"before the padding", Cat({Frame4("TIT2", TextA), plain("COMM", 300)}), 40, {2, 300}},
+        {"at the tag's end", plain("COMM", 300), 0, {300}},
+        {"a size byte with its top bit", Cat({plain("COMM", 255), Frame4("TALB", TextA)}), 0, {255, 2}},
+        {"a synchsafe size, both readings in the padding", Frame4("COMM", Bytes(300, 'c')), 400, {300}},
+        {"a synchsafe size before a frame", Cat({Frame4("COMM", Bytes(300, 'c')), Frame4("TALB", TextA)}), 300, {300, 2}},
+        {"neither reading at a frame", Cat({plain("COMM", 300), Bytes(30, 'x')}), 0, {172}},
+    };
+    for (const TCase& c : cases) {
+        tags::TID3v2Tag tag;
+        ASSERT_EQ(Load(tag, Tag(4, 0, c.Body, c.Padding)), 0) << c.Name;
+        std::vector<size_t> sizes;
+        for (int i = 0; i < tag.FrameCount(); ++i) sizes.push_back(Data(tag, i).size());
+        EXPECT_EQ(sizes, c.Sizes) << c.Name;
+    }
 }
 
 TEST(ID3v2Load, EveryPrefixOfATagLoadsSafely)

@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace tagtest;
@@ -116,6 +118,25 @@ ff("-metadata", "title=T", p("id3-short.wav")); id3("id3-short.wav"); edit("id3-
 ff("-rf64", "always", "-metadata", "title=T", p("data-short-rf64.wav")); edit("data-short-rf64.wav", short(b"data", wide=True))
 ff(p("id3-short.aiff")); id3("id3-short.aiff"); edit("id3-short.aiff", short(b"ID3 ", big=True))
 ff("-metadata", "title=T", p("ssnd-short.aiff")); edit("ssnd-short.aiff", short(b"SSND", big=True))
+# ---- ID3v2 tags cut by the end of the file ----
+# MP3: a 10-byte ID3v2 header claiming 2,048 bytes and nothing behind it (a cut download)
+open(p("header-only.mp3"), "wb").write(b"ID3\x03\x00\x00\x00\x00\x10\x00")
+# AIFF and MP3: the tag (the AIFF's last chunk) cut by the end of the file inside its second picture
+def jpeg(color):
+    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=%s:s=64x64" % color, "-frames:v", "1",
+                    p(color + ".jpg")], check=True)
+    return open(p(color + ".jpg"), "rb").read()
+def pictures(tags):
+    tags.add(mutagen.id3.TIT2(encoding=3, text=["T"]))
+    tags.add(mutagen.id3.APIC(encoding=3, mime="image/jpeg", type=3, desc="front", data=jpeg("red")))
+    tags.add(mutagen.id3.APIC(encoding=3, mime="image/jpeg", type=4, desc="back", data=jpeg("blue")))
+def cut_in_second_picture(b):
+    at = b.rfind(b"APIC")
+    del b[at + 10 + struct.unpack(">I", b[at + 4:at + 8])[0] // 2:]
+ff(p("cut-apic.aiff")); f = mutagen.File(p("cut-apic.aiff")); f.add_tags(); pictures(f.tags); f.save()
+edit("cut-apic.aiff", cut_in_second_picture)
+t = mutagen.id3.ID3(); pictures(t); t.save(p("cut-apic.mp3"), v2_version=3)
+edit("cut-apic.mp3", cut_in_second_picture)
 # DSF (which ffmpeg reads but does not write): 2 channels, one block each; the file size in its header 3
 # bytes short, so that a tag put at that end would go into the sound data
 fmt = b"fmt " + struct.pack("<QIIIIIIQII", 52, 1, 0, 2, 2, 2822400, 1, 4096 * 8, 4096, 0)
@@ -132,10 +153,16 @@ struct TDamagedFile {
     const char* Damage;
     int TitleLength;     // 0: an unchanged save; else the save sets a title of that many characters
     int Result;          // what the save must give (trcSuccess, a code, or Refused)
-    const char* Check;   // where saved: a Python expression on mutagen's reading `f` of the file, or ""
+    const char* Check;   // where saved: a Python expression on mutagen's reading `f` of the file (`tags`: its
+                         // tags, or its ID3v2 tag where mutagen knows no file of no audio), or ""
+    bool Audio = true;   // the file holds audio ffmpeg decodes (a cut download may hold none)
 };
 
 void PrintTo(const TDamagedFile& Case, std::ostream* Os) { *Os << Case.File << " (" << Case.Damage << ")"; }
+
+// The first picture whole and the one cut short gone, the title kept or set.
+const char* const WholeFirstPicture = "[(p.desc, p.data[-2:]) for p in tags.getall('APIC')] == [('back', b'\\xff\\xd9')] and "
+                                      "tags['TIT2'] in (['T'], ['LLLLL'])";
 
 const TDamagedFile DamagedFiles[] = {
     {"blob.m4a", "a free-form atom of binary (implicit) type", 0, tags::trcSuccess,
@@ -154,6 +181,13 @@ const TDamagedFile DamagedFiles[] = {
     {"id3-short.aiff", "AIFF ID3 chunk 3 bytes short", 0, Refused, ""},
     {"ssnd-short.aiff", "AIFF SSND chunk 3 bytes short", 1, Refused, ""},
     {"total-short.dsf", "DSF file size 3 bytes short of its data", 1, Refused, ""},
+    // ID3v2 tags cut by the end of the file: an unchanged save of what holds no frame changes nothing; a
+    // picture cut short is no picture, and is not written back as one.
+    {"header-only.mp3", "a 10-byte ID3v2 header and nothing behind it", 0, Refused, "", false},
+    {"header-only.mp3", "a 10-byte ID3v2 header and nothing behind it", 5, tags::trcSuccess, "tags['TIT2'] == ['LLLLL']", false},
+    {"cut-apic.aiff", "AIFF ID3 chunk cut inside its second picture", 0, tags::trcSuccess, WholeFirstPicture},
+    {"cut-apic.aiff", "AIFF ID3 chunk cut inside its second picture", 5, tags::trcSuccess, WholeFirstPicture},
+    {"cut-apic.mp3", "an MP3's tag cut inside its second picture", 5, tags::trcSuccess, WholeFirstPicture, false},
 };
 
 class TagsDamagedFile : public ::testing::TestWithParam<TDamagedFile> {
@@ -196,7 +230,7 @@ TEST_P(TagsDamagedFile, IsRefusedAndUntouchedOrSavedAndDecodesTheSame)
     QFile::remove(file);
     ASSERT_TRUE(QFile::copy(Dir->QFile(QLatin1String(c.File)), file));
     const Bytes before = FileBytes(file);
-    const std::string audio = DecodedAudioMd5(file).toStdString();
+    const std::string audio = c.Audio ? DecodedAudioMd5(file).toStdString() : std::string();
 
     tags::TTags t;
     t.LoadFromFile(file);
@@ -209,10 +243,13 @@ TEST_P(TagsDamagedFile, IsRefusedAndUntouchedOrSavedAndDecodesTheSame)
         EXPECT_TRUE(FileBytes(file) == before) << c.Damage << ": refused (" << result << ") but changed";
         return;
     }
-    EXPECT_EQ(DecodedAudioMd5(file).toStdString(), audio) << c.Damage << ": saved, but the audio decodes otherwise";
+    if (c.Audio) EXPECT_EQ(DecodedAudioMd5(file).toStdString(), audio) << c.Damage << ": saved, but the audio decodes otherwise";
+    else EXPECT_FALSE(FileBytes(file).empty()) << c.Damage << ": saved into an empty file";
     if (*c.Check) {
-        const auto read = testing_support::RunProgram(Python, {u"-c"_s, u"import sys, mutagen\nf = mutagen.File(sys.argv[1])\n"
-                                                               u"print(f.tags)\nsys.exit(0 if ("_s + QLatin1String(c.Check) + u") else 1)"_s, file});
+        const auto read = testing_support::RunProgram(Python, {u"-c"_s, u"import sys, mutagen, mutagen.id3\n"
+                                                               u"f = mutagen.File(sys.argv[1]) if "_s + (c.Audio ? u"True"_s : u"False"_s) +
+                                                               u" else None\ntags = f.tags if f else mutagen.id3.ID3(sys.argv[1])\n"
+                                                               u"print(tags)\nsys.exit(0 if ("_s + QLatin1String(c.Check) + u") else 1)"_s, file});
         EXPECT_TRUE(read.Ok()) << c.Damage << ": " << c.Check << "\n" << read.Describe() << read.Out.left(2000).toStdString();
     }
 }
@@ -222,7 +259,11 @@ INSTANTIATE_TEST_SUITE_P(Files, TagsDamagedFile, ::testing::ValuesIn(DamagedFile
                              std::string name = Info.param.File;
                              for (char& ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
+                             // a file saved both unchanged and titled
+                             const bool both = std::any_of(std::begin(DamagedFiles), std::end(DamagedFiles), [&](const TDamagedFile& C) {
+                                 return std::string(C.File) == Info.param.File && C.TitleLength != Info.param.TitleLength;
+                             });
+                             return both && Info.param.TitleLength > 0 ? name + "_titled" : name;
                          });
 
 } // namespace

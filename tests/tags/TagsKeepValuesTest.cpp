@@ -72,6 +72,16 @@ def save_raw(path, frames):
     audio = open(path, "rb").read()[10:]
     open(path, "wb").write(b"ID3\3\0\0" + BitPaddedInt.to_str(len(body), width=4) + body + audio)
 latin = lambda text: b"\0" + text.encode("latin-1")
+# every frame size of an ID3v2.4 tag as a plain big-endian integer, as some writers put them
+def plain_sizes(path):
+    import struct
+    b = bytearray(open(path, "rb").read())
+    end, at = 10 + BitPaddedInt(bytes(b[6:10])), 10
+    while at + 10 <= end and bytes(b[at:at + 4]).isalnum():
+        size = BitPaddedInt(bytes(b[at + 4:at + 8]))
+        b[at + 4:at + 8] = struct.pack(">I", size)
+        at += 10 + size
+    open(path, "wb").write(b)
 )";
 
 // An MP3 without tags, made once per run: 1 s of a sine by ffmpeg.
@@ -187,6 +197,38 @@ save_raw(sys.argv[1], [(b"TIT2", latin("Run Title") + b"\0" * 60),
     (b"TPE1", b"\1" + "Wide Artist".encode("utf-16") + b"\0" * 40)])
 )";
 
+// A title of 1,041 bytes, zeros after the text to the frame's end.
+const char* const TitleOfZerosToItsEnd = R"(
+import sys
+save_raw(sys.argv[1], [(b"TIT2", latin("title") + b"\0" * 1035), (b"TPE1", latin("Artist"))])
+)";
+
+// ID3v2.4 frames whose sizes are plain integers: a comment of 295 bytes (00 00 01 27) between the title and
+// the album; a table of contents of 372 bytes and its 61 chapters.
+const char* const PlainSizedFrames = R"(
+import sys
+from mutagen.id3 import TIT2, COMM, TALB, TPE1
+save_in_order(sys.argv[1], 4, [TIT2(encoding=3, text="Kept Title"), COMM(encoding=3, lang="eng", desc="", text="c" * 290),
+    TALB(encoding=3, text="Some Album"), TPE1(encoding=3, text="Some Artist")])
+plain_sizes(sys.argv[1])
+)";
+const char* const PlainSizedChapters = R"(
+import sys
+from mutagen.id3 import TIT2, CTOC, CHAP, CTOCFlags
+ids = ["chp%02d" % i for i in range(61)]
+save_in_order(sys.argv[1], 4, [TIT2(encoding=3, text="Chaptered"),
+    CTOC(element_id="toc", flags=CTOCFlags.TOP_LEVEL | CTOCFlags.ORDERED, child_element_ids=ids)] +
+    [CHAP(element_id=c, start_time=i * 10, end_time=i * 10 + 10, sub_frames=[TIT2(encoding=3, text="Part %d" % i)]) for i, c in enumerate(ids)])
+plain_sizes(sys.argv[1])
+)";
+
+// One user text of 31,250 one-letter values, five letters over and over.
+const char* const RepeatedUserTextValues = R"(
+import sys
+from mutagen.id3 import TIT2, TXXX
+save_in_order(sys.argv[1], 4, [TIT2(encoding=3, text="T"), TXXX(encoding=3, desc="LETTERS", text=list("abcde") * 6250)])
+)";
+
 // Two genres by their numbers, and a track number beside a user text named like the field.
 const char* const NumberedGenresUserTrack = R"PY(
 import sys
@@ -215,6 +257,7 @@ TEST_P(TagsKeepValuesUnchanged, SaveLeavesWhatThePeersRead)
                                                               u"-write_id3v1"_s, u"1"_s});
     const QJsonObject frames = MutagenFrames(file);
     const QJsonObject probed = FfprobeTags(file);
+    const QJsonArray chapters = testing_support::FfprobeJson(file).object()[u"chapters"_s].toArray();
     ASSERT_GT(frames.size(), 2) << Text(frames);
 
     tags::TTags front;
@@ -227,6 +270,9 @@ TEST_P(TagsKeepValuesUnchanged, SaveLeavesWhatThePeersRead)
     const QJsonObject reprobed = FfprobeTags(file);
     for (auto it = probed.begin(); it != probed.end(); ++it)
         EXPECT_EQ(reprobed[it.key()].toString().toStdString(), it.value().toString().toStdString()) << it.key().toStdString();
+    const QJsonArray rechaptered = testing_support::FfprobeJson(file).object()[u"chapters"_s].toArray();
+    EXPECT_EQ(rechaptered.size(), chapters.size());
+    EXPECT_EQ(rechaptered, chapters);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TagsKeepValuesUnchanged, ::testing::Values(
@@ -241,10 +287,33 @@ INSTANTIATE_TEST_SUITE_P(Files, TagsKeepValuesUnchanged, ::testing::Values(
                    {{u"TRACKNUMBER"_s, u"1"_s}, {u"ALBUM"_s, u"Alb A"_s}, {u"ARTIST"_s, u"Art X"_s},
                     {u"DISCNUMBER"_s, u"1"_s}, {u"TOTALDISCS"_s, u"2"_s}}},
     TUnchangedCase{"TitleIntoPadding", TitleIntoPadding, {{u"TITLE"_s, u"Run Title"_s}, {u"ARTIST"_s, u"Wide Artist"_s}}},
+    TUnchangedCase{"TitleOfZerosToItsEnd", TitleOfZerosToItsEnd, {{u"TITLE"_s, u"title"_s}, {u"ARTIST"_s, u"Artist"_s}}},
+    TUnchangedCase{"PlainSizedFrames", PlainSizedFrames,
+                   {{u"COMMENT"_s, QString(290, u'c')}, {u"ALBUM"_s, u"Some Album"_s}, {u"ARTIST"_s, u"Some Artist"_s}}},
+    TUnchangedCase{"PlainSizedChapters", PlainSizedChapters, {{u"TITLE"_s, u"Chaptered"_s}}},
+    TUnchangedCase{"RepeatedUserTextValues", RepeatedUserTextValues, {{u"TITLE"_s, u"T"_s}}},
     TUnchangedCase{"NumberedGenresUserTrack", NumberedGenresUserTrack,
                    {{u"GENRE"_s, u"Electronic Drum & Bass"_s}, {u"TRACKNUMBER"_s, u"102"_s}, {u"DISCNUMBER"_s, u"3"_s}}},
     TUnchangedCase{"FfmpegUserTexts", nullptr, {{u"USLT"_s, u"line one\nline two"_s}, {u"RECORDINGDATE"_s, u"2019-04-23"_s}}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The title of zeros to its frame's end stays the one title mutagen reads when a cover added writes the
+// tag anew.
+TEST_F(TagsKeepValues, ATitleOfZerosToItsEndStaysOneValueBesideANewCover)
+{
+    const QString file = Tagged(u"f.mp3"_s, TitleOfZerosToItsEnd);
+    tags::TTags front;
+    ASSERT_EQ(front.LoadFromFile(file), tags::trcSuccess);
+    tags::TCoverArt* cover = front.AddCoverArt(u"Cover"_s);
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0\1\1\0\0\1\0\1\0\0\xFF\xD9", 22);
+    cover->Stream->WriteBuffer(jpeg.constData(), jpeg.size());
+    cover->MIMEType = u"image/jpeg"_s;
+    cover->CoverType = 3;
+    ASSERT_EQ(front.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
+    const QJsonObject frames = MutagenFrames(file);
+    EXPECT_EQ(frames[u"TIT2"_s].toArray().at(2).toVariant().toStringList(), QStringList{u"title"_s}) << Text(frames);
+    EXPECT_EQ(frames.keys().filter(u"APIC"_s).size(), 1) << Text(frames);
+}
 
 // A padded three-letter frame of no newer form, which no peer names, goes back byte for byte; the ones
 // upgraded are written under their new IDs only.
