@@ -168,6 +168,26 @@ def tags(work):
         f = bytearray(aiff(rate) + b"ID3 " + struct.pack(">I", len(small)) + small)
         f[4:8] = struct.pack(">I", len(f) - 8)
         write("id3chunk_" + name, bytes(f))
+    id3_cut_by_the_end(mp3, jpeg)
+
+
+# ---- ID3v2 tags cut by the end of the file, and ID3v2.4 frames of plain sizes ----
+def id3_cut_by_the_end(mp3, jpeg):
+    # a 10-byte header claiming 2,048 bytes and nothing behind it (a cut download)
+    write("cut_header_only.mp3", b"ID3\x03\x00\x00\x00\x00\x10\x00")
+    # a tag cut inside its second picture: alone, and as an AIFF's last chunk
+    picture = b"\x00image/jpeg\x00\x03\x00" + jpeg
+    tag = v23_tag([v23_frame(b"TIT2", b"\x00cut"), v23_frame(b"APIC", picture), v23_frame(b"APIC", picture)])
+    cut = tag[:len(tag) - len(jpeg) // 2]
+    write("cut_in_picture.mp3", cut)
+    sound = aiff(ext80(44100))
+    f = bytearray(sound + b"ID3 " + struct.pack(">I", len(tag)) + cut)
+    f[4:8] = struct.pack(">I", len(sound) + len(tag))   # the form counts the whole chunk
+    write("cut_in_picture.aiff", bytes(f))
+    # ID3v2.4 frame sizes as plain integers: a comment of 295 bytes before the album
+    comment = v24_frame(b"COMM", b"\x03eng\x00" + b"c" * 290)
+    comment = comment[:4] + struct.pack(">I", 295) + comment[8:]
+    write("v24_plain_sizes.mp3", v24_tag([v24_frame(b"TIT2", b"\x03Kept"), comment, v24_frame(b"TALB", b"\x03Album")]) + mp3)
 
 
 def bmp(width, height, bits, compression, pixels, palette=b"", masks=b"", header=40):
