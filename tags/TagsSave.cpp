@@ -611,6 +611,7 @@ bool HoldsID3v2Frames(const String& FileName)
 {
     TID3v2Tag held;
     held.ParseAudioAttributes = false;
+    held.ParseCoverArts = false;   // a picture skipped keeps its size
     if (held.LoadFromFile(FileName) != ID3V2LIBRARY_SUCCESS) return false;
     return std::any_of(held.Frames.begin(), held.Frames.end(), [](const auto& Frame) { return Frame->Size > 0; });
 }

@@ -143,6 +143,7 @@ TEST(ID3v2Load, PlainFrameSizesOfVersion4AreTakenWhereOnlyTheyEndAtAFrame)
         Bytes Body;
         int Padding;
         std::vector<size_t> Sizes;   // of the frames read
+        size_t Cut = 0;              // bytes cut off the end of the file
     };
     const TCase cases[] = {
         {"before a frame", Cat({Frame4("TIT2", TextA), plain("COMM", 295), Frame4("TALB", TextA)}), 0, {2, 295, 2}},
@@ -152,10 +153,13 @@ TEST(ID3v2Load, PlainFrameSizesOfVersion4AreTakenWhereOnlyTheyEndAtAFrame)
         {"a synchsafe size, both readings in the padding", Frame4("COMM", Bytes(300, 'c')), 400, {300}},
         {"a synchsafe size before a frame", Cat({Frame4("COMM", Bytes(300, 'c')), Frame4("TALB", TextA)}), 300, {300, 2}},
         {"neither reading at a frame", Cat({plain("COMM", 300), Bytes(30, 'x')}), 0, {172}},
+        // the plain reading would end in the zeros of the next frame, which the end of the file cuts
+        {"a synchsafe size before a frame cut short", Cat({Frame4("COMM", Bytes(300, 'c')), Frame4("APIC", Bytes(600, 0))}), 0, {300}, 300},
     };
     for (const TCase& c : cases) {
         tags::TID3v2Tag tag;
-        ASSERT_EQ(Load(tag, Tag(4, 0, c.Body, c.Padding)), 0) << c.Name;
+        const Bytes file = Tag(4, 0, c.Body, c.Padding);
+        ASSERT_EQ(Load(tag, Bytes(file.begin(), file.end() - ptrdiff_t(c.Cut))), 0) << c.Name;
         std::vector<size_t> sizes;
         for (int i = 0; i < tag.FrameCount(); ++i) sizes.push_back(Data(tag, i).size());
         EXPECT_EQ(sizes, c.Sizes) << c.Name;

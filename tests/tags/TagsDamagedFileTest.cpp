@@ -121,6 +121,8 @@ ff("-metadata", "title=T", p("ssnd-short.aiff")); edit("ssnd-short.aiff", short(
 # ---- ID3v2 tags cut by the end of the file ----
 # MP3: a 10-byte ID3v2 header claiming 2,048 bytes and nothing behind it (a cut download)
 open(p("header-only.mp3"), "wb").write(b"ID3\x03\x00\x00\x00\x00\x10\x00")
+# MP3: the header of an ID3v2 tag of an unknown version (5) in front of the audio
+ff("-c:a", "libmp3lame", "-id3v2_version", "0", p("version5.mp3")); edit("version5.mp3", lambda b: b.__setitem__(slice(0, 0), b"ID3\x05\x00\x00\x00\x00\x00\x00"))
 # AIFF and MP3: the tag (the AIFF's last chunk) cut by the end of the file inside its second picture
 def jpeg(color):
     subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=%s:s=64x64" % color, "-frames:v", "1",
@@ -185,6 +187,7 @@ const TDamagedFile DamagedFiles[] = {
     // picture cut short is no picture, and is not written back as one.
     {"header-only.mp3", "a 10-byte ID3v2 header and nothing behind it", 0, Refused, "", false},
     {"header-only.mp3", "a 10-byte ID3v2 header and nothing behind it", 5, tags::trcSuccess, "tags['TIT2'] == ['LLLLL']", false},
+    {"version5.mp3", "the header of an ID3v2 tag of version 5 before the audio", 0, Refused, ""},
     {"cut-apic.aiff", "AIFF ID3 chunk cut inside its second picture", 0, tags::trcSuccess, WholeFirstPicture},
     {"cut-apic.aiff", "AIFF ID3 chunk cut inside its second picture", 5, tags::trcSuccess, WholeFirstPicture},
     {"cut-apic.mp3", "an MP3's tag cut inside its second picture", 5, tags::trcSuccess, WholeFirstPicture, false},
