@@ -629,10 +629,10 @@ bool EndsAtFrameBoundary(rtl::TStream& Stream, int64_t At, int64_t End, int64_t 
     const int64_t keep = Stream.Position();
     Stream.SetPosition(At);
     uint8_t b[4096];
-    int64_t n = std::min<int64_t>(End - At, sizeof b);
-    ReadZeroFilled(Stream, b, int(n));
+    ReadZeroFilled(Stream, b, 10);
+    int64_t n = std::min<int64_t>(End - At, 10);
     const TFrameID id{b[0], b[1], b[2], b[3]};
-    bool boundary = n >= 10 && ValidFrameIDv22(id) && std::min(DecodeSynchsafe(b + 4), BE32(b + 4)) <= uint64_t(TagEnd - At - 10);
+    bool boundary = n == 10 && ValidFrameIDv22(id) && std::min(DecodeSynchsafe(b + 4), BE32(b + 4)) <= uint64_t(TagEnd - At - 10);
     if (!boundary) {
         for (int64_t left = End - At;;) {
             boundary = std::all_of(b, b + n, [](uint8_t x) { return x == 0; });
