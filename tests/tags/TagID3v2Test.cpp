@@ -153,6 +153,7 @@ TEST(ID3v2Load, PlainFrameSizesOfVersion4AreTakenWhereOnlyTheyEndAtAFrame)
         {"a synchsafe size, both readings in the padding", Frame4("COMM", Bytes(300, 'c')), 400, {300}},
         {"a synchsafe size before a frame", Cat({Frame4("COMM", Bytes(300, 'c')), Frame4("TALB", TextA)}), 300, {300, 2}},
         {"neither reading at a frame", Cat({plain("COMM", 300), Bytes(30, 'x')}), 0, {172}},
+        {"the plain reading past the tag's end", Cat({S("COMM"), BE32(300), B({0, 0}), Bytes(200, 'c')}), 0, {172}},
         // the plain reading would end in the zeros of the next frame, which the end of the file cuts
         {"a synchsafe size before a frame cut short", Cat({Frame4("COMM", Bytes(300, 'c')), Frame4("APIC", Bytes(600, 0))}), 0, {300}, 300},
     };
