@@ -750,7 +750,7 @@ TEST(FileListLines, EveryEncodingGivesTheSameLines) {
         {"UTF-16 little-endian", utf16(false), lines},
         {"UTF-16 big-endian", utf16(true), lines},
         {"UTF-16 big-endian, an odd last byte", utf16(true) + "\x00", lines},
-        {"bytes that are not UTF-8", "caf\xE9.webm\n", {rtl::FromNative(QByteArray("caf\xE9.webm"))}},
+        {"bytes that are not UTF-8, no break at the end", "caf\xE9.webm", {rtl::FromNative(QByteArray("caf\xE9.webm"))}},
         {"Windows-1252 naming a file", dir.QPath().toUtf8() + "/\x80.webm\r\n", {euro}},
         {"nothing but blank lines", QByteArray("\r\n \n\t\r").repeated(1000), {}},
     };
