@@ -656,10 +656,15 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
         ShowFileFigure(FView, CurrentFileNo, FilesToConvert, 100, Texts);
     else
         status = Texts.Aborted;
-    // An empty output is no converted file: the row says so, and the run does not end "Done" on it.
+    // An empty output is no converted file: the row says so, the error log has it with what the encoder
+    // said, and the run does not end "Done" on it.
     if (empty && !stopped) {
         status = Texts.Error + QStringLiteral(" (Empty output file)");
         FLastRowFailed = true;
+        ++ErrorLog.Count;
+        FilterEncoderLog(&EncoderOutputList);
+        AddErrorLogEntry(ErrorLog, QStringLiteral("Empty output file") + CrLf + EncoderOutputList.Text(), row.FileName,
+                         output, ErrorLog.Count, ep.Params_OnePass);
     }
     if (!writeFailure.isEmpty()) FLastRowFailed = true;
     const bool ok = !failed && !stopped && !empty;
@@ -767,7 +772,7 @@ TRunResult TConversionRun::Execute() {
         FinishEarly(result);
         throw;
     }
-    // Empty outputs are failures too, but the error log counts only numbered entries.
+    // Every failed row has its entry in the error log: the two counts agree, the larger stands if not.
     result.Failed = std::max(result.Failed, ErrorLog.Count);
 
     // Normal end

@@ -110,6 +110,25 @@ bool LoadMediaInfoLib(const String& LibPath) {
     return true;
 }
 
+String MediaInfoLibProblem(const String& LibPath) {
+    // Loaded as LoadMediaInfoLib loads it, and kept mapped as it keeps it: the library's static state
+    // must never run twice, and a load of this path later finds this module.
+    void* module = dlopen(LibPath.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!module) {
+        String why = String::fromLocal8Bit(dlerror());
+        // The loader names the file first: the reason alone.
+        if (const String named = LibPath + QStringLiteral(": "); why.startsWith(named)) why = why.mid(named.size());
+        return why;
+    }
+    const char* missing = nullptr;
+    for (const char* name : {"MediaInfo_New", "MediaInfo_Open", "MediaInfo_Option", "MediaInfo_Inform", "MediaInfo_Get",
+                             "MediaInfo_Close"})
+        if (!missing && !dlsym(module, name)) missing = name;
+    dlclose(module);
+    if (!missing) return String();
+    return QStringLiteral("not the media analysis library (it has no %1)").arg(QLatin1String(missing));
+}
+
 void UnloadMediaInfoLib() {
     if (MediaInfoLibHandle) dlclose(MediaInfoLibHandle);
     MediaInfoLibHandle = nullptr;

@@ -71,6 +71,9 @@ extern void* MediaInfoLibHandle;
 // analysis calls (New, Open, Option, Inform, Get, Close): such a library is unloaded and the next call
 // tries again.
 bool LoadMediaInfoLib(const String& LibPath);
+// Why LibPath cannot be loaded as the library, in the loader's words (not a library, a missing
+// dependency) or because it lacks an entry point the analysis calls; empty when it can.
+String MediaInfoLibProblem(const String& LibPath);
 // Looks up one export of the loaded module and stores its address (or nullptr) in Slot.
 bool BindProcAddress(const char* Name, void*& Slot);
 // Releases the module and empties the slots. The program never does; tests swap libraries with it.

@@ -11,6 +11,7 @@
 
 #include "app/engine/Analysis.h"
 #include "app/engine/FFprobe.h"
+#include "app/engine/MediaInfoDll.h"
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
 #include "rtl/Encoding.h"
@@ -90,9 +91,11 @@ String PathProblem(const String& Path, bool Folder) {
 }
 
 // A tool option: the tool it names, or the reason it names none (the option's value kept as typed).
+// Usable, when given, says why a file that is there cannot serve.
 void ApplyToolOption(const String& Option, const String& Typed, const String& Path, String& Field,
-                     const TRunParamsActions& Actions) {
-    const String problem = PathProblem(Path, false);
+                     const TRunParamsActions& Actions, String (*Usable)(const String&) = nullptr) {
+    String problem = PathProblem(Path, false);
+    if (problem.isEmpty() && Usable) problem = Usable(Path);
     if (problem.isEmpty()) {
         Field = Path;
         return;
@@ -248,6 +251,18 @@ bool AsksToAutoConvert(const QStringList& Args) {
     return false;
 }
 
+int AsksForSilence(const QStringList& Args) {
+    int level = 0;
+    for (const String& a : Args) {
+        if (IsEndOfOptions(a)) break;
+        // As the parse takes it: the last one counts, and one that names an entry is none.
+        const TOption option = OptionOf(a.toUpper());
+        if (option != otSilent0 && option != otSilent1 && option != otSilent2) continue;
+        if (!NamesAnEntry(a)) level = option == otSilent0 ? 0 : option == otSilent1 ? 1 : 2;
+    }
+    return level;
+}
+
 bool AsksForHelp(const QStringList& Args) {
     for (const String& a : Args) {
         if (IsEndOfOptions(a)) break;
@@ -308,7 +323,10 @@ void ApplyOption(TOption Option, const String& Arg, engine::TAppParams& Params, 
     switch (Option) {
     case otFFmpeg: ApplyToolOption(QStringLiteral("-FFMPEG="), value, path, Params.ffmpeg, Actions); break;
     case otFFplay: ApplyToolOption(QStringLiteral("-FFPLAY="), value, path, Params.ffplay, Actions); break;
-    case otMediaInfo: ApplyToolOption(QStringLiteral("-MEDIAINFO="), value, path, Params.MediaInfoDll, Actions); break;
+    // A file the analysis cannot load would leave every file unsplit without a word.
+    case otMediaInfo:
+        ApplyToolOption(QStringLiteral("-MEDIAINFO="), value, path, Params.MediaInfoDll, Actions, engine::MediaInfoLibProblem);
+        break;
     case otTools: {
         const String dir = TrimFolderTail(path);
         String problem = PathProblem(dir, true);
@@ -316,7 +334,13 @@ void ApplyOption(TOption Option, const String& Arg, engine::TAppParams& Params, 
             Params.ToolsDir = dir;
             SetToolIfExists(Params.ffmpeg, dir + QStringLiteral("/FFmpeg/ffmpeg"));
             SetToolIfExists(Params.ffplay, dir + QStringLiteral("/FFmpeg/ffplay"));
-            SetToolIfExists(Params.MediaInfoDll, dir + QStringLiteral("/MediaInfo/libmediainfo.so.0"));
+            const String library = dir + QStringLiteral("/MediaInfo/libmediainfo.so.0");
+            if (rtl::FileExists(library)) {
+                if (const String unusable = engine::MediaInfoLibProblem(library); unusable.isEmpty())
+                    Params.MediaInfoDll = library;
+                else
+                    problem = QStringLiteral("MediaInfo/libmediainfo.so.0: ") + unusable;
+            }
             // A folder holding none of the tools is as much a mistake as one that is not there.
             if (!rtl::FileExists(dir + QStringLiteral("/FFmpeg/ffmpeg")) &&
                 !rtl::FileExists(dir + QStringLiteral("/FFmpeg/ffplay")) &&
@@ -443,13 +467,30 @@ String FileListLinePath(const String& Line) {
 
 namespace {
 
-QStringList SplitFileListText(String Text) {
-    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Text.replace(u'\r', u'\n');
-    QStringList lines;
-    for (const String& line : Text.split(u'\n'))
-        if (!rtl::Trim(line).isEmpty()) lines << line;
-    return lines;
+// A list's lines, a line at a time: each break (LF, CR, CR LF) ends one, and a blank line (nothing above a
+// space) makes no string at all, so a list of millions of blank lines costs its bytes and no more. Unit is
+// the width of a character (2 for UTF-16, read in the order BigEndian says); Line gets each non-blank
+// line's units (Start, Count) within Data.
+template <class L> void ForEachListLine(const char* Data, qsizetype Size, int Unit, bool BigEndian, L Line) {
+    const auto* d = reinterpret_cast<const uint8_t*>(Data);
+    const qsizetype units = Size / Unit;
+    auto at = [&](qsizetype i) -> char16_t {
+        if (Unit == 1) return d[i];
+        const uint8_t a = d[2 * i], b = d[2 * i + 1];
+        return BigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
+    };
+    qsizetype start = 0;
+    bool blank = true;
+    for (qsizetype i = 0; i <= units; ++i) {
+        const char16_t c = i < units ? at(i) : u'\n';
+        if (c == u'\n' || c == u'\r') {
+            if (!blank) Line(start, i - start);
+            start = i + 1;
+            blank = true;
+        } else if (c > u' ') {
+            blank = false;
+        }
+    }
 }
 
 // A byte that is not UTF-8 comes from FromNative as a lone low surrogate.
@@ -480,15 +521,26 @@ QStringList ReadFileListLines(const String& LstFile) {
     // each other byte carried as it is (a Latin-1 line names the file whose name has that byte). A list
     // another system wrote in Windows-1252 names files whose names are UTF-8 here: a line whose bytes name
     // nothing is read that way when that names a file.
-    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    if (utf16) return SplitFileListText(rtl::DecodeText(rtl::TBytes(bytes.begin(), bytes.end())));
-    QStringList lines = SplitFileListText(rtl::FromNative(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes));
-    for (String& line : lines) {
-        if (!HoldsCarriedBytes(line) || NamesEntry(FileListLinePath(line))) continue;
-        const QByteArray raw = rtl::Native(line);
-        const String ansi = rtl::TEncoding::ANSI()->GetString(rtl::TBytes(raw.begin(), raw.end()));
-        if (NamesEntry(FileListLinePath(ansi))) line = ansi;
+    QStringList lines;
+    const bool le16 = bytes.startsWith("\xFF\xFE"), be16 = bytes.startsWith("\xFE\xFF");
+    if (le16 || be16) {
+        const char* text = bytes.constData() + 2;
+        ForEachListLine(text, bytes.size() - 2, 2, be16, [&](qsizetype Start, qsizetype Count) {
+            const rtl::TBytes units(text + 2 * Start, text + 2 * (Start + Count));
+            lines << (be16 ? rtl::TEncoding::BigEndianUnicode() : rtl::TEncoding::Unicode())->GetString(units);
+        });
+        return lines;
     }
+    const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const char* text = bytes.constData() + skip;
+    ForEachListLine(text, bytes.size() - skip, 1, false, [&](qsizetype Start, qsizetype Count) {
+        String line = rtl::FromNative(text + Start, size_t(Count));
+        if (HoldsCarriedBytes(line) && !NamesEntry(FileListLinePath(line))) {
+            const String ansi = rtl::TEncoding::ANSI()->GetString(rtl::TBytes(text + Start, text + Start + Count));
+            if (NamesEntry(FileListLinePath(ansi))) line = ansi;
+        }
+        lines << line;
+    });
     return lines;
 }
 

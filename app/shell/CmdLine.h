@@ -47,6 +47,8 @@ QStringList ProcessArgs();
 // Whether the arguments ask for an unattended conversion (-AUTOCONVERT before any "--"), read before the
 // window parses them.
 bool AsksToAutoConvert(const QStringList& Args);
+// The -SILENT level the arguments ask for (0 without one), read before the window parses them.
+int AsksForSilence(const QStringList& Args);
 // Whether the arguments ask for the usage text (--help, -help, -h, -? before any "--").
 bool AsksForHelp(const QStringList& Args);
 // What the program takes on its command line, for --help.

@@ -71,7 +71,19 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
     engine::TAppParams& p = engine::AppParams;
     // An unattended run (no display, or -AUTOCONVERT) has nobody to tell of a failed start but standard
     // error and its exit status: it converts nothing then. The window's user sees the failure's box.
-    const bool unattended = !Display || AsksToAutoConvert(StartArgs ? *StartArgs : ProcessArgs());
+    const QStringList args = StartArgs ? *StartArgs : ProcessArgs();
+    const bool unattended = !Display || AsksToAutoConvert(args);
+    // A silent unattended run has nobody to click a box away, with a display as without one: every box it
+    // raises (a list that cannot be read, a question) goes to standard error with the answer that changes
+    // nothing, and the run goes on; the boxes come back only when its window is shown to a user.
+    struct TQuietBoxes {
+        bool Quiet;
+        TwMessageBoxProc Saved = Quiet ? TwSetMessageBoxHandler(TwAnswerWithoutDisplay) : nullptr;
+        void End() {
+            if (std::exchange(Quiet, false)) TwSetMessageBoxHandler(Saved);
+        }
+        ~TQuietBoxes() { End(); }
+    } quietBoxes{Display && AsksToAutoConvert(args) && AsksForSilence(args) > 0};
     QStringList failures;
     const vcl::TExceptionEvent savedOnException = vcl::Application->OnException;
     vcl::Application->OnException = [&](rtl::TObject* Sender, rtl::Exception* E) {
@@ -165,7 +177,9 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
     if (StopSignalReceived() != 0) {
         // Stopped: no window comes (again), whatever else was asked.
     } else if (Display && FormMain) {
-        if (!p.RunParams.bAutoClose || !main->HasRun) {
+        // A silent -AUTOCLOSE run that converted nothing ends as it would without a display.
+        if (!p.RunParams.bAutoClose || (!main->HasRun && !quietBoxes.Quiet)) {
+            quietBoxes.End();
             main->Show();
             vcl::Application->ProcessMessages();
             if (Hooks.OnStep) Hooks.OnStep("shown");

@@ -346,7 +346,8 @@ TEST_F(ConversionRun, TheRunsEndShowsAFullBarBesideDone) {
     }
 }
 
-// An output of 0 bytes, or one of only a header that the encoder says holds nothing.
+// An output of 0 bytes, or one of only a header that the encoder says holds nothing: the row fails, and the
+// error log has it, with what the encoder said, as it has any other failed row.
 TEST_F(ConversionRun, AnEmptyOutputIsDeletedAndCountsAsFailed) {
     for (const char* name : {"empty.webm", "silent.webm"}) {
         SCOPED_TRACE(name);
@@ -362,6 +363,14 @@ TEST_F(ConversionRun, AnEmptyOutputIsDeletedAndCountsAsFailed) {
         EXPECT_EQ(Rows.Rows[0].Status, "Error (Empty output file)");
         EXPECT_FALSE(View.Statuses.contains("Done")) << View.Statuses.join('|').toStdString();
         EXPECT_EQ(View.Statuses.last(), "Done - Errors (1)");
+        EXPECT_EQ(Run->ErrorLog.Count, 1);
+        const QString log = Run->ErrorLog.Lines.Text();
+        EXPECT_TRUE(log.contains("Error # 1") && log.contains("Input file: \"" + a + "\"") &&
+                    log.contains("\r\nEmpty output file\r\n"))
+            << log.toStdString();
+        if (QByteArray(name) == "silent.webm") EXPECT_TRUE(log.contains("nothing was encoded")) << log.toStdString();
+        EXPECT_EQ(View.ErrorLogShown, 1);
+        EXPECT_EQ(View.ErrorLogCaption, "Errors (1)");
     }
 }
 

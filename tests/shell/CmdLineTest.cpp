@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
 
 #include <pwd.h>
@@ -284,9 +286,39 @@ TEST(CommandLineOptions, ToolsFolderSetsTheToolsThatAreThere) {
     QDir(dir.QPath()).mkpath("player/FFmpeg");
     dir.Write("player/FFmpeg/ffplay", "x");
     EXPECT_TRUE(Parse({"-TOOLS=" + dir.QFile("player")}).BadOptions.isEmpty());
+    // A library there that cannot be loaded is named, as -MEDIAINFO= names one.
     QDir(dir.QPath()).mkpath("library/MediaInfo");
     dir.Write("library/MediaInfo/libmediainfo.so.0", "x");
-    EXPECT_TRUE(Parse({"-TOOLS=" + dir.QFile("library")}).BadOptions.isEmpty());
+    const Parsed library = Parse({"-TOOLS=" + dir.QFile("library")});
+    EXPECT_EQ(library.BadOptions.value(0).section(": ", 0, 1), "-TOOLS=" + dir.QFile("library") + ": MediaInfo/libmediainfo.so.0");
+    EXPECT_EQ(library.Params.MediaInfoDll, Parse({}).Params.MediaInfoDll);
+}
+
+// -MEDIAINFO= naming a file the analysis cannot load (not a library, a library of something else) is
+// named with the loader's reason and changes nothing; the library itself is taken.
+TEST(CommandLineOptions, AMediaInfoLibraryThatCannotBeLoadedIsNamed) {
+    TempDir dir;
+    Dl_info core{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&qVersion), &core), 0);
+    const QString text = dir.Write("libmediainfo.so.0", QByteArray(4096, 'x'));
+    const QString other = QFile::decodeName(core.dli_fname);
+    struct Case {
+        QString path, reason;
+    } cases[] = {
+        {text, "invalid ELF header"},
+        {other, "not the media analysis library (it has no MediaInfo_New)"},
+    };
+    const QString before = Parse({}).Params.MediaInfoDll;
+    for (const Case& c : cases) {
+        const Parsed p = Parse({"-MEDIAINFO=" + c.path});
+        EXPECT_EQ(p.BadOptions, QStringList{"-MEDIAINFO=" + c.path + ": " + c.reason});
+        EXPECT_EQ(p.Params.MediaInfoDll, before);
+    }
+    const QString real = QStringLiteral("/usr/lib/x86_64-linux-gnu/libmediainfo.so.0");
+    if (!QFileInfo::exists(real)) GTEST_SKIP() << "libmediainfo missing";
+    const Parsed p = Parse({"-MEDIAINFO=" + real});
+    EXPECT_TRUE(p.BadOptions.isEmpty()) << p.BadOptions.join('\n').toStdString();
+    EXPECT_EQ(p.Params.MediaInfoDll, real);
 }
 
 TEST(CommandLineOptions, ProfileByNameFromTheProfilesFolderOrDefault) {
@@ -690,6 +722,42 @@ TEST(FileListLines, AListLongerThanTheBoundIsNamedAndNotRead) {
     // 10,000 lines of long paths are well within it.
     const QByteArray line = "/" + QByteArray(300, 'p') + ".webm\n";
     EXPECT_EQ(shell::ReadFileListLines(dir.Write("long.lst", line.repeated(10000))).size(), 10000);
+}
+
+// Every encoding a list may come in gives the same lines, each break (LF, CR LF, a lone CR) ending one and
+// blank lines (blanks and tabs alone too) left out; a line keeps its own blanks.
+TEST(FileListLines, EveryEncodingGivesTheSameLines) {
+    TempDir dir;
+    // A name of Windows-1252 bytes read without a mark names its file only read that way.
+    const QString euro = dir.Write(QString::fromUtf8("\xE2\x82\xAC.webm"), "x");
+    const QString text = QString::fromUtf8("/m\xC3\xBCsic/a.webm\r\n\r\n \t\r\n  b c.webm \rzh\xE4\xB8\xAD.webm\n\n");
+    const QStringList lines{QString::fromUtf8("/m\xC3\xBCsic/a.webm"), "  b c.webm ", QString::fromUtf8("zh\xE4\xB8\xAD.webm")};
+    auto utf16 = [&](bool BigEndian) {
+        QByteArray bytes = BigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            bytes.append(BigEndian ? hi : lo).append(BigEndian ? lo : hi);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"UTF-8", text.toUtf8(), lines},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text.toUtf8(), lines},
+        {"UTF-16 little-endian", utf16(false), lines},
+        {"UTF-16 big-endian", utf16(true), lines},
+        {"UTF-16 big-endian, an odd last byte", utf16(true) + "\x00", lines},
+        {"bytes that are not UTF-8, no break at the end", "caf\xE9.webm", {rtl::FromNative(QByteArray("caf\xE9.webm"))}},
+        {"Windows-1252 naming a file", dir.QPath().toUtf8() + "/\x80.webm\r\n", {euro}},
+        {"nothing but blank lines", QByteArray("\r\n \n\t\r").repeated(1000), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shell::ReadFileListLines(dir.Write("list.lst", c.bytes)), c.lines);
+    }
 }
 
 TEST(FileListLines, RebuildThePath) {

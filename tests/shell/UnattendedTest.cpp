@@ -286,6 +286,24 @@ TEST_F(Unattended, AFailingInputGivesStatusOneAndTheLogOnStandardError) {
     EXPECT_EQ(quiet.Err, "");
 }
 
+// An encoder that ends well and leaves its output empty: the row fails "Empty output file", and the error
+// log has it as it has any other failed row, with the encoder's words.
+TEST_F(Unattended, AnEmptyOutputIsInTheErrorLog) {
+    const QString encoder = Dir.Write("empty-ffmpeg", "#!/bin/sh\n"
+                                                     "for last; do :; done\n"
+                                                     "case \"$last\" in *.mp3) echo 'wrote nothing' >&2; : > \"$last\"; exit 0;; esac\n"
+                                                     "exec ffmpeg \"$@\"\n");
+    ASSERT_TRUE(QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString in = Copy(EFixture::Mono, "a.webm");
+    const Child r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=1", "-FFMPEG=" + encoder, in, "-OUTDIR=" + Dir.QFile("out")});
+    EXPECT_EQ(r.ExitCode, 1) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.startsWith("Errors (1)\n")) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("Input file: \"" + in + "\"")) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("Empty output file\nwrote nothing")) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(QFile::exists(Out("a.mp3")));
+}
+
 TEST_F(Unattended, EarlyEndsCloseWithStatusTwoAndOneMessage) {
     const QString in = Copy(EFixture::Mono, "a.webm");
     // No encoder anywhere.
@@ -344,6 +362,9 @@ TEST_F(Unattended, MistakesStopTheRunWithStatusTwo) {
          {"-FFMPEG=" + Dir.QFile("nope") + ": No such file or directory", "nothing converted"}},
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-MEDIAINFO=" + Dir.QFile("folder")}, 2,
          {"-MEDIAINFO=" + Dir.QFile("folder") + ": Is a directory"}},
+        // A file that is no library the analysis can load: chapters would go unseen.
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-MEDIAINFO=" + malformed}, 2,
+         {"-MEDIAINFO=" + malformed + ": ", "nothing converted"}},
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-TOOLS=" + in}, 2, {"-TOOLS=" + in + ": Not a directory"}},
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-TOOLS=" + Dir.QFile("folder")}, 2,
          {"-TOOLS=" + Dir.QFile("folder") + ": none of FFmpeg/ffmpeg"}},
@@ -457,6 +478,37 @@ TEST_F(Unattended, AFileListAddsEveryFile) {
     const Child r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", list, "-OUTDIR=" + Dir.QFile("out")});
     EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
     EXPECT_EQ(r.Out.split('\n', Qt::SkipEmptyParts), QStringList({Out("one.mp3"), Out("two.mp3")}));
+}
+
+// A list as long as a list may be (64 MB) of blank lines around one name: the name converts, and the run
+// takes about the list's size more memory than with the name alone, not a string for every line (which
+// took 30 times the list). The peak is the kernel's count of the program's resident memory, read by a
+// parent of its own (getrusage of its children), not a time.
+TEST_F(Unattended, ALongListOfBlankLinesCostsAboutItsSize) {
+    const QString in = Copy(EFixture::Mono, "one.webm");
+    const qint64 bound = qint64(64) << 20;
+    const QByteArray name = in.toUtf8() + "\r\n";
+    const QByteArray blanks = QByteArray("\n").repeated(int((bound - name.size()) / 2));
+    const QString small = Dir.Write("small.lst", name);
+    const QString big = Dir.Write("big.lst", blanks + name + QByteArray(int(bound - name.size() - blanks.size()), ' '));
+    ASSERT_EQ(QFileInfo(big).size(), bound);
+    const QStringList peak{"/usr/bin/python3", "-c",
+                           "import resource, subprocess, sys\n"
+                           "status = subprocess.run(sys.argv[1:]).returncode\n"
+                           "print('peak', resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, file=sys.stderr)\n"
+                           "sys.exit(status)\n",
+                           "/usr/bin/timeout", "-k", "5", "90"};
+    qint64 peakKb[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const Child r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-OVERWRITE=1", i ? big : small,
+                                       "-OUTDIR=" + Dir.QFile("out")},
+                                      qEnvironmentVariable("PATH"), peak);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        EXPECT_EQ(r.Out, Out("one.mp3") + "\n") << r.Err.toStdString();
+        peakKb[i] = r.Err.section("peak ", -1).trimmed().toLongLong();
+        ASSERT_GT(peakKb[i], 0) << r.Err.toStdString();
+    }
+    EXPECT_LT(peakKb[1] - peakKb[0], 4 * (bound >> 10)) << peakKb[0] << " KB with the name alone, " << peakKb[1] << " KB with the list";
 }
 
 // A FIFO, a socket, the zero device and links to them, on the command line and in a list, before a good
