@@ -502,15 +502,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, APEv2FrontTrack, ::testing::Values(
               {{u"TITLE"_s, u"T"_s}, {u"Track"_s, u"3/12"_s}}},
     TrackCase{"EditedNumberKeepsTheTotal", {Item("Track", S("3/12")), Item("Title", S("T"))}, {{u"TRACKNUMBER"_s, u"5"_s}},
               {{u"Track"_s, u"5/12"_s}, {u"TITLE"_s, u"T"_s}}},
-    TrackCase{"ItemsOfTheirOwnJoin", {Item("TRACKNUMBER", S("3")), Item("TOTALTRACKS", S("12"))}, {},
-              {{u"Track"_s, u"3/12"_s}}},
+    // Items of their own stay while they read as loaded (a total under both names too), and join when edited.
+    TrackCase{"ItemsOfTheirOwnStayUnchanged",
+              {Item("TRACKNUMBER", S("3")), Item("TOTALTRACKS", S("12")), Item("Title", S("T")), Item("TRACKTOTAL", S("12"))},
+              {{u"TITLE"_s, u"New"_s}},
+              {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}, {u"TITLE"_s, u"New"_s}, {u"TRACKTOTAL"_s, u"12"_s}}},
+    TrackCase{"ItemsOfTheirOwnJoinWhenEdited", {Item("TRACKNUMBER", S("3")), Item("Title", S("T")), Item("TOTALTRACKS", S("12"))},
+              {{u"TRACKNUMBER"_s, u"5"_s}}, {{u"Track"_s, u"5/12"_s}, {u"TITLE"_s, u"T"_s}}},
     TrackCase{"NumberWithoutTotal", {Item("Track", S("7"))}, {{u"TRACKNUMBER"_s, u"8"_s}}, {{u"Track"_s, u"8"_s}}},
     TrackCase{"TotalAloneStaysItsOwnItem", {Item("TOTALTRACKS", S("9")), Item("Title", S("T"))}, {},
               {{u"TOTALTRACKS"_s, u"9"_s}, {u"TITLE"_s, u"T"_s}}},
     // A "TRACK" entry beside the number is an old name of the same thing: the number wins, no second item.
     TrackCase{"NumberSupersedesATrackEntry", {Item("Track", S("3"))}, {{u"TRACK"_s, u"9"_s}}, {{u"Track"_s, u"3"_s}}},
-    // Two items that both load as the number: the first one wins and one item goes back.
-    TrackCase{"TwoNumbersGoBackAsOne", {Item("Track", S("3")), Item("TRACKNUMBER", S("4"))}, {}, {{u"Track"_s, u"3"_s}}}),
+    // Two items that both load as the number stay while unchanged; an edit writes one, the first one's.
+    TrackCase{"TwoNumbersStayUnchanged", {Item("Track", S("3")), Item("TRACKNUMBER", S("4"))}, {},
+              {{u"Track"_s, u"3"_s}, {u"TRACKNUMBER"_s, u"4"_s}}},
+    TrackCase{"TwoNumbersGoBackAsOneWhenEdited", {Item("Track", S("3")), Item("TRACKNUMBER", S("4"))}, {{u"TRACKNUMBER"_s, u"5"_s}},
+              {{u"Track"_s, u"5"_s}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

@@ -116,6 +116,19 @@ ff("-metadata", "title=T", p("id3-short.wav")); id3("id3-short.wav"); edit("id3-
 ff("-rf64", "always", "-metadata", "title=T", p("data-short-rf64.wav")); edit("data-short-rf64.wav", short(b"data", wide=True))
 ff(p("id3-short.aiff")); id3("id3-short.aiff"); edit("id3-short.aiff", short(b"ID3 ", big=True))
 ff("-metadata", "title=T", p("ssnd-short.aiff")); edit("ssnd-short.aiff", short(b"SSND", big=True))
+# FLAC: the last block (padding) of a reserved type, or claiming more bytes than the file holds
+def flac_last(change):
+    def at_last(b):
+        at = 4
+        while not b[at] & 0x80: at += 4 + int.from_bytes(b[at + 1:at + 4], "big")
+        change(b, at)
+    return at_last
+ff("-c:a", "flac", "-metadata", "title=T", p("reserved.flac")); edit("reserved.flac", flac_last(lambda b, at: b.__setitem__(at, 0xFE)))
+ff("-c:a", "flac", "-metadata", "title=T", p("past.flac"))
+edit("past.flac", flac_last(lambda b, at: b.__setitem__(slice(at + 1, at + 4), b"\xff\xff\xff")))
+# WMA: the header object claims more bytes than the file holds
+ff("-c:a", "wmav2", "-metadata", "title=T", p("header.wma"))
+edit("header.wma", lambda b: b.__setitem__(slice(16, 24), struct.pack("<Q", len(b) + 1000)))
 # DSF (which ffmpeg reads but does not write): 2 channels, one block each; the file size in its header 3
 # bytes short, so that a tag put at that end would go into the sound data
 fmt = b"fmt " + struct.pack("<QIIIIIIQII", 52, 1, 0, 2, 2, 2822400, 1, 4096 * 8, 4096, 0)
@@ -154,6 +167,9 @@ const TDamagedFile DamagedFiles[] = {
     {"id3-short.aiff", "AIFF ID3 chunk 3 bytes short", 0, Refused, ""},
     {"ssnd-short.aiff", "AIFF SSND chunk 3 bytes short", 1, Refused, ""},
     {"total-short.dsf", "DSF file size 3 bytes short of its data", 1, Refused, ""},
+    {"reserved.flac", "FLAC block of a reserved type before the audio", 1, tags::trcCorrupt, ""},
+    {"past.flac", "FLAC padding claims more bytes than the file holds", 0, tags::trcCorrupt, ""},
+    {"header.wma", "WMA header object claims more bytes than the file holds", 1, tags::trcCorrupt, ""},
 };
 
 class TagsDamagedFile : public ::testing::TestWithParam<TDamagedFile> {
