@@ -2,7 +2,9 @@
 // a save that changes nothing of it (unchanged, or titled) must leave as it was: both names of a Vorbis
 // total and repeated totals (metaflac, vorbiscomment), MP4 pictures of other types than JPEG and PNG,
 // integers wider than the usual, and text atoms of copyright, original artist and URL (mutagen's, with
-// the picture types set by hand where mutagen writes none). mutagen and ffprobe read the results.
+// the picture types set by hand where mutagen writes none), an APEv2 track beside both names of its
+// total (WavPack, Musepack) and APEv2 texts in GB18030, WMA numbers beside totals of their own.
+// mutagen and ffprobe read the results.
 #include "tags/Tags.h"
 
 #include "app/engine/Metadata.h"
@@ -267,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Files, WMAAttributes, ::testing::Values(
 
 // What a save changes goes in at the atom's own width, or into the one atom of its name: a tempo too
 // wide for two bytes, an HD flag of 2, and a copyright held in both atoms, which would otherwise come
-// back beside the new one.
-TEST_F(UnchangedSave, MP4ChangedValuesKeepTheirWidthAndOneAtom)
+// back beside the new one. A WMA track number edited beside a total of its own stays the number alone.
+TEST_F(UnchangedSave, ChangedValuesKeepTheirWidthAndOneItem)
 {
     struct TChange {
         const char* File;
@@ -279,16 +281,22 @@ TEST_F(UnchangedSave, MP4ChangedValuesKeepTheirWidthAndOneAtom)
         {"numbers.m4a", {{u"BPM"_s, u"70000"_s}, {u"HDVIDEO"_s, u"1"_s}}, "f['tmpo'] == [70000] and f['hdvd'] == [1]"},
         {"numbers.m4a", {{u"HDVIDEO"_s, u"2"_s}}, "f['tmpo'] == [70000] and f['hdvd'] == [2]"},
         {"copyrights.m4a", {{u"COPYRIGHT"_s, u"New Text"_s}}, "len(f['cprt']) == 2 and 'New Text' in f['cprt'] and '\\xa9cpy' not in f.tags"},
+        {"numbers.wma", {{u"TRACKNUMBER"_s, u"7"_s}}, "[(str(v), v.TYPE) for v in f.tags['WM/TrackNumber']] == [('7', 3)] and "
+                                                      "[str(v) for v in f.tags['TotalTracks']] == ['3'] and "
+                                                      "[str(v) for v in f.tags['WM/PartOfSet']] == ['4'] and probe.get('track') == '7'"},
     };
-    const QString numbers = Dir->QFile(u"changed-numbers.m4a"_s), copyrights = Dir->QFile(u"changed-copyrights.m4a"_s);
-    for (const QString& file : {numbers, copyrights}) QFile::remove(file);
-    ASSERT_TRUE(QFile::copy(Dir->QFile(u"numbers.m4a"_s), numbers));
-    ASSERT_TRUE(QFile::copy(Dir->QFile(u"copyrights.m4a"_s), copyrights));
+    QHash<QString, QString> copies;   // each file changed in turn, from its first change on
     for (const TChange& change : changes) {
-        const QString file = QLatin1String(change.File) == u"numbers.m4a"_s ? numbers : copyrights;
+        const QString name = QLatin1String(change.File);
+        if (!copies.contains(name)) {
+            copies.insert(name, Dir->QFile(u"changed-"_s + name));
+            QFile::remove(copies[name]);
+            ASSERT_TRUE(QFile::copy(Dir->QFile(name), copies[name]));
+        }
+        const QString file = copies[name];
         tags::TTags t;
         t.LoadFromFile(file);
-        for (const auto& [name, value] : change.Set) t.SetTag(name, value);
+        for (const auto& [field, value] : change.Set) t.SetTag(field, value);
         ASSERT_EQ(t.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess) << change.File;
         Check(file, QString::fromUtf8(change.Check), "changed");
     }
