@@ -162,6 +162,7 @@ int TTags::SaveAPEv2Tag(const String& AFileName, rtl::TStream* Stream)
     for (size_t i = tag.Frames.size(); i-- > 0;) placeOf.insert(APEv2FieldOf(tag.Frames[i]->Name), i);
     std::unordered_map<const TAPEv2Frame*, size_t> rank;
     for (size_t i = 0; i < tag.Frames.size(); ++i) rank.emplace(tag.Frames[i].get(), i);
+    const size_t appended = rank.size();   // the place of a field the tag did not hold
     DeleteItemsNamed(tag.Frames, replaced);
     // The track number goes back as one "Track" item "n/m", the form other programs write and read;
     // the total then has no item of its own.
@@ -175,10 +176,9 @@ int TTags::SaveAPEv2Tag(const String& AFileName, rtl::TStream* Stream)
         QStringList& list = values[rtl::UpperCase(entry->Name)];
         if (!entry->Value.isEmpty()) list << entry->Value;
     }
-    const size_t appended = tag.Frames.size() + placeOf.size() + 1;
     auto addFrame = [&](const String& Name) {
         TAPEv2Frame* frame = tag.AddFrame(Name);
-        rank.emplace(frame, placeOf.value(APEv2FieldOf(Name), appended));
+        rank.insert_or_assign(frame, placeOf.value(APEv2FieldOf(Name), appended));   // a deleted item's address may come again
         return frame;
     };
     for (const auto& entry : Tags) {
