@@ -416,6 +416,33 @@ TEST(APEv2Front, LoadSplitsTrackAndTakesCoverArt)
     EXPECT_EQ(Contents(*c.Stream), B({0xFF, 0xD8, 1, 2}));
 }
 
+// A picture under a key of no picture type is a front cover that keeps its key through a save; a tag
+// without pictures, read after another format's, leaves the covers that one gave.
+TEST(APEv2Front, APictureKeepsAKeyOfNoTypeAndATagWithoutPicturesKeepsTheCovers)
+{
+    testing_support::TempDir dir;
+    const Bytes cover = Cat({S("d"), B({0}), B({0xFF, 0xD8, 1, 2})});
+    const QString file =
+        WriteFile(dir, u"a.ape"_s, Cat({Audio, Ape({Item("Cover Art (Nothing)", cover, 2), Item("Title", S("T"))})}));
+    tags::TTags t;
+    ASSERT_EQ(t.LoadFromFile(file), 0);
+    ASSERT_EQ(t.CoverArtCount(), 1);
+    EXPECT_EQ(t.CoverArts[0]->CoverType, 3u);
+    t.SetTag(u"TITLE"_s, u"New"_s);
+    ASSERT_EQ(t.SaveAPEv2Tag(file), 0);
+    tags::TAPEv2Tag back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    QStringList keys;
+    for (const auto& f : back.Frames) keys << f->Name;
+    EXPECT_EQ(keys, (QStringList{u"TITLE"_s, u"COVER ART (NOTHING)"_s}));
+
+    tags::TTags other;
+    other.AddCoverArt(u"old"_s);
+    other.APEv2Tag->AddFrame(u"Title"_s)->SetAsText(u"T"_s);
+    other.LoadAPEv2Tags();
+    EXPECT_EQ(other.CoverArtCount(), 1);
+}
+
 TEST(APEv2Front, SaveKeepsBinaryItemsWritesTextThatLooksBinaryAndEveryCover)
 {
     // Loading makes no entry of a binary item, so the item stays; a text that begins with "BINARY" is
