@@ -650,6 +650,9 @@ int TFlacTag::LoadFromStream(rtl::TStream& Stream, bool Buffered)
     try {
         Stream.SetPosition(0);
         return ReadMetaBlocks(Stream, Buffered, true);
+    } catch (const rtl::EReadError&) {
+        Loaded = false;
+        return FLACLIBRARY_ERROR_CORRUPT;
     } catch (const std::exception&) {
         Loaded = false;
         return FLACLIBRARY_ERROR;
@@ -668,20 +671,28 @@ int TFlacTag::Save(const String& AFileName, rtl::TStream* Target, bool Buffered)
     int result = FLACLIBRARY_ERROR;
     try {
         int read = 0;
+        // Metadata that runs past the end is damage, not a failure of this save.
+        auto readStructure = [this, Buffered](rtl::TStream& S) {
+            try {
+                return ReadMetaBlocks(S, Buffered, false);
+            } catch (const rtl::EReadError&) {
+                return FLACLIBRARY_ERROR_CORRUPT;
+            }
+        };
         // The file is opened once, for writing where it may be, and its blocks are read anew through that
         // handle: what is written in place is placed by the file as it is now, whatever changed it since
         // it was loaded. A file we may only read is opened for reading, as it may be made writable later.
         TFlacOpenFile file;
         if (Target) {
             Target->SetPosition(0);
-            read = ReadMetaBlocks(*Target, Buffered, false);
+            read = readStructure(*Target);
         } else {
             file.Stream = OpenFile(AFileName, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
             file.Writable = file.Stream != nullptr;
             if (!file.Stream) file.Stream = OpenFile(AFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
             if (file.Stream) file.View = TPositionedFile::Of(*file.Stream);
             if (!file.View) return FLACLIBRARY_ERROR_OPENING_FILE;
-            read = ReadMetaBlocks(*file.View, Buffered, false);
+            read = readStructure(*file.View);
             // A handle only for reading would stand in the way of the writer's own open.
             if (!file.Writable) file = TFlacOpenFile();
         }
@@ -692,6 +703,7 @@ int TFlacTag::Save(const String& AFileName, rtl::TStream* Target, bool Buffered)
             FExists = false;
             return read;
         }
+        if (read == FLACLIBRARY_ERROR_CORRUPT) result = read;
         if (read == FLACLIBRARY_SUCCESS || read == FLACLIBRARY_ERROR_NO_TAG_FOUND) {
             const rtl::TBytes comments = BuildVorbisCommentBlock();
             if (StreamType == fstNativeFlac) {
@@ -729,7 +741,7 @@ int TFlacTag::WriteNativeFlac(const String& AFileName, rtl::TStream* Target, con
                               TFlacOpenFile& Held)
 {
     // A walk that stopped at a reserved block type left the audio's start unknown: nothing is written.
-    if (FAudioOffset <= 0) return FLACLIBRARY_ERROR;
+    if (FAudioOffset <= 0) return FLACLIBRARY_ERROR_CORRUPT;
     const auto commentSize = int64_t(Comments.size());
     if (const int refused = CheckWritable(AFileName, Target, Comments, &Held)) return refused;
 
@@ -810,7 +822,7 @@ int TFlacTag::WriteNativeFlac(const String& AFileName, rtl::TStream* Target, con
 
 int TFlacTag::WriteOggFlac(const String& AFileName, rtl::TStream* Target, const rtl::TBytes& Comments)
 {
-    if (FAudioOffset <= 0 || FOggFlacHeader.size() != OggFlacMappingSize) return FLACLIBRARY_ERROR;
+    if (FAudioOffset <= 0 || FOggFlacHeader.size() != OggFlacMappingSize) return FLACLIBRARY_ERROR_CORRUPT;
     if (int64_t(PaddingSizeToWrite) > FlacMaxBlockLength) return FLACLIBRARY_ERROR;
     if (const int refused = CheckWritable(AFileName, Target, Comments, nullptr)) return refused;
 

@@ -29,6 +29,7 @@ constexpr int FLACLIBRARY_ERROR_WRITING_FILE = 6;
 constexpr int FLACLIBRARY_ERROR_NOT_SUPPORTED_VERSION = 7;
 constexpr int FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT = 8;
 constexpr int FLACLIBRARY_ERROR_FILE_NOT_WRITABLE = 9;
+constexpr int FLACLIBRARY_ERROR_CORRUPT = 10;   // metadata that runs past the file's end, or a reserved block type
 constexpr int FLACLIBRARY_ERROR = 0xFFFF;
 
 // Metadata block types.

@@ -171,6 +171,21 @@ namespace {
 #define TW_EDITOR_CALLS __attribute__((no_sanitize("vptr")))
 bool Failed(HRESULT hr) { return hr < 0; }
 
+// Whether the file begins as an ASF file does: one whose header the editor cannot open is damaged, not of
+// another format.
+bool StartsAsASF(const String& FileName)
+{
+    static const uint8_t HeaderObject[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                             0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    try {
+        rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+        uint8_t head[16] = {};
+        return file.Read(head, 16) == 16 && std::memcmp(head, HeaderObject, 16) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // ---- the library: loaded once, kept for the life of the process ----
 void* g_Library = nullptr;
 TWMCreateEditor g_CreateEditor = nullptr;
@@ -399,7 +414,10 @@ TW_EDITOR_CALLS int TWMATag::LoadTags(const String& _FileName)
         return WMATAGLIBRARY_ERROR_EDITOR_FAILED;
     }
     const std::u16string name = Units(_FileName);
-    editor->Open(name.c_str());
+    if (Failed(editor->Open(name.c_str())) && StartsAsASF(_FileName)) {
+        Finish(editor, info);
+        return WMATAGLIBRARY_ERROR_CORRUPT;
+    }
     if (Failed(editor->QueryInterface(IID_IWMHeaderInfo3, reinterpret_cast<void**>(&info))) || !info) {
         Finish(editor, info);
         return WMATAGLIBRARY_ERROR_HEADER_INFO_FAILED;
@@ -465,7 +483,10 @@ TW_EDITOR_CALLS int TWMATag::SaveToFile(const String& _FileName)
         return WMATAGLIBRARY_ERROR_HEADER_INFO_FAILED;
     }
     const std::u16string name = Units(_FileName);
-    editor->Open(name.c_str());
+    if (Failed(editor->Open(name.c_str())) && StartsAsASF(_FileName)) {
+        Finish(editor, info);
+        return WMATAGLIBRARY_ERROR_CORRUPT;
+    }
     // The attributes of a stream, or of a language, keep their place only in the file they were read
     // from: another file's streams and language list are its own.
     const bool loadedFile = _FileName == FileName;

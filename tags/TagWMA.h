@@ -20,6 +20,7 @@ constexpr int WMATAGLIBRARY_ERROR_WMVCORE_NOT_FOUND = 2;
 constexpr int WMATAGLIBRARY_ERROR_EDITOR_FAILED = 3;
 constexpr int WMATAGLIBRARY_ERROR_HEADER_INFO_FAILED = 4;
 constexpr int WMATAGLIBRARY_ERROR_ATTRIBUTE_COUNT_FAILED = 5;
+constexpr int WMATAGLIBRARY_ERROR_CORRUPT = 6;   // an ASF file whose header the editor cannot read
 constexpr int WMATAGLIBRARY_ERROR = 0xFFFF;
 
 enum WMT_ATTR_DATATYPE {

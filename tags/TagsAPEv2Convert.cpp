@@ -2,11 +2,16 @@
 #include "tags/Tags.h"
 #include "tags/TagsConvert.h"
 #include "tags/TagAPEv2.h"
+#include "tags/TagValues.h"
 
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
 #include <QHash>
+#include <QMap>
+
+#include <algorithm>
+#include <unordered_map>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,6 +67,40 @@ QStringList PictureKeys(const std::vector<std::unique_ptr<TCoverArt>>& Covers, c
     return keys;
 }
 
+// The field an item or entry name belongs to: the track number and its totals are one field, as loading
+// splits a "Track" item "n/m" into the number and a total.
+String APEv2FieldOf(const String& Name)
+{
+    return IsTrackNumberName(Name) || IsTrackTotalName(Name) ? u"TRACKNUMBER"_s : rtl::UpperCase(Name);
+}
+
+// The fields (APEv2FieldOf) whose entries read, name by name and in order, as loading makes them from the
+// tag's text items.
+QSet<String> UnchangedAPEv2Fields(const TTags& Front)
+{
+    TTags probe;
+    probe.ParseCoverArts = false;
+    for (const auto& frame : Front.APEv2Tag->Frames) {
+        if (frame->Format != ffText) continue;
+        TAPEv2Frame* copy = probe.APEv2Tag->AddFrame(frame->Name);
+        copy->Format = ffText;
+        if (SizeOf(frame->Stream) > 0) copy->Stream.WriteBuffer(Bytes(frame->Stream), SizeOf(frame->Stream));
+        copy->Stream.SetPosition(0);
+    }
+    probe.LoadAPEv2Tags();
+    using TFields = QHash<String, QMap<String, QStringList>>;   // field -> upper-cased name -> values
+    auto fieldsOf = [](const TTags& From) {
+        TFields fields;
+        for (const auto& entry : From.Tags) fields[APEv2FieldOf(entry->Name)][rtl::UpperCase(entry->Name)] << entry->Value;
+        return fields;
+    };
+    const TFields loaded = fieldsOf(probe), now = fieldsOf(Front);
+    QSet<String> unchanged;
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
+        if (now.value(it.key()) == it.value()) unchanged.insert(it.key());
+    return unchanged;
+}
+
 } // namespace
 
 void TTags::LoadAPEv2Tags()
@@ -111,7 +150,20 @@ int TTags::SaveAPEv2Tag(const String& AFileName, rtl::TStream* Stream)
 {
     TAPEv2Tag& tag = *APEv2Tag;
     tag.UpperCaseFieldNamesToWrite = UpperCaseFieldNamesToWrite;
-    DeleteItemsNamed(tag.Frames, ItemNamesReplacedBy(Tags));
+    // A field whose entries still read as loading made them from its items keeps those items as they
+    // are: their bytes (a text in a code page other than UTF-8), their form ("Track" beside totals of
+    // their own) and their place.
+    const QSet<String> unchanged = UnchangedAPEv2Fields(*this);
+    QSet<String> replaced = ItemNamesReplacedBy(Tags);
+    for (auto it = replaced.begin(); it != replaced.end();)
+        it = unchanged.contains(APEv2FieldOf(*it)) ? replaced.erase(it) : std::next(it);
+    // Where each field's first item stood: its new items go there, and the others keep their order.
+    QHash<String, size_t> placeOf;
+    for (size_t i = tag.Frames.size(); i-- > 0;) placeOf.insert(APEv2FieldOf(tag.Frames[i]->Name), i);
+    std::unordered_map<const TAPEv2Frame*, size_t> rank;
+    for (size_t i = 0; i < tag.Frames.size(); ++i) rank.emplace(tag.Frames[i].get(), i);
+    const size_t appended = rank.size();   // the place of a field the tag did not hold
+    DeleteItemsNamed(tag.Frames, replaced);
     // The track number goes back as one "Track" item "n/m", the form other programs write and read;
     // the total then has no item of its own.
     const int numberAt = Exists(u"TRACKNUMBER"_s);
@@ -124,22 +176,30 @@ int TTags::SaveAPEv2Tag(const String& AFileName, rtl::TStream* Stream)
         QStringList& list = values[rtl::UpperCase(entry->Name)];
         if (!entry->Value.isEmpty()) list << entry->Value;
     }
+    auto addFrame = [&](const String& Name) {
+        TAPEv2Frame* frame = tag.AddFrame(Name);
+        rank.insert_or_assign(frame, placeOf.value(APEv2FieldOf(Name), appended));   // a deleted item's address may come again
+        return frame;
+    };
     for (const auto& entry : Tags) {
+        if (unchanged.contains(APEv2FieldOf(entry->Name))) continue;
         if (hasNumber && (SameTagName(entry->Name, u"TRACK"_s) || IsTrackTotalName(entry->Name))) continue;
         if (SameTagName(entry->Name, u"TRACKNUMBER"_s)) {
             if (trackWritten) continue;   // a second number entry: the first one wins
             trackWritten = true;
-            tag.AddFrame(u"Track"_s)->SetAsText(total.isEmpty() ? number : number + u'/' + total);
+            addFrame(u"Track"_s)->SetAsText(total.isEmpty() ? number : number + u'/' + total);
         } else if (IsNameValueListKey(entry->Name)) {
             rtl::TStringList list;
             list.SetText(entry->Value);
-            tag.AddFrame(entry->Name)->SetAsList(list);
+            addFrame(entry->Name)->SetAsList(list);
         } else if (const auto it = values.find(rtl::UpperCase(entry->Name)); it != values.end()) {
             // Every value of the name goes into the item of its first entry, in the entries' order.
-            tag.AddFrame(entry->Name)->SetAsText(it->join(ValueSeparator));
+            addFrame(entry->Name)->SetAsText(it->join(ValueSeparator));
             values.erase(it);
         }
     }
+    std::stable_sort(tag.Frames.begin(), tag.Frames.end(),
+                     [&rank](const auto& A, const auto& B) { return rank.at(A.get()) < rank.at(B.get()); });
     QSet<String> loadedKeys;
     for (const auto& frame : tag.Frames)
         if (frame->IsCoverArt()) loadedKeys.insert(rtl::UpperCase(frame->Name));

@@ -51,7 +51,7 @@ constexpr TNameRow NameTable[] = {
     {u"SOFTWARESETTINGS", u"TSSE", u"", u"", u"WM/EncodingSettings"},
     {u"ISRC", u"TSRC", u"", u"", u"WM/ISRC"},
     {u"DISCSUBTITLE", u"TSST", u"", u"", u"WM/SetSubTitle"},
-    {u"LANGUAGE", u"TLAN", u"", u"", u"WM/Language"},
+    {u"LANGUAGE", u"TLAN", u"", u"ILNG", u"WM/Language"},
     {u"MEDIA", u"TMED", u"", u"ISRF", u"WM/Media"},
     {u"TIPL", u"TIPL", u"TIPL", u"TIPL", u"WM/TIPL"},
     {u"TMCL", u"TMCL", u"TMCL", u"TMCL", u"WM/TMCL"},

@@ -62,9 +62,21 @@ const TTextField CartTrailingTexts[] = {
     {u"CART TagText", nullptr, nullptr, &TCART::TagText, &TCART::SetTagText},
 };
 
-// ffmpeg keeps the track number in "IPRT" (the part of a set to others), and reads it as the track.
+// ffmpeg keeps the track number in "IPRT" (the part of a set to others), and reads it as the track;
+// broadcast tools keep it in "TRCK". Either is the track where the file holds no track chunk.
 const String PartChunk = QStringLiteral("IPRT");
 const String TrackChunk = QStringLiteral("ITRK");
+const String TrackStandIns[] = {PartChunk, QStringLiteral("TRCK")};
+
+bool IsTrackStandIn(const String& ID) { return std::find(std::begin(TrackStandIns), std::end(TrackStandIns), ID) != std::end(TrackStandIns); }
+
+// A sub-chunk ID of letters and digits (a damaged list holds others), which a field of no common name
+// travels under, as ffmpeg carries "ICMS", "IMED", "ISRC" or "IRTD" into another file.
+bool IsOwnFieldID(const String& ID)
+{
+    if (ID.size() != 4 || !ID[0].isLetter() || IsTrackStandIn(ID) || !RIFFInfoToTagName(ID).isEmpty()) return false;
+    return std::all_of(ID.begin(), ID.end(), [](QChar C) { return C.unicode() < 0x80 && C.isLetterOrNumber(); });
+}
 
 bool HoldsChunk(const TWAVTag& Tag, const String& ID)
 {
@@ -81,7 +93,8 @@ bool HoldsTrackChunk(const TWAVTag& Tag)
 
 String EntryNameOf(const TWAVTagFrame& Frame, bool TrackChunk)
 {
-    return !TrackChunk && Frame.Name == PartChunk ? u"TRACKNUMBER"_s : RIFFInfoToTagName(Frame.Name);
+    if (IsTrackStandIn(Frame.Name)) return TrackChunk ? String() : u"TRACKNUMBER"_s;
+    return IsOwnFieldID(Frame.Name) ? Frame.Name : RIFFInfoToTagName(Frame.Name);
 }
 
 // A signed 32-bit decimal number, 0 when the text is not one.
@@ -117,7 +130,11 @@ void TTags::LoadWAVTags()
             frame.GetAsList(list);
             Add(frame.Name)->Value = list.Text();
         } else {
-            Add(name)->Value = text;
+            TTag* entry = Add(name);
+            entry->Value = text;
+            // A field of no common name is a user's text to other formats, whatever common field its ID
+            // spells ("ISRC" is the source here, not the recording code).
+            if (IsOwnFieldID(frame.Name)) entry->ExtTagType = ettTXXX;
         }
     }
     if (tag.BEXT.Loaded) {
@@ -201,11 +218,15 @@ int TTags::SaveWAVTag(const String& AFileName, rtl::TStream* Stream)
             if (!key.isEmpty() && InsertNew(seen[key], rtl::UpperCase(text))) held[key] << text;
         }
     }
+    // The fields of no common name go back into the sub-chunks they came from.
+    QSet<String> ownFields;
+    for (const auto& frame : tag.Frames)
+        if (IsOwnFieldID(frame->Name)) ownFields.insert(frame->Name);
     const int count = Count();
     for (int i = 0; i < count; ++i) {
         const TTag& entry = *Tags[size_t(i)];
         if (SetWAVField(tag, entry.Name, entry.Value)) continue;
-        const String id = TagNameToRIFFInfo(rtl::UpperCase(entry.Name));
+        const String id = ownFields.contains(entry.Name) ? entry.Name : TagNameToRIFFInfo(rtl::UpperCase(entry.Name));
         if (id.isEmpty()) continue;
         const String key = rtl::UpperCase(entry.Name);
         const TNameValues& name = *names.constFind(key);
@@ -235,18 +256,21 @@ int TTags::SaveWAVTag(const String& AFileName, rtl::TStream* Stream)
     // values back on the next load, joined into it again on every save.
     QSet<String> kept;
     DeleteItemsWhere(tag.Frames, [&setBy, &kept](const TWAVTagFrame& F) { return setBy.contains(F.Name) && !InsertNew(kept, F.Name); });
-    // A track read from "IPRT" goes back there, with no "ITRK" beside it that would only repeat it
-    // (unless the file held one); a track cleared takes it along, or the old number would come back.
-    if (HoldsChunk(tag, PartChunk)) {
+    // A track read from "IPRT" or "TRCK" goes back there, with no "ITRK" beside it that would only repeat
+    // it (unless the file held one); a track cleared takes it along, or the old number would come back.
+    bool standIn = false;
+    for (const String& id : TrackStandIns) {
+        if (!HoldsChunk(tag, id)) continue;
+        standIn = true;
         const auto track = std::find_if(tag.Frames.begin(), tag.Frames.end(), [](const auto& F) { return F->Name == TrackChunk; });
         if (track == tag.Frames.end()) {
-            while (tag.DeleteFrameByName(PartChunk)) {
+            while (tag.DeleteFrameByName(id)) {
             }
         } else {
-            tag.SetTextFrameText(PartChunk, (*track)->GetAsText());
-            if (!trackChunk) tag.DeleteFrameByName(TrackChunk);
+            tag.SetTextFrameText(id, (*track)->GetAsText());
         }
     }
+    if (standIn && !trackChunk) tag.DeleteFrameByName(TrackChunk);
     if (Stream) {
         Stream->SetPosition(0);
         return tag.SaveToStream(*Stream);

@@ -5,6 +5,9 @@
 
 #include "rtl/SysUtils.h"
 
+#include <QMap>
+
+#include <array>
 #include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
@@ -80,6 +83,43 @@ String LoadedText(const TWMATagFrame& Frame)
     rtl::TStringList list;
     Frame.GetAsList(list);
     return list.Text();
+}
+
+// The names of the track number's field (Field 0) and of the disc number's (1): the number under either
+// name and its total under either.
+bool IsNumberFieldName(const String& Name, size_t Field)
+{
+    const bool number = Field == 0 ? IsTrackNumberName(Name) : SameTagName(Name, u"DISCNUMBER"_s) || SameTagName(Name, u"DISC"_s);
+    return number || TotalNamesOf(Name) == &TotalNames[Field];
+}
+
+// Whether the entries of the track number and of the disc number read, name by name and in order, as
+// loading makes them from the tag's attributes.
+std::array<bool, 2> UnchangedNumbers(const TTags& Front)
+{
+    TTags probe;
+    probe.ParseCoverArts = false;
+    for (const auto& frame : Front.WMATag->Frames) {
+        if (frame->Name == String::fromUtf16(g_wszWMPicture)) continue;
+        TWMATagFrame* copy = probe.WMATag->AddFrame(frame->Name);
+        copy->Format = frame->Format;
+        copy->Stream = frame->Stream;
+        copy->StreamNumber = frame->StreamNumber;
+        copy->Language = frame->Language;
+    }
+    probe.LoadWMATags();
+    std::array<bool, 2> unchanged{};
+    for (size_t field = 0; field < unchanged.size(); ++field) {
+        auto valuesOf = [field](const TTags& From) {
+            QMap<String, QStringList> values;   // upper-cased name -> values
+            for (const auto& entry : From.Tags)
+                if (IsNumberFieldName(entry->Name, field)) values[rtl::UpperCase(entry->Name)] << entry->Value;
+            return values;
+        };
+        const QMap<String, QStringList> loaded = valuesOf(probe);
+        unchanged[field] = !loaded.isEmpty() && loaded == valuesOf(Front);
+    }
+    return unchanged;
 }
 
 } // namespace
@@ -182,6 +222,11 @@ int TTags::SaveWMATag(const String& AFileName)
     QSet<String> unchanged;
     for (auto it = written.cbegin(); it != written.cend(); ++it)
         if (held.value(it.key()) == it.value()) unchanged.insert(it.key());
+    // So do the number attributes while the numbers and totals read as loaded: "WM/TrackNumber" 2 beside
+    // a "TotalTracks" 3 is not rewritten "2/3".
+    const std::array<bool, 2> numbersKept = UnchangedNumbers(*this);
+    if (numbersKept[0]) unchanged << u"WM/TRACKNUMBER"_s << u"WM/TRACK"_s;
+    if (numbersKept[1]) unchanged << u"WM/PARTOFSET"_s;
     DeleteItemsWhere(tag.Frames, [&](const TWMATagFrame& F) {
         const String upper = rtl::UpperCase(F.Name);
         return (replaced.contains(upper) || userTexts.contains(upper)) && !unchanged.contains(upper);
@@ -191,17 +236,24 @@ int TTags::SaveWMATag(const String& AFileName)
         for (const auto& frame : tag.Frames)
             if (rtl::SameText(frame->Name, Name)) SetValue(*frame, Value, numbers.value(rtl::UpperCase(Name), WMT_TYPE_STRING));
     };
-    const String trackTotal = TrackTotalOf(*this);
-    const String discTotal = TotalOf(*this, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
+    // A total the file holds in an attribute of its own stays there: the number's attribute then holds
+    // the number alone.
+    auto ownTotal = [&userTexts](const TTotalNames& Names) {
+        return userTexts.contains(Names.FrontName()) || userTexts.contains(Names.OtherName());
+    };
+    const String trackTotal = ownTotal(TotalNames[0]) ? String() : TrackTotalOf(*this);
+    const String discTotal = ownTotal(TotalNames[1]) ? String() : TotalOf(*this, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
     for (int e = 0; e < count; ++e) {
         const TTag& entry = *Tags[size_t(e)];
         auto withTotal = [&entry](const String& Total) { return Total.isEmpty() ? entry.Value : entry.Value + u'/' + Total; };
         if (IsTrackNumberName(entry.Name)) {
+            if (numbersKept[0]) continue;
             setText(u"WM/Track"_s, String::number(rtl::StrToInt64Def(entry.Value.trimmed(), 1) - 1));
             setText(u"WM/TrackNumber"_s, withTotal(trackTotal));
             continue;
         }
         if (SameTagName(entry.Name, u"DISCNUMBER"_s) || SameTagName(entry.Name, u"DISC"_s)) {
+            if (numbersKept[1]) continue;
             setText(u"WM/PartOfSet"_s, withTotal(discTotal));
             continue;
         }

@@ -416,6 +416,33 @@ TEST(APEv2Front, LoadSplitsTrackAndTakesCoverArt)
     EXPECT_EQ(Contents(*c.Stream), B({0xFF, 0xD8, 1, 2}));
 }
 
+// A picture under a key of no picture type is a front cover that keeps its key through a save; a tag
+// without pictures, read after another format's, leaves the covers that one gave.
+TEST(APEv2Front, APictureKeepsAKeyOfNoTypeAndATagWithoutPicturesKeepsTheCovers)
+{
+    testing_support::TempDir dir;
+    const Bytes cover = Cat({S("d"), B({0}), B({0xFF, 0xD8, 1, 2})});
+    const QString file =
+        WriteFile(dir, u"a.ape"_s, Cat({Audio, Ape({Item("Cover Art (Nothing)", cover, 2), Item("Title", S("T"))})}));
+    tags::TTags t;
+    ASSERT_EQ(t.LoadFromFile(file), 0);
+    ASSERT_EQ(t.CoverArtCount(), 1);
+    EXPECT_EQ(t.CoverArts[0]->CoverType, 3u);
+    t.SetTag(u"TITLE"_s, u"New"_s);
+    ASSERT_EQ(t.SaveAPEv2Tag(file), 0);
+    tags::TAPEv2Tag back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    QStringList keys;
+    for (const auto& f : back.Frames) keys << f->Name;
+    EXPECT_EQ(keys, (QStringList{u"TITLE"_s, u"COVER ART (NOTHING)"_s}));
+
+    tags::TTags other;
+    other.AddCoverArt(u"old"_s);
+    other.APEv2Tag->AddFrame(u"Title"_s)->SetAsText(u"T"_s);
+    other.LoadAPEv2Tags();
+    EXPECT_EQ(other.CoverArtCount(), 1);
+}
+
 TEST(APEv2Front, SaveKeepsBinaryItemsWritesTextThatLooksBinaryAndEveryCover)
 {
     // Loading makes no entry of a binary item, so the item stays; a text that begins with "BINARY" is
@@ -502,15 +529,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, APEv2FrontTrack, ::testing::Values(
               {{u"TITLE"_s, u"T"_s}, {u"Track"_s, u"3/12"_s}}},
     TrackCase{"EditedNumberKeepsTheTotal", {Item("Track", S("3/12")), Item("Title", S("T"))}, {{u"TRACKNUMBER"_s, u"5"_s}},
               {{u"Track"_s, u"5/12"_s}, {u"TITLE"_s, u"T"_s}}},
-    TrackCase{"ItemsOfTheirOwnJoin", {Item("TRACKNUMBER", S("3")), Item("TOTALTRACKS", S("12"))}, {},
-              {{u"Track"_s, u"3/12"_s}}},
+    // Items of their own stay while they read as loaded (a total under both names too), and join when edited.
+    TrackCase{"ItemsOfTheirOwnStayUnchanged",
+              {Item("TRACKNUMBER", S("3")), Item("TOTALTRACKS", S("12")), Item("Title", S("T")), Item("TRACKTOTAL", S("12"))},
+              {{u"TITLE"_s, u"New"_s}},
+              {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}, {u"TITLE"_s, u"New"_s}, {u"TRACKTOTAL"_s, u"12"_s}}},
+    TrackCase{"ItemsOfTheirOwnJoinWhenEdited", {Item("TRACKNUMBER", S("3")), Item("Title", S("T")), Item("TOTALTRACKS", S("12"))},
+              {{u"TRACKNUMBER"_s, u"5"_s}}, {{u"Track"_s, u"5/12"_s}, {u"TITLE"_s, u"T"_s}}},
     TrackCase{"NumberWithoutTotal", {Item("Track", S("7"))}, {{u"TRACKNUMBER"_s, u"8"_s}}, {{u"Track"_s, u"8"_s}}},
     TrackCase{"TotalAloneStaysItsOwnItem", {Item("TOTALTRACKS", S("9")), Item("Title", S("T"))}, {},
               {{u"TOTALTRACKS"_s, u"9"_s}, {u"TITLE"_s, u"T"_s}}},
     // A "TRACK" entry beside the number is an old name of the same thing: the number wins, no second item.
     TrackCase{"NumberSupersedesATrackEntry", {Item("Track", S("3"))}, {{u"TRACK"_s, u"9"_s}}, {{u"Track"_s, u"3"_s}}},
-    // Two items that both load as the number: the first one wins and one item goes back.
-    TrackCase{"TwoNumbersGoBackAsOne", {Item("Track", S("3")), Item("TRACKNUMBER", S("4"))}, {}, {{u"Track"_s, u"3"_s}}}),
+    // Two items that both load as the number stay while unchanged; an edit writes one, the first one's.
+    TrackCase{"TwoNumbersStayUnchanged", {Item("Track", S("3")), Item("TRACKNUMBER", S("4"))}, {},
+              {{u"Track"_s, u"3"_s}, {u"TRACKNUMBER"_s, u"4"_s}}},
+    TrackCase{"TwoNumbersGoBackAsOneWhenEdited", {Item("Track", S("3")), Item("TRACKNUMBER", S("4"))}, {{u"TRACKNUMBER"_s, u"5"_s}},
+              {{u"Track"_s, u"5"_s}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

@@ -187,6 +187,23 @@ TEST(OggFlac, RefusesWhatIsNoOggFlacAndStopsAtACutFile)
     }
 }
 
+// A block of a reserved type leaves the audio's start unknown: a save is refused as damage, and the
+// stream stays as it was.
+TEST(OggFlac, AReservedBlockTypeIsRefusedAsDamage)
+{
+    const std::vector<Bytes> blocks = {Block(4, Comments({"TITLE=Song"})), Block(9, S("future"), true)};
+    Bytes file = Page(0, 2, 0, {Mapping(int(blocks.size()), false)});
+    for (size_t i = 0; i < blocks.size(); ++i) file = Cat({file, Page(int(i + 1), 0, 0, {blocks[i]})});
+    file = Cat({file, AudioPages(int(blocks.size()) + 1)});
+    rtl::TMemoryStream stream;
+    Fill(stream, file);
+    tags::TFlacTag tag;
+    ASSERT_EQ(tag.LoadFromStream(stream), tags::FLACLIBRARY_SUCCESS);
+    tag.AddTag(u"A"_s)->SetAsText(u"b"_s);
+    EXPECT_EQ(tag.SaveToStream(stream), tags::FLACLIBRARY_ERROR_CORRUPT);
+    EXPECT_EQ(Contents(stream), file);
+}
+
 TEST(OggFlac, SmallChangeIsWrittenInPlaceWithThePaddingShrunk)
 {
     // A padding of 15 bytes leaves one byte after the comment's growth: the smallest padding packet, of

@@ -366,6 +366,17 @@ TEST_F(WMAFile, ResultCodes)
     EXPECT_EQ(f.readAll(), QByteArray(200, 'x'));
     f.close();
     EXPECT_EQ(QDir(Dir.QPath()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"a.wma"_s, u"text.wma"_s}));
+    // An ASF file whose header object claims more than the file holds is damaged: refused, and left as it was.
+    QByteArray damaged = testing_support::ReadFileBytes(File);
+    const quint64 claimed = quint64(damaged.size()) + 1000;
+    for (int i = 0; i < 8; ++i) damaged[16 + i] = char(claimed >> (8 * i));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(damaged);
+    f.close();
+    EXPECT_EQ(tag.LoadFromFile(text), WMATAGLIBRARY_ERROR_CORRUPT);
+    EXPECT_EQ(tag.SaveToFile(text), WMATAGLIBRARY_ERROR_CORRUPT);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), damaged);
 }
 
 // The editor's Flush fails after a good Open (writes past 4 KB fail as on a full disk; the new title

@@ -139,6 +139,19 @@ ff(p("cut-apic.aiff")); f = mutagen.File(p("cut-apic.aiff")); f.add_tags(); pict
 edit("cut-apic.aiff", cut_in_second_picture)
 t = mutagen.id3.ID3(); pictures(t); t.save(p("cut-apic.mp3"), v2_version=3)
 edit("cut-apic.mp3", cut_in_second_picture)
+# FLAC: the last block (padding) of a reserved type, or claiming more bytes than the file holds
+def flac_last(change):
+    def at_last(b):
+        at = 4
+        while not b[at] & 0x80: at += 4 + int.from_bytes(b[at + 1:at + 4], "big")
+        change(b, at)
+    return at_last
+ff("-c:a", "flac", "-metadata", "title=T", p("reserved.flac")); edit("reserved.flac", flac_last(lambda b, at: b.__setitem__(at, 0xFE)))
+ff("-c:a", "flac", "-metadata", "title=T", p("past.flac"))
+edit("past.flac", flac_last(lambda b, at: b.__setitem__(slice(at + 1, at + 4), b"\xff\xff\xff")))
+# WMA: the header object claims more bytes than the file holds
+ff("-c:a", "wmav2", "-metadata", "title=T", p("header.wma"))
+edit("header.wma", lambda b: b.__setitem__(slice(16, 24), struct.pack("<Q", len(b) + 1000)))
 # DSF (which ffmpeg reads but does not write): 2 channels, one block each; the file size in its header 3
 # bytes short, so that a tag put at that end would go into the sound data
 fmt = b"fmt " + struct.pack("<QIIIIIIQII", 52, 1, 0, 2, 2, 2822400, 1, 4096 * 8, 4096, 0)
@@ -191,6 +204,9 @@ const TDamagedFile DamagedFiles[] = {
     {"cut-apic.aiff", "AIFF ID3 chunk cut inside its second picture", 0, tags::trcSuccess, WholeFirstPicture},
     {"cut-apic.aiff", "AIFF ID3 chunk cut inside its second picture", 5, tags::trcSuccess, WholeFirstPicture},
     {"cut-apic.mp3", "an MP3's tag cut inside its second picture", 5, tags::trcSuccess, WholeFirstPicture, false},
+    {"reserved.flac", "FLAC block of a reserved type before the audio", 1, tags::trcCorrupt, ""},
+    {"past.flac", "FLAC padding claims more bytes than the file holds", 0, tags::trcCorrupt, ""},
+    {"header.wma", "WMA header object claims more bytes than the file holds", 1, tags::trcCorrupt, ""},
 };
 
 class TagsDamagedFile : public ::testing::TestWithParam<TDamagedFile> {

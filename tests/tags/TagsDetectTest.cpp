@@ -172,13 +172,13 @@ TEST_P(TagsResultMaps, MapUnitResultsAndEverythingElseToUnknown)
 constexpr int U = 0xFFFF;
 INSTANTIATE_TEST_SUITE_P(Cases, TagsResultMaps, ::testing::Values(
     MapCase{tags::MapAPEv2Result, {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, U}, {11, U}, {12, U}}},
-    MapCase{tags::MapFlacResult, {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 9}, {8, 10}, {9, 14}, {10, U}, {11, U}, {12, U}}},
+    MapCase{tags::MapFlacResult, {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 9}, {8, 10}, {9, 14}, {10, 8}, {11, U}, {12, U}}},
     MapCase{tags::MapID3v1Result, {{0, 0}, {1, U}, {2, U}, {3, 5}, {4, 6}, {5, 7}, {6, U}, {7, U}, {8, U}, {9, U}, {10, U}, {11, U}, {12, U}}},
     MapCase{tags::MapID3v2Result, {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 13}, {11, 14}, {12, U}}},
     MapCase{tags::MapMP4Result, {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 13}, {8, 9}, {9, 10}, {10, 14}, {11, 19}, {12, 20}, {13, 8}}},
     MapCase{tags::MapOggResult, {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 14}, {11, U}, {12, U}}},
     MapCase{tags::MapWAVResult, {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 13}, {11, 14}, {12, U}}},
-    MapCase{tags::MapWMAResult, {{0, 0}, {1, 2}, {2, 15}, {3, 16}, {4, 17}, {5, 18}, {6, U}, {7, U}, {8, U}, {9, U}, {10, U}, {11, U}, {12, U}}}));
+    MapCase{tags::MapWMAResult, {{0, 0}, {1, 2}, {2, 15}, {3, 16}, {4, 17}, {5, 18}, {6, 8}, {7, U}, {8, U}, {9, U}, {10, U}, {11, U}, {12, U}}}));
 
 TEST(TagsSameFile, DeviceAndInodeDecideNotTheName)
 {

@@ -2,7 +2,9 @@
 // a save that changes nothing of it (unchanged, or titled) must leave as it was: both names of a Vorbis
 // total and repeated totals (metaflac, vorbiscomment), MP4 pictures of other types than JPEG and PNG,
 // integers wider than the usual, and text atoms of copyright, original artist and URL (mutagen's, with
-// the picture types set by hand where mutagen writes none). mutagen and ffprobe read the results.
+// the picture types set by hand where mutagen writes none), an APEv2 track beside both names of its
+// total (WavPack, Musepack) and APEv2 texts in GB18030, WMA numbers beside totals of their own.
+// mutagen and ffprobe read the results.
 #include "tags/Tags.h"
 
 #include "app/engine/Metadata.h"
@@ -27,7 +29,7 @@ const QString Python = u"/usr/bin/python3"_s;
 
 const char* const MakeFiles = R"PY(
 import os, struct, subprocess, sys
-import mutagen.mp4 as mp4
+import mutagen.mp4 as mp4, mutagen.apev2 as apev2, mutagen.asf as asf
 out = sys.argv[1]
 p = lambda n: os.path.join(out, n)
 def ff(name, *a):
@@ -68,16 +70,42 @@ f["\xa9cpy"] = ["Copy Text"]; f["\xa9ope"] = ["Orig Artist"]; f["\xa9url"] = ["h
 # MP4 copyright under both atoms
 ff("copyrights.m4a", *sine, "-c:a", "aac")
 f = mp4.MP4(p("copyrights.m4a")); f["cprt"] = ["Cprt Text"]; f["\xa9cpy"] = ["Copy Text"]; f.save()
+# APEv2 (WavPack, Musepack): a track number beside both names of its total, and a disc total
+ff("pcm.wav", *sine, "-ar", "44100", "-c:a", "pcm_s16le")
+subprocess.run(["wavpack", "-q", "-y", p("pcm.wav"), "-o", p("totals.wv")], check=True)
+subprocess.run(["mpcenc", "--silent", "--overwrite", p("pcm.wav"), p("totals.mpc")], check=True)
+for name in ("totals.wv", "totals.mpc"):
+    t = apev2.APEv2()
+    for k, v in (("Title", "T"), ("Track", "2"), ("TRACKTOTAL", "3"), ("TOTALTRACKS", "3"), ("DISCNUMBER", "1"), ("DISCTOTAL", "2")):
+        t[k] = v
+    t.save(p(name))
+# APEv2 texts in GB18030, as rippers of that code page store them (no tool writes them: made by hand)
+subprocess.run(["wavpack", "-q", "-y", p("pcm.wav"), "-o", p("gb18030.wv")], check=True)
+items = [(b"Title", b"Plain"), (b"Album", "\u6c49\u5b57\u4e13\u8f91".encode("gb18030")),
+         (b"Artist", "\u6b4c\u624b".encode("gb18030"))]
+body = b"".join(struct.pack("<II", len(v), 0) + k + b"\0" + v for k, v in items)
+block = lambda flags: b"APETAGEX" + struct.pack("<IIII", 2000, len(body) + 32, len(items), flags) + b"\0" * 8
+open(p("gb18030.wv"), "ab").write(block(0xA0000000) + body + block(0x80000000))
+# WMA: a track number and a disc number beside totals of their own, as some taggers write them
+ff("numbers.wma", *sine, "-c:a", "wmav2")
+f = asf.ASF(p("numbers.wma"))
+f["WM/TrackNumber"] = [asf.ASFDWordAttribute(2)]; f["TotalTracks"] = ["3"]
+f["WM/PartOfSet"] = ["4"]; f["TotalDiscs"] = ["5"]; f.save()
 )PY";
 
-// A check of a file in Python: `f` is mutagen's reading, `probe` ffprobe's format tags (names in lower
-// case), `codecs` its streams' codecs and `covr_types()` the data types of an MP4's pictures.
+// A check of a file in Python: `f` is mutagen's reading (None where it refuses the file), `b` the file's
+// bytes, `probe` ffprobe's format tags (names in lower case), `codecs` its streams' codecs and
+// `covr_types()` the data types of an MP4's pictures.
 const char* const CheckFile = R"PY(
 import json, subprocess, sys, mutagen
 path, check = sys.argv[1], sys.argv[2]
-f = mutagen.File(path)
+try:
+    f = mutagen.File(path)
+except mutagen.MutagenError:
+    f = None
+b = open(path, "rb").read()
 out = json.loads(subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format_tags:stream=codec_name", "-of", "json", path],
-                                capture_output=True, text=True, check=True).stdout)
+                                capture_output=True, text=True, errors="replace", check=True).stdout)
 probe = {k.lower(): v for k, v in out.get("format", {}).get("tags", {}).items()}
 codecs = [s.get("codec_name") for s in out.get("streams", [])]
 def covr_types():   # the data types of the pictures, which mutagen reads as JPEG unless PNG
@@ -89,7 +117,7 @@ def covr_types():   # the data types of the pictures, which mutagen reads as JPE
         at += int.from_bytes(b[at:at + 4], "big")
     return types
 ok = eval(check)
-if not ok: print({k: v for k, v in (f.tags or {}).items() if k != "covr"}, probe, codecs)
+if not ok: print({k: v for k, v in ((f.tags if f else None) or {}).items() if k != "covr"}, probe, codecs)
 sys.exit(0 if ok else 1)
 )PY";
 
@@ -98,8 +126,8 @@ class UnchangedSave : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const bool peers = testing_support::MissingTool(Python, u"import mutagen"_s).isEmpty() && !testing_support::FfmpegPath().isEmpty() &&
-                           testing_support::MissingTool(u"metaflac"_s).isEmpty() && testing_support::MissingTool(u"vorbiscomment"_s).isEmpty();
+        bool peers = testing_support::MissingTool(Python, u"import mutagen"_s).isEmpty() && !testing_support::FfmpegPath().isEmpty();
+        for (const QString& tool : Tools) peers = peers && testing_support::MissingTool(tool).isEmpty();
         if (!peers) return;
         Dir = std::make_unique<testing_support::TempDir>();
         Made = std::make_unique<testing_support::TRunResult>(
@@ -109,7 +137,7 @@ protected:
 
     void SetUp() override
     {
-        for (const QString& tool : {u"metaflac"_s, u"vorbiscomment"_s}) TW_REQUIRE_TOOL(tool);
+        for (const QString& tool : Tools) TW_REQUIRE_TOOL(tool);
         TW_REQUIRE_TOOL(Python, u"import mutagen"_s);
         TW_REQUIRE_FIXTURES();
         ASSERT_TRUE(Made && Made->Ok()) << (Made ? Made->Describe() : std::string());
@@ -140,6 +168,7 @@ protected:
         EXPECT_EQ(tagtest::DecodedAudioMd5(file), audio) << Name.toStdString();
     }
 
+    static inline const QStringList Tools = {u"metaflac"_s, u"vorbiscomment"_s, u"wavpack"_s, u"mpcenc"_s};
     static inline std::unique_ptr<testing_support::TempDir> Dir;
     static inline std::unique_ptr<testing_support::TRunResult> Made;
 };
@@ -162,6 +191,8 @@ std::string CaseName(const ::testing::TestParamInfo<TKeptCase>& Info)
 
 class VorbisComments : public UnchangedSave, public ::testing::WithParamInterface<TKeptCase> {};
 class MP4Atoms : public UnchangedSave, public ::testing::WithParamInterface<TKeptCase> {};
+class APEv2Items : public UnchangedSave, public ::testing::WithParamInterface<TKeptCase> {};
+class WMAAttributes : public UnchangedSave, public ::testing::WithParamInterface<TKeptCase> {};
 
 void ExpectEntries(const QString& File, const char* Expected)
 {
@@ -205,10 +236,41 @@ INSTANTIATE_TEST_SUITE_P(Files, MP4Atoms, ::testing::Values(
     TKeptCase{"copyrights.m4a", "f['cprt'] == ['Cprt Text'] and f['\\xa9cpy'] == ['Copy Text']",
               "COPYRIGHT=Cprt Text|COPYRIGHT=Copy Text"}), CaseName);
 
+TEST_P(APEv2Items, KeepWhatOtherWritersStoredOnAnUnchangedSave)
+{
+    ExpectEntries(Dir->QFile(QLatin1String(GetParam().File)), GetParam().Entries);
+    SaveAndCheck(QLatin1String(GetParam().File), QString::fromUtf8(GetParam().Check));
+}
+
+const char* const APEv2Totals = "list(f['Track']) == ['2'] and list(f['TRACKTOTAL']) == ['3'] and list(f['TOTALTRACKS']) == ['3'] and "
+                                "list(f['DISCTOTAL']) == ['2'] and probe.get('track') == '2' and probe.get('totaltracks') == '3' and "
+                                "probe.get('tracktotal') == '3'";
+
+// mutagen refuses a tag whose texts are not UTF-8: the bytes themselves are looked for, and ffprobe's reading.
+INSTANTIATE_TEST_SUITE_P(Files, APEv2Items, ::testing::Values(
+    TKeptCase{"totals.wv", APEv2Totals, "TRACKNUMBER=2|TOTALTRACKS=3|TRACKTOTAL=3|DISCTOTAL=2"},
+    TKeptCase{"totals.mpc", APEv2Totals, "TRACKNUMBER=2|TOTALTRACKS=3|TRACKTOTAL=3|DISCTOTAL=2"},
+    TKeptCase{"gb18030.wv", "b.count('\\u6c49\\u5b57\\u4e13\\u8f91'.encode('gb18030')) == 1 and "
+                            "b.count('\\u6b4c\\u624b'.encode('gb18030')) == 1 and 'album' in probe and 'artist' in probe", ""}),
+    CaseName);
+
+TEST_P(WMAAttributes, KeepWhatOtherWritersStoredOnAnUnchangedSave)
+{
+    ExpectEntries(Dir->QFile(QLatin1String(GetParam().File)), GetParam().Entries);
+    SaveAndCheck(QLatin1String(GetParam().File), QString::fromUtf8(GetParam().Check));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WMAAttributes, ::testing::Values(
+    TKeptCase{"numbers.wma", "[(str(v), v.TYPE) for v in f.tags['WM/TrackNumber']] == [('2', 3)] and "
+                             "[str(v) for v in f.tags['TotalTracks']] == ['3'] and [str(v) for v in f.tags['WM/PartOfSet']] == ['4'] and "
+                             "[str(v) for v in f.tags['TotalDiscs']] == ['5'] and probe.get('track') == '2'",
+              "TRACKNUMBER=2|TotalTracks=3|DISC=4|TotalDiscs=5"}),
+    CaseName);
+
 // What a save changes goes in at the atom's own width, or into the one atom of its name: a tempo too
 // wide for two bytes, an HD flag of 2, and a copyright held in both atoms, which would otherwise come
-// back beside the new one.
-TEST_F(UnchangedSave, MP4ChangedValuesKeepTheirWidthAndOneAtom)
+// back beside the new one. A WMA track number edited beside a total of its own stays the number alone.
+TEST_F(UnchangedSave, ChangedValuesKeepTheirWidthAndOneItem)
 {
     struct TChange {
         const char* File;
@@ -219,16 +281,22 @@ TEST_F(UnchangedSave, MP4ChangedValuesKeepTheirWidthAndOneAtom)
         {"numbers.m4a", {{u"BPM"_s, u"70000"_s}, {u"HDVIDEO"_s, u"1"_s}}, "f['tmpo'] == [70000] and f['hdvd'] == [1]"},
         {"numbers.m4a", {{u"HDVIDEO"_s, u"2"_s}}, "f['tmpo'] == [70000] and f['hdvd'] == [2]"},
         {"copyrights.m4a", {{u"COPYRIGHT"_s, u"New Text"_s}}, "len(f['cprt']) == 2 and 'New Text' in f['cprt'] and '\\xa9cpy' not in f.tags"},
+        {"numbers.wma", {{u"TRACKNUMBER"_s, u"7"_s}}, "[(str(v), v.TYPE) for v in f.tags['WM/TrackNumber']] == [('7', 3)] and "
+                                                      "[str(v) for v in f.tags['TotalTracks']] == ['3'] and "
+                                                      "[str(v) for v in f.tags['WM/PartOfSet']] == ['4'] and probe.get('track') == '7'"},
     };
-    const QString numbers = Dir->QFile(u"changed-numbers.m4a"_s), copyrights = Dir->QFile(u"changed-copyrights.m4a"_s);
-    for (const QString& file : {numbers, copyrights}) QFile::remove(file);
-    ASSERT_TRUE(QFile::copy(Dir->QFile(u"numbers.m4a"_s), numbers));
-    ASSERT_TRUE(QFile::copy(Dir->QFile(u"copyrights.m4a"_s), copyrights));
+    QHash<QString, QString> copies;   // each file changed in turn, from its first change on
     for (const TChange& change : changes) {
-        const QString file = QLatin1String(change.File) == u"numbers.m4a"_s ? numbers : copyrights;
+        const QString name = QLatin1String(change.File);
+        if (!copies.contains(name)) {
+            copies.insert(name, Dir->QFile(u"changed-"_s + name));
+            QFile::remove(copies[name]);
+            ASSERT_TRUE(QFile::copy(Dir->QFile(name), copies[name]));
+        }
+        const QString file = copies[name];
         tags::TTags t;
         t.LoadFromFile(file);
-        for (const auto& [name, value] : change.Set) t.SetTag(name, value);
+        for (const auto& [field, value] : change.Set) t.SetTag(field, value);
         ASSERT_EQ(t.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess) << change.File;
         Check(file, QString::fromUtf8(change.Check), "changed");
     }
