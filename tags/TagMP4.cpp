@@ -1167,7 +1167,7 @@ int TMP4Tag::Load(rtl::TStream& S)
                             at += itemSize;
                         }
                         if (ParseXtra && !xtraRead) {
-                            S.SetPosition(metaEnd);
+                            S.SetPosition(ilstEnd);
                             continue;
                         }
                         return result;
