@@ -892,15 +892,17 @@ TEST(MP4Write, DamagedItemsGoBackAsTheyWereAndADamagedListRefusesTheSave)
     const Bytes damaged = Item("\xA9" "nam", Sized(title, uint32_t(title.size() + 0x40)));
     const Bytes freeForm = Item("----", Cat({Atom("mean", Cat({BE32(0), S("com.apple.iTunes")})), BE32(0x300), S("name")}));
     const Bytes artist = Item("\xA9" "ART", Data(1, S("Artist")));
+    const Bytes smpb = Item("----", Cat({Atom("mean", Cat({BE32(0), S("com.apple.iTunes")})), Atom("name", Cat({BE32(0), S("iTunSMPB")})),
+                                         Data(1, S(" 00000000 00000840"))}));
     auto holds = [](const Bytes& F, const Bytes& Part) { return std::search(F.begin(), F.end(), Part.begin(), Part.end()) != F.end(); };
     testing_support::TempDir dir;
-    const QString file = WriteFile(dir, u"d.m4a"_s, File(true, Udta(Cat({damaged, artist, freeForm}))));
+    const QString file = WriteFile(dir, u"d.m4a"_s, File(true, Udta(Cat({damaged, artist, freeForm, smpb}))));
     tags::TMP4Tag tag;
     ASSERT_EQ(tag.LoadFromFile(file), 0);
     ASSERT_EQ(tag.DamagedItems.size(), 2u);
     ASSERT_EQ(tag.SaveToFile(file, false), 0);
     Bytes now = FileBytes(file);
-    EXPECT_TRUE(holds(now, damaged) && holds(now, freeForm) && holds(now, artist));
+    EXPECT_TRUE(holds(now, damaged) && holds(now, freeForm) && holds(now, artist) && holds(now, smpb));
     EXPECT_TRUE(ChunkPointsAtMedia(now));
 
     tags::TMP4Tag back;
