@@ -429,6 +429,8 @@ TMP4Tag::~TMP4Tag() = default;
 void TMP4Tag::Clear()
 {
     while (!Atoms.empty()) Atoms.pop_back();
+    DamagedItems.clear();
+    ItemListDamaged = false;
     Version = 0;
     Flags = 0;
     FLoaded = false;
@@ -994,7 +996,7 @@ void TMP4Tag::ReadTrackInfo(rtl::TStream& S)
     }
 }
 
-bool TMP4Tag::ReadAtom(rtl::TStream& S, TMP4Atom& Atom)
+bool TMP4Tag::ReadAtom(rtl::TStream& S, TMP4Atom& Atom, int64_t ItemEnd)
 {
     try {
         const int64_t start = S.Position();
@@ -1003,17 +1005,17 @@ bool TMP4Tag::ReadAtom(rtl::TStream& S, TMP4Atom& Atom)
         Atom.Size = BE32(head);
         std::memcpy(Atom.ID.data(), head + 4, 4);
         const bool skipPayload = !ParseCoverArts && AtomNameMatchesText(Atom.ID, "covr");
-        // An item that claims more than the stream holds ends with the stream.
-        const int64_t end = std::min(start + int64_t(Atom.Size), S.Size());
-        bool any = false;
-        while (S.Position() < end) {
-            const int64_t at = S.Position();
+        // Each part lies inside the item, a data part with its type and reserved bytes: a size past the
+        // item or short of the part's header is damage, and what follows it could not be told apart.
+        for (int64_t at = start + 8; at < ItemEnd;) {
+            if (ItemEnd - at < 8) return false;
+            S.SetPosition(at);
             ReadZeroFilled(S, head, 8);
             const uint32_t size = BE32(head);
-            const int64_t left = S.Size() - S.Position();
+            const bool data = std::memcmp(head + 4, "data", 4) == 0;
+            if (size < (data ? 16u : 8u) || int64_t(size) > ItemEnd - at) return false;
             auto copyBody = [&](rtl::TMemoryStream& Data) {
                 if (size <= 8) return;
-                if (int64_t(size) - 8 > left) Corrupt(Atom.ID);
                 Data.Clear();
                 Data.CopyFrom(S, size - 8);
                 Data.SetPosition(0);
@@ -1022,25 +1024,20 @@ bool TMP4Tag::ReadAtom(rtl::TStream& S, TMP4Atom& Atom)
                 copyBody(Atom.mean.Data);
             } else if (std::memcmp(head + 4, "name", 4) == 0) {
                 copyBody(Atom.name.Data);
-            } else if (std::memcmp(head + 4, "data", 4) == 0) {
-                TMP4AtomData* data = Atom.AddData();
+            } else if (data) {
+                TMP4AtomData* part = Atom.AddData();
                 uint8_t typeAndReserved[8];
                 ReadZeroFilled(S, typeAndReserved, 8);
-                data->DataType = BE32(typeAndReserved);
-                data->Reserved = uint32_t(typeAndReserved[4]) | uint32_t(typeAndReserved[5]) << 8 |
+                part->DataType = BE32(typeAndReserved);
+                part->Reserved = uint32_t(typeAndReserved[4]) | uint32_t(typeAndReserved[5]) << 8 |
                                  uint32_t(typeAndReserved[6]) << 16 | uint32_t(typeAndReserved[7]) << 24;
                 const int64_t payload = int64_t(size) - 16;
-                if (payload > left - 8) Corrupt(Atom.ID);
-                if (skipPayload) S.Seek(std::max<int64_t>(payload, 0), rtl::soCurrent);
-                else if (payload > 0) data->Data.CopyFrom(S, payload);
-                data->Data.SetPosition(0);
-            } else {
-                // A size below 8 skips to the end of the stream, which ends the item and the list.
-                S.SetPosition(size < 8 ? S.Size() : std::min(at + int64_t(size), S.Size()));
+                if (!skipPayload && payload > 0) part->Data.CopyFrom(S, payload);
+                part->Data.SetPosition(0);
             }
-            any = true;
+            at += size;
         }
-        return any;
+        return true;
     } catch (const std::exception&) {
         return false;
     }
@@ -1118,7 +1115,8 @@ int TMP4Tag::Load(rtl::TStream& S)
                 }
                 FAtomudtaPosition = c.Offset;
                 FAtomudtaSize = int64_t(c.Size);
-                const int64_t udtaEnd = End(c);
+                // A box that claims more than the one holding it ends with that one, as ffmpeg reads it.
+                const int64_t udtaEnd = std::min(End(c), moovEnd);
                 TAtomHeader u;
                 while (S.Position() < std::min(size, udtaEnd) && ReadAtomHeader(S, u, true)) {
                     if (AtomNameMatchesText(u.Type, "meta")) {
@@ -1128,33 +1126,56 @@ int TMP4Tag::Load(rtl::TStream& S)
                         ReadZeroFilled(S, vf, 4);
                         Version = vf[0];
                         Flags = uint32_t(vf[1]) << 16 | uint32_t(vf[2]) << 8 | vf[3];
+                        const int64_t metaEnd = std::min(End(u), udtaEnd);
                         TAtomHeader m;
                         bool ilst = false;
-                        while (S.Position() < size && ReadAtomHeader(S, m, true)) {
+                        while (S.Position() < std::min(size, metaEnd) && ReadAtomHeader(S, m, true)) {
                             if (AtomNameMatchesText(m.Type, "ilst")) {
                                 ilst = true;
                                 break;
                             }
                             SkipBody(S, m);
                         }
-                        if (!ilst) continue;
+                        if (!ilst) {
+                            S.SetPosition(metaEnd);
+                            continue;
+                        }
                         FAtomilstPosition = m.Offset;
                         FAtomilstSize = int64_t(m.Size);
-                        while (S.Position() < End(m)) {
-                            ReadAtom(S, *AddAtom(TAtomName{}));
+                        const int64_t ilstEnd = std::min(End(m), metaEnd);
+                        // Fewer bytes than an item's header at the end are no item.
+                        for (int64_t at = m.Offset + m.HeaderLength; ilstEnd - at >= 8;) {
+                            S.SetPosition(at);
+                            const int64_t itemSize = ReadBE32(S);
+                            if (itemSize < 8 || itemSize > ilstEnd - at) {
+                                ItemListDamaged = true;
+                                result = MP4TAGLIBRARY_SUCCESS;
+                                FLoaded = true;
+                                break;
+                            }
+                            S.SetPosition(at);
+                            TMP4Atom* atom = AddAtom(TAtomName{});
+                            if (!ReadAtom(S, *atom, at + itemSize)) {
+                                rtl::TBytes raw(static_cast<size_t>(itemSize));
+                                S.SetPosition(at);
+                                S.ReadBuffer(raw.data(), itemSize);
+                                DamagedItems.push_back(std::move(raw));
+                                DeleteAtom(atom->GetIndex());
+                            }
                             result = MP4TAGLIBRARY_SUCCESS;
                             FLoaded = true;
+                            at += itemSize;
                         }
                         if (ParseXtra && !xtraRead) {
-                            S.SetPosition(End(m));
+                            S.SetPosition(ilstEnd);
                             continue;
                         }
                         return result;
                     }
                     if (AtomNameMatchesText(u.Type, "Xtra") && ParseXtra) {
-                        LoadXtra(S, int64_t(u.Size) - u.HeaderLength);
+                        LoadXtra(S, std::min(End(u), udtaEnd) - u.Offset - u.HeaderLength);
                         xtraRead = true;
-                        S.SetPosition(End(u));
+                        S.SetPosition(std::min(End(u), udtaEnd));
                         if (FLoaded) return result;
                         continue;
                     }

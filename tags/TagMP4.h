@@ -287,6 +287,12 @@ public:
     String FileName;
     std::vector<std::unique_ptr<TMP4Atom>> Atoms;
     std::vector<std::unique_ptr<TMP4Xtra>> Xtras;
+    // Items whose parts do not fit them (a size inside damaged): their bytes as read, written back as they
+    // were unless an item of their ID is written in their place, so that no value behind the damage goes.
+    std::vector<rtl::TBytes> DamagedItems;
+    // An item runs past the list (or claims less than its header): those behind it cannot be found, so a
+    // save refuses rather than drop them.
+    bool ItemListDamaged = false;
     uint8_t Version = 0;
     uint32_t Flags = 0;
     uint32_t PaddingToWrite = 4096;
@@ -297,7 +303,8 @@ public:
 
 private:
     int Load(rtl::TStream& S);
-    bool ReadAtom(rtl::TStream& S, TMP4Atom& Atom);
+    // The item at the stream's position, which ends at ItemEnd; false when a part of it does not fit it.
+    bool ReadAtom(rtl::TStream& S, TMP4Atom& Atom, int64_t ItemEnd);
     void ReadTrackInfo(rtl::TStream& S);
 };
 

@@ -13,6 +13,7 @@
 #include "rtl/SysUtils.h"
 
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -50,6 +51,11 @@ struct TPlan {
     int64_t Room = 0;             // the old moov and the free atoms right after it
     rtl::TBytes MoovKept, UdtaKept, MetaKept;
     std::vector<TKeptChild> KeptChildren;   // of MoovKept
+    // Where udta stood among the kept bytes (at their end where there was none), and its new size: it
+    // stays there, for readers take an iTunSMPB's priming to the track read last before it (ffmpeg), and
+    // one that stops at a track it cannot read loses what follows (mutagen).
+    int64_t UdtaAt = -1;
+    int64_t UdtaSize = 0;
     bool Fragmented = false;      // moov holds mvex: the samples lie in movie fragments
     bool MetaHandler = false;     // the kept meta children hold its handler
     std::vector<TOffsetPatch> Patches;      // behind the old moov
@@ -57,6 +63,7 @@ struct TPlan {
     rtl::TBytes Moov;             // the new moov up to the padding's body
     int64_t PaddingZeros = 0;     // the padding's body, written as zeros after Moov
     rtl::TBytes Xtra;             // written after the padding
+    rtl::TBytes After;            // the kept children behind udta, written last
     int64_t NewSize = 0;          // the whole new moov
     bool InPlace = false;
     bool AtEnd = false;           // nothing follows the old moov and its free atoms (or there is no moov)
@@ -78,19 +85,27 @@ rtl::TBytes ReadWhole(rtl::TStream& S, const TAtomHeader& H)
     return bytes;
 }
 
-// Collects the children of the old moov that stay, walking into udta and meta.
-void CollectKept(rtl::TStream& S, const TAtomHeader& Moov, TPlan& Plan)
+// Collects the children of the old moov that stay, walking into udta and meta; a unit result. A box the
+// save builds anew (udta, meta) or drops (free, Xtra, ilst) ends with the one holding it where it claims
+// more, as ffmpeg reads it; one it copies must lie inside, or the copy would take in what follows.
+int CollectKept(rtl::TStream& S, const TAtomHeader& Moov, TPlan& Plan)
 {
     const int64_t size = S.Size();
-    auto walk = [&](int64_t End, auto&& Visit) {
+    bool damaged = false;
+    auto walk = [&](int64_t End, std::initializer_list<const char*> Rebuilt, auto&& Visit) {
         TAtomHeader h;
-        while (S.Position() < std::min(End, size) && ReadAtomHeader(S, h, true)) {
+        while (!damaged && End - S.Position() >= 8 && S.Position() < size && ReadAtomHeader(S, h, true)) {
+            if (mp4::End(h) > End) {
+                damaged = std::none_of(Rebuilt.begin(), Rebuilt.end(), [&h](const char* T) { return AtomNameMatchesText(h.Type, T); });
+                if (damaged) return;
+                h.Size = uint64_t(End - h.Offset);
+            }
             Visit(h);
             S.SetPosition(mp4::End(h));
         }
     };
     S.SetPosition(Moov.Offset + Moov.HeaderLength);
-    walk(End(Moov), [&](const TAtomHeader& c) {
+    walk(End(Moov), {"udta", "free"}, [&](const TAtomHeader& c) {
         if (AtomNameMatchesText(c.Type, "free")) return;
         if (!AtomNameMatchesText(c.Type, "udta")) {
             if (AtomNameMatchesText(c.Type, "mvex")) Plan.Fragmented = true;
@@ -98,21 +113,23 @@ void CollectKept(rtl::TStream& S, const TAtomHeader& Moov, TPlan& Plan)
             Append(Plan.MoovKept, ReadWhole(S, c));
             return;
         }
+        if (Plan.UdtaAt < 0) Plan.UdtaAt = int64_t(Plan.MoovKept.size());
         S.SetPosition(c.Offset + c.HeaderLength);
-        walk(End(c), [&](const TAtomHeader& u) {
+        walk(End(c), {"meta", "Xtra", "free"}, [&](const TAtomHeader& u) {
             if (AtomNameMatchesText(u.Type, "Xtra") || AtomNameMatchesText(u.Type, "free")) return;
             if (!AtomNameMatchesText(u.Type, "meta")) {
                 Append(Plan.UdtaKept, ReadWhole(S, u));
                 return;
             }
             S.SetPosition(u.Offset + u.HeaderLength + 4);
-            walk(End(u), [&](const TAtomHeader& m) {
+            walk(End(u), {"ilst", "free"}, [&](const TAtomHeader& m) {
                 if (AtomNameMatchesText(m.Type, "ilst") || AtomNameMatchesText(m.Type, "free")) return;
                 if (AtomNameMatchesText(m.Type, "hdlr")) Plan.MetaHandler = true;
                 Append(Plan.MetaKept, ReadWhole(S, m));
             });
         });
     });
+    return damaged ? MP4TAGLIBRARY_ERROR_CORRUPT : MP4TAGLIBRARY_SUCCESS;
 }
 
 // Where a byte of the old file lands in the new one: behind the old moov, moved by Delta; inside a kept
@@ -123,7 +140,8 @@ std::optional<int64_t> Relocated(const TPlan& P, int64_t Offset)
     if (Offset >= P.MoovAt + P.Room) return Offset + P.Delta;
     if (Offset < P.MoovAt) return Offset;
     for (const TKeptChild& c : P.KeptChildren)
-        if (Offset >= c.Offset && Offset - c.Offset < c.Size) return P.MoovAt + 8 + c.KeptAt + (Offset - c.Offset);
+        if (Offset >= c.Offset && Offset - c.Offset < c.Size)
+            return P.MoovAt + 8 + c.KeptAt + (c.KeptAt >= P.UdtaAt ? P.UdtaSize : 0) + (Offset - c.Offset);
     return std::nullopt;
 }
 
@@ -318,6 +336,8 @@ int PlanFragmentOffsets(rtl::TStream& S, TPlan& P)
 // Reads the old file's structure and builds the new moov; a unit result (0 to go on).
 int Plan(TMP4Tag& Tag, rtl::TStream& S, bool KeepPadding, TPlan& P)
 {
+    // Items behind a damaged one could not be read: a save would drop them.
+    if (Tag.ItemListDamaged) return MP4TAGLIBRARY_ERROR_CORRUPT;
     const int64_t size = S.Size();
     P.Empty = size == 0;
     if (!P.Empty) {
@@ -340,7 +360,7 @@ int Plan(TMP4Tag& Tag, rtl::TStream& S, bool KeepPadding, TPlan& P)
                     P.Room += int64_t(h.Size);
                     SkipBody(S, h);
                 }
-                CollectKept(S, moov, P);
+                if (const int r = CollectKept(S, moov, P)) return r;
                 break;
             }
             SkipBody(S, h);
@@ -353,8 +373,16 @@ int Plan(TMP4Tag& Tag, rtl::TStream& S, bool KeepPadding, TPlan& P)
                                           'a', 'p', 'p', 'l', 0, 0, 0, 0, 0, 0, 0, 0, 0};
         P.MetaKept.insert(P.MetaKept.begin(), std::begin(handler), std::end(handler));
     }
-    int64_t t = Tag.CalculateSize();
-    if (t == 0) t = 8;
+    // The items, and those that were read damaged as they were unless one of their ID replaces them.
+    rtl::TMemoryStream items;
+    for (const auto& atom : Tag.Atoms)
+        if (!atom->Write(items)) return MP4TAGLIBRARY_ERROR;
+    for (const rtl::TBytes& raw : Tag.DamagedItems) {
+        TAtomName id;
+        std::copy(raw.begin() + 4, raw.begin() + 8, id.begin());
+        if (AtomNameMatchesText(id, "----") || !Tag.FindAtom(id)) items.WriteBuffer(raw.data(), int64_t(raw.size()));
+    }
+    const int64_t t = 8 + SizeOf(items);
     rtl::TMemoryStream xtra;
     if (Tag.CreateXtraAtomStream(xtra)) P.Xtra.assign(Bytes(xtra), Bytes(xtra) + SizeOf(xtra));
     const auto metaKept = int64_t(P.MetaKept.size()), udtaKept = int64_t(P.UdtaKept.size()),
@@ -376,6 +404,8 @@ int Plan(TMP4Tag& Tag, rtl::TStream& S, bool KeepPadding, TPlan& P)
     if (uint64_t(P.NewSize) > MaxAtom32) return MP4TAGLIBRARY_ERROR;
 
     P.AtEnd = !P.Empty && (P.MoovAt < 0 || P.MoovAt + P.Room == size);
+    if (P.UdtaAt < 0) P.UdtaAt = moovKept;
+    P.UdtaSize = P.NewSize - moovKept - 8;
     if (P.MoovAt >= 0) {
         P.Delta = P.InPlace ? 0 : P.NewSize - P.Room;
         if (const int r = AdjustChunkOffsets(P, P.MoovKept, !P.InPlace)) return r;
@@ -385,17 +415,15 @@ int Plan(TMP4Tag& Tag, rtl::TStream& S, bool KeepPadding, TPlan& P)
 
     rtl::TBytes& m = P.Moov;
     PutHeader(m, "moov", uint64_t(P.NewSize));
-    Append(m, P.MoovKept);
-    PutHeader(m, "udta", uint64_t(P.NewSize - moovKept - 8));
+    m.insert(m.end(), P.MoovKept.begin(), P.MoovKept.begin() + P.UdtaAt);
+    P.After.assign(P.MoovKept.begin() + P.UdtaAt, P.MoovKept.end());
+    PutHeader(m, "udta", uint64_t(P.UdtaSize));
     Append(m, P.UdtaKept);
     PutHeader(m, "meta", uint64_t(t + metaKept + 12 + padding));
     m.push_back(Tag.Version);
     m.insert(m.end(), {0, 0, 0});
     Append(m, P.MetaKept);
     PutHeader(m, "ilst", uint64_t(t));
-    rtl::TMemoryStream items;
-    for (const auto& atom : Tag.Atoms)
-        if (!atom->Write(items)) return MP4TAGLIBRARY_ERROR;
     m.insert(m.end(), Bytes(items), Bytes(items) + SizeOf(items));
     if (padding > 0) PutHeader(m, "free", uint64_t(padding));
     P.PaddingZeros = padding > 0 ? padding - 8 : 0;
@@ -417,6 +445,7 @@ void WriteMoov(rtl::TStream& Out, const TPlan& P)
     Out.WriteBuffer(P.Moov.data(), int64_t(P.Moov.size()));
     WriteZeros(Out, P.PaddingZeros);
     if (!P.Xtra.empty()) Out.WriteBuffer(P.Xtra.data(), int64_t(P.Xtra.size()));
+    if (!P.After.empty()) Out.WriteBuffer(P.After.data(), int64_t(P.After.size()));
 }
 
 void CopyRange(rtl::TStream& From, int64_t Offset, int64_t Count, rtl::TStream& To)

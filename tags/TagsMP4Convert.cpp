@@ -9,6 +9,8 @@
 #include "rtl/Encoding.h"
 #include "rtl/SysUtils.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -291,6 +293,10 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
 
     const QHash<String, TNameValues> names = ValuesByName();
     const QHash<String, QStringList> heldTexts = HeldTexts(tag);
+    // Every value of each name as the entries hold them, repeats too (the same copyright in "cprt" and
+    // "\u00A9cpy" reads as two equal entries).
+    QHash<String, QStringList> entryTexts;
+    for (const auto& entry : Tags) entryTexts[rtl::UpperCase(entry->Name)] << entry->Value;
     const String trackTotal = TrackTotalOf(*this);
     const String discTotal = TotalOf(*this, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
     const int count = Count();
@@ -339,7 +345,7 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
         } else if (!atom.isEmpty()) {
             const String key = rtl::UpperCase(entry.Name);
             const TNameValues& name = *names.constFind(key);
-            if (heldTexts.value(key) == name.Values) continue;
+            if (heldTexts.value(key) == entryTexts.value(key)) continue;
             // The values go into the one atom; others read as the name would bring theirs back beside them.
             DeleteOtherAtomsOf(tag, key, id);
             if (name.Count < 2) {
@@ -391,6 +397,18 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
         cover->Stream->SetPosition(0);
     }
 
+    // Items read damaged belong to the file loaded: another one (a conversion's output) gets none of them,
+    // and their damage does not stop it being written.
+    const bool otherFile = !Stream && !FileName.isEmpty() && AFileName != FileName && !SameFile(AFileName, FileName);
+    std::vector<rtl::TBytes> damaged;
+    bool listDamaged = false;
+    auto setAside = [&] {
+        if (!otherFile) return;
+        std::swap(damaged, tag.DamagedItems);
+        std::swap(listDamaged, tag.ItemListDamaged);
+    };
+    setAside();
+    const auto restore = qScopeGuard(setAside);
     if (Stream) {
         Stream->SetPosition(0);
         return tag.SaveToStream(*Stream, Buffered, MP4KeepPadding, String());

@@ -150,6 +150,24 @@ for i in range(struct.unpack(">I", b[stco + 12:stco + 16])[0]):
 b[moov:moov + 4] = struct.pack(">I", size + len(chain))
 b[moov + size:moov + size] = chain
 open(sys.argv[2], "wb").write(b)' first.m4a "$out/MP4Fuzz/nested-traks.m4a"
+# MP4 damage a save must neither spread nor call success: one flipped size byte in the title's data atom
+# (then claiming the items behind it) and in the title item (then running past the list), and udta a
+# byte past the moov that holds it, with the boxes behind moov
+$py -c 'import struct, sys
+def find(b, at, end, path):
+    while at + 8 <= end:
+        size, kind = struct.unpack(">I4s", b[at:at + 8])
+        if kind == path[0]: return (at, size) if len(path) == 1 else find(b, at + (12 if kind == b"meta" else 8), at + size, path[1:])
+        at += size
+ilst = [b"moov", b"udta", b"meta", b"ilst", b"\xa9nam"]
+for name, path in (("title-data", ilst + [b"data"]), ("title-item", ilst)):
+    b = bytearray(open(sys.argv[1], "rb").read())
+    b[find(b, 0, len(b), path)[0] + 3] ^= 0x40
+    open(sys.argv[3] + "/damaged-" + name + ".m4a", "wb").write(b)
+b = bytearray(open(sys.argv[2], "rb").read())
+moov, udta = find(b, 0, len(b), [b"moov"]), find(b, 0, len(b), [b"moov", b"udta"])
+b[udta[0]:udta[0] + 4] = struct.pack(">I", moov[0] + moov[1] - udta[0] + 1)
+open(sys.argv[3] + "/damaged-udta-past-moov.m4a", "wb").write(b)' mutagen.m4a first.m4a "$out/MP4Fuzz"
 wavpack -q -y tone.wav -o lossless.wv && seed lossless.wv StreamInfoFuzz
 wavpack -q -y -b256 tone.wav -o hybrid.wv && seed hybrid.wv StreamInfoFuzz
 mpcenc --silent --overwrite tone.wav sv8.mpc && seed sv8.mpc StreamInfoFuzz

@@ -219,34 +219,42 @@ TEST(MP4Fragments, AnIndexOffsetMovesUpToTheLastValueOfItsField)
 // A sample table's saio holds absolute offsets: where a senc inside moov keeps the information (as ffmpeg
 // writes encrypted files), they follow the track through the new moov, which drops a free atom before it;
 // where the information lies behind moov, they move with it. One that points into a dropped atom, or a
-// table that does not hold its count, refuses the save.
-Bytes WithAuxiliary(uint32_t MoovAuxiliary, uint64_t MdatAuxiliary, uint32_t Count = 1)
+// table that does not hold its count, refuses the save. A udta before the track stays there, and the track
+// behind it moves by its new size.
+Bytes WithAuxiliary(uint32_t MoovAuxiliary, uint64_t MdatAuxiliary, uint32_t Count = 1, const Bytes& BeforeTrak = {})
 {
     const Bytes senc = Full("senc", 0, Cat({BE32(1), Bytes(8, 0x5E)}));
     const Bytes stbl = Atom("stbl", Cat({Full("stsd", 0, BE32(0)), senc, Full("saio", 0, Cat({BE32(Count), BE32(MoovAuxiliary)})),
                                          Full("saio", 0x01000001, Cat({S("cenc"), BE32(0), BE32(1), BE64(MdatAuxiliary)}))}));
     const Bytes trak = Atom("trak", Atom("mdia", Atom("minf", stbl)));
-    const Bytes moov = Atom("moov", Cat({Mvhd, Atom("free", Bytes(16, 0)), trak}));
+    const Bytes moov = Atom("moov", Cat({Mvhd, Atom("free", Bytes(16, 0)), BeforeTrak, trak}));
     return Cat({Ftyp, moov, Atom("mdat", Bytes(32, 0x44))});
 }
 
 TEST(MP4Auxiliary, OffsetsFollowTheirBytesThroughANewMoov)
 {
-    // where the senc's sample count and the mdat's payload lie in the file as built
+    testing_support::TempDir dir;
+    const Bytes udta = Atom("udta", Atom("meta", Cat({BE32(0), Atom("ilst", {})})));
+    for (const Bytes& beforeTrak : {Bytes{}, udta}) {
+        // where the senc's sample count and the mdat's payload lie in the file as built
+        const Bytes probe = WithAuxiliary(0, 0, 1, beforeTrak);
+        const size_t senc = All(Atoms(probe), "moov/trak/mdia/minf/stbl/senc").at(0), mdat = All(Atoms(probe), "mdat").at(0);
+        // in the mdat's payload, and on the first byte behind moov
+        for (const size_t inMdat : {size_t(8), size_t(0)}) {
+            SCOPED_TRACE(testing::Message() << "udta before the track: " << !beforeTrak.empty() << ", in mdat at " << inMdat);
+            const QString path = WriteFile(dir, u"a.m4a"_s, WithAuxiliary(uint32_t(senc + 12), mdat + inMdat, 1, beforeTrak));
+            ASSERT_EQ(SaveTitled(path), tags::MP4TAGLIBRARY_SUCCESS);
+            const Bytes saved = FileBytes(path);
+            const auto atoms = Atoms(saved);
+            const std::vector<size_t> saio = All(atoms, "moov/trak/mdia/minf/stbl/saio");
+            ASSERT_EQ(saio.size(), 2u);
+            EXPECT_EQ(ReadBE(saved, saio[0] + 16, 4), All(atoms, "moov/trak/mdia/minf/stbl/senc").at(0) + 12);
+            EXPECT_EQ(ReadBE(saved, saio[1] + 24, 8), All(atoms, "mdat").at(0) + inMdat);
+            if (!beforeTrak.empty()) EXPECT_LT(All(atoms, "moov/udta").at(0), All(atoms, "moov/trak").at(0));
+        }
+    }
     const Bytes probe = WithAuxiliary(0, 0);
     const size_t senc = All(Atoms(probe), "moov/trak/mdia/minf/stbl/senc").at(0), mdat = All(Atoms(probe), "mdat").at(0);
-    testing_support::TempDir dir;
-    // in the mdat's payload, and on the first byte behind moov
-    for (const size_t inMdat : {size_t(8), size_t(0)}) {
-        const QString path = WriteFile(dir, u"a.m4a"_s, WithAuxiliary(uint32_t(senc + 12), mdat + inMdat));
-        ASSERT_EQ(SaveTitled(path), tags::MP4TAGLIBRARY_SUCCESS) << inMdat;
-        const Bytes saved = FileBytes(path);
-        const auto atoms = Atoms(saved);
-        const std::vector<size_t> saio = All(atoms, "moov/trak/mdia/minf/stbl/saio");
-        ASSERT_EQ(saio.size(), 2u);
-        EXPECT_EQ(ReadBE(saved, saio[0] + 16, 4), All(atoms, "moov/trak/mdia/minf/stbl/senc").at(0) + 12);
-        EXPECT_EQ(ReadBE(saved, saio[1] + 24, 8), All(atoms, "mdat").at(0) + inMdat);
-    }
 
     const size_t freeAt = All(Atoms(probe), "moov/free").at(0);
     for (const Bytes& broken : {WithAuxiliary(uint32_t(freeAt + 8), mdat + 8), WithAuxiliary(uint32_t(senc + 12), mdat + 8, 2)}) {

@@ -75,11 +75,13 @@ Bytes Udta(const Bytes& Items, const Bytes& MetaExtra = {}, const Bytes& UdtaExt
 
 const Bytes MediaData = Cat({S("AAAA"), Bytes(100, 0x11), S("ZZZZ")});
 
-// ftyp, moov (mvhd, one audio track whose chunk points at the media data), and mdat, moov first or last.
-Bytes File(bool MoovFirst, const Bytes& UdtaAtom, const Bytes& AfterMoov = {})
+// ftyp, moov (mvhd, one audio track whose chunk points at the media data, udta after the track or before
+// it), and mdat, moov first or last.
+Bytes File(bool MoovFirst, const Bytes& UdtaAtom, const Bytes& AfterMoov = {}, bool UdtaFirst = false)
 {
     auto build = [&](uint32_t ChunkAt) {
-        return Atom("moov", Cat({Mvhd(44100, 441000), Trak(Tkhd(0, 0), Mp4a(2, 16, 48000), Stco({ChunkAt})), UdtaAtom}));
+        const Bytes trak = Trak(Tkhd(0, 0), Mp4a(2, 16, 48000), Stco({ChunkAt}));
+        return Atom("moov", Cat({Mvhd(44100, 441000), UdtaFirst ? UdtaAtom : trak, UdtaFirst ? trak : UdtaAtom}));
     };
     const Bytes mdat = Atom("mdat", MediaData);
     if (MoovFirst) {
@@ -109,6 +111,15 @@ size_t FindAtom(const Bytes& F, const std::string& Type, size_t From = 0, size_t
 }
 
 uint32_t At32(const Bytes& F, size_t At) { return uint32_t(F[At]) << 24 | uint32_t(F[At + 1]) << 16 | uint32_t(F[At + 2]) << 8 | F[At + 3]; }
+
+// The types of the top-level atoms, in order.
+std::vector<std::string> TopLevel(const Bytes& F)
+{
+    std::vector<std::string> types;
+    for (size_t at = 0; at + 8 <= F.size() && At32(F, at) >= 8; at += At32(F, at))
+        types.emplace_back(F.begin() + ptrdiff_t(at + 4), F.begin() + ptrdiff_t(at + 8));
+    return types;
+}
 
 // The first chunk offset, and whether it still points at the media data's first bytes.
 bool ChunkPointsAtMedia(const Bytes& F)
@@ -457,15 +468,30 @@ TEST(MP4Read, FactsItemsAndXtra)
     EXPECT_EQ(tag.Count(), 0);
 }
 
+// The atom with its size field set to another value.
+Bytes Sized(Bytes Atom_, uint32_t Size)
+{
+    const Bytes size = BE32(Size);
+    std::copy(size.begin(), size.end(), Atom_.begin());
+    return Atom_;
+}
+
+// An item's part that does not fit it keeps the item as its bytes, the items behind it read; an item that
+// runs past its list leaves the list damaged. A box that runs past the one holding it ends with that one.
 TEST(MP4Read, StructureCasesAndDamage)
 {
     const Bytes item = Item("\xA9" "ART", Data(1, S("A")));
     const Bytes moov64 = Atom64("moov", Cat({Mvhd(1000, 5000), Udta(item)}));
+    const Bytes title = Data(1, S("Title"));
+    const Bytes udtaPastMoov = Atom("moov", Cat({Mvhd(1000, 5000), Sized(Udta(item), uint32_t(Udta(item).size() + 1))}));
+    const Bytes ilstPastMeta = Atom("udta", Atom("meta", Cat({BE32(0), Sized(Atom("ilst", item), uint32_t(item.size() + 20))})));
     struct TCase {
         const char* Name;
         Bytes File;
         int Result;
         int Items;
+        size_t Damaged = 0;        // items kept as their bytes
+        bool ListDamaged = false;
     } cases[] = {
         {"no moov", Cat({Ftyp, Atom("mdat", MediaData)}), 1, 0},
         {"empty ilst", File(true, Udta({})), 1, 0},
@@ -473,9 +499,15 @@ TEST(MP4Read, StructureCasesAndDamage)
         {"not MP4", Cat({Atom("moov", {}), Ftyp}), 9, 0},
         {"moov past the end", Cat({Ftyp, BE32(5000), S("moov"), Bytes(20, 0)}), 5, 0},
         {"moov child past the end", Cat({Ftyp, Atom("moov", Cat({BE32(5000), S("trak"), Bytes(8, 0)}))}), 5, 0},
-        {"sub-atom of size 4 ends the list", Cat({Ftyp, Atom("moov", Udta(Cat({item, Item("\xA9" "nam", Cat({BE32(4), S("junk")})), item})))}), 0, 2},
-        {"item claiming more than the file", Cat({Ftyp, Atom("moov", Udta(Cat({BE32(0x7FFFFFF0u), S("\xA9" "nam"), Data(1, S("x"))})))}), 0, 1},
-        {"data past the end", Cat({Ftyp, Atom("moov", Udta(Item("\xA9" "nam", Cat({BE32(0x7FFFFFF0u), S("data"), Bytes(8, 0)}))))}), 0, 1},
+        {"sub-atom of size 4", Cat({Ftyp, Atom("moov", Udta(Cat({item, Item("\xA9" "nam", Cat({BE32(4), S("junk")})), item})))}), 0, 2, 1},
+        {"item claiming more than the file", Cat({Ftyp, Atom("moov", Udta(Cat({item, BE32(0x7FFFFFF0u), S("\xA9" "nam"), Data(1, S("x"))})))}), 0, 1, 0, true},
+        {"item claiming less than its header", Cat({Ftyp, Atom("moov", Udta(Cat({BE32(4), S("\xA9" "nam"), item})))}), 0, 0, 0, true},
+        {"data past the end", Cat({Ftyp, Atom("moov", Udta(Item("\xA9" "nam", Cat({BE32(0x7FFFFFF0u), S("data"), Bytes(8, 0)}))))}), 0, 0, 1},
+        {"data into the next item", Cat({Ftyp, Atom("moov", Udta(Cat({Item("\xA9" "nam", Sized(title, uint32_t(title.size() + 0x40))), item, item, item})))}), 0, 3, 1},
+        {"data a byte short", Cat({Ftyp, Atom("moov", Udta(Cat({Item("\xA9" "nam", Sized(title, uint32_t(title.size() - 1))), item})))}), 0, 1, 1},
+        {"data without its type", Cat({Ftyp, Atom("moov", Udta(Cat({Item("\xA9" "nam", Cat({BE32(12), S("data"), BE32(1)})), item})))}), 0, 1, 1},
+        {"udta a byte past moov, mdat behind", Cat({Ftyp, udtaPastMoov, Atom("mdat", MediaData)}), 0, 1},
+        {"ilst past its meta", Cat({Ftyp, Atom("moov", Cat({ilstPastMeta, Atom("free", Bytes(8, 0))}))}), 0, 1},
     };
     testing_support::TempDir dir;
     for (const auto& c : cases) {
@@ -483,6 +515,8 @@ TEST(MP4Read, StructureCasesAndDamage)
         tags::TMP4Tag tag;
         EXPECT_EQ(tag.LoadFromFile(WriteFile(dir, u"a.mp4"_s, c.File)), c.Result);
         EXPECT_EQ(tag.Count(), c.Items);
+        EXPECT_EQ(tag.DamagedItems.size(), c.Damaged);
+        EXPECT_EQ(tag.ItemListDamaged, c.ListDamaged);
     }
     tags::TMP4Tag tag;
     ASSERT_EQ(tag.LoadFromFile(WriteFile(dir, u"a.mp4"_s, Cat({Ftyp, moov64}))), 0);
@@ -795,6 +829,104 @@ TEST(MP4Write, OffsetsBehindAnEmptyAtomMoveAndADamagedAtomRefusesTheSave)
         EXPECT_TRUE(ChunkPointsAtMedia(now));
         EXPECT_EQ(At32(now, FindAtom(now, "stco") + 20), FindAtom(now, "mdat"));
     }
+}
+
+// udta stays where it stood among the children of moov, whether the new moov fits the old room or moves
+// what follows: readers take what it holds to the track read before it. A udta that runs a byte past moov
+// ends with moov; a track that does would be copied with what follows, so the save is refused.
+TEST(MP4Write, UdtaStaysWhereItStoodAndABoxPastMoovEndsWithIt)
+{
+    const Bytes udta = Udta(Item("\xA9" "nam", Data(1, S("old"))));
+    const Bytes trak = Trak(Tkhd(0, 0), Mp4a(2, 16, 48000), Stco({0}));
+    struct TCase {
+        const char* Name;
+        Bytes File;
+        QString Title;   // empty: an unchanged save
+        int Result;
+    } cases[] = {
+        {"udta before the track, unchanged, in place", File(true, udta, Atom("free", Bytes(4088, 0)), true), {}, 0},
+        {"udta before the track, grown, moved", File(true, udta, {}, true), QString(300, u'n'), 0},
+        {"udta before the track, moov last", File(false, udta, {}, true), QString(300, u'n'), 0},
+        {"udta a byte past moov, unchanged", File(true, Sized(udta, uint32_t(udta.size() + 1))), {}, 0},
+        {"udta a byte past moov, titled", File(true, Sized(udta, uint32_t(udta.size() + 1))), QString(300, u'n'), 0},
+        {"track a byte past moov", Cat({Ftyp, Atom("moov", Cat({Mvhd(44100, 441000), udta, Sized(trak, uint32_t(trak.size() + 1))})),
+                                        Atom("mdat", MediaData)}), u"t"_s, tags::MP4TAGLIBRARY_ERROR_CORRUPT},
+    };
+    testing_support::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteFile(dir, u"a.m4a"_s, c.File);
+        tags::TMP4Tag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        if (!c.Title.isEmpty()) tag.SetText(u"\u00A9nam"_s, c.Title);
+        ASSERT_EQ(tag.SaveToFile(file, true), c.Result);
+        const Bytes now = FileBytes(file);
+        if (c.Result != 0) {
+            EXPECT_EQ(now, c.File);
+            continue;
+        }
+        // a free atom behind moov becomes its padding
+        auto boxes = [](const Bytes& F) {
+            std::vector<std::string> types = TopLevel(F);
+            std::erase(types, "free");
+            return types;
+        };
+        EXPECT_EQ(boxes(now), boxes(c.File));
+        const size_t moov = FindAtom(now, "moov"), mdat = FindAtom(now, "mdat");
+        EXPECT_FALSE(mdat > moov && mdat < moov + At32(now, moov)) << "the media data taken into moov";
+        EXPECT_TRUE(ChunkPointsAtMedia(now));
+        EXPECT_EQ(FindAtom(now, "udta") < FindAtom(now, "trak"), FindAtom(c.File, "udta") < FindAtom(c.File, "trak"));
+        tags::TMP4Tag back;
+        ASSERT_EQ(back.LoadFromFile(file), 0);
+        EXPECT_EQ(back.GetText(u"\u00A9nam"_s), c.Title.isEmpty() ? u"old"_s : c.Title);
+        EXPECT_EQ(back.FAudioSampleRate, 48000u);
+    }
+}
+
+// An item read damaged goes back as its bytes, unless an item of its ID takes its place; one of a
+// free-form name (which cannot be told) stays beside the others. An item that runs past the list hides
+// those behind it: the save is refused.
+TEST(MP4Write, DamagedItemsGoBackAsTheyWereAndADamagedListRefusesTheSave)
+{
+    const Bytes title = Data(1, S("Title"));
+    const Bytes damaged = Item("\xA9" "nam", Sized(title, uint32_t(title.size() + 0x40)));
+    const Bytes freeForm = Item("----", Cat({Atom("mean", Cat({BE32(0), S("com.apple.iTunes")})), BE32(0x300), S("name")}));
+    const Bytes artist = Item("\xA9" "ART", Data(1, S("Artist")));
+    const Bytes smpb = Item("----", Cat({Atom("mean", Cat({BE32(0), S("com.apple.iTunes")})), Atom("name", Cat({BE32(0), S("iTunSMPB")})),
+                                         Data(1, S(" 00000000 00000840"))}));
+    auto holds = [](const Bytes& F, const Bytes& Part) { return std::search(F.begin(), F.end(), Part.begin(), Part.end()) != F.end(); };
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"d.m4a"_s, File(true, Udta(Cat({damaged, artist, freeForm, smpb}))));
+    tags::TMP4Tag tag;
+    ASSERT_EQ(tag.LoadFromFile(file), 0);
+    ASSERT_EQ(tag.DamagedItems.size(), 2u);
+    ASSERT_EQ(tag.SaveToFile(file, false), 0);
+    Bytes now = FileBytes(file);
+    EXPECT_TRUE(holds(now, damaged) && holds(now, freeForm) && holds(now, artist) && holds(now, smpb));
+    EXPECT_TRUE(ChunkPointsAtMedia(now));
+
+    tags::TMP4Tag back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    EXPECT_EQ(back.GetText(u"\u00A9ART"_s), u"Artist"_s);
+    ASSERT_EQ(back.DamagedItems.size(), 2u);
+    back.SetText(u"\u00A9nam"_s, u"New"_s);
+    ASSERT_EQ(back.SaveToFile(file, false), 0);
+    now = FileBytes(file);
+    EXPECT_FALSE(holds(now, damaged));
+    EXPECT_TRUE(holds(now, freeForm));
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    EXPECT_EQ(back.GetText(u"\u00A9nam"_s), u"New"_s);
+    EXPECT_EQ(back.DamagedItems.size(), 1u);
+
+    const Bytes listDamaged = File(true, Udta(Cat({artist, Sized(artist, 0x100)})));
+    const QString other = WriteFile(dir, u"l.m4a"_s, listDamaged);
+    ASSERT_EQ(tag.LoadFromFile(other), 0);
+    EXPECT_TRUE(tag.ItemListDamaged);
+    tag.SetText(u"\u00A9nam"_s, u"New"_s);
+    EXPECT_EQ(tag.SaveToFile(other, true), tags::MP4TAGLIBRARY_ERROR_CORRUPT);
+    EXPECT_EQ(FileBytes(other), listDamaged);
+    // what the list held before the damage reads on
+    EXPECT_EQ(tag.GetText(u"\u00A9ART"_s), u"Artist"_s);
 }
 
 // ---------------------------------------------------------------------------------------------

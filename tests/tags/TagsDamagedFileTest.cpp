@@ -5,6 +5,8 @@
 // values mutagen reads kept.
 #include "tags/Tags.h"
 
+#include "app/engine/Metadata.h"
+
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
 #include "tests/support/QtPrint.h"
@@ -41,7 +43,7 @@ def boxes(b, at, end):
 def find(b, at, end, path):
     for a, s, k in boxes(b, at, end):
         if k == path[0]:
-            return (a, s) if len(path) == 1 else find(b, a + 8, a + s, path[1:])
+            return (a, s) if len(path) == 1 else find(b, a + (12 if k == b"meta" else 8), a + s, path[1:])
 def shift_offsets(b, by):
     a, s = find(b, 0, len(b), [b"moov", b"trak", b"mdia", b"minf", b"stbl", b"stco"])
     n = struct.unpack(">I", b[a + 12:a + 16])[0]
@@ -73,6 +75,34 @@ def lie(b):
     a, s = find(b, 0, len(b), [b"moov", b"trak", b"mdia", b"minf", b"dinf"])
     b[a:a + 4] = struct.pack(">I", 0x7FFFFFFF)
 edit("dinf.m4a", lie)
+# MP4: one flipped size byte in the data atom of the title, which then claims the items behind it (an
+# iTunSMPB among them, which ffmpeg's decoding goes by); and the same flip in the title's own size, which
+# then runs past the item list
+def tagged(name):
+    ff("-c:a", "aac", "-movflags", "+faststart", p(name))
+    f = mutagen.mp4.MP4(p(name))
+    f["\xa9nam"] = ["Title"]; f["\xa9ART"] = ["Artist"]; f["\xa9alb"] = ["Album"]; f["\xa9day"] = ["2001"]
+    f["----:com.apple.iTunes:iTunSMPB"] = [b" 00000000 00000840 000001CA 0000000000022C00 00000000 00000000 00000000"
+                                           b" 00000000 00000000 00000000 00000000 00000000"]
+    f.save()
+def flip(path):
+    def change(b):
+        a, s = find(b, 0, len(b), path)
+        b[a + 3] ^= 0x40
+    return change
+tagged("title-data.m4a"); edit("title-data.m4a", flip([b"moov", b"udta", b"meta", b"ilst", b"\xa9nam", b"data"]))
+tagged("title-item.m4a"); edit("title-item.m4a", flip([b"moov", b"udta", b"meta", b"ilst", b"\xa9nam"]))
+# MP4: udta a byte past the moov that holds it, mdat right behind moov (ffmpeg's free box between them
+# put before moov, so that no offset changes)
+ff("-c:a", "aac", "-movflags", "+faststart", "-metadata", "title=T", "-metadata", "artist=A", p("udta-past.m4a"))
+def past(b):
+    a, s = find(b, 0, len(b), [b"moov", b"udta"])
+    m, ms = find(b, 0, len(b), [b"moov"])
+    f, fs = find(b, 0, len(b), [b"free"])
+    assert a + s == m + ms == f and fs == 8
+    b[a:a + 4] = struct.pack(">I", s + 1)
+    b[m:f + fs] = b[f:f + fs] + b[m:f]
+edit("udta-past.m4a", past)
 # Ogg: bytes flipped in the body of an audio page near the end
 def flip(b):
     pages, at = [], 0
@@ -160,6 +190,21 @@ dsf = b"DSD " + struct.pack("<QQQ", 28, 28 + len(fmt) + len(data) - 3, 0) + fmt 
 open(p("total-short.dsf"), "wb").write(dsf)
 )";
 
+// What a check has: mutagen's reading `f`, the types of the top-level boxes but free ones `tops()` (a free
+// box behind moov may become its padding), and the warnings
+// ffprobe gives `warnings()` ("Broken file, trak/mdat not at top-level").
+const char* const CheckPrelude = R"(
+import struct, subprocess, sys, mutagen
+f = mutagen.File(sys.argv[1])
+def tops():
+    b, at, kinds = open(sys.argv[1], "rb").read(), 0, []
+    while at + 8 <= len(b) and struct.unpack(">I", b[at:at + 4])[0] >= 8:
+        if b[at + 4:at + 8] != b"free": kinds.append(b[at + 4:at + 8])
+        at += struct.unpack(">I", b[at:at + 4])[0]
+    return kinds
+warnings = lambda: subprocess.run(["ffprobe", "-v", "warning", sys.argv[1]], capture_output=True, text=True).stderr
+)";
+
 // Refused: any code but success, and the file as it was.
 constexpr int Refused = -1;
 
@@ -185,6 +230,17 @@ const TDamagedFile DamagedFiles[] = {
      "f.tags['----:com.apple.iTunes:BLOB'][0].dataformat == 0"},
     {"deep.m4a", "200,000 trak boxes nested in moov, which comes before mdat", 3000, tags::trcCorrupt, ""},
     {"dinf.m4a", "dinf inside minf claims 0x7FFFFFFF bytes, before stbl", 3000, tags::trcCorrupt, ""},
+    {"title-data.m4a", "a flipped size byte in the title's data atom", 0, tags::trcSuccess,
+     "f['\\xa9ART'] == ['Artist'] and f['\\xa9alb'] == ['Album'] and f['\\xa9day'] == ['2001'] and "
+     "'00000840' in str(f['----:com.apple.iTunes:iTunSMPB'][0]) and '\\xa9nam' not in f.tags and len(f.tags) == 4"},
+    {"title-data.m4a", "a flipped size byte in the title's data atom, a title set", 100, tags::trcSuccess,
+     "f['\\xa9ART'] == ['Artist'] and f['\\xa9alb'] == ['Album'] and f['\\xa9day'] == ['2001'] and "
+     "'00000840' in str(f['----:com.apple.iTunes:iTunSMPB'][0]) and len(f['\\xa9nam'][0]) == 100 and len(f.tags) == 5"},
+    {"title-item.m4a", "a flipped size byte in the title item, past the item list", 100, tags::trcCorrupt, ""},
+    {"udta-past.m4a", "udta a byte past its moov, mdat behind", 0, tags::trcSuccess,
+     "f['\\xa9nam'] == ['T'] and f['\\xa9ART'] == ['A'] and tops() == [b'ftyp', b'moov', b'mdat'] and not warnings()"},
+    {"udta-past.m4a", "udta a byte past its moov, a title that moves the rest", 3000, tags::trcSuccess,
+     "len(f['\\xa9nam'][0]) == 3000 and f['\\xa9ART'] == ['A'] and tops() == [b'ftyp', b'moov', b'mdat'] and not warnings()"},
     {"flip.opus", "bytes flipped in an Opus page near the end", 100, tags::trcSuccess, "len(f.tags['title'][0]) == 100"},
     {"flip.oga", "bytes flipped in an Ogg FLAC page near the end", 0, tags::trcSuccess, "f.tags['title'] == ['T']"},
     {"flip.ogg", "bytes flipped in a Vorbis page near the end", 100, tags::trcSuccess, "len(f.tags['title'][0]) == 100"},
@@ -265,20 +321,46 @@ TEST_P(TagsDamagedFile, IsRefusedAndUntouchedOrSavedAndDecodesTheSame)
     if (c.Audio) EXPECT_EQ(DecodedAudioMd5(file).toStdString(), audio) << c.Damage << ": saved, but the audio decodes otherwise";
     else EXPECT_FALSE(FileBytes(file).empty()) << c.Damage << ": saved into an empty file";
     if (*c.Check) {
-        const auto read = testing_support::RunProgram(Python, {u"-c"_s, u"import sys, mutagen, mutagen.id3\n"
-                                                               u"f = mutagen.File(sys.argv[1]) if "_s + (c.Audio ? u"True"_s : u"False"_s) +
-                                                               u" else None\ntags = f.tags if f else mutagen.id3.ID3(sys.argv[1])\n"
+        const QString prelude = c.Audio ? QString::fromUtf8(CheckPrelude) : u"import sys, mutagen\nf = None\n"_s;
+        const auto read = testing_support::RunProgram(Python, {u"-c"_s, prelude + u"import mutagen.id3\n"
+                                                               u"tags = f.tags if f else mutagen.id3.ID3(sys.argv[1])\n"
                                                                u"print(tags)\nsys.exit(0 if ("_s + QLatin1String(c.Check) + u") else 1)"_s, file});
         EXPECT_TRUE(read.Ok()) << c.Damage << ": " << c.Check << "\n" << read.Describe() << read.Out.left(2000).toStdString();
     }
 }
 
+// A conversion carries what a damaged source reads as, into an MP4 (ffmpeg's copy of the stream without
+// its tags) as into an MP3; the damaged item's bytes stay with their own file.
+TEST_F(TagsDamagedFile, AConversionCarriesWhatTheSourceReads)
+{
+    const QString source = Dir->QFile(u"title-data.m4a"_s);
+    struct TOutput {
+        const char* Name;
+        QStringList Encode;
+        const char* Check;
+    } outputs[] = {
+        {"converted.m4a", {u"-c:a"_s, u"copy"_s}, "f['\\xa9ART'] == ['Artist'] and f['\\xa9alb'] == ['Album'] and "
+                                                   "'\\xa9nam' not in f.tags and not f.tags._failed_atoms"},
+        {"converted.mp3", {u"-c:a"_s, u"libmp3lame"_s}, "f['TPE1'].text == ['Artist'] and f['TALB'].text == ['Album'] and 'TIT2' not in f"},
+    };
+    for (const TOutput& o : outputs) {
+        const QString out = Dir->QFile(QLatin1String(o.Name));
+        const auto run = testing_support::RunProgram(testing_support::FfmpegPath(),
+            QStringList{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-i"_s, source, u"-map_metadata"_s, u"-1"_s} + o.Encode + QStringList{out});
+        ASSERT_TRUE(run.Ok()) << run.Describe();
+        ASSERT_TRUE(engine::CopyTags(source, out, engine::TagKindAutomatic)) << o.Name;
+        const auto read = testing_support::RunProgram(Python, {u"-c"_s, QString::fromUtf8(CheckPrelude) +
+                                                               u"print(f.tags)\nsys.exit(0 if ("_s + QLatin1String(o.Check) + u") else 1)"_s, out});
+        EXPECT_TRUE(read.Ok()) << o.Name << ": " << o.Check << "\n" << read.Describe() << read.Out.left(2000).toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, TagsDamagedFile, ::testing::ValuesIn(DamagedFiles),
                          [](const ::testing::TestParamInfo<TDamagedFile>& Info) {
+                             // a file saved unchanged and titled gives two cases
                              std::string name = Info.param.File;
                              for (char& ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             // a file saved both unchanged and titled
                              const bool both = std::any_of(std::begin(DamagedFiles), std::end(DamagedFiles), [&](const TDamagedFile& C) {
                                  return std::string(C.File) == Info.param.File && C.TitleLength != Info.param.TitleLength;
                              });

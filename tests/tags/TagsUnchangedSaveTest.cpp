@@ -91,6 +91,30 @@ ff("numbers.wma", *sine, "-c:a", "wmav2")
 f = asf.ASF(p("numbers.wma"))
 f["WM/TrackNumber"] = [asf.ASFDWordAttribute(2)]; f["TotalTracks"] = ["3"]
 f["WM/PartOfSet"] = ["4"]; f["TotalDiscs"] = ["5"]; f.save()
+# the same copyright under both atoms, "cprt" first, as a Windows tagger writes it
+ff("samecopyright.m4a", *sine, "-c:a", "aac")
+f = mp4.MP4(p("samecopyright.m4a")); f["cprt"] = ["Copyright"]; f["\xa9cpy"] = ["Copyright"]; f.save()
+# two tracks, udta between them holding an iTunSMPB, which ffmpeg takes to the track read before it; the
+# second track holds a meta of QuickTime's kind (no version), which mutagen cannot walk past
+def box(kind, body): return struct.pack(">I4s", len(body) + 8, kind) + body
+def children(b, at, end):
+    while at + 8 <= end:
+        size = struct.unpack(">I", b[at:at + 4])[0]
+        yield bytes(b[at:at + size])
+        at += size
+ff("trakmeta.m4a", *sine, "-f", "lavfi", "-i", "sine=frequency=880:duration=0.5", "-map", "0", "-map", "1", "-c:a", "aac")
+f = mp4.MP4(p("trakmeta.m4a"))
+f["\xa9nam"] = ["Kept Title"]
+f["----:com.apple.iTunes:iTunSMPB"] = [b" 00000000 00000840 000001CA 0000000000005A00 00000000 00000000 00000000"
+                                       b" 00000000 00000000 00000000 00000000 00000000"]
+f.save()
+b = bytearray(open(p("trakmeta.m4a"), "rb").read())
+moov = b.find(b"moov") - 4
+assert moov + struct.unpack(">I", b[moov:moov + 4])[0] == len(b)   # last: the media data stays where it is
+mvhd, trak1, trak2, udta = children(b, moov + 8, len(b))
+meta = box(b"meta", box(b"hdlr", bytes(8) + b"mdta" + bytes(13)) + box(b"keys", bytes(8)))
+b[moov:] = box(b"moov", mvhd + trak1 + udta + box(b"trak", trak2[8:] + meta))
+open(p("trakmeta.m4a"), "wb").write(b)
 )PY";
 
 // A check of a file in Python: `f` is mutagen's reading (None where it refuses the file), `b` the file's
@@ -116,6 +140,14 @@ def covr_types():   # the data types of the pictures, which mutagen reads as JPE
         types.append(int.from_bytes(b[at + 8:at + 12], "big"))
         at += int.from_bytes(b[at:at + 4], "big")
     return types
+def moov_children():   # the types of the boxes in moov, in order
+    b = open(path, "rb").read()
+    at = b.find(b"moov") - 4
+    end, at, kinds = at + int.from_bytes(b[at:at + 4], "big"), at + 8, []
+    while at + 8 <= end:
+        kinds.append(b[at + 4:at + 8].decode())
+        at += int.from_bytes(b[at:at + 4], "big")
+    return kinds
 ok = eval(check)
 if not ok: print({k: v for k, v in ((f.tags if f else None) or {}).items() if k != "covr"}, probe, codecs)
 sys.exit(0 if ok else 1)
@@ -234,7 +266,10 @@ INSTANTIATE_TEST_SUITE_P(Files, MP4Atoms, ::testing::Values(
                            "f['\\xa9url'] == ['http://example.org/u'] and 'cprt' not in f.tags and probe.get('copyright') == 'Copy Text'",
               "COPYRIGHT=Copy Text|ORIGINALARTIST=Orig Artist|URL=http://example.org/u"},
     TKeptCase{"copyrights.m4a", "f['cprt'] == ['Cprt Text'] and f['\\xa9cpy'] == ['Copy Text']",
-              "COPYRIGHT=Cprt Text|COPYRIGHT=Copy Text"}), CaseName);
+              "COPYRIGHT=Cprt Text|COPYRIGHT=Copy Text"},
+    TKeptCase{"samecopyright.m4a", "f['cprt'] == ['Copyright'] and f['\\xa9cpy'] == ['Copyright']", "COPYRIGHT=Copyright"},
+    TKeptCase{"trakmeta.m4a", "'\\xa9nam' in f.tags and moov_children() == ['mvhd', 'trak', 'udta', 'trak'] and "
+                              "'00000840' in str(f['----:com.apple.iTunes:iTunSMPB'][0])", "TITLE=Kept Title"}), CaseName);
 
 TEST_P(APEv2Items, KeepWhatOtherWritersStoredOnAnUnchangedSave)
 {
