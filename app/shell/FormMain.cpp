@@ -91,8 +91,10 @@ String SettingsDir(const String& ProgramDir) {
         f.remove();
         return ProgramDir;
     }
+    // The home "~/" names on the command line (the password database's without HOME); a relative
+    // XDG_CONFIG_HOME is ignored, as the base directory rules say.
     String config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
+    if (!config.startsWith(u'/')) config = HomeFolder() + QStringLiteral("/.config");
     return rtl::ExcludeTrailingPathDelimiter(config) + QStringLiteral("/tunewright");
 }
 

@@ -554,7 +554,8 @@ private:
 };
 
 // The settings folder: the program's own when it can be written, else $XDG_CONFIG_HOME/tunewright (or
-// ~/.config/tunewright). The settings file, the output-folder list and the last session's profile go there.
+// ~/.config/tunewright, HomeFolder's home, when it is unset or relative). The settings file, the
+// output-folder list and the last session's profile go there.
 String SettingsDir(const String& ProgramDir);
 // Points the settings file, the output-folder list and the last session's profile at Dir.
 void UseSettingsDir(engine::TAppParams& Params, const String& Dir);
