@@ -83,6 +83,8 @@ run() {
     pid=""
     [ "$(signature "$unreadable")" = "$before" ] ||
         fail "$unreadable was written over: $before became $(signature "$unreadable"): $(head -5 "$unreadable")"
+    # The file left alone is no failed save: the close has nothing to report.
+    ! grep -q "not saved" "$dir/stderr" || fail "the close tried to save what was not read: $(cat "$dir/stderr")"
 }
 
 # The last profile unreadable: the settings file is read all the same (the saved place), and written.
