@@ -30,6 +30,9 @@ packages=(
     # awesome with its default settings
     i3-wm awesome
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
+    # a FAT file system under FUSE, which has no modes, for the settings saved on a stick
+    # (ctest shell_xdotool_unreadable_settings, wmvcore_tests): mkfs.fat makes the image, fusefat mounts it
+    fusefat dosfstools
     stress-ng  # the competing load of scripts/ci-budget.sh's busy mode (TW_BUDGET_LOAD=1)
     # the sanitizer tree (suites and libFuzzer targets): clang and its runtime libraries
     clang libclang-rt-dev

@@ -334,7 +334,7 @@ void LoadListFile(const String& FileName, TListFileArray& List, bool RemoveTrail
 }
 
 bool SaveListFile(const String& FileName, const TListFileArray& List, bool WriteEncodingLine,
-                  const String& Comment, bool RemoveTrailingDelimiter) {
+                  const String& Comment, bool RemoveTrailingDelimiter, String* Error) {
     String text;
     const String crlf = QStringLiteral("\r\n");
     if (WriteEncodingLine) text += QStringLiteral(";Encoding: UTF-8") + crlf;
@@ -347,8 +347,10 @@ bool SaveListFile(const String& FileName, const TListFileArray& List, bool Write
         text += crlf;
     }
     QSaveFile file(FileName); // a unique temporary file in the same folder, renamed over the old one
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    return rtl::WriteWholeBeforeCommit(file, QByteArray("\xEF\xBB\xBF") + text.toUtf8()) && file.commit();
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       rtl::WriteWholeBeforeCommit(file, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), Error) && file.commit();
+    if (!saved && Error && Error->isEmpty()) *Error = file.errorString();
+    return saved;
 }
 
 void RemoveDuplicateDirs(TListFileArray& List, bool IgnoreCase) {

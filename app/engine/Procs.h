@@ -57,9 +57,10 @@ void ClearListFileArray(TListFileArray& List);
 // Appends the file's entries; nothing when the file does not exist.
 void LoadListFile(const String& FileName, TListFileArray& List, bool RemoveTrailingDelimiter);
 // Writes UTF-8 with a BOM and CR LF line ends, replacing the file through a temporary one; false when
-// that fails (nothing is raised, and an existing file is then left as it was).
+// that fails (nothing is raised, and an existing file is then left as it was), with the reason in Error
+// when given.
 bool SaveListFile(const String& FileName, const TListFileArray& List, bool WriteEncodingLine,
-                  const String& Comment, bool RemoveTrailingDelimiter);
+                  const String& Comment, bool RemoveTrailingDelimiter, String* Error = nullptr);
 // Of several entries naming one folder the last survives; lists over 1000 entries are left alone.
 void RemoveDuplicateDirs(TListFileArray& List, bool IgnoreCase);
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -33,6 +34,7 @@
 #include "app/shell/LangIniList.h"
 #include "app/shell/VisualStyles.h"
 #include "app/shell/Settings.h"
+#include "app/shell/StopSignals.h"
 #include "app/shell/TempDirs.h"
 #include "base/BrowseForFolder.h"
 #include "base/Colors.h"
@@ -89,8 +91,10 @@ String SettingsDir(const String& ProgramDir) {
         f.remove();
         return ProgramDir;
     }
+    // The home "~/" names on the command line (the password database's without HOME); a relative
+    // XDG_CONFIG_HOME is ignored, as the base directory rules say.
     String config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
+    if (!config.startsWith(u'/')) config = HomeFolder() + QStringLiteral("/.config");
     return rtl::ExcludeTrailingPathDelimiter(config) + QStringLiteral("/tunewright");
 }
 
@@ -428,8 +432,20 @@ void TFormMain::FormCreate(rtl::TObject*) {
     ng->SetAlign(vcl::alClient);
 
     CheckIniFile();
-    InitLang(p, *AppStrings, bChooseLangBySystem, GetThreadLocale());
-    LoadListFiles(p);
+    try {
+        InitLang(p, *AppStrings, bChooseLangBySystem, GetThreadLocale());
+    } catch (const std::exception& e) {
+        StartNotes << QStringLiteral("%1: the language file was not read (%2); English is used")
+                          .arg(rtl::IncludeTrailingPathDelimiter(p.LangDir) + p.LanguageIni, String::fromUtf8(e.what()));
+    }
+    try {
+        LoadListFiles(p);
+    } catch (const std::exception& e) {
+        FListsUnread = true;
+        StartNotes << QStringLiteral("%1: the output folder list was not read (%2); the list starts empty, and the "
+                                     "file is kept as it is")
+                          .arg(p.ListFile_Directories, String::fromUtf8(e.what()));
+    }
     PrepareControls();
     SetDefaultParams();
 
@@ -573,15 +589,30 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
     tmExit->SetEnabled(false);
     FClosed = true;
     if (!p.RunParams.bAutoClose && !FSettingsUnread) SaveSettingsToIni();
-    SaveListFiles(p);
+    if (!FListsUnread) {
+        try {
+            SaveListFiles(p);
+        } catch (const std::exception& e) {
+            CloseNotes << QStringLiteral("%1: the output folder list was not saved (%2)")
+                              .arg(p.ListFile_Directories, String::fromUtf8(e.what()));
+        }
+    }
     RemovePrivateTempDir();
     if (!p.RunParams.bAutoClose && !FLastProfileUnread) {
         try {
             engine::SaveProfile(EncoderPanel, p.LastProfileFile, QStringLiteral("last"), String());
-        } catch (const std::exception&) {
-            // the last session's profile is only a convenience
+        } catch (const std::exception& e) {
+            CloseNotes << QStringLiteral("%1: the last session's profile was not saved (%2)")
+                              .arg(p.LastProfileFile, String::fromUtf8(e.what()));
         }
     }
+    // A save that failed is never silent: the next start would find the old settings without a word. Only
+    // a window's user closing it is asked to read a box; a stop signal or an unattended run goes on.
+    for (const QString& note : CloseNotes)
+        std::fprintf(stderr, "Tunewright: %s\n", rtl::Native(engine::EscapeControlChars(note)).constData());
+    if (!CloseNotes.isEmpty() && !Headless && !p.RunParams.bAutoClose && StopSignalReceived() == 0)
+        vcl::Application->MessageBox(CloseNotes.join(QStringLiteral("\n\n")), String::fromUtf16(engine::AppShortName),
+                                     MB_OK | MB_ICONWARNING);
     CloseAllSecondaryForms();
     Hide();
     // Every window is hidden by now, so the switch repaints nothing on the screen; the settings file

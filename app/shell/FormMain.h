@@ -197,9 +197,13 @@ public:
     // The command line's mistakes: unknown options, a profile that cannot be loaded (an unattended run
     // converts nothing then).
     QStringList CommandLineErrors;
-    // The settings file or the last session's profile when it could not be read at the start: the window
-    // starts whole without it, the entry names it, and the close writes over neither of them.
+    // The settings file, the output folder list, the last session's profile or the language file when it
+    // could not be read at the start: the window starts whole without it, the entry names it, and the close
+    // writes over none of them.
     QStringList StartNotes;
+    // What the close could not save, each with its file and the reason: on standard error, and in a box
+    // when a window's user closed it.
+    QStringList CloseNotes;
     // Notes why the file was not added, unless it was.
     void NoteNotAdded(const String& FileName, TAddResult Result, const String& ListFile = String());
     // The language texts the window shows.
@@ -545,11 +549,13 @@ private:
     // Not read at the start, so not written at the close: the file may hold what this run never saw.
     bool FSettingsUnread = false;
     bool FLastProfileUnread = false;
+    bool FListsUnread = false;
     bool FConvertWhenAdded = false;
 };
 
 // The settings folder: the program's own when it can be written, else $XDG_CONFIG_HOME/tunewright (or
-// ~/.config/tunewright). The settings file, the output-folder list and the last session's profile go there.
+// ~/.config/tunewright, HomeFolder's home, when it is unset or relative). The settings file, the
+// output-folder list and the last session's profile go there.
 String SettingsDir(const String& ProgramDir);
 // Points the settings file, the output-folder list and the last session's profile at Dir.
 void UseSettingsDir(engine::TAppParams& Params, const String& Dir);

@@ -262,8 +262,9 @@ void TFormMain::SaveSettingsToIni() {
         comment.SetText(TagPanel.meTagComment);
         ini.WriteStrings(QStringLiteral("MetaData_Comment"), &comment, 200, false);
         ini.UpdateFile();
-    } catch (const std::exception&) {
-        // an unwritable settings file costs this session's settings, nothing more
+    } catch (const std::exception& e) {
+        // an unwritable settings file costs this session's settings, nothing more, and the close says so
+        CloseNotes << QStringLiteral("%1: the settings were not saved (%2)").arg(p.IniName, String::fromUtf8(e.what()));
     }
 }
 

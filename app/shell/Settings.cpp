@@ -4,6 +4,9 @@
 #include "rtl/Files.h"
 #include "vcl/StdCtrls.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace shell {
 
 String ColumnInfoToIniStr(const engine::TColumnInfo& ci) {
@@ -42,14 +45,19 @@ void LoadListFiles(engine::TAppParams& Params) {
 
 void SaveListFiles(engine::TAppParams& Params) {
     const String dir = rtl::ExtractFileDir(Params.ListFile_Directories);
+    auto fail = [&Params](const String& Reason) {
+        throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(Params.ListFile_Directories, Reason));
+    };
     try {
-        if (!rtl::DirectoryExists(dir) && !rtl::ForceDirectories(dir)) return;
-    } catch (const rtl::Exception&) {
-        return;
+        if (!rtl::DirectoryExists(dir) && !rtl::ForceDirectories(dir)) fail(QString::fromLocal8Bit(std::strerror(errno)));
+    } catch (const rtl::EInOutError& e) {
+        fail(e.Message());
     }
     engine::RemoveDuplicateDirs(Params.ArrListOutputDirectories, false);
-    engine::SaveListFile(Params.ListFile_Directories, Params.ArrListOutputDirectories, true,
-                         QStringLiteral("\r\n;List of directories\r\n;"), true);
+    String reason;
+    if (!engine::SaveListFile(Params.ListFile_Directories, Params.ArrListOutputDirectories, true,
+                              QStringLiteral("\r\n;List of directories\r\n;"), true, &reason))
+        fail(reason);
 }
 
 void LoadComboList(vcl::TCustomComboBox* cb, const engine::TListFileArray& Arr) {

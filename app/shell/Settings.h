@@ -27,7 +27,8 @@ bool ColumnInfoFits(const engine::TColumnInfo& ci, int ColumnCount, int MaxWidth
 // removed), then duplicate folders dropped.
 void LoadListFiles(engine::TAppParams& Params);
 // The data folder made when missing; the list, without duplicates, written as UTF-8 with a byte-order
-// mark. Nothing is written when the folder cannot be made.
+// mark. Raises EFCreateError, naming the file and the reason, when the folder or the file cannot be
+// written (the old file then stays).
 void SaveListFiles(engine::TAppParams& Params);
 // The combo's items become the folders of the active entries, in list order; its text stays.
 void LoadComboList(vcl::TCustomComboBox* cb, const engine::TListFileArray& Arr);

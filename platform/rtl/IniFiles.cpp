@@ -47,7 +47,8 @@ mode_t CurrentUmask() {
 }
 
 // Replaces the file's content through a unique temporary file in its folder and rename(), so a failure
-// at any step leaves the old file whole. A symbolic link is followed: its target gets the new content.
+// at any step leaves the old file whole. A symbolic link is followed: its target gets the new content,
+// with the old file's mode where the file system keeps modes.
 void ReplaceFile(const String& FileName, const TBytes& Bytes) {
     QByteArray target = Native(FileName);
     if (target.isEmpty()) RaiseCreateError(FileName, ENOENT);
@@ -73,7 +74,8 @@ void ReplaceFile(const String& FileName, const TBytes& Bytes) {
         if (n <= 0) err = n < 0 ? errno : EIO;
         else done += size_t(n);
     }
-    if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
+    // A file system without modes (FAT on a stick) refuses the mode: the content still counts.
+    if (err == 0) ::fchmod(fd, mode);
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tmpl.constData(), target.constData()) != 0) err = errno;

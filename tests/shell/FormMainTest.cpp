@@ -17,6 +17,9 @@
 #include <mutex>
 #include <thread>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "app/engine/Analysis.h"
 #include "app/engine/FormProgress.h"
 #include "app/engine/ConRun.h"
@@ -1304,13 +1307,32 @@ TEST_F(MainWindow, AHostileSettingsFileNeverStopsTheWindowOrTheRun) {
     }
 }
 
+// The configuration folder's home is the one "~/" names on the command line: without HOME the password
+// database's, never "/"; a relative XDG_CONFIG_HOME is ignored, as the base directory rules say.
 TEST_F(MainWindow, AnUnwritableProgramFolderKeepsTheSettingsInTheConfigFolder) {
     TempDir config;
-    qputenv("XDG_CONFIG_HOME", config.QPath().toUtf8());
-    // Not even root may create files in /proc.
-    EXPECT_EQ(SettingsDir("/proc"), config.QFile("tunewright"));
-    EXPECT_EQ(SettingsDir(Program.QPath()), Program.QPath());
+    const passwd* me = ::getpwuid(::getuid());
+    ASSERT_TRUE(me && me->pw_dir && *me->pw_dir);
+    const QString database = QString::fromLocal8Bit(me->pw_dir);
+    const QByteArray savedHome = qgetenv("HOME");
+    struct Case {
+        QByteArray config, home; // empty: unset
+        QString folder;
+    } cases[] = {
+        {config.QPath().toUtf8(), "/home/someone", config.QFile("tunewright")},
+        {{}, "/home/someone", "/home/someone/.config/tunewright"},
+        {"relative/config", "/home/someone", "/home/someone/.config/tunewright"},
+        {{}, {}, database + "/.config/tunewright"},
+    };
+    for (const Case& c : cases) {
+        c.config.isEmpty() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", c.config);
+        c.home.isEmpty() ? qunsetenv("HOME") : qputenv("HOME", c.home);
+        // Not even root may create files in /proc.
+        EXPECT_EQ(SettingsDir("/proc"), c.folder) << c.config.constData() << " " << c.home.constData();
+    }
+    qputenv("HOME", savedHome);
     qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(SettingsDir(Program.QPath()), Program.QPath());
 }
 
 TEST_F(MainWindow, StartOrderProfileThenSettingsThenTheCommandLine) {

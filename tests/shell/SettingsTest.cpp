@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "app/engine/Procs.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
@@ -87,6 +89,29 @@ TEST(OutputFolderList, SavedWithoutDuplicatesAndLoadedIntoTheCombo) {
     EXPECT_EQ(combo->Items()->Count(), 3);
     EXPECT_EQ(combo->Items()->Strings(0), QStringLiteral("/music/Out"));
     EXPECT_EQ(combo->Text(), QStringLiteral("/typed/here"));
+}
+
+// A list the close cannot write (its folder cannot be made, or the file not made there; not even root
+// may write in /proc) is never dropped silently: the failure names the file and a reason, and an old list
+// elsewhere is not touched.
+TEST(OutputFolderList, ASaveThatFailsNamesTheFileAndTheReason) {
+    TempDir dir;
+    engine::TAppParams params;
+    engine::AddListFileItem(true, QStringLiteral("/music/out"), params.ArrListOutputDirectories);
+    QDir(dir.QPath()).mkpath(QStringLiteral("data"));
+    const QString old = dir.Write(QStringLiteral("data/directories.ini"), "old");
+    for (const QString& file : {QStringLiteral("/proc/tw-none/data/directories.ini"), QStringLiteral("/proc/tw-directories.ini"),
+                               old + QStringLiteral("/directories.ini")}) {
+        params.ListFile_Directories = file;
+        try {
+            shell::SaveListFiles(params);
+            ADD_FAILURE() << "no failure for " << file.toStdString();
+        } catch (const rtl::EFCreateError& e) {
+            const QString named = "Cannot create file \"" + file + "\". ";
+            EXPECT_TRUE(e.Message().startsWith(named) && e.Message().size() > named.size()) << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(testing_support::ReadFileBytes(old), QByteArray("old"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -721,10 +722,28 @@ using namespace wingdi;
 
 namespace {
 QGuiApplication* startedApp = nullptr;  // the application TwStartGui made
+bool busWithheld = false;               // DBUS_SESSION_BUS_ADDRESS set to "disabled:" by TwStartGui
+
+// The session bus the D-Bus library finds by itself: the address given, or the user's bus socket in the
+// runtime folder. Without either it starts one for the display (autolaunch).
+bool SessionBusKnown() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    return !runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
 } // namespace
+
+BOOL WINAPI TwSessionBusWithheld(void) { return busWithheld; }
 
 BOOL WINAPI TwStartGui(int* argc, char** argv, BOOL headless) {
     if (QCoreApplication* running = QCoreApplication::instance()) return qobject_cast<QGuiApplication*>(running) != nullptr;
+    // Qt's users of the bus (accessibility, the tray, the desktop's settings) would otherwise have a bus
+    // started that nobody ends.
+    if (!SessionBusKnown()) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        busWithheld = true;
+    }
     // Without a display Qt's default platform would abort the program.
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (headless || noDisplay))

@@ -724,8 +724,14 @@ int WINAPI TwGdiObjectCount(void);
 // (tests) asks for offscreen even with one. On Wayland with XWayland (both displays set) it asks for
 // xcb, so windows keep their absolute screen positions. QT_QPA_PLATFORM, when set, decides. argc/argv may be null;
 // when given they must outlive the application, as Qt requires. FALSE when another kind of Qt
-// application runs (a console one) or Qt cannot start.
+// application runs (a console one) or Qt cannot start. With no session bus to be found (no
+// DBUS_SESSION_BUS_ADDRESS, no $XDG_RUNTIME_DIR/bus) the process and the children it starts go without
+// one (DBUS_SESSION_BUS_ADDRESS=disabled:): the D-Bus library would start a bus of its own for the
+// display, which outlives the program.
 BOOL WINAPI TwStartGui(int* argc, char** argv, BOOL headless);
+// Whether TwStartGui withheld the session bus so: a program the user opens (a file manager) is started
+// with the environment as it was.
+BOOL WINAPI TwSessionBusWithheld(void);
 // Ends the application TwStartGui made (nothing when it made none). A main() that started it calls
 // this before returning, while Qt's own statics still live; a program that never does only leaves
 // Qt's caches to the end of the process.

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 std::string Env(const char* name) {
@@ -17,15 +20,22 @@ std::string Env(const char* name) {
 
 std::string Home() {
     const std::string home = Env("HOME");
-    return home.empty() ? "/" : home;
+    if (!home.empty()) return home;
+    // Without HOME the user's entry in the password database names it.
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+    return "/";
+}
+
+// A base folder's variable; a relative value is ignored, as the base directory rules say.
+std::string XdgBase(const char* variable, const char* fallback) {
+    const std::string v = Env(variable);
+    return v.empty() || v.front() != '/' ? Home() + fallback : v;
 }
 
 // The value user-dirs.dirs gives a name, with $HOME expanded; empty when the file does not set it.
 // The file is shell syntax of one form: XDG_MUSIC_DIR="$HOME/Music" or an absolute path.
 std::string FromUserDirsFile(const std::string& variable) {
-    std::string config = Env("XDG_CONFIG_HOME");
-    if (config.empty()) config = Home() + "/.config";
-    std::ifstream in(config + "/user-dirs.dirs");
+    std::ifstream in(XdgBase("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs");
     std::string line, found;
     while (std::getline(in, line)) {
         const size_t start = line.find_first_not_of(" \t");
@@ -45,11 +55,6 @@ std::string XdgUserDir(const char* name) {
     if (path.empty()) path = Env(variable.c_str());
     if (path.empty()) path = std::strcmp(name, "DESKTOP") == 0 ? Home() + "/Desktop" : Home();
     return path;
-}
-
-std::string XdgBase(const char* variable, const char* fallback) {
-    const std::string v = Env(variable);
-    return v.empty() ? Home() + fallback : v;
 }
 
 // CSIDL numbers (the shell's values).

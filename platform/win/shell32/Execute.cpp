@@ -1,6 +1,7 @@
 // ShellExecuteW: the desktop opens files, folders and addresses; nothing is run. Never a shell.
 #include "win/shell32/shellapi.h"
 #include "win/kernel32/winbase.h"
+#include "win/gdi32/wingdi.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,8 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -26,6 +30,12 @@ bool StartDetached(const std::vector<std::string>& args, const std::string& dire
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The program opened is the user's, not part of this run: it gets the session bus as the user had it.
+    std::vector<char*> envp;
+    const bool withheld = TwSessionBusWithheld();
+    for (char** e = environ; *e; ++e)
+        if (!withheld || std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0) envp.push_back(*e);
+    envp.push_back(nullptr);
     int status[2];
     if (::pipe2(status, O_CLOEXEC) != 0) return false;
     const pid_t child = ::fork();
@@ -39,7 +49,7 @@ bool StartDetached(const std::vector<std::string>& args, const std::string& dire
         const pid_t grandchild = ::fork();
         if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(127);
-        ::execvp(argv[0], argv.data());
+        ::execvpe(argv[0], argv.data(), envp.data());
         const char failed = 1; // tell the caller exec failed: the pipe closes without a byte otherwise
         [[maybe_unused]] ssize_t n = ::write(status[1], &failed, 1);
         ::_exit(127);

@@ -339,7 +339,9 @@ private:
         }
         std::vector<uint8_t> head = header_->Build(rest);
         bool ok = WriteAll(out, head.data(), head.size()) && CopyRest(in, out, off_t(header_->originalSize), st.st_size);
-        ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
+        // A file system without modes (FAT on a stick) refuses the mode: the content still counts.
+        if (ok) ::fchmod(out, st.st_mode & 07777);
+        ok = ok && ::fsync(out) == 0;
         ok = (::close(out) == 0) && ok;
         ::close(in);
         if (ok) ok = ::rename(temp.c_str(), path_.c_str()) == 0;

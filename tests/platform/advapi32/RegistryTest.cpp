@@ -5,12 +5,16 @@
 #include "vcl/Registry.h"
 
 #include "tests/support/Peers.h"
+#include "tests/support/QtPrint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,24 @@ TEST(UserFolders, AgreeWithXdgUserDir) {
     EXPECT_EQ(Read(HKEY_CURRENT_USER, ShellFolders, u"desktop"), home.filePath("Bureau"));
     char16_t buffer[8];
     EXPECT_EQ(TwUserFolderPath(0x0A, buffer, 8), 0u); // the recycle bin has no folder here
+}
+
+// Without HOME the folders are below the home the password database names (never "/"), as "~/" on the
+// command line is; a relative base folder variable is ignored, as the base directory rules say.
+TEST(UserFolders, WithoutHomeTheUsersHomeAndNoRelativeBaseFolder) {
+    const passwd* me = ::getpwuid(::getuid());
+    ASSERT_TRUE(me && me->pw_dir && *me->pw_dir);
+    const QString home = QString::fromLocal8Bit(me->pw_dir);
+    Environment env;
+    env.Set("HOME", QString()); // empty, which counts as unset
+    env.Set("XDG_CONFIG_HOME", QStringLiteral("relative/config"));
+    env.Set("XDG_DATA_HOME", QStringLiteral("relative/data"));
+    const std::pair<int, QString> cases[] = {{0x28, home}, {0x1A, home + "/.config"}, {0x1C, home + "/.local/share"}};
+    for (const auto& [csidl, folder] : cases) {
+        char16_t buffer[512];
+        const DWORD n = TwUserFolderPath(csidl, buffer, 512);
+        EXPECT_EQ(QString::fromUtf16(buffer, n), folder) << csidl;
+    }
 }
 
 TEST(KeyStore, DefaultsThePartsRead) {

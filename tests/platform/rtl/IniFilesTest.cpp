@@ -4,9 +4,26 @@
 #include "tests/support/TempDir.h"
 
 #include <QDir>
+#include <atomic>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+namespace {
+// Set: every mode change fails with it, as on a file system that keeps no modes (FAT under FUSE: ENOSYS).
+std::atomic<int> ModeChangeError{0};
+} // namespace
+
+// The system's call, unless a test refuses it.
+extern "C" int fchmod(int Fd, mode_t Mode) noexcept {
+    if (const int err = ModeChangeError.load()) {
+        errno = err;
+        return -1;
+    }
+    return int(::syscall(SYS_fchmod, Fd, Mode));
+}
 
 using namespace rtl;
 using testing_support::ReadFileBytes;
@@ -229,6 +246,23 @@ TEST(MemIniFile, UpdateFileReplacesThroughATemporaryFileAndKeepsThePermissions) 
     ASSERT_EQ(::stat(name.toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);   // nothing left over
+}
+
+// A stick's FAT file system sets no modes: the new content is saved all the same, over an old file or as
+// a new one, and no temporary file is left.
+TEST(MemIniFile, AModeThatCannotBeSetCostsNoSave) {
+    TempDir dir;
+    const QString old = dir.Write(QStringLiteral("old.ini"), "[A]\nk=1\n");
+    for (const QString& name : {old, dir.QFile(QStringLiteral("new.ini"))}) {
+        TMemIniFile ini(name);
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2"));
+        ModeChangeError = ENOSYS;
+        EXPECT_NO_THROW(ini.UpdateFile()) << name.toStdString();
+        ModeChangeError = 0;
+        EXPECT_EQ(ReadFileBytes(name), QByteArray("[A]\r\nk=2\r\n\r\n")) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({QStringLiteral("new.ini"), QStringLiteral("old.ini")}));
 }
 
 TEST(MemIniFile, AFailedWriteRaisesAndLeavesTheOldFile) {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -395,6 +396,41 @@ TEST_F(EditorTest, SavesInPlaceKeepEverythingBehindTheHeader) {
         ASSERT_TRUE(r.Ok()) << r.Describe();
         EXPECT_EQ(QString::fromUtf8(r.Out).trimmed(), QString("T %1").arg(5 + 22 + 2 + 5000));
     }
+}
+
+// A stick's FAT file system (an image under the FUSE FAT driver) can neither insert room in front of the
+// audio nor set a mode: a header that grows is saved through a copy all the same. Needs root, a FUSE device
+// and the FAT tools.
+TEST_F(EditorTest, AGrowingHeaderIsSavedOnAFileSystemWithoutModes) {
+    if (::geteuid() != 0 || !QFileInfo::exists("/dev/fuse") || !testing_support::RequireTool("fusefat") ||
+        !testing_support::RequireTool("/usr/sbin/mkfs.fat"))
+        GTEST_SKIP() << "no FAT file system here: it needs root, /dev/fuse, fusefat and mkfs.fat (scripts/bootstrap.sh)";
+    QTemporaryDir work;
+    const QString image = work.filePath("fat.img"), mount = work.filePath("fat");
+    QFile img(image);
+    ASSERT_TRUE(img.open(QIODevice::WriteOnly) && img.resize(40 << 20));
+    img.close();
+    ASSERT_TRUE(RunProgram("/usr/sbin/mkfs.fat", {"-F", "32", image}).Ok());
+    ASSERT_TRUE(QDir().mkpath(mount));
+    if (!RunProgram("fusefat", {"-o", "rw+", image, mount}).Ok()) GTEST_SKIP() << "this machine allows no FUSE mount";
+    struct Unmount {
+        QString at;
+        ~Unmount() { RunProgram("umount", {at}); }
+    } unmount{mount};
+    const QString file = mount + "/song.wma";
+    ASSERT_TRUE(QFile::copy(Copy("wma"), file));
+    const std::u16string title(3000, u't');
+    {
+        Session s(file);
+        ASSERT_EQ(s.openResult, S_OK);
+        s.DeleteAll();
+        s.Add(u"Title", WMT_TYPE_STRING, Text(title));
+        EXPECT_EQ(s.editor->Flush(), S_OK);
+    }
+    Session back(file);
+    EXPECT_EQ(AsText(back.Read()[u"Title"].value), title);
+    ExpectSizesOfTheFile(file);
+    EXPECT_EQ(QDir(mount).entryList(QDir::Files | QDir::Hidden), QStringList{"song.wma"}); // no copy left over
 }
 
 TEST_F(EditorTest, MutagenAttributesAreRead) {
