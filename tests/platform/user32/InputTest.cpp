@@ -300,6 +300,30 @@ TEST_F(WindowTest, APressThatEndsAModalLoopStaysQueuedForItsOwnTarget) {
     EXPECT_EQ(rec.Of(WM_LBUTTONDOWN)[0].lp, MAKELPARAM(50, 50));
 }
 
+// A press the presentation heard where the screen shows none of the program's windows (another
+// program's over the main window: a popup holding the pointer heard it there) reaches the capture, and
+// once the loop holding it has ended it is nobody's: not a click on the window the model has there.
+TEST_F(WindowTest, APressWhereTheScreenShowsAnotherProgramReachesOnlyTheCapture) {
+    HWND main = TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
+    HWND menu = TopLevel(WS_POPUP | WS_VISIBLE, RECT{400, 0, 500, 100});
+    app.PumpUntilIdle();
+    SetCapture(menu);
+    const POINT p = testing_support::HeadlessApp::ToScreen(main, POINT{50, 50});
+    TwInputMouseButtonOn(GetDesktopWindow(), p.x, p.y, TW_BUTTON_LEFT, TRUE);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.hwnd, menu);
+    EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+    ReleaseCapture();
+    rec.Clear();
+    TwInputMouseButtonOn(GetDesktopWindow(), p.x, p.y, TW_BUTTON_LEFT, FALSE);
+    app.PumpUntilIdle();
+    EXPECT_TRUE(rec.Of(WM_LBUTTONDOWN).empty());
+    EXPECT_TRUE(rec.Of(WM_LBUTTONUP).empty());
+    EXPECT_TRUE(rec.Of(WM_MOUSEACTIVATE).empty());
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << "the release dropped did not count";
+}
+
 TEST_F(WindowTest, QtMouseAndKeyEventsArriveAsMessages) {
     HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300});
     app.PumpUntilIdle();
