@@ -92,7 +92,7 @@ lists() {
 
 # desktop_point sets DX and DY to a point beside the main window where the screen shows the desktop:
 # the root window under the pointer, or a window of the desktop's as large as the screen (mutter's
-# guard window, below every other).
+# guard window, below every other); else to the main window's title bar.
 on_desktop() {
     xdotool mousemove "$1" "$2"
     under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
@@ -101,12 +101,17 @@ on_desktop() {
 desktop_point() {
     root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')")
     screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
+    place "$win"
+    cx=$X cy=$Y
     place "$(outermost "$win")"
     for at in "$((X + WIDTH + 30)) $((Y + 30))" "$((X - 30)) $((Y + 30))" "$((X + 30)) $((Y + HEIGHT + 30))" "$((X + 30)) $((Y - 30))"; do
         set -- $at
         on_desktop "$1" "$2" && DX=$1 DY=$2 && return 0
     done
-    fail "no point beside the main window shows the desktop"
+    # A main window the desktop maximised (mutter does so on a busy machine) leaves none beside it: its
+    # title bar, which the desktop draws, is none of the program's windows either.
+    [ "$Y" -lt "$cy" ] || fail "no point beside the main window shows the desktop, and it has no title bar"
+    DX=$((cx + 100)) DY=$(((Y + cy) / 2))
 }
 # closes_elsewhere POPUP: the popup just asked for shows and takes the pointer (a click before that
 # reaches the desktop alone), and goes on a click on the desktop.
