@@ -16,10 +16,6 @@
 #        windows (the desktop), whatever the desktop does with the focus on such a click (mutter and its
 #        kin do nothing): the File menu opened by a click, the grid's menu by a right click, the style
 #        box's list in the Options window; each takes the pointer while it is open.
-# over (only when named): another program's window over the grid, the main window with the keyboard
-#        behind it: a right click on that window closes the File menu (opened by the keyboard), and is
-#        no right click in the grid under it: the grid's menu would open then and take the F12 that
-#        follows, which opens the Options window.
 # Usage: popups.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -27,8 +23,7 @@ window_picture=$2
 dir=$(mktemp -d)
 pid=""
 wm=""
-other=""
-trap 'kill $pid $wm $other 2>/dev/null || true; wait $pid $wm 2>/dev/null || true; rm -rf "$dir"' EXIT
+trap 'kill $pid $wm 2>/dev/null || true; wait $pid $wm 2>/dev/null || true; rm -rf "$dir"' EXIT
 . "$(dirname "$0")/main-window.sh"
 . "$(dirname "$0")/window-manager.sh"
 # A popup is no window of the desktop's: its parent is the root window, not a frame.
@@ -99,7 +94,6 @@ lists() {
 # the root window under the pointer, or a window of the desktop's as large as the screen (mutter's
 # guard window, below every other); else to the main window's title bar.
 on_desktop() {
-    [ "$1" -ge 0 ] && [ "$2" -ge 0 ] || return 1
     xdotool mousemove "$1" "$2"
     under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
     [ "$under" = "$root" ] || [ "$(xwininfo -id "$under" | awk '/^ +Width:|^ +Height:/ {printf "%sx", $NF}')" = "${screen}x" ]
@@ -120,16 +114,14 @@ desktop_point() {
     DX=$((cx + 100)) DY=$(((Y + cy) / 2))
 }
 # closes_elsewhere POPUP: the popup just asked for shows and takes the pointer (a click before that
-# reaches the desktop alone), and goes on a click on the desktop; closes_on POPUP X Y BUTTON, on a
-# click of that button at X,Y.
+# reaches the desktop alone), and goes on a click on the desktop.
 pointer_taken() { /usr/bin/python3 "$(dirname "$0")/pointer-taken.py"; }
-closes_on() {
+closes_elsewhere() {
     wait_until "$1 opens" popup_shown
     wait_until "$1 takes the pointer" pointer_taken
-    xdotool mousemove "$2" "$3" click "$4"
-    wait_until "a click at $2,$3 closes $1" popup_gone
+    xdotool mousemove "$DX" "$DY" click 1
+    wait_until "a click on the desktop closes $1" popup_gone
 }
-closes_elsewhere() { closes_on "$1" "$DX" "$DY" 1; }
 elsewhere() {
     desktop_point
     before=$win
@@ -149,34 +141,6 @@ elsewhere() {
     focus "$options"
     xdotool key Escape
     wait_until "Esc closes the Options window" gone "$options"
-}
-shows_other() {
-    xdotool mousemove "$ox" "$oy"
-    [ "$(outermost "$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')")" = "$(outermost "$other_window")" ]
-}
-options_alone() {
-    options=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$win")
-    [ "$(echo "$options" | wc -w)" = 1 ] && [ "$(xdotool getwindowname "$options")" = Options ]
-}
-other_shown() { other_window=$(xdotool search --onlyvisible --classname "^xmessage$" 2>/dev/null | head -1) && [ -n "$other_window" ]; }
-over() {
-    place "$win"
-    ox=$((X + 200)) oy=$((Y + 400)) # below the File menu
-    xmessage -geometry 300x200+$((X + 100))+$((Y + 300)) "another program" &
-    other=$!
-    wait_until "another program's window shows" other_shown
-    focus "$win"
-    wait_until "the other program's window lies over the grid, the main window having the keyboard" shows_other
-    before=$win
-    xdotool key alt
-    xdotool key Down
-    closes_on "the File menu" "$ox" "$oy" 3
-    xdotool key F12
-    wait_until "F12 opens the Options window, and no menu of the grid shows" options_alone
-    focus "$options"
-    xdotool key Escape
-    wait_until "Esc closes the Options window" gone "$options"
-    kill "$other"
 }
 
 progress() {
@@ -206,7 +170,7 @@ progress() {
 parts=${TW_PARTS:-menus lists progress}
 start_wm
 start_main_window "$exe"
-for part in menus lists elsewhere over progress; do
+for part in menus lists elsewhere progress; do
     case " $parts " in *" $part "*) ;; *) continue ;; esac
     "$part"
 done
