@@ -94,6 +94,7 @@ lists() {
 # the root window under the pointer, or a window of the desktop's as large as the screen (mutter's
 # guard window, below every other); else to the main window's title bar.
 on_desktop() {
+    [ "$1" -ge 0 ] && [ "$2" -ge 0 ] || return 1
     xdotool mousemove "$1" "$2"
     under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
     [ "$under" = "$root" ] || [ "$(xwininfo -id "$under" | awk '/^ +Width:|^ +Height:/ {printf "%sx", $NF}')" = "${screen}x" ]
