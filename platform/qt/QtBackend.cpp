@@ -133,6 +133,7 @@ xcb_connection_t* Connection();
 xcb_atom_t Atom(xcb_connection_t* c, const char* name);
 bool ServerOrigin(const QWindow* w, QPoint& origin);
 bool FrameOrigin(const QWindow* w, QPoint& origin);
+HWND ShownAt(const QPoint& screenPoint);
 
 class TwWindow : public QRasterWindow {
 public:
@@ -145,20 +146,26 @@ public:
         setWindowStates(st);
     }
 
-    // A menu opened while another program has the keyboard takes the pointer and the keyboard until
-    // it closes. The X server grabs only a window on the screen, and not while another program holds a
-    // grab (the window manager's, as it maps a window): the grab is made once the window shows, and
-    // tried again until it holds.
-    void Grab(bool on) {
-        grabWanted_ = on;
-        if (on) {
-            TryGrab();
-        } else if (grabbed_) {
-            grabbed_ = false;
+    // What the window holds of the desktop's input. A popup of ours (a menu, a list) takes the pointer
+    // while it is open, so that a click anywhere reaches it and closes it, whatever the desktop does
+    // with the focus on such a click (mutter and its kin do nothing); a menu opened while another
+    // program has the keyboard takes the keyboard too. The X server grabs only a window on the screen,
+    // and not while another program holds a grab (the window manager's, as it maps a window): the grab
+    // is made once the window shows, and tried again until it holds.
+    enum class Hold { None, Pointer, PointerAndKeyboard };
+    void Grab(Hold want) {
+        if (heldKeyboard_ && want != Hold::PointerAndKeyboard) {
+            heldKeyboard_ = false;
             setKeyboardGrabEnabled(false);
+        }
+        if (heldPointer_ && want == Hold::None) {
+            heldPointer_ = false;
             setMouseGrabEnabled(false);
         }
+        wanted_ = want;
+        TryGrab();
     }
+    bool HoldsPointer() const { return heldPointer_; }
 
     void SetPlacedByProgram(bool on) { placedByProgram_ = on; }
 
@@ -451,7 +458,9 @@ private:
         const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
         SyncModifiers(e->modifiers());
-        TwInputMouseButtonOn(hwnd_, g.x(), g.y(), b, down);
+        // Holding the pointer, the window hears clicks on every window: the model is told the one the
+        // screen shows there (another program's over the main window is none of ours).
+        TwInputMouseButtonOn(heldPointer_ ? ShownAt(g) : hwnd_, g.x(), g.y(), b, down);
     }
 
     void Key(QKeyEvent* e, bool down) {
@@ -497,19 +506,28 @@ private:
         MoveToPlacedOrigin();
     }
 
+    bool Held() const { return wanted_ == Hold::None || (heldPointer_ && (wanted_ == Hold::Pointer || heldKeyboard_)); }
     void TryGrab() {
-        if (!grabWanted_ || grabbed_ || !isExposed()) return;
-        grabbed_ = HoldPointer();
-        if (grabbed_ && !setMouseGrabEnabled(true)) {
-            xcb_ungrab_pointer(Connection(), XCB_CURRENT_TIME);
-            xcb_flush(Connection());
-            grabbed_ = false;
+        if (Held() || !isExposed()) return;
+        if (!heldPointer_) {
+            heldPointer_ = HoldPointer();
+            if (heldPointer_ && !setMouseGrabEnabled(true)) {
+                xcb_ungrab_pointer(Connection(), XCB_CURRENT_TIME);
+                xcb_flush(Connection());
+                heldPointer_ = false;
+            }
         }
-        if (grabbed_ && !setKeyboardGrabEnabled(true)) {
+        if (heldPointer_ && wanted_ == Hold::PointerAndKeyboard && !setKeyboardGrabEnabled(true)) {
             setMouseGrabEnabled(false);
-            grabbed_ = false;
+            heldPointer_ = false;
         }
-        if (!grabbed_) QTimer::singleShot(GrabRetryMs, this, [this] { TryGrab(); });
+        heldKeyboard_ = heldPointer_ && wanted_ == Hold::PointerAndKeyboard;
+        if (Held() || retrying_) return;
+        retrying_ = true;
+        QTimer::singleShot(GrabRetryMs, this, [this] {
+            retrying_ = false;
+            TryGrab();
+        });
     }
     static constexpr int GrabRetryMs = 20;
 
@@ -530,7 +548,8 @@ private:
     }
 
     HWND hwnd_;
-    bool grabWanted_ = false, grabbed_ = false;
+    Hold wanted_ = Hold::None;
+    bool heldPointer_ = false, heldKeyboard_ = false, retrying_ = false;
     QRect raised_; // the frame's place last moved down
     bool programPlaced_ = false; // placed by the program, its frame not yet checked
     bool askedAgain_ = false; // placed by the program, the client's place not yet checked
@@ -664,9 +683,15 @@ public:
         if (w->windowStates() != state) w->SetStateQuietly(state);
         w->SetSizeLimits(info.decorated, info.sizable);
         w->ShowPlaced();
+        if (info.popup && (info.shows == twuser::TopLevelInfo::Shows::Menu || info.shows == twuser::TopLevelInfo::Shows::List) &&
+            std::find(popupsOpen_.begin(), popupsOpen_.end(), hwnd) == popupsOpen_.end()) {
+            popupsOpen_.push_back(hwnd);
+            HoldInput();
+        }
     }
     void Hide(HWND hwnd) override {
         if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->Hide();
+        ClosedPopup(hwnd);
     }
     void Geometry(HWND hwnd, const RECT& r) override {
         if (auto it = windows_.find(hwnd); it != windows_.end())
@@ -674,7 +699,9 @@ public:
     }
     void Destroyed(HWND hwnd) override {
         if (requestedActive == hwnd) requestedActive = nullptr;
+        if (grabbing_ == hwnd) grabbing_ = nullptr;
         windows_.erase(hwnd);
+        ClosedPopup(hwnd);
     }
     void Title(HWND hwnd, const QString& title) override {
         if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->setTitle(title);
@@ -711,12 +738,44 @@ public:
             }
     }
     void GrabInput(HWND hwnd) override {
-        if (auto it = windows_.find(grabbing_); it != windows_.end()) it->second->Grab(false);
-        // Only while the keyboard is with another program, and only on X (the offscreen platform's
-        // windows hold no desktop's input).
-        if (!Connection() || KeyboardIsOurs()) hwnd = nullptr;
-        grabbing_ = hwnd;
-        if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->Grab(true);
+        // The keyboard only while it is with another program.
+        grabbing_ = KeyboardIsOurs() ? nullptr : hwnd;
+        HoldInput();
+    }
+    // One window holds the pointer while popups are open: the menu given the keyboard too, else the
+    // first popup still open (a submenu's clicks reach it as well; the model takes them by the point).
+    // Only on X: the offscreen platform's windows hold no desktop's input. What another window held is
+    // given back first: X takes a grab back whatever window it was made on.
+    void HoldInput() {
+        if (!Connection()) return;
+        HWND holder = windows_.count(grabbing_) ? grabbing_ : nullptr;
+        if (!holder && !popupsOpen_.empty()) holder = popupsOpen_.front();
+        for (auto& [h, w] : windows_)
+            if (h != holder) w->Grab(TwWindow::Hold::None);
+        if (holder) windows_[holder]->Grab(holder == grabbing_ ? TwWindow::Hold::PointerAndKeyboard : TwWindow::Hold::Pointer);
+    }
+    void ClosedPopup(HWND hwnd) {
+        auto it = std::find(popupsOpen_.begin(), popupsOpen_.end(), hwnd);
+        if (it == popupsOpen_.end()) return;
+        popupsOpen_.erase(it);
+        HoldInput();
+    }
+    // The window of ours the screen shows at the point, as the desktop stacks the windows; the desktop's
+    // window (GetDesktopWindow) where it shows another program's or none.
+    HWND ShownAt(const QPoint& g) const {
+        xcb_connection_t* c = Connection();
+        if (!c) return GetDesktopWindow();
+        const xcb_window_t root = Root(c);
+        xcb_window_t under = root;
+        for (;;) {
+            xcb_translate_coordinates_reply_t* r =
+                xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, root, under, int16_t(g.x()), int16_t(g.y())), nullptr);
+            under = r ? r->child : xcb_window_t(XCB_NONE);
+            free(r);
+            if (under == XCB_NONE) return GetDesktopWindow();
+            for (const auto& [h, w] : windows_)
+                if (w->handle() && w->isVisible() && xcb_window_t(w->winId()) == under) return h;
+        }
     }
     // Whether the X server has the keyboard's focus in a window of the program. Asked of the server:
     // Qt's focus window outlives a menu that took the keyboard by a grab (no focus notice comes when
@@ -972,10 +1031,13 @@ private:
     std::map<int, std::unique_ptr<QSystemTrayIcon>> trays_;
     std::map<HWND, std::unique_ptr<TwWindow>> windows_;
     HWND grabbing_ = nullptr;  // the menu window holding the desktop's pointer and keyboard
+    std::vector<HWND> popupsOpen_;  // the menus and lists on the screen, in the order they showed
     QCursor cursor_;
 };
 
 QtBackend* backend = nullptr;
+
+HWND ShownAt(const QPoint& screenPoint) { return backend ? backend->ShownAt(screenPoint) : GetDesktopWindow(); }
 
 } // namespace
 

@@ -577,6 +577,18 @@ void TMenu::MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {
     (void)Source;
     (void)Rebuild;
     OnChange(Sender);
+    // A client may take itself away when told.
+    const auto clients = FChangeClients;
+    for (const auto& [client, handler] : clients) handler(Sender);
+}
+
+void TMenu::RegisterChanges(TObject* Client, const rtl::TNotifyEvent& Handler) {
+    UnRegisterChanges(Client);
+    FChangeClients.emplace_back(Client, Handler);
+}
+
+void TMenu::UnRegisterChanges(TObject* Client) {
+    std::erase_if(FChangeClients, [Client](const auto& c) { return c.first == Client; });
 }
 
 TMenuItem* TMenu::FindItem(UINT_PTR Value, TFindItemKind Kind) const { return FindIn(FItems.get(), Value, Kind); }

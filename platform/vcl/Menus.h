@@ -8,6 +8,7 @@
 #include "vcl/StdCtrls.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -205,6 +206,10 @@ public:
     void SetChildOrder(rtl::TComponent* Child, int Order) override;
 
     rtl::TNotifyEvent OnChange;
+    // A client told of every change of the items besides OnChange (which is the program's): a tray icon
+    // that gave the menu to the desktop gives it again. One handler per client, taken away by it.
+    void RegisterChanges(rtl::TObject* Client, const rtl::TNotifyEvent& Handler);
+    void UnRegisterChanges(rtl::TObject* Client);
 
 protected:
     friend class TMenuItem;
@@ -217,6 +222,7 @@ protected:
     bool FOwnerDraw = false;
     HWND FWindowHandle = nullptr;
     std::unique_ptr<TChangeLink> FImageChangeLink;
+    std::vector<std::pair<rtl::TObject*, rtl::TNotifyEvent>> FChangeClients;
 };
 
 // A form's menu bar: the root items become the bar of the window it is given.

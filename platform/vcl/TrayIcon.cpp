@@ -14,6 +14,7 @@ TTrayIcon::TTrayIcon(rtl::TComponent* AOwner) : rtl::TComponent(AOwner), FIcon(s
 }
 
 TTrayIcon::~TTrayIcon() {
+    if (FPopupMenu) FPopupMenu->UnRegisterChanges(this);
     if (FShown) Notify(NIM_DELETE, 0);
     if (FHandle) DeallocateHWnd(FHandle);
 }
@@ -68,10 +69,23 @@ void TTrayIcon::IconChanged(rtl::TObject* Sender) {
 }
 
 void TTrayIcon::SetPopupMenu(TPopupMenu* Value) {
-    if (FPopupMenu) RemoveFreeNotification(FPopupMenu);
+    if (FPopupMenu) {
+        RemoveFreeNotification(FPopupMenu);
+        FPopupMenu->UnRegisterChanges(this);
+    }
     FPopupMenu = Value;
-    if (Value) Value->FreeNotification(this);
+    if (Value) {
+        Value->FreeNotification(this);
+        Value->RegisterChanges(this, rtl::TNotifyEvent(this, &TTrayIcon::MenuChanged));
+    }
     GiveMenu();
+}
+
+// A tray that draws the menu itself may never ask for it again before it shows it: the menu it has
+// says what each item does now (Show main window, once the window went to the tray).
+void TTrayIcon::MenuChanged(rtl::TObject* Sender) {
+    (void)Sender;
+    if (FShown) GiveMenu();
 }
 
 // A tray that shows menus itself is given the popup menu's items.

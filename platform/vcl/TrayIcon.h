@@ -55,6 +55,7 @@ protected:
 private:
     bool Notify(DWORD Message, UINT Flags);
     void IconChanged(rtl::TObject* Sender);
+    void MenuChanged(rtl::TObject* Sender);
     void GiveMenu();
 
     HWND FHandle = nullptr;

@@ -13,6 +13,7 @@
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
+#include "tests/toolbars/MenuFixture.h"
 
 namespace {
 
@@ -141,16 +142,15 @@ TEST_F(PlayNested, ACloseStopsEveryChildOfTheNestedRunsAtOnce) {
     EXPECT_FALSE(W->Visible());
 }
 
-// A child waited for from inside a menu's loop (the row's analysis on a timer while the menu is open):
-// its wait keeps the windows' posted messages going, but leaves the keys to the menu, which holds the
-// capture; with no menu, the wait takes them as before.
+// A child waited for from inside a menu's loop (the row's analysis on a timer while the grid's menu is
+// open): its wait keeps the windows' posted messages going, but leaves the keys to the menu, whose loop
+// then closes it by the Escape queued before the wait; with no menu, the wait takes them as before.
 TEST_F(PlayNested, AWaitInsideAMenuLoopLeavesTheMenuItsKeys) {
     const QString child = Tool("lines", "echo one\necho two\n");
     struct TQueued {
         bool Key, Posted;
     };
     auto waitWithInputQueued = [&] {
-        SetFocus(W->Handle());
         TwInputKey(VK_ESCAPE, TRUE, FALSE, nullptr, FALSE);
         TwInputKey(VK_ESCAPE, FALSE, FALSE, nullptr, FALSE);
         PostMessageW(W->Handle(), WM_APP + 7, 0, 0);
@@ -159,11 +159,18 @@ TEST_F(PlayNested, AWaitInsideAMenuLoopLeavesTheMenuItsKeys) {
         return TQueued{PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && m.wParam == VK_ESCAPE,
                        bool(PeekMessageW(&m, nullptr, WM_APP + 7, WM_APP + 7, PM_NOREMOVE))};
     };
-    SetCapture(W->Handle());
-    const TQueued inMenu = waitWithInputQueued();
+    SetFocus(W->Handle());
+    bool menuShown = false;
+    TQueued inMenu{};
+    H->WhenIdle([&] {
+        menuShown = bars_test::PopupOf(W->popNg->Items()) != nullptr;
+        inMenu = waitWithInputQueued();
+    });
+    W->popNg->Popup(300, 300);
+    ASSERT_TRUE(menuShown);
     EXPECT_TRUE(inMenu.Key) << "the wait took the key the menu's loop waits for";
     EXPECT_FALSE(inMenu.Posted) << "the wait held the posted messages back too";
-    ReleaseCapture();
+    EXPECT_EQ(bars_test::PopupOf(W->popNg->Items()), nullptr) << "the Escape left to the menu did not close it";
     const TQueued noMenu = waitWithInputQueued();
     EXPECT_FALSE(noMenu.Key) << "with no menu open the wait left the keys";
     EXPECT_FALSE(noMenu.Posted);

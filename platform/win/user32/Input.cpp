@@ -152,6 +152,10 @@ bool ResolveMouse(const InputEvent& ev, Resolved& r) {
     int hit = HTCLIENT;
     if (s.capture && Get(s.capture)) {
         target = Get(s.capture);
+    } else if (ev.screenTop && ev.screenTop == H(s.desktop)) {
+        // The screen shows no window of the program there (another program's, over one of ours, say):
+        // only a popup holding the pointer hears such input, and it is nobody's once the popup is gone.
+        return false;
     } else if (Window* top = Get(ev.screenTop); top && top->Visible() && !top->minimized && InWindowShape(top, ev.pt)) {
         // What the screen shows there is what the person clicked.
         if (top->style & WS_DISABLED) {

@@ -1192,7 +1192,9 @@ void WINAPI TwInputMouseMove(int x, int y);
 void WINAPI TwInputMouseButton(int x, int y, int button, BOOL down);
 // The same, as the presentation's top-level window `top` received them: where the point lies on that
 // window it takes the input, as the screen shows it on top there (the desktop may stack the program's
-// windows otherwise than their z-order, a modal dialog over a stay-on-top one, say).
+// windows otherwise than their z-order, a modal dialog over a stay-on-top one, say). `top` is the
+// desktop window (GetDesktopWindow) where the screen shows no window of the program: only the capture
+// takes such input.
 void WINAPI TwInputMouseMoveOn(HWND top, int x, int y);
 void WINAPI TwInputMouseButtonOn(HWND top, int x, int y, int button, BOOL down);
 // Wheel steps in WHEEL_DELTA units; horizontal when `horizontal` is TRUE.

@@ -280,24 +280,38 @@ TEST_F(WindowTest, AltAloneAltLetterAndF10AskForTheMenu) {
     EXPECT_EQ(rec.Of(WM_SYSCHAR).at(0).hwnd, child);
 }
 
+// A press that ends a modal loop stays queued for its own target once the capture is gone: the window
+// under it, or nobody where the presentation heard it on another program's window over ours (a popup
+// holding the pointer heard it there, and names the desktop window as the top it was made on).
 TEST_F(WindowTest, APressThatEndsAModalLoopStaysQueuedForItsOwnTarget) {
     HWND main = TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
     HWND menu = TopLevel(WS_POPUP | WS_VISIBLE, RECT{400, 0, 500, 100});
     app.PumpUntilIdle();
-    SetCapture(menu);
     const POINT p = testing_support::HeadlessApp::ToScreen(main, POINT{50, 50});
-    TwInputMouseButton(p.x, p.y, TW_BUTTON_LEFT, TRUE);
-    // The loop looks without taking, sees a press outside, and ends.
-    MSG m;
-    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
-    EXPECT_EQ(m.hwnd, menu);
-    EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
-    ReleaseCapture();
-    rec.Clear();
-    app.PumpUntilIdle();
-    ASSERT_EQ(rec.Of(WM_LBUTTONDOWN).size(), 1u);
-    EXPECT_EQ(rec.Of(WM_LBUTTONDOWN)[0].hwnd, main);
-    EXPECT_EQ(rec.Of(WM_LBUTTONDOWN)[0].lp, MAKELPARAM(50, 50));
+    for (const HWND top : {GetDesktopWindow(), HWND(nullptr)}) {
+        SCOPED_TRACE(top ? "heard on another program's window" : "heard on the window under it");
+        SetCapture(menu);
+        TwInputMouseButtonOn(top, p.x, p.y, TW_BUTTON_LEFT, TRUE);
+        // The loop looks without taking, sees a press outside, and ends.
+        MSG m;
+        ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
+        EXPECT_EQ(m.hwnd, menu);
+        EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+        ReleaseCapture();
+        rec.Clear();
+        TwInputMouseButtonOn(top, p.x, p.y, TW_BUTTON_LEFT, FALSE);
+        app.PumpUntilIdle();
+        EXPECT_EQ(GetKeyState(VK_LBUTTON) < 0, false) << "the release was not counted";
+        if (top) {
+            EXPECT_TRUE(rec.Of(WM_LBUTTONDOWN).empty());
+            EXPECT_TRUE(rec.Of(WM_LBUTTONUP).empty());
+            EXPECT_TRUE(rec.Of(WM_MOUSEACTIVATE).empty());
+            continue;
+        }
+        ASSERT_EQ(rec.Of(WM_LBUTTONDOWN).size(), 1u);
+        EXPECT_EQ(rec.Of(WM_LBUTTONDOWN)[0].hwnd, main);
+        EXPECT_EQ(rec.Of(WM_LBUTTONDOWN)[0].lp, MAKELPARAM(50, 50));
+    }
 }
 
 TEST_F(WindowTest, QtMouseAndKeyEventsArriveAsMessages) {

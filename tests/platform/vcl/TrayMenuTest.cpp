@@ -147,6 +147,34 @@ TEST(TrayMenu, AMenuTakenAwayOrAnIconHiddenAndShownAgainIsToldToTheTray) {
     EXPECT_FALSE(TwTraySetMenu(nullptr, 0, nullptr));
 }
 
+// A tray that draws the menu itself may never ask for it before it shows it: an item's caption or state
+// changed while the icon is shown (by its action, as the main window's Show/Minimize item changes when
+// the window goes to the tray) reaches the tray at once; a tray icon freed before its menu hears of the
+// menu no more.
+TEST(TrayMenu, AnItemChangedWhileTheIconShowsIsGivenToTheTrayAtOnce) {
+    FormHarness h;
+    TrayRecorder tray;
+    auto* f = h.Create<TMenuTrayForm>();
+    auto* action = new TAction(f);
+    action->SetCaption(QStringLiteral("&Minimize to tray"));
+    f->show->SetAction(action);
+    f->tray->SetVisible(true);
+    const int id = TwTrayIdOf(f->tray->Handle(), 0);
+    ASSERT_EQ(Text(Items(id)[0]), u"&Minimize to tray");
+    action->SetCaption(QStringLiteral("&Show main window"));
+    f->quit->SetEnabled(true);
+    std::vector<TwTrayMenuItem> items = Items(id);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(Text(items[0]), u"&Show main window");
+    EXPECT_TRUE(items[3].enabled);
+    EXPECT_EQ(tray.calls.back(), "menu " + std::to_string(id) + " 1");
+
+    delete f->tray;
+    const size_t calls = tray.calls.size();
+    action->SetCaption(QStringLiteral("&Minimize to tray"));
+    EXPECT_EQ(tray.calls.size(), calls);
+}
+
 // The tray's menu asks the presentation for the desktop's input while it is open (given while no window
 // of the program has the keyboard), and with no window of the program in front the keys come to it:
 // Escape closes it, as does a click elsewhere.

@@ -12,6 +12,10 @@
 # progress: the program again with a file; three runs of it (an encoder that waits for the word "go"), and
 #        the progress window shows at the same place each time (a desktop that puts the frame where the
 #        client was asked moved it down and right by its frame's edges with each run).
+# elsewhere (only when named): a popup closes on a click where the screen shows none of the program's
+#        windows (the desktop), whatever the desktop does with the focus on such a click (mutter and its
+#        kin do nothing): the File menu opened by a click, the grid's menu by a right click, the style
+#        box's list in the Options window; each takes the pointer while it is open.
 # Usage: popups.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -86,6 +90,60 @@ lists() {
     wait_until "Esc closes the Options window" gone "$options"
 }
 
+# desktop_point sets DX and DY to a point beside the main window where the screen shows the desktop:
+# the root window under the pointer, or a window of the desktop's as large as the screen (mutter's
+# guard window, below every other); else to the main window's title bar.
+on_desktop() {
+    [ "$1" -ge 0 ] && [ "$2" -ge 0 ] || return 1
+    xdotool mousemove "$1" "$2"
+    under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+    [ "$under" = "$root" ] || [ "$(xwininfo -id "$under" | awk '/^ +Width:|^ +Height:/ {printf "%sx", $NF}')" = "${screen}x" ]
+}
+desktop_point() {
+    root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')")
+    screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
+    place "$win"
+    cx=$X cy=$Y
+    place "$(outermost "$win")"
+    for at in "$((X + WIDTH + 30)) $((Y + 30))" "$((X - 30)) $((Y + 30))" "$((X + 30)) $((Y + HEIGHT + 30))" "$((X + 30)) $((Y - 30))"; do
+        set -- $at
+        on_desktop "$1" "$2" && DX=$1 DY=$2 && return 0
+    done
+    # A main window the desktop maximised (mutter does so on a busy machine) leaves none beside it: its
+    # title bar, which the desktop draws, is none of the program's windows either.
+    [ "$Y" -lt "$cy" ] || fail "no point beside the main window shows the desktop, and it has no title bar"
+    DX=$((cx + 100)) DY=$(((Y + cy) / 2))
+}
+# closes_elsewhere POPUP: the popup just asked for shows and takes the pointer (a click before that
+# reaches the desktop alone), and goes on a click on the desktop.
+pointer_taken() { /usr/bin/python3 "$(dirname "$0")/pointer-taken.py"; }
+closes_elsewhere() {
+    wait_until "$1 opens" popup_shown
+    wait_until "$1 takes the pointer" pointer_taken
+    xdotool mousemove "$DX" "$DY" click 1
+    wait_until "a click on the desktop closes $1" popup_gone
+}
+elsewhere() {
+    desktop_point
+    before=$win
+    place "$win"
+    xdotool mousemove $((X + 16)) $((Y + 10)) click 1
+    closes_elsewhere "the File menu"
+    xdotool mousemove $((X + 200)) $((Y + 200)) click 3 # the grid, left of the settings
+    closes_elsewhere "the grid's menu"
+    focus "$win"
+    xdotool key F12
+    options=$(other_window)
+    [ -n "$options" ] || fail "F12 opened no window"
+    wait_until "the Options window is where the program put it" settled "$options"
+    before="$win $options"
+    xdotool mousemove $((X + 328)) $((Y + 42)) click 1
+    closes_elsewhere "the style box's list"
+    focus "$options"
+    xdotool key Escape
+    wait_until "Esc closes the Options window" gone "$options"
+}
+
 progress() {
     kill "$pid"
     wait "$pid" || true
@@ -113,7 +171,7 @@ progress() {
 parts=${TW_PARTS:-menus lists progress}
 start_wm
 start_main_window "$exe"
-for part in menus lists progress; do
+for part in menus lists elsewhere progress; do
     case " $parts " in *" $part "*) ;; *) continue ;; esac
     "$part"
 done

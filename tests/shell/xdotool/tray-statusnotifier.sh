@@ -4,7 +4,8 @@
 # asks the program for one: Ctrl+Shift+M hides the window and the panel shows the program's icon; a right
 # click on the icon opens the program's menu (not the panel's own): its first item brings the window
 # back; hidden again, the menu's last item (Exit) ends the program. The item's title (which hosts list
-# items by) is the program's name.
+# items by) is the program's name; the menu it exports offers Show main window while the window is in
+# the tray, read as a host that never asks the program first reads it.
 # Usage: tray-statusnotifier.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -89,21 +90,35 @@ click_item() {
     xdotool click 1
 }
 
-# The Title of the program's item: its registered name is its bus name and the path after it, or its
-# bus name alone (the path is then the usual one).
-item_title() {
+# The program's item: its registered name is its bus name and the path after it, or its bus name alone
+# (the path is then the usual one); item_address sets service and path to them. item_property NAME
+# prints the value of one of its properties.
+item_address() {
     item=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
         org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
         string:RegisteredStatusNotifierItems | sed -n 's/.*string "\(.*\)"/\1/p' | head -1)
     case $item in */*) service=${item%%/*} path=/${item#*/} ;; *) service=$item path=/StatusNotifierItem ;; esac
-    dbus-send --session --print-reply --dest="$service" "$path" org.freedesktop.DBus.Properties.Get \
-        string:org.kde.StatusNotifierItem string:Title | sed -n 's/.*string "\(.*\)"/\1/p'
 }
+item_property() {
+    dbus-send --session --print-reply --dest="$service" "$path" org.freedesktop.DBus.Properties.Get \
+        string:org.kde.StatusNotifierItem string:"$1" | sed -n 's/.*\(string\|object path\) "\(.*\)"/\2/p'
+}
+# The labels of the menu the item exports, one a line, read as a host that draws the menu itself reads
+# them, without telling the program the menu is about to show.
+menu_labels() {
+    menu_path=$(item_property Menu)
+    dbus-send --session --print-reply --dest="$service" "$menu_path" com.canonical.dbusmenu.GetLayout \
+        int32:0 int32:-1 array:string:label | sed -n '/string "label"/{n;s/.*variant *string "\(.*\)"/\1/p}'
+}
+# The menu's first item says what it will do: bring the window back while it is in the tray.
+first_item_shows() { [ "$(menu_labels | head -1)" = "Show main window" ]; }
 
 start_main_window "$exe"
 hide_to_tray
-title=$(item_title)
+item_address
+title=$(item_property Title)
 [ "$title" = Tunewright ] || fail "the tray item's title is \"$title\", not the program's name"
+try_until first_item_shows || fail "the menu the item exports offers $(menu_labels | tr '\n' ','), not Show main window first"
 open_menu
 click_item 14
 wait_until "the menu's first item (Show main window) brings the window back" shows "$win"

@@ -2,9 +2,10 @@
 # docking, frames): start_wm runs the window manager TW_WM names (openbox, the default, or icewm, with
 # its task bar and no tray of its own; fluxbox, with its toolbar's tray; xfwm4, with xfce4-panel and its
 # StatusNotifier tray; kwin; marco; i3, tiling, with i3bar's XEmbed tray at the bottom; awesome, its own
-# settings, with its top bar's XEmbed tray) on the display and waits until it manages the screen; wm is its
-# pid (for xfwm4, kwin and marco, every pid to stop). start_openbox, start_icewm, start_fluxbox, start_xfce,
-# start_kwin, start_marco, start_i3 and start_awesome start the one each; tray_strip prints the window of
+# settings, with its top bar's XEmbed tray; mutter; jwm, with its tray bar) on the display and waits
+# until it manages the screen; wm is its pid (for xfwm4, kwin, marco and mutter, every pid to stop).
+# start_openbox, start_icewm, start_fluxbox, start_xfce, start_kwin, start_marco, start_i3,
+# start_awesome, start_mutter and start_jwm start the one each; tray_strip prints the window of
 # the desktop's own tray bar (i3, awesome).
 # stacked_above A B says whether the window manager stacks window A above window B (both decimal ids,
 # as xdotool gives them); transient_for W prints the window W is transient for (decimal, empty for
@@ -130,6 +131,24 @@ start_marco() {
         wait_until "mate-panel is out of the work area" work_area_reserved
     fi
 }
+# mutter (X11, GNOME's window manager) in a D-Bus session of its own (as KWin and marco), and jwm with
+# settings of its own, its tray bar (a task list and an XEmbed dock) at the bottom: neither moves the
+# focus on a click on the desktop, so only the program's own grab closes a popup then.
+start_mutter() { start_in_session mutter --x11 --sm-disable; }
+start_jwm() {
+    config=$(mktemp)
+    cat >"$config" <<'EOF'
+<?xml version="1.0"?>
+<JWM>
+    <Tray x="0" y="-1" height="28" autohide="off"><TaskList/><Dock/></Tray>
+</JWM>
+EOF
+    jwm -f "$config" >/dev/null 2>&1 &
+    wm=$!
+    wait_until "jwm manages the screen" wm_running
+    wait_until "jwm's tray is out of the work area" work_area_reserved
+    rm -f "$config" # read at the start
+}
 # i3 with no settings but a bar (i3bar, with its tray) and, given 1, every window floating (as a user
 # floats one), placed where it asks. i3bar is a window of its own, on the screen once it has its tray.
 start_i3() {
@@ -170,6 +189,8 @@ start_wm() {
     marco) start_marco ;;
     i3) start_i3 "${TW_I3_FLOATING:-0}" ;;
     awesome) start_awesome ;;
+    mutter) start_mutter ;;
+    jwm) start_jwm ;;
     *) echo "FAIL: no window manager named ${TW_WM}"; exit 1 ;;
     esac
 }
