@@ -29,9 +29,9 @@ packages=(
     # the tiling desktops for the popup and tray suites (ctest *_i3, *_awesome): i3 with i3bar's XEmbed tray,
     # awesome with its default settings
     i3-wm awesome
-    # desktops that leave the focus where it is on a click on the desktop, for the popup suite (ctest
-    # *_popups_mutter, *_popups_jwm): mutter (X11) in a D-Bus session of the test's own, jwm
-    mutter jwm
+    # a desktop that leaves the focus where it is on a click on the desktop, for the popup suite (ctest
+    # *_popups_mutter): mutter (X11) in a D-Bus session of the test's own
+    mutter
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
     # a FAT file system under FUSE, which has no modes, for the settings saved on a stick
     # (ctest shell_xdotool_unreadable_settings, wmvcore_tests): mkfs.fat makes the image, fusefat mounts it
