@@ -29,6 +29,9 @@ packages=(
     # the tiling desktops for the popup and tray suites (ctest *_i3, *_awesome): i3 with i3bar's XEmbed tray,
     # awesome with its default settings
     i3-wm awesome
+    # Enlightenment, which puts its frame where the client was asked, with its standard settings and its
+    # shelf's StatusNotifier systray, in a D-Bus session of the test's own (ctest *_enlightenment)
+    enlightenment
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
     stress-ng  # the competing load of scripts/ci-budget.sh's busy mode (TW_BUDGET_LOAD=1)
     # the sanitizer tree (suites and libFuzzer targets): clang and its runtime libraries
