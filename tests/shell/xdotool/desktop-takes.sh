@@ -71,15 +71,11 @@ double_click_title() {
 # A double click on the title bar, again until the window manager has acted on it (the check given
 # says so): xfwm4, busy, takes a double click now and then for two single clicks (seen in 1 of 6 runs
 # under load, the window managed, active and with the keyboard; the same double click again acted),
-# and the faster the clicks come the more often it does. One it takes acts well within five seconds.
+# and the faster the clicks come the more often it does; so does fluxbox under load. One it takes acts
+# well within five seconds.
 double_click_until() {
     double_click_title
-    looks=100 # a twentieth of a second apart
-    until "$@"; do
-        looks=$((looks - 1))
-        [ "$looks" -gt 0 ] || return 1
-        sleep 0.05
-    done
+    within 5 "$@"
 }
 active_with_keyboard() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
@@ -122,12 +118,7 @@ hidden_to_tray() { gone "$win" && has_icon; }
 # brings it in well under a second; one more then would find its button gone with the window shown).
 click_icon_until_shown() {
     xdotool mousemove "$icon_x" "$icon_y" click 1
-    looks=100 # a twentieth of a second apart
-    until visible; do
-        looks=$((looks - 1))
-        [ "$looks" -gt 0 ] || return 1
-        sleep 0.05
-    done
+    within 5 visible
 }
 visible() { shows "$win"; }
 stop_program() {
@@ -323,12 +314,7 @@ iconic() { [ "$(wm_state "$1")" = Iconic ]; }
 # passes over a request that comes while it is still showing the window.
 minimise_until_iconic() {
     xdotool windowminimize "$1"
-    looks=100 # a twentieth of a second apart
-    until iconic "$1"; do
-        looks=$((looks - 1))
-        [ "$looks" -gt 0 ] || return 1
-        sleep 0.05
-    done
+    within 5 iconic "$1"
 }
 normal_shown() { [ "$(wm_state "$1")" = Normal ] && shows "$1"; }
 dialog_minimised() {

@@ -161,12 +161,7 @@ acpi_box_gone() { ! acpi_box; }
 close_acpi_box() {
     timeout 10 xdotool windowactivate --sync "$acpi" 2>/dev/null || true
     xdotool key Escape
-    looks=100 # a twentieth of a second apart
-    until acpi_box_gone; do
-        looks=$((looks - 1))
-        [ "$looks" -gt 0 ] || return 1
-        sleep 0.05
-    done
+    within 5 acpi_box_gone
 }
 start_enlightenment() {
     config=$(mktemp -d "${dir:-${TMPDIR:-/tmp}}/enlightenment.XXXXXX") # in the script's folder: gone with it
