@@ -756,6 +756,8 @@ public:
     void Activate(HWND hwnd) override {
         if (auto it = windows_.find(hwnd); it != windows_.end())
             if (!(it->second->flags() & Qt::WindowDoesNotAcceptFocus) && !it->second->isActive()) {
+                // A window made active is in front: not an icon, whatever the desktop made of it.
+                it->second->ShowFromIcon();
                 requestedActive = hwnd;
                 it->second->requestActivate();
             }

@@ -316,6 +316,10 @@ minimise_until_iconic() {
     xdotool windowminimize "$1"
     within 5 iconic "$1"
 }
+main_or_modal_active() {
+    active_with_keyboard && return 0
+    normal_shown "$dialog" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]
+}
 normal_shown() { [ "$(wm_state "$1")" = Normal ] && shows "$1"; }
 dialog_minimised() {
     settings 150 120 900 640
@@ -325,7 +329,11 @@ dialog_minimised() {
     dialog=$(other_window)
     [ -n "$dialog" ] || fail "F12 opened no window (Options)"
     wait_until "the window manager minimises Options" minimise_until_iconic "$dialog"
-    activate
+    # The main window activated: or Options, modal, back with the keyboard (the program gives the
+    # activation of a window a modal dialog disables to that dialog, and the desktop shows it).
+    xdotool windowactivate "$win" 2>/dev/null || true
+    wait_until "the window manager has made the main window active, with the keyboard, or Options" main_or_modal_active
+    wait_until "the window manager holds the keyboard no more" keyboard_let_go
     xdotool key F12
     wait_until "F12 shows the minimised Options again" normal_shown "$dialog"
     stop_program
