@@ -32,6 +32,9 @@ packages=(
     # a desktop that leaves the focus where it is on a click on the desktop, for the popup suite (ctest
     # *_popups_mutter): mutter (X11) in a D-Bus session of the test's own
     mutter
+    # Enlightenment, which puts its frame where the client was asked, with its standard settings and its
+    # shelf's StatusNotifier systray, in a D-Bus session of the test's own (ctest *_enlightenment)
+    enlightenment
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
     # a FAT file system under FUSE, which has no modes, for the settings saved on a stick
     # (ctest shell_xdotool_unreadable_settings, wmvcore_tests): mkfs.fat makes the image, fusefat mounts it
