@@ -139,7 +139,11 @@ bool FrameExtents(const QWindow* w, QMargins& extents);
 
 class TwWindow : public QRasterWindow {
 public:
-    explicit TwWindow(HWND hwnd) : hwnd_(hwnd) {}
+    explicit TwWindow(HWND hwnd) : hwnd_(hwnd) {
+        framingTimer_.setSingleShot(true);
+        framingTimer_.setInterval(FramingWaitMs);
+        QObject::connect(&framingTimer_, &QTimer::timeout, this, [this] { askedAgain_ = false; });
+    }
 
     // The program minimised or restored the window: the echo of that change is not the desktop's. A
     // maximised window is only placed so, and the desktop restoring it would undo that.
@@ -260,6 +264,8 @@ public:
         // Should the desktop never say so, the window shows all the same.
         QTimer::singleShot(WithdrawalWaitMs, this, [this] { Withdrawn(); });
     }
+    // The desktop told the edges of the frame it put around the window.
+    void FrameNoticed() { KeepClientWhereAsked(); }
     // The desktop changed the window's WM_STATE.
     void StateNoticed() {
         if (awaitingWithdrawal_ && !Managed()) Withdrawn();
@@ -271,6 +277,7 @@ public:
 
 private:
     static constexpr int WithdrawalWaitMs = 1000;
+    static constexpr int FramingWaitMs = 10000;
     void Withdrawn() {
         if (!awaitingWithdrawal_) return;
         awaitingWithdrawal_ = false;
@@ -280,6 +287,7 @@ private:
         if (!isVisible()) MoveToPlacedOrigin();
         show();
         HoldSizeLimits();
+        WatchFraming();
     }
     // Asks the X server itself for the window at the program's place (Qt believes it is there already).
     void MoveToPlacedOrigin() {
@@ -354,7 +362,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
     // The desktop moved, sized, minimised or maximised the window: the model hears it as its own change.
     // The window's geometry now, not the event's: events of an earlier setGeometry may come late.
-    void moveEvent(QMoveEvent*) override { Placed(); }
+    void moveEvent(QMoveEvent*) override {
+        KeepClientWhereAsked();
+        Placed();
+    }
     void resizeEvent(QResizeEvent* e) override {
         QRasterWindow::resizeEvent(e);
         Placed();
@@ -526,16 +537,28 @@ private:
     // went down and right by the frame's edges with each showing. The frame is where the desktop says
     // (_NET_FRAME_EXTENTS) as well as its outermost window: Enlightenment parents the client in a window
     // at the client's own place and draws the frame around it itself. Only that: a place the desktop
-    // chose (a tile, a placement of its own) is its to keep.
+    // chose (a tile, a placement of its own) is its to keep. Asked on each exposure, move and frame
+    // notice until the client is found away from its place, for a while after the showing: a desktop may
+    // show the window before it frames it, and tell its frame's edges before or after it moves it
+    // (Enlightenment does either).
     void KeepClientWhereAsked() {
         if (!askedAgain_ || placedByProgram_) return;
-        askedAgain_ = false;
         QPoint client, frame;
         if (!ServerOrigin(this, client) || client == placedOrigin_) return;
         QMargins extents;
         const bool framedThere = (FrameOrigin(this, frame) && frame == placedOrigin_) ||
                                  (FrameExtents(this, extents) && client - QPoint(extents.left(), extents.top()) == placedOrigin_);
-        if (framedThere) MoveToPlacedOrigin();
+        if (framedThere) {
+            askedAgain_ = false;
+            MoveToPlacedOrigin();
+        } else if (!framingTimer_.isActive()) {
+            // Moved, with no frame to say why: the desktop's own place, unless its frame notice follows.
+            askedAgain_ = false;
+        }
+    }
+    // The window shows: its framing is watched for a while.
+    void WatchFraming() {
+        if (askedAgain_) framingTimer_.start();
     }
 
     bool Held() const { return wanted_ == Hold::None || (heldPointer_ && (wanted_ == Hold::Pointer || heldKeyboard_)); }
@@ -585,6 +608,7 @@ private:
     QRect raised_; // the frame's place last moved down
     bool programPlaced_ = false; // placed by the program, its frame not yet checked
     bool askedAgain_ = false; // placed by the program, the client's place not yet checked
+    QTimer framingTimer_; // runs while the desktop may still be framing the window just shown
     bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
@@ -1030,7 +1054,12 @@ private:
             if (kind == XCB_PROPERTY_NOTIFY) {
                 auto* p = static_cast<xcb_property_notify_event_t*>(message);
                 serverTime = p->time;
-                static const xcb_atom_t state = Atom(Connection(), "_NET_WM_STATE"), wmState = Atom(Connection(), "WM_STATE");
+                static const xcb_atom_t state = Atom(Connection(), "_NET_WM_STATE"), wmState = Atom(Connection(), "WM_STATE"),
+                                        extents = Atom(Connection(), "_NET_FRAME_EXTENTS");
+                if (p->atom == extents) {
+                    if (TwWindow* tw = Of(p->window)) tw->FrameNoticed();
+                    return false;
+                }
                 if (p->atom != state && p->atom != wmState) return false;
                 // A window the program hid keeps its states for its next showing: the desktop empties them
                 // as it withdraws the window (xfwm4 writes an empty list before it deletes it), and Qt, told

@@ -19,7 +19,8 @@
 #    400x200, the command-line window at least 500x150, File properties at least 560x620 and at most 940
 #    wide (no largest height: 32767); the progress window at least 600 wide and of its own height, which
 #    no maximising changes either.
-# 6. A dialog the window manager minimised (Options) comes back with the key that shows it (F12).
+# 6. A dialog the window manager minimised (Options) comes back with the key that shows it (F12); one
+#    the window manager brought back with the main window closes with that key, and shows with the next.
 # 7. A dialog shown again shows where it was: Options, closed by Esc and at once opened again by F12
 #    (before the window manager is done with its closing), ten times, shows at one place each time.
 # 8. The main window shows at its saved place, closed and started again three times (saved there each
@@ -316,10 +317,11 @@ minimise_until_iconic() {
     xdotool windowminimize "$1"
     within 5 iconic "$1"
 }
-main_or_modal_active() {
-    active_with_keyboard && return 0
-    normal_shown "$dialog" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]
-}
+# The window manager has acted on the main window's activation: the main window is active, with the
+# keyboard, Options still an icon or back with it (openbox minimises and restores a dialog with its
+# owner); or Options back and given the keyboard by the window manager.
+dialog_back_with_keyboard() { normal_shown "$dialog" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
+activation_done() { { active_with_keyboard && { iconic "$dialog" || normal_shown "$dialog"; }; } || dialog_back_with_keyboard; }
 normal_shown() { [ "$(wm_state "$1")" = Normal ] && shows "$1"; }
 dialog_minimised() {
     settings 150 120 900 640
@@ -329,11 +331,15 @@ dialog_minimised() {
     dialog=$(other_window)
     [ -n "$dialog" ] || fail "F12 opened no window (Options)"
     wait_until "the window manager minimises Options" minimise_until_iconic "$dialog"
-    # The main window activated: or Options, modal, back with the keyboard (the program gives the
-    # activation of a window a modal dialog disables to that dialog, and the desktop shows it).
     xdotool windowactivate "$win" 2>/dev/null || true
-    wait_until "the window manager has made the main window active, with the keyboard, or Options" main_or_modal_active
+    wait_until "the window manager has made the main window active, or Options back with the keyboard" activation_done
     wait_until "the window manager holds the keyboard no more" keyboard_let_go
+    if dialog_back_with_keyboard; then
+        # F12 is Options' own key to close it; on the main window it shows Options again.
+        xdotool key F12
+        wait_until "F12 closes Options, back with the main window" gone "$dialog"
+        activate
+    fi
     xdotool key F12
     wait_until "F12 shows the minimised Options again" normal_shown "$dialog"
     stop_program
