@@ -4,6 +4,14 @@
 
 #include "win/windef.h"
 
+#include <string>
+
+namespace winkernel {
+// The user's home as the system names it: HOME, else the user's entry in the password database;
+// empty when neither does.
+TW_EXPORT std::string UserHome();
+} // namespace winkernel
+
 extern "C" {
 
 // The folder for a shell folder identifier (CSIDL_* without flags), as xdg-user-dir answers: the

@@ -2,10 +2,10 @@
 # docking, frames): start_wm runs the window manager TW_WM names (openbox, the default, or icewm, with
 # its task bar and no tray of its own; fluxbox, with its toolbar's tray; xfwm4, with xfce4-panel and its
 # StatusNotifier tray; kwin; marco; i3, tiling, with i3bar's XEmbed tray at the bottom; awesome, its own
-# settings, with its top bar's XEmbed tray; mutter; jwm, with its tray bar; enlightenment, with its
+# settings, with its top bar's XEmbed tray; mutter; muffin; jwm, with its tray bar; enlightenment, with its
 # shelf's StatusNotifier tray) on the display and waits until it manages the screen; wm is its pid (for
-# xfwm4, kwin, marco, mutter and enlightenment, every pid to stop). start_openbox, start_icewm,
-# start_fluxbox, start_xfce, start_kwin, start_marco, start_i3, start_awesome, start_mutter, start_jwm
+# xfwm4, kwin, marco, mutter, muffin and enlightenment, every pid to stop). start_openbox, start_icewm,
+# start_fluxbox, start_xfce, start_kwin, start_marco, start_i3, start_awesome, start_mutter, start_muffin, start_jwm
 # and start_enlightenment start the one each; tray_strip prints the window of the desktop's own tray bar
 # (i3, awesome).
 # stacked_above A B says whether the window manager stacks window A above window B (both decimal ids,
@@ -132,10 +132,11 @@ start_marco() {
         wait_until "mate-panel is out of the work area" work_area_reserved
     fi
 }
-# mutter (X11, GNOME's window manager) in a D-Bus session of its own (as KWin and marco), and jwm with
-# settings of its own, its tray bar (a task list and an XEmbed dock) at the bottom: neither moves the
-# focus on a click on the desktop, so only the program's own grab closes a popup then.
+# mutter (X11, GNOME's window manager) and muffin, Cinnamon's, each in a D-Bus session of its own (as
+# KWin and marco), and jwm with settings of its own, its tray bar (a task list and an XEmbed dock) at the
+# bottom: none moves the focus on a click on the desktop, so only the program's own grab closes a popup then.
 start_mutter() { start_in_session mutter --x11 --sm-disable; }
+start_muffin() { start_in_session muffin --x11 --sm-disable; }
 start_jwm() {
     config=$(mktemp)
     cat >"$config" <<'EOF'
@@ -218,6 +219,7 @@ start_wm() {
     i3) start_i3 "${TW_I3_FLOATING:-0}" ;;
     awesome) start_awesome ;;
     mutter) start_mutter ;;
+    muffin) start_muffin ;;
     jwm) start_jwm ;;
     enlightenment) start_enlightenment ;;
     *) echo "FAIL: no window manager named ${TW_WM}"; exit 1 ;;
