@@ -6,11 +6,13 @@
 
 #include <string>
 
+TW_SHARED_BEGIN
 namespace winkernel {
 // The user's home as the system names it: HOME, else the user's entry in the password database;
 // empty when neither does.
-TW_EXPORT std::string UserHome();
+std::string UserHome();
 } // namespace winkernel
+TW_SHARED_END
 
 extern "C" {
 
