@@ -29,9 +29,12 @@ packages=(
     # the tiling desktops for the popup and tray suites (ctest *_i3, *_awesome): i3 with i3bar's XEmbed tray,
     # awesome with its default settings
     i3-wm awesome
-    # a desktop that leaves the focus where it is on a click on the desktop, for the popup suite (ctest
-    # *_popups_mutter): mutter (X11) in a D-Bus session of the test's own
-    mutter
+    # desktops that leave the focus where it is on a click on the desktop, for the popup suites (ctest
+    # *_popups_mutter, *_muffin): mutter (X11) and Cinnamon's muffin, each in a D-Bus session of the test's own
+    mutter muffin
+    # Enlightenment, which puts its frame where the client was asked, with its standard settings and its
+    # shelf's StatusNotifier systray, in a D-Bus session of the test's own (ctest *_enlightenment)
+    enlightenment
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
     # a FAT file system under FUSE, which has no modes, for the settings saved on a stick
     # (ctest shell_xdotool_unreadable_settings, wmvcore_tests): mkfs.fat makes the image, fusefat mounts it

@@ -4,8 +4,9 @@
 #      fuzz targets, which scripts/fuzz.sh then runs from the same tree;
 #   2. an optimised build (RelWithDebInfo with g++, as scripts/run.sh builds): the platform's suites
 #      (ctest label "platform"), whose shared libraries behave differently once the linker and optimiser
-#      have their say (dropped libraries, inlined or folded exports, visibility). The rest is plain code
-#      that the sanitizer build covers.
+#      have their say (dropped libraries, inlined or folded exports, visibility), and the desktops'
+#      window suites (label "window_races"), where a faster program loses races with the window manager
+#      that the sanitizer tree's slow one wins. The rest is plain code that the sanitizer build covers.
 # Arguments go to both ctest runs (one suite alone: scripts/test.sh -R base_tests). TW_TEST_BUILD_DIR and
 # TW_TEST_OPT_BUILD_DIR choose the build folders. A suite that fails is run once more and passes only
 # if the second run passes (its first failure stays in the log): a suite that fails twice fails the run.
@@ -28,8 +29,8 @@ cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 echo "== stage: build: sanitizer tree"
 cmake --build "$build" -j"$(nproc)"
-echo "== stage: build: optimised platform suites"
-cmake --build "$optimised" --target platform_tests -j"$(nproc)"
+echo "== stage: build: optimised platform and window suites"
+cmake --build "$optimised" --target platform_tests tunewright tw_keyboard_free tw_window_picture -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
@@ -51,8 +52,8 @@ run_ctest() {
 status=0
 echo "== stage: ctest: sanitizer tree"
 run_ctest "$build" "sanitizer tree" "$@" || status=1
-echo "== stage: ctest: optimised platform suites"
-run_ctest "$optimised" "optimised tree" -L platform "$@" || status=1
+echo "== stage: ctest: optimised platform and window suites"
+run_ctest "$optimised" "optimised tree" -L '^(platform|window_races)$' "$@" || status=1
 if ((${#retried[@]})); then
     printf -v list '%s, ' "${retried[@]}"
     echo "== retried suites: ${list%, }"

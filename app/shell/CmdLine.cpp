@@ -5,9 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/engine/Analysis.h"
 #include "app/engine/FFprobe.h"
@@ -17,6 +15,7 @@
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
+#include "win/kernel32/userdirs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -155,11 +154,8 @@ void ApplyProfileOption(const String& Value, engine::TAppParams& Params, const T
 } // namespace
 
 String HomeFolder() {
-    const QByteArray home = qgetenv("HOME");
-    if (!home.isEmpty()) return rtl::FromNative(home);
-    // Without HOME the user's entry in the password database names it; "/" would be nobody's home.
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return rtl::FromNative(pw->pw_dir);
-    return String();
+    // No home at all is none, rather than "/", nobody's home.
+    return rtl::FromNative(QByteArray::fromStdString(winkernel::UserHome()));
 }
 
 String CommandLinePath(const String& Path) {

@@ -131,19 +131,46 @@ void SyncModifiers(Qt::KeyboardModifiers m, UINT own = 0) {
 
 xcb_connection_t* Connection();
 xcb_atom_t Atom(xcb_connection_t* c, const char* name);
+xcb_window_t Root(xcb_connection_t* c);
 bool ServerOrigin(const QWindow* w, QPoint& origin);
 bool FrameOrigin(const QWindow* w, QPoint& origin);
 HWND ShownAt(const QPoint& screenPoint);
+bool FrameExtents(const QWindow* w, QMargins& extents);
 
 class TwWindow : public QRasterWindow {
 public:
-    explicit TwWindow(HWND hwnd) : hwnd_(hwnd) {}
+    explicit TwWindow(HWND hwnd) : hwnd_(hwnd) {
+        framingTimer_.setSingleShot(true);
+        framingTimer_.setInterval(FramingWaitMs);
+        QObject::connect(&framingTimer_, &QTimer::timeout, this, [this] { askedAgain_ = false; });
+    }
 
     // The program minimised or restored the window: the echo of that change is not the desktop's. A
     // maximised window is only placed so, and the desktop restoring it would undo that.
     void SetStateQuietly(Qt::WindowStates st) {
         reported_ = st;
         setWindowStates(st);
+    }
+
+    // The program shows the window, not as an icon: one the desktop holds as an icon (WM_STATE Iconic)
+    // comes back at once, whatever Qt believes of it. Qt maps it only when it knows it minimised, and a
+    // map brings back only an icon the desktop unmapped; Enlightenment, mutter and its kin keep an icon
+    // mapped and hear no map. Asked to activate it, as a pager asks, every desktop shows it.
+    void ShowFromIcon() {
+        xcb_connection_t* c = Connection();
+        if (!c || !handle() || !isVisible() || DesktopState() != IconicState) return;
+        const xcb_window_t id = xcb_window_t(winId());
+        xcb_map_window(c, id);
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = id;
+        m.type = Atom(c, "_NET_ACTIVE_WINDOW");
+        m.data.data32[0] = 2; // a pager's request: the user's, honoured whatever has the focus
+        m.data.data32[1] = serverTime;
+        xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&m));
+        xcb_flush(c);
     }
 
     // What the window holds of the desktop's input. A popup of ours (a menu, a list) takes the pointer
@@ -237,6 +264,8 @@ public:
         // Should the desktop never say so, the window shows all the same.
         QTimer::singleShot(WithdrawalWaitMs, this, [this] { Withdrawn(); });
     }
+    // The desktop told the edges of the frame it put around the window.
+    void FrameNoticed() { KeepClientWhereAsked(); }
     // The desktop changed the window's WM_STATE.
     void StateNoticed() {
         if (awaitingWithdrawal_ && !Managed()) Withdrawn();
@@ -248,6 +277,7 @@ public:
 
 private:
     static constexpr int WithdrawalWaitMs = 1000;
+    static constexpr int FramingWaitMs = 10000;
     void Withdrawn() {
         if (!awaitingWithdrawal_) return;
         awaitingWithdrawal_ = false;
@@ -257,6 +287,7 @@ private:
         if (!isVisible()) MoveToPlacedOrigin();
         show();
         HoldSizeLimits();
+        WatchFraming();
     }
     // Asks the X server itself for the window at the program's place (Qt believes it is there already).
     void MoveToPlacedOrigin() {
@@ -267,16 +298,20 @@ private:
         xcb_flush(c);
     }
     // A hidden window the desktop still manages: its WM_STATE is there and not WithdrawnState (0).
-    bool Managed() const {
+    bool Managed() const { return !isVisible() && DesktopState() != WithdrawnState; }
+    // The window's WM_STATE as the desktop last set it (WithdrawnState when there is none, or off X).
+    static constexpr uint32_t WithdrawnState = 0, IconicState = 3;
+    uint32_t DesktopState() const {
         xcb_connection_t* c = Connection();
-        if (!c || !handle() || isVisible()) return false;
+        if (!c || !handle()) return WithdrawnState;
         static const xcb_atom_t wmState = Atom(c, "WM_STATE");
         xcb_get_property_reply_t* r =
             xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(winId()), wmState, wmState, 0, 1), nullptr);
-        const bool managed = r && r->format == 32 && xcb_get_property_value_length(r) >= 4 &&
-                             *static_cast<const uint32_t*>(xcb_get_property_value(r)) != 0;
+        const uint32_t state = r && r->format == 32 && xcb_get_property_value_length(r) >= 4
+                                   ? *static_cast<const uint32_t*>(xcb_get_property_value(r))
+                                   : WithdrawnState;
         free(r);
-        return managed;
+        return state;
     }
 
 protected:
@@ -327,7 +362,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
     // The desktop moved, sized, minimised or maximised the window: the model hears it as its own change.
     // The window's geometry now, not the event's: events of an earlier setGeometry may come late.
-    void moveEvent(QMoveEvent*) override { Placed(); }
+    void moveEvent(QMoveEvent*) override {
+        KeepClientWhereAsked();
+        Placed();
+    }
     void resizeEvent(QResizeEvent* e) override {
         QRasterWindow::resizeEvent(e);
         Placed();
@@ -496,14 +534,31 @@ private:
     // The window's client area goes where the program put it, whatever gravity the desktop follows: a
     // desktop that puts the frame there (i3, for a floating window) is asked once more for the client's
     // place, which it then keeps. Otherwise a window shown again at the place the desktop last reported
-    // went down and right by the frame's edges with each showing. Only that: a place the desktop chose
-    // (a tile, a placement of its own) is its to keep.
+    // went down and right by the frame's edges with each showing. The frame is where the desktop says
+    // (_NET_FRAME_EXTENTS) as well as its outermost window: Enlightenment parents the client in a window
+    // at the client's own place and draws the frame around it itself. Only that: a place the desktop
+    // chose (a tile, a placement of its own) is its to keep. Asked on each exposure, move and frame
+    // notice until the client is found away from its place, for a while after the showing: a desktop may
+    // show the window before it frames it, and tell its frame's edges before or after it moves it
+    // (Enlightenment does either).
     void KeepClientWhereAsked() {
         if (!askedAgain_ || placedByProgram_) return;
-        askedAgain_ = false;
         QPoint client, frame;
-        if (!ServerOrigin(this, client) || !FrameOrigin(this, frame) || frame != placedOrigin_ || client == placedOrigin_) return;
-        MoveToPlacedOrigin();
+        if (!ServerOrigin(this, client) || client == placedOrigin_) return;
+        QMargins extents;
+        const bool framedThere = (FrameOrigin(this, frame) && frame == placedOrigin_) ||
+                                 (FrameExtents(this, extents) && client - QPoint(extents.left(), extents.top()) == placedOrigin_);
+        if (framedThere) {
+            askedAgain_ = false;
+            MoveToPlacedOrigin();
+        } else if (!framingTimer_.isActive()) {
+            // Moved, with no frame to say why: the desktop's own place, unless its frame notice follows.
+            askedAgain_ = false;
+        }
+    }
+    // The window shows: its framing is watched for a while.
+    void WatchFraming() {
+        if (askedAgain_) framingTimer_.start();
     }
 
     bool Held() const { return wanted_ == Hold::None || (heldPointer_ && (wanted_ == Hold::Pointer || heldKeyboard_)); }
@@ -553,6 +608,7 @@ private:
     QRect raised_; // the frame's place last moved down
     bool programPlaced_ = false; // placed by the program, its frame not yet checked
     bool askedAgain_ = false; // placed by the program, the client's place not yet checked
+    QTimer framingTimer_; // runs while the desktop may still be framing the window just shown
     bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
@@ -615,6 +671,23 @@ bool FrameOrigin(const QWindow* w, QPoint& origin) {
     origin = QPoint(r->dst_x, r->dst_y);
     free(r);
     return true;
+}
+
+// The edges of the frame the desktop put around the window, as it tells them (_NET_FRAME_EXTENTS: left,
+// right, top, bottom); false when it tells none, or none of any width.
+bool FrameExtents(const QWindow* w, QMargins& extents) {
+    xcb_connection_t* c = Connection();
+    if (!c || !w->handle()) return false;
+    static const xcb_atom_t name = Atom(c, "_NET_FRAME_EXTENTS");
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(w->winId()), name, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    const bool told = r && r->format == 32 && xcb_get_property_value_length(r) >= 16;
+    if (told) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+        extents = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    free(r);
+    return told && !extents.isNull();
 }
 
 // The buttons of a caption the desktop draws: those the window has (a dialog has no maximise button,
@@ -714,6 +787,7 @@ public:
             return false;
         if (state == Maximized && !DesktopMaximizes()) return false;
         it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+        if (state != Iconic) it->second->ShowFromIcon();
         return true;
     }
     void Mask(HWND hwnd, const std::vector<RECT>& rects) override {
@@ -733,6 +807,8 @@ public:
     void Activate(HWND hwnd) override {
         if (auto it = windows_.find(hwnd); it != windows_.end())
             if (!(it->second->flags() & Qt::WindowDoesNotAcceptFocus) && !it->second->isActive()) {
+                // A window made active is in front: not an icon, whatever the desktop made of it.
+                it->second->ShowFromIcon();
                 requestedActive = hwnd;
                 it->second->requestActivate();
             }
@@ -978,7 +1054,12 @@ private:
             if (kind == XCB_PROPERTY_NOTIFY) {
                 auto* p = static_cast<xcb_property_notify_event_t*>(message);
                 serverTime = p->time;
-                static const xcb_atom_t state = Atom(Connection(), "_NET_WM_STATE"), wmState = Atom(Connection(), "WM_STATE");
+                static const xcb_atom_t state = Atom(Connection(), "_NET_WM_STATE"), wmState = Atom(Connection(), "WM_STATE"),
+                                        extents = Atom(Connection(), "_NET_FRAME_EXTENTS");
+                if (p->atom == extents) {
+                    if (TwWindow* tw = Of(p->window)) tw->FrameNoticed();
+                    return false;
+                }
                 if (p->atom != state && p->atom != wmState) return false;
                 // A window the program hid keeps its states for its next showing: the desktop empties them
                 // as it withdraws the window (xfwm4 writes an empty list before it deletes it), and Qt, told

@@ -17,6 +17,17 @@ try_until() {
         sleep 0.05
     done
 }
+# within SECONDS COMMAND... runs COMMAND until it succeeds, for at most SECONDS by the clock, not by a
+# count of tries (on a busy machine a try takes long, and a count of them outlasted the wait around it);
+# it may run inside try_until's or wait_until's COMMAND.
+within() {
+    within_end=$(($(date +%s) + $1))
+    shift
+    until "$@"; do
+        [ "$(date +%s)" -lt "$within_end" ] || return 1
+        sleep 0.05
+    done
+}
 wait_until() {
     what=$1
     shift

@@ -18,12 +18,22 @@ std::string Env(const char* name) {
     return v && *v ? v : "";
 }
 
-std::string Home() {
+} // namespace
+
+std::string winkernel::UserHome() {
     const std::string home = Env("HOME");
     if (!home.empty()) return home;
     // Without HOME the user's entry in the password database names it.
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
-    return "/";
+    return {};
+}
+
+namespace {
+
+// The folder the user folders are under: the root when the user has no home.
+std::string Home() {
+    const std::string home = winkernel::UserHome();
+    return home.empty() ? "/" : home;
 }
 
 // A base folder's variable; a relative value is ignored, as the base directory rules say.

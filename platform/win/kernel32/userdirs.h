@@ -4,6 +4,16 @@
 
 #include "win/windef.h"
 
+#include <string>
+
+TW_SHARED_BEGIN
+namespace winkernel {
+// The user's home as the system names it: HOME, else the user's entry in the password database;
+// empty when neither does.
+std::string UserHome();
+} // namespace winkernel
+TW_SHARED_END
+
 extern "C" {
 
 // The folder for a shell folder identifier (CSIDL_* without flags), as xdg-user-dir answers: the

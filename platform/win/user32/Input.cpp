@@ -532,7 +532,10 @@ void ActivateWindow(Window* w, bool byMouse) {
     if (!Get(h)) return;
     Send(h, WM_ACTIVATE, MAKEWPARAM(byMouse ? WA_CLICKACTIVE : WA_ACTIVE, IsIconic(h)), reinterpret_cast<LPARAM>(old));
     if (!(w = Get(h)) || s.active != h) return;
-    if (s.backend && w->shownOnScreen) s.backend->Activate(h);
+    // The desktop activates what it shows again itself: asked besides for the window the model made
+    // active on hearing of it, it gave the keyboard to whichever of the windows it restored together
+    // (openbox, an owner with its dialog) the program heard of last.
+    if (s.backend && w->shownOnScreen && !s.desktopChange) s.backend->Activate(h);
     // Focus always ends up inside the active window.
     if (s.focus != h && !IsChild(h, s.focus) && !w->minimized) SetFocus(h);
 }

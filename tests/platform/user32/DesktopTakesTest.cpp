@@ -1,6 +1,7 @@
 // What a window manager does with the program's keys and states: keys it takes with Alt never make an
 // Alt tap, and a restore it tells after the restored size still tells the window it is restored.
 #include "Recorder.h"
+#include "win/user32/Backend.h"
 
 #include <utility>
 
@@ -89,6 +90,57 @@ TEST_F(WindowTest, ADesktopRestoreToldAfterItsSizeTellsTheWindowItIsRestored) {
     RECT c{};
     GetClientRect(w, &c);
     EXPECT_EQ(sizes.back().lp, MAKELPARAM(c.right, c.bottom));
+}
+
+namespace {
+
+// A desktop that shows icons and tells which windows the program asked it to activate.
+struct ActivationSpy : twuser::Backend {
+    std::vector<HWND> asked;
+    void Show(HWND, const twuser::TopLevelInfo&) override {}
+    void Hide(HWND) override {}
+    void Geometry(HWND, const RECT&) override {}
+    void Destroyed(HWND) override {}
+    void Title(HWND, const QString&) override {}
+    bool ShowState(HWND, State) override { return true; }
+    void Opacity(HWND, double) override {}
+    void Present(HWND, const RECT&) override {}
+    void Activate(HWND h) override { asked.push_back(h); }
+    void CursorShape(int, const QImage*, POINT) override {}
+    void ProcessEvents(int) override {}
+    void Wake() override {}
+    bool ClipboardText(QString&) override { return false; }
+    bool ClipboardFiles(QStringList&) override { return false; }
+    void SetClipboard(const QString*, const QStringList*) override {}
+};
+
+} // namespace
+
+// openbox minimises a dialog with its owner and restores both at once: the desktop activates the one it
+// chooses. Asked besides for each window the model activated on hearing of its restore, it gave the
+// keyboard to whichever the program heard of last. The program's own restore still asks.
+TEST_F(WindowTest, ARestoreTheDesktopMadeLeavesTheActivationToIt) {
+    twuser::Backend* const presentation = twuser::CurrentBackend();
+    ActivationSpy spy;
+    twuser::SetBackend(&spy);
+    HWND owner = TopLevel();
+    HWND dialog = CreateWindowExW(0, u"TwTestWindow", u"dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 150, 150, 200, 100,
+                                  owner, nullptr, nullptr, nullptr);
+    app.PumpUntilIdle();
+    for (HWND w : {owner, dialog}) TwDesktopShowState(w, SW_MINIMIZE, 0);
+    app.PumpUntilIdle();
+    ASSERT_TRUE(IsIconic(owner) && IsIconic(dialog));
+    spy.asked.clear();
+    for (HWND w : {owner, dialog}) TwDesktopShowState(w, SW_RESTORE, 0);
+    app.PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(owner) || IsIconic(dialog));
+    EXPECT_EQ(spy.asked, std::vector<HWND>{});
+    ShowWindow(owner, SW_MINIMIZE);
+    ShowWindow(owner, SW_RESTORE);
+    app.PumpUntilIdle();
+    EXPECT_EQ(spy.asked, std::vector<HWND>{owner});
+    DestroyWindow(owner);
+    twuser::SetBackend(presentation);
 }
 
 namespace {

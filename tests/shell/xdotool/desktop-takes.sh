@@ -19,9 +19,13 @@
 #    400x200, the command-line window at least 500x150, File properties at least 560x620 and at most 940
 #    wide (no largest height: 32767); the progress window at least 600 wide and of its own height, which
 #    no maximising changes either.
-# 6. A dialog the window manager minimised (Options) comes back with the key that shows it (F12).
+# 6. A dialog the window manager minimised (Options) comes back with the key that shows it (F12); one
+#    the window manager brought back with the main window closes with that key, and shows with the next.
 # 7. A dialog shown again shows where it was: Options, closed by Esc and at once opened again by F12
 #    (before the window manager is done with its closing), ten times, shows at one place each time.
+# 8. The main window shows at its saved place, closed and started again three times (saved there each
+#    time): a desktop that puts its frame where the client was asked moves it no further.
+# 9. A dialog hidden while its showing waits for the window manager to withdraw it stays hidden.
 # The window's state is read from the settings the program saves when it closes. Keys are typed only once
 # the window manager has let go of the keyboard (KEYBOARD_FREE, tw_keyboard_free, tells): keys typed while
 # it still holds it go to it, never to the program.
@@ -68,15 +72,11 @@ double_click_title() {
 # A double click on the title bar, again until the window manager has acted on it (the check given
 # says so): xfwm4, busy, takes a double click now and then for two single clicks (seen in 1 of 6 runs
 # under load, the window managed, active and with the keyboard; the same double click again acted),
-# and the faster the clicks come the more often it does. One it takes acts well within five seconds.
+# and the faster the clicks come the more often it does; so does fluxbox under load. One it takes acts
+# well within five seconds.
 double_click_until() {
     double_click_title
-    looks=100 # a twentieth of a second apart
-    until "$@"; do
-        looks=$((looks - 1))
-        [ "$looks" -gt 0 ] || return 1
-        sleep 0.05
-    done
+    within 5 "$@"
 }
 active_with_keyboard() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
@@ -119,12 +119,7 @@ hidden_to_tray() { gone "$win" && has_icon; }
 # brings it in well under a second; one more then would find its button gone with the window shown).
 click_icon_until_shown() {
     xdotool mousemove "$icon_x" "$icon_y" click 1
-    looks=100 # a twentieth of a second apart
-    until visible; do
-        looks=$((looks - 1))
-        [ "$looks" -gt 0 ] || return 1
-        sleep 0.05
-    done
+    within 5 visible
 }
 visible() { shows "$win"; }
 stop_program() {
@@ -316,6 +311,17 @@ EOF
 
 # 6. Options minimised by the window manager, then F12.
 iconic() { [ "$(wm_state "$1")" = Iconic ]; }
+# Asked again when the window manager has not minimised the window within five seconds: Enlightenment
+# passes over a request that comes while it is still showing the window.
+minimise_until_iconic() {
+    xdotool windowminimize "$1"
+    within 5 iconic "$1"
+}
+# The window manager has acted on the main window's activation: the main window is active, with the
+# keyboard, Options still an icon or back with it (openbox minimises and restores a dialog with its
+# owner); or Options back and given the keyboard by the window manager.
+dialog_back_with_keyboard() { normal_shown "$dialog" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
+activation_done() { { active_with_keyboard && { iconic "$dialog" || normal_shown "$dialog"; }; } || dialog_back_with_keyboard; }
 normal_shown() { [ "$(wm_state "$1")" = Normal ] && shows "$1"; }
 dialog_minimised() {
     settings 150 120 900 640
@@ -324,9 +330,16 @@ dialog_minimised() {
     xdotool key F12
     dialog=$(other_window)
     [ -n "$dialog" ] || fail "F12 opened no window (Options)"
-    xdotool windowminimize "$dialog"
-    wait_until "the window manager minimises Options" iconic "$dialog"
-    activate
+    wait_until "the window manager minimises Options" minimise_until_iconic "$dialog"
+    xdotool windowactivate "$win" 2>/dev/null || true
+    wait_until "the window manager has made the main window active, or Options back with the keyboard" activation_done
+    wait_until "the window manager holds the keyboard no more" keyboard_let_go
+    if dialog_back_with_keyboard; then
+        # F12 is Options' own key to close it; on the main window it shows Options again.
+        xdotool key F12
+        wait_until "F12 closes Options, back with the main window" gone "$dialog"
+        activate
+    fi
     xdotool key F12
     wait_until "F12 shows the minimised Options again" normal_shown "$dialog"
     stop_program
@@ -349,7 +362,7 @@ dialog_reopened() {
     dialog=$(other_window)
     [ -n "$dialog" ] || fail "F12 opened no window (Options)"
     wait_until "the window manager frames Options" framed_anew "$dialog" ""
-    place "$dialog"
+    wait_until "Options is where the program put it" settled "$dialog"
     first="$X $Y"
     for round in 2 3 4 5 6 7 8 9 10; do
         was=$(frame_of "$dialog")
@@ -357,9 +370,83 @@ dialog_reopened() {
         xdotool key Escape
         xdotool key F12
         wait_until "F12 right after Esc shows Options again, opening $round" framed_anew "$dialog" "$was"
-        place "$dialog"
+        wait_until "Options is where the program put it, opening $round" settled "$dialog"
         [ "$X $Y" = "$first" ] || fail "Options shows at $X,$Y at opening $round, first at $first"
     done
+    stop_program
+}
+
+# 8. The main window closed and started again shows at its saved place, and is saved there again.
+restarted_in_place() {
+    settings 288 139 900 640
+    for start in 1 2 3; do
+        start_main_window "$prog"
+        wait_until "the window shows at its saved place 288,139 (start $start)" normal_at 288 139 900 640
+        # Options opened and closed: the program has read the desktop's notices of the place before
+        # these keys, and the stop (as Exit does) saves what it heard.
+        activate
+        xdotool key F12
+        dialog=$(other_window)
+        [ -n "$dialog" ] || fail "F12 opened no window (Options)"
+        focus "$dialog"
+        xdotool key Escape
+        wait_until "Esc closes Options" gone "$dialog"
+        stop_program
+        saved Left=288 && saved Top=139 ||
+            fail "the window shown at 288,139 saved $(tr -d '\r' <"$ini" | grep -E '^(Left|Top)=' | tr '\n' ' ')(start $start)"
+    done
+}
+
+# 9. Options hidden while its showing waits for the desktop to withdraw it: the desktop, held up (stopped),
+# has not yet withdrawn Options closed by Esc when F12 shows it again and Esc closes it once more; the
+# File menu, the program's own window, which shows with no desktop, says the keys were taken. Going on,
+# the desktop withdraws Options, which stays hidden: once the error log that F11 opens shows, Options
+# has not. F12 then shows it again.
+menu=""
+menu_shown() {
+    menu=""
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do [ "$w" != "$win" ] && [ "$w" != "$dialog" ] && menu=$w; done
+    [ -n "$menu" ]
+}
+withdrawn() { [ -z "$(wm_state "$1")" ]; }
+withdrawn_or_shown() { withdrawn "$1" || shows "$1"; }
+unmapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsUnMapped'; }
+dialog_hidden_waiting() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    activate
+    xdotool key F12
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "F12 opened no window (Options)"
+    wait_until "the window manager frames Options" normal_shown "$dialog"
+    desktop=${wm%% *}
+    kill -STOP "$desktop"
+    # Nothing may end the part while the desktop is stopped: a stopped process never ends. The keyboard
+    # goes to the main window once Options is off the screen (no desktop gives it to another window);
+    # the program passes the keys on to its active window, Options while it is shown.
+    xdotool key Escape
+    taken=0
+    if try_until unmapped "$dialog"; then
+        timeout 10 xdotool windowfocus --sync "$win" 2>/dev/null || true
+        xdotool key F12 Escape alt Down
+        try_until menu_shown && taken=1
+    fi
+    kill -CONT "$desktop"
+    [ "$taken" = 1 ] || fail "Esc, F12, Esc and Alt, Down were never taken (no File menu) while the window manager was held up"
+    xdotool key Escape Escape
+    wait_until "Esc closes the File menu" gone "$menu"
+    wait_until "the window manager withdraws Options (or it shows)" withdrawn_or_shown "$dialog"
+    activate
+    xdotool key F11
+    errors=$(other_window)
+    [ "$errors" != "$dialog" ] || fail "Options closed while its showing waited for the window manager shows after all"
+    [ -n "$errors" ] || fail "F11 opened no window (the error log)"
+    gone "$dialog" || fail "Options closed while its showing waited for the window manager shows after all"
+    xdotool key Escape
+    wait_until "Esc closes the error log" gone "$errors"
+    activate
+    xdotool key F12
+    wait_until "F12 shows Options again" normal_shown "$dialog"
     stop_program
 }
 
@@ -369,7 +456,8 @@ ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
 if [ "${TW_WM:-openbox}" = icewm ]; then start_icewm 1; else start_wm; fi
 work_bottom=$(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + $5}')
 failed=""
-for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits dialog_minimised dialog_reopened; do
+for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits dialog_minimised dialog_reopened \
+    restarted_in_place dialog_hidden_waiting; do
     case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits} " in *" $part "*) ;; *) continue ;; esac
     # Each part in a shell of its own: a part that fails ends there, and the program with it.
     # It waits for the program's end: a program stopped late saves its settings over the next part's.

@@ -15,7 +15,10 @@
 # elsewhere (only when named): a popup closes on a click where the screen shows none of the program's
 #        windows (the desktop), whatever the desktop does with the focus on such a click (mutter and its
 #        kin do nothing): the File menu opened by a click, the grid's menu by a right click, the style
-#        box's list in the Options window; each takes the pointer while it is open.
+#        box's list in the Options window; each takes the pointer while it is open. A click on another
+#        program's window over the main window closes the File menu too, and goes no further: the tool
+#        bar's Options button under it opens nothing (F11 opens the error log, and Options has not
+#        shown by then).
 # Usage: popups.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -117,6 +120,11 @@ desktop_point() {
 # closes_elsewhere POPUP: the popup just asked for shows and takes the pointer (a click before that
 # reaches the desktop alone), and goes on a click on the desktop.
 pointer_taken() { /usr/bin/python3 "$(dirname "$0")/pointer-taken.py"; }
+# The screen shows the other program's window at the tool bar's Options button.
+over_options() {
+    xdotool mousemove $((X + 412)) $((Y + 36))
+    [ "$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')" = "$(xdotool search --class Xmessage 2>/dev/null | head -1)" ]
+}
 closes_elsewhere() {
     wait_until "$1 opens" popup_shown
     wait_until "$1 takes the pointer" pointer_taken
@@ -131,6 +139,27 @@ elsewhere() {
     closes_elsewhere "the File menu"
     xdotool mousemove $((X + 200)) $((Y + 200)) click 3 # the grid, left of the settings
     closes_elsewhere "the grid's menu"
+    # Another program's window over the tool bar's Options button, the main window keeping the keyboard.
+    xmessage -geometry 160x60+$((X + 360))+$((Y + 10)) "another program" &
+    other_pid=$!
+    wait_until "another program's window shows over the tool bar" over_options
+    focus "$win"
+    xdotool key alt Down
+    wait_until "Alt, then Down opens the File menu" popup_shown
+    wait_until "the File menu takes the pointer" pointer_taken
+    xdotool mousemove $((X + 412)) $((Y + 36)) click 1
+    wait_until "a click on another program's window over the main window closes the File menu" popup_gone
+    kill "$other_pid"
+    wait "$other_pid" 2>/dev/null || true
+    focus "$win"
+    xdotool key F11
+    errors=$(other_window)
+    [ -n "$errors" ] || fail "F11 opened no window (the error log)"
+    ! xdotool search --all --onlyvisible --pid "$pid" --name '^Options$' >/dev/null 2>&1 ||
+        fail "the click on another program's window reached the tool bar's Options button under it"
+    focus "$errors"
+    xdotool key Escape
+    wait_until "Esc closes the error log" gone "$errors"
     focus "$win"
     xdotool key F12
     options=$(other_window)

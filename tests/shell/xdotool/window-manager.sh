@@ -2,11 +2,12 @@
 # docking, frames): start_wm runs the window manager TW_WM names (openbox, the default, or icewm, with
 # its task bar and no tray of its own; fluxbox, with its toolbar's tray; xfwm4, with xfce4-panel and its
 # StatusNotifier tray; kwin; marco; i3, tiling, with i3bar's XEmbed tray at the bottom; awesome, its own
-# settings, with its top bar's XEmbed tray; mutter; jwm, with its tray bar) on the display and waits
-# until it manages the screen; wm is its pid (for xfwm4, kwin, marco and mutter, every pid to stop).
-# start_openbox, start_icewm, start_fluxbox, start_xfce, start_kwin, start_marco, start_i3,
-# start_awesome, start_mutter and start_jwm start the one each; tray_strip prints the window of
-# the desktop's own tray bar (i3, awesome).
+# settings, with its top bar's XEmbed tray; mutter; muffin; jwm, with its tray bar; enlightenment, with its
+# shelf's StatusNotifier tray) on the display and waits until it manages the screen; wm is its pid (for
+# xfwm4, kwin, marco, mutter, muffin and enlightenment, every pid to stop). start_openbox, start_icewm,
+# start_fluxbox, start_xfce, start_kwin, start_marco, start_i3, start_awesome, start_mutter, start_muffin, start_jwm
+# and start_enlightenment start the one each; tray_strip prints the window of the desktop's own tray bar
+# (i3, awesome).
 # stacked_above A B says whether the window manager stacks window A above window B (both decimal ids,
 # as xdotool gives them); transient_for W prints the window W is transient for (decimal, empty for
 # none); wm_state W prints W's WM_STATE (Normal, Iconic; empty when withdrawn).
@@ -131,10 +132,11 @@ start_marco() {
         wait_until "mate-panel is out of the work area" work_area_reserved
     fi
 }
-# mutter (X11, GNOME's window manager) in a D-Bus session of its own (as KWin and marco), and jwm with
-# settings of its own, its tray bar (a task list and an XEmbed dock) at the bottom: neither moves the
-# focus on a click on the desktop, so only the program's own grab closes a popup then.
+# mutter (X11, GNOME's window manager) and muffin, Cinnamon's, each in a D-Bus session of its own (as
+# KWin and marco), and jwm with settings of its own, its tray bar (a task list and an XEmbed dock) at the
+# bottom: none moves the focus on a click on the desktop, so only the program's own grab closes a popup then.
 start_mutter() { start_in_session mutter --x11 --sm-disable; }
+start_muffin() { start_in_session muffin --x11 --sm-disable; }
 start_jwm() {
     config=$(mktemp)
     cat >"$config" <<'EOF'
@@ -168,6 +170,33 @@ start_awesome() {
     wait_until "awesome manages the screen" wm_running
     wait_until "awesome's bar shows" tray_shown
 }
+# Enlightenment with its standard settings (no first-start wizard; a shelf at the screen's bottom whose
+# systray is a StatusNotifier host), in a D-Bus session of its own, which the program started after it
+# shares, its settings written to a home of its own. A machine with ACPI but no acpid gets a box saying
+# so at the start: it is closed, so as to take no keys. wm holds the window manager and the bus.
+acpi_box() { acpi=$(xdotool search --onlyvisible --name '^ACPI Error$' 2>/dev/null | head -1) && [ -n "$acpi" ]; }
+acpi_box_gone() { ! acpi_box; }
+# Escape again when the box is still there after five seconds: a busy Enlightenment had not yet given
+# it the keyboard.
+close_acpi_box() {
+    timeout 10 xdotool windowactivate --sync "$acpi" 2>/dev/null || true
+    xdotool key Escape
+    within 5 acpi_box_gone
+}
+start_enlightenment() {
+    config=$(mktemp -d "${dir:-${TMPDIR:-/tmp}}/enlightenment.XXXXXX") # in the script's folder: gone with it
+    mkdir -m 700 "$config/run"
+    eval "$(dbus-launch --sh-syntax)"
+    export DBUS_SESSION_BUS_ADDRESS
+    HOME="$config" XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$config/run" enlightenment_start -profile standard >/dev/null 2>&1 &
+    wm="$! $DBUS_SESSION_BUS_PID"
+    wait_until "enlightenment manages the screen" wm_running
+    wait_until "enlightenment's systray is a StatusNotifier host" status_notifier_host
+    if [ -d /proc/acpi ] && [ ! -S /var/run/acpid.socket ]; then
+        wait_until "enlightenment tells that acpid does not run" acpi_box
+        wait_until "Escape closes enlightenment's box" close_acpi_box
+    fi
+}
 tray_shown() { tray_strip >/dev/null; }
 tray_strip() {
     case ${TW_WM:-openbox} in
@@ -190,7 +219,9 @@ start_wm() {
     i3) start_i3 "${TW_I3_FLOATING:-0}" ;;
     awesome) start_awesome ;;
     mutter) start_mutter ;;
+    muffin) start_muffin ;;
     jwm) start_jwm ;;
+    enlightenment) start_enlightenment ;;
     *) echo "FAIL: no window manager named ${TW_WM}"; exit 1 ;;
     esac
 }
@@ -237,15 +268,19 @@ outermost() {
 # settled WINDOW: the window is not where the program moves it once more, its frame at the place the
 # program asked for the client (WM_NORMAL_HINTS' location: its gravity is static) and the client
 # elsewhere. A desktop that put the frame there (i3) is asked again, and the window moves after it
-# showed: a click aimed at the first place lands beside what it was aimed at. A place the desktop chose
-# itself (awesome's, off what the window overlaps) is the desktop's to keep. The frame is read before
-# the client: a move between the two then shows as the client's. Sets the client's place as place does.
+# showed: a click aimed at the first place lands beside what it was aimed at. The frame is the outermost
+# window, or where the desktop's _NET_FRAME_EXTENTS put it around the client (Enlightenment's, drawn by
+# itself around a window at the client's place). A place the desktop chose itself (awesome's, off what
+# the window overlaps) is the desktop's to keep. The frame is read before the client: a move between the
+# two then shows as the client's. Sets the client's place as place does.
 settled() {
     frame=$(outermost "$1") && place "$frame" || return 1
     at="$X $Y"
+    edges=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *[0-9]*, *\([0-9]*\), *[0-9]*$/\1 \2/p')
     place "$1" || return 1
+    drawn=$(echo "$X $Y ${edges:-0 0}" | awk '{ print $1 - $3, $2 - $4 }')
     asked=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null | sed -nE 's/.*specified location: (-?[0-9]+), (-?[0-9]+).*/\1 \2/p' | head -1)
-    [ -z "$asked" ] || [ "$X $Y" = "$asked" ] || [ "$at" != "$asked" ]
+    [ -z "$asked" ] || [ "$X $Y" = "$asked" ] || { [ "$at" != "$asked" ] && [ "$drawn" != "$asked" ]; }
 }
 # click_first_item MENU X Y WIDTH clicks the first item of the program's popup menu MENU (at X, Y, WIDTH
 # wide) once the pointer on it lights it: the menu takes the pointer then (a motion or click that came
