@@ -100,6 +100,10 @@ TEST(TrayIcon, ShowsItsIconHintAndBalloonAndLeavesWhenHidden) {
     f->tray->SetVisible(false);
     EXPECT_TRUE(tray.shown.empty());
     EXPECT_EQ(TwTrayIdOf(f->tray->Handle(), 0), 0);
+    // Gone, it stays gone: a new hint shows no icon.
+    EXPECT_FALSE(f->tray->Shown());
+    f->tray->SetHint(QStringLiteral("Idle"));
+    EXPECT_TRUE(tray.shown.empty());
 }
 
 TEST(TrayIcon, ClicksReachTheEventsAndTheMenuAnswersAScriptedClick) {
