@@ -155,6 +155,27 @@ TEST(MenuItemDrawing, APopupItemIsDrawnAsNotTopLevel) {
     EXPECT_EQ(item->draws, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}}));
 }
 
+// The item's own drawing handler draws it, told the place and whether it is lit, in place of the
+// menu's drawing (which would paint the place over afterwards).
+TEST(MenuItemDrawing, AnItemsDrawingHandlerDrawsIt) {
+    rtl::TComponent owner(nullptr);
+    auto* menu = new TPopupMenu(&owner);
+    auto* item = new TMenuItem(menu);
+    menu->Items()->Add(item);
+    std::vector<std::pair<TRect, bool>> drawn;  // place, lit
+    item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(
+        [&](rtl::TObject*, TCanvas* c, TRect r, TOwnerDrawState state) {
+            drawn.emplace_back(r, state.Contains(odSelected));
+            c->Brush()->SetColor(clRed);
+        });
+    TCanvas canvas;
+    item->DrawItem(&canvas, TRect(0, 0, 100, 20), true);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].first, TRect(0, 0, 100, 20));
+    EXPECT_TRUE(drawn[0].second);
+    EXPECT_EQ(canvas.Brush()->Color(), clRed) << "the menu's drawing followed the handler's";
+}
+
 // Every pop-up menu's commands go to one window, made again only when it is gone.
 TEST(PopupListWindow, TheWindowIsMadeOnceAndAgainWhenItIsGone) {
     const HWND first = PopupList()->Window();
