@@ -283,6 +283,12 @@ TEST_F(Menus, AnItemFollowsItsActionAndRunsIt) {
     // Its shortcut reaches it through the menu.
     EXPECT_TRUE(f->popup->IsShortCut(TShortCut(scCtrl | 'S')));
     EXPECT_EQ(runs, 2);
+    // The item's action is asked first, as opening the menu would: disabled until its update enables it,
+    // the shortcut still runs it.
+    act->SetEnabled(false);
+    act->OnUpdate = rtl::TNotifyEvent([&](rtl::TObject*) { act->SetEnabled(true); });
+    EXPECT_TRUE(f->popup->IsShortCut(TShortCut(scCtrl | 'S')));
+    EXPECT_EQ(runs, 3);
     EXPECT_FALSE(f->popup->IsShortCut(TShortCut(scCtrl | 'Q')));
     delete act;  // the item forgets the freed action
     EXPECT_EQ(f->open->Action(), nullptr);
