@@ -771,3 +771,24 @@ TEST(FileListLines, RebuildThePath) {
 }
 
 } // namespace
+
+// How silent a run asks to be, as the parse takes it: the last switch counts, and the end of the
+// options ends the search.
+TEST(CommandLineOptions, TheSilenceAskedForIsTheLastSwitchs) {
+    const struct {
+        QStringList args;
+        int level;
+    } cases[] = {
+        {{}, 0},
+        {{"-AUTOCONVERT", "a.webm"}, 0},
+        {{"-SILENT"}, 1},
+        {{"-silent=noerrors"}, 2},
+        {{"-SILENT=2", "-SILENT=0"}, 0},
+        {{"-SILENT=0", "-SILENT=TRUE"}, 1},
+        {{"--", "-SILENT"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        EXPECT_EQ(shell::AsksForSilence(c.args), c.level);
+    }
+}
