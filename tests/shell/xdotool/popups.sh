@@ -125,6 +125,15 @@ over_options() {
     xdotool mousemove $((X + 412)) $((Y + 36))
     [ "$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')" = "$(xdotool search --class Xmessage 2>/dev/null | head -1)" ]
 }
+# Alt, then Down, as two keystrokes: again after five seconds with no menu (a busy machine, the pointer
+# over another program's window, once let the first go by).
+file_menu_by_keys() {
+    xdotool mousemove 0 0 key alt
+    xdotool key Down
+    within 5 popup_shown && return 0
+    xdotool key Escape Escape
+    return 1
+}
 closes_elsewhere() {
     wait_until "$1 opens" popup_shown
     wait_until "$1 takes the pointer" pointer_taken
@@ -144,8 +153,7 @@ elsewhere() {
     other_pid=$!
     wait_until "another program's window shows over the tool bar" over_options
     focus "$win"
-    xdotool key alt Down
-    wait_until "Alt, then Down opens the File menu" popup_shown
+    wait_until "Alt, then Down opens the File menu" file_menu_by_keys
     wait_until "the File menu takes the pointer" pointer_taken
     xdotool mousemove $((X + 412)) $((Y + 36)) click 1
     wait_until "a click on another program's window over the main window closes the File menu" popup_gone
