@@ -309,6 +309,14 @@ EOF
     stop_program
 }
 
+# Options opened by F12 on the main window, made active first: dialog is its window.
+open_options() {
+    activate
+    xdotool key F12
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "F12 opened no window (Options)"
+}
+
 # 6. Options minimised by the window manager, then F12.
 iconic() { [ "$(wm_state "$1")" = Iconic ]; }
 # Asked again when the window manager has not minimised the window within five seconds: Enlightenment
@@ -326,10 +334,7 @@ normal_shown() { [ "$(wm_state "$1")" = Normal ] && shows "$1"; }
 dialog_minimised() {
     settings 150 120 900 640
     start_main_window "$prog"
-    activate
-    xdotool key F12
-    dialog=$(other_window)
-    [ -n "$dialog" ] || fail "F12 opened no window (Options)"
+    open_options
     wait_until "the window manager minimises Options" minimise_until_iconic "$dialog"
     xdotool windowactivate "$win" 2>/dev/null || true
     wait_until "the window manager has made the main window active, or Options back with the keyboard" activation_done
@@ -357,10 +362,7 @@ dialog_reopened() {
     settings 150 120 900 640
     start_main_window "$prog"
     root=$(xwininfo -root | sed -n 's/.*Window id: *\(0x[0-9a-f]*\).*/\1/p')
-    activate
-    xdotool key F12
-    dialog=$(other_window)
-    [ -n "$dialog" ] || fail "F12 opened no window (Options)"
+    open_options
     wait_until "the window manager frames Options" framed_anew "$dialog" ""
     wait_until "Options is where the program put it" settled "$dialog"
     first="$X $Y"
@@ -384,10 +386,7 @@ restarted_in_place() {
         wait_until "the window shows at its saved place 288,139 (start $start)" normal_at 288 139 900 640
         # Options opened and closed: the program has read the desktop's notices of the place before
         # these keys, and the stop (as Exit does) saves what it heard.
-        activate
-        xdotool key F12
-        dialog=$(other_window)
-        [ -n "$dialog" ] || fail "F12 opened no window (Options)"
+        open_options
         focus "$dialog"
         xdotool key Escape
         wait_until "Esc closes Options" gone "$dialog"
@@ -414,10 +413,7 @@ unmapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsUnMapped'; }
 dialog_hidden_waiting() {
     settings 150 120 900 640
     start_main_window "$prog"
-    activate
-    xdotool key F12
-    dialog=$(other_window)
-    [ -n "$dialog" ] || fail "F12 opened no window (Options)"
+    open_options
     wait_until "the window manager frames Options" normal_shown "$dialog"
     desktop=${wm%% *}
     kill -STOP "$desktop"
