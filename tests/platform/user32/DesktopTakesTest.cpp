@@ -95,23 +95,10 @@ TEST_F(WindowTest, ADesktopRestoreToldAfterItsSizeTellsTheWindowItIsRestored) {
 namespace {
 
 // A desktop that shows icons and tells which windows the program asked it to activate.
-struct ActivationSpy : twuser::Backend {
+struct ActivationSpy : NullBackend {
     std::vector<HWND> asked;
-    void Show(HWND, const twuser::TopLevelInfo&) override {}
-    void Hide(HWND) override {}
-    void Geometry(HWND, const RECT&) override {}
-    void Destroyed(HWND) override {}
-    void Title(HWND, const QString&) override {}
     bool ShowState(HWND, State) override { return true; }
-    void Opacity(HWND, double) override {}
-    void Present(HWND, const RECT&) override {}
     void Activate(HWND h) override { asked.push_back(h); }
-    void CursorShape(int, const QImage*, POINT) override {}
-    void ProcessEvents(int) override {}
-    void Wake() override {}
-    bool ClipboardText(QString&) override { return false; }
-    bool ClipboardFiles(QStringList&) override { return false; }
-    void SetClipboard(const QString*, const QStringList*) override {}
 };
 
 } // namespace

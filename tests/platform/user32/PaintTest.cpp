@@ -81,22 +81,9 @@ TEST_F(WindowTest, InvalidationPaintsParentFirstThenChildrenAndValidateRemoves) 
 }
 
 namespace {
-struct PresentSpy : twuser::Backend {
+struct PresentSpy : NullBackend {
     std::vector<std::pair<HWND, RECT>> presents;
-    void Show(HWND, const twuser::TopLevelInfo&) override {}
-    void Hide(HWND) override {}
-    void Geometry(HWND, const RECT&) override {}
-    void Destroyed(HWND) override {}
-    void Title(HWND, const QString&) override {}
-    void Opacity(HWND, double) override {}
     void Present(HWND h, const RECT& r) override { presents.emplace_back(h, r); }
-    void Activate(HWND) override {}
-    void CursorShape(int, const QImage*, POINT) override {}
-    void ProcessEvents(int) override {}
-    void Wake() override {}
-    bool ClipboardText(QString&) override { return false; }
-    bool ClipboardFiles(QStringList&) override { return false; }
-    void SetClipboard(const QString*, const QStringList*) override {}
 };
 } // namespace
 

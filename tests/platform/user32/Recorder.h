@@ -1,6 +1,7 @@
 // A window class whose procedure records every message and lets a test answer some of them.
 #pragma once
 
+#include "win/user32/Backend.h"
 #include "tests/support/windows/HeadlessApp.h"
 
 #include <functional>
@@ -98,6 +99,24 @@ protected:
     WindowTest() { RegisterTestClasses(); }
     testing_support::HeadlessApp app;
     Recorder rec;
+};
+
+// A presentation that shows nothing and answers nothing: a test overrides what it watches.
+struct NullBackend : twuser::Backend {
+    void Show(HWND, const twuser::TopLevelInfo&) override {}
+    void Hide(HWND) override {}
+    void Geometry(HWND, const RECT&) override {}
+    void Destroyed(HWND) override {}
+    void Title(HWND, const QString&) override {}
+    void Opacity(HWND, double) override {}
+    void Present(HWND, const RECT&) override {}
+    void Activate(HWND) override {}
+    void CursorShape(int, const QImage*, POINT) override {}
+    void ProcessEvents(int) override {}
+    void Wake() override {}
+    bool ClipboardText(QString&) override { return false; }
+    bool ClipboardFiles(QStringList&) override { return false; }
+    void SetClipboard(const QString*, const QStringList*) override {}
 };
 
 } // namespace user32_test
