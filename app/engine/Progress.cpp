@@ -245,8 +245,9 @@ void ParseEncoderProgressLine(const String& Line, TEncoderProgress& Progress) {
     const int blank = time.indexOf(u' ');
     if (blank >= 0) {
         Progress.Time = time.left(blank);
+        // A time before the first frame (negative) is no position yet: 0, never below the "none" of -1.
         Progress.PositionSec =
-            int(std::clamp<double>(std::nearbyint(ParseClockSeconds(Progress.Time)), INT32_MIN, INT32_MAX));
+            int(std::clamp<double>(std::nearbyint(ParseClockSeconds(Progress.Time)), 0, INT32_MAX));
     }
 }
 

@@ -247,7 +247,10 @@ TEST(EncoderProgress, PercentStaysWithinItsRange) {
     engine::TEncoderProgress p;
     engine::ParseEncoderProgressLine("size=       0kB time=-577014:32:22.77 bitrate=  -0.0kbits/s speed=N/A",
                                      p);
+    EXPECT_EQ(p.PositionSec, 0);
     EXPECT_EQ(engine::ProgressPercent(p.PositionSec, 40), 0);
+    engine::ParseEncoderProgressLine("size=     512kB time=00:00:-20.50 bitrate= 410.2kbits/s speed=21.0x", p);
+    EXPECT_EQ(p.PositionSec, 0);
 }
 
 TEST(ClockSeconds, FollowsTheClockTextRules) {
