@@ -90,7 +90,10 @@ activate() {
 }
 hidden_to_tray() { gone "$win" && has_icon; }
 activate
-place "$win"
+# Its place once the desktop has framed it and the program has had its say: i3 puts a floating window's
+# frame where the client asked to be, and the program asks once more (measured before that, the place
+# is the client's in a frame it is about to leave).
+wait_until "the main window is where the program put it" settled "$win"
 was="$X,$Y"
 xdotool key ctrl+shift+m
 wait_until "Ctrl+Shift+M hides the window and the tray embeds the icon" hidden_to_tray
