@@ -324,3 +324,79 @@ TEST_F(EntryOrder, AStopSignalDuringAWindowsRunClosesItOnceTheRunEnds) {
 }
 
 } // namespace
+
+namespace {
+
+// What a box raised now reaches: nobody but standard error, or the test's dialog hook.
+TwMessageBoxProc CurrentBoxHandler() {
+    const TwMessageBoxProc current = TwSetMessageBoxHandler(nullptr);
+    TwSetMessageBoxHandler(current);
+    return current;
+}
+
+// A silent unattended run with a display has nobody to click a box away: its boxes go to standard error
+// and it goes on; once its window is shown to a user (no -AUTOCLOSE) and after the run, boxes are boxes
+// again. A run that is not silent never touches them.
+TEST_F(EntryOrder, OnlyASilentUnattendedRunAnswersItsBoxesOnStandardError) {
+    const QString input = Dir.Write(QStringLiteral("clip.webm"), QByteArray(1000, 'm'));
+    struct Case {
+        const char* name;
+        QStringList args;
+        bool quietDuringTheRun;
+    } cases[] = {
+        {"silent", {QStringLiteral("-AUTOCONVERT"), QStringLiteral("-SILENT=1"), input}, true},
+        {"not silent", {QStringLiteral("-AUTOCONVERT"), input}, false},
+    };
+    for (const Case& c : cases) {
+        TwMessageBoxProc inLoop = nullptr;
+        Step_ = [this](const std::string& Step) {
+            if (Step != "convert") return;
+            if (CurrentBoxHandler() != TwAnswerWithoutDisplay) H->Script({IDOK});
+            vcl::Application->MessageBox(QStringLiteral("Cannot open file \"list.txt\""), QStringLiteral("Tunewright"));
+        };
+        Loop = [&inLoop] { inLoop = CurrentBoxHandler(); };
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(c.args, true), 0) << c.name;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("Tunewright: Cannot open file \"list.txt\"") != std::string::npos, c.quietDuringTheRun)
+            << c.name << "\n" << err;
+        EXPECT_EQ(H->Dialogs().size(), c.quietDuringTheRun ? 0u : 1u) << c.name;
+        EXPECT_NE(inLoop, TwAnswerWithoutDisplay) << c.name << ": the shown window's boxes go to standard error";
+        EXPECT_NE(inLoop, nullptr) << c.name << ": the test's dialog hook was dropped";
+        EXPECT_EQ(CurrentBoxHandler(), inLoop) << c.name << ": the boxes were changed after the run";
+        TearDown();
+        SetUp();
+    }
+}
+
+// -AUTOCLOSE with a display: a run that converted ends without showing its window; one that converted
+// nothing shows it to its user (something went wrong before the run), unless it is silent, which ends as
+// it would without a display.
+TEST_F(EntryOrder, AutoCloseShowsTheWindowOnlyWhenARunThatIsNotSilentConvertedNothing) {
+    const QString input = Dir.Write(QStringLiteral("clip.webm"), QByteArray(1000, 'm'));
+    const QString absent = Dir.QFile(QStringLiteral("absent.webm"));
+    const QString autoConvert = QStringLiteral("-AUTOCONVERT"), autoClose = QStringLiteral("-AUTOCLOSE");
+    struct Case {
+        const char* name;
+        QStringList args;
+        bool shown;
+        int status;
+    } cases[] = {
+        {"converted", {autoConvert, autoClose, input}, false, 0},
+        {"converted, silent", {autoConvert, autoClose, QStringLiteral("-SILENT=1"), input}, false, 0},
+        {"nothing converted", {autoConvert, autoClose, absent}, true, 2},
+        {"nothing converted, silent", {autoConvert, autoClose, QStringLiteral("-SILENT=1"), absent}, false, 2},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const int status = Run(c.args, true);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << c.name << "\n" << err;
+        EXPECT_EQ(std::count(Log.begin(), Log.end(), "shown"), c.shown ? 1 : 0) << c.name << "\n" << err;
+        Log.clear();
+        TearDown();
+        SetUp();
+    }
+}
+
+} // namespace
