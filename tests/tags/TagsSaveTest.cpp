@@ -159,6 +159,32 @@ TEST(TagsSaveAutomatic, AnotherFileGetsNoneOfTheEncodersNotes)
 }
 
 // The ID3v1 block's comment is the user's, never an encoder's note: an unchanged save leaves it empty.
+// The chapters another program wrote into the file stay there when the front brings none, their own
+// frames recoded to the written tag's version: a table of contents' frame behind its children's IDs
+// too, with a size whose ID3v2.4 and 2.3 forms differ.
+TEST(TagsSaveAutomatic, ChaptersOfTheOtherFileStayWithTheirFramesRecoded)
+{
+    testing_support::TempDir dir;
+    const Bytes title = Cat({B({0}), Bytes(200, 'c')});
+    const Bytes toc = Cat({S(std::string("toc\0", 4)), B({3, 1}), S(std::string("ch0\0", 4))});
+    const Bytes chapter = Cat({S(std::string("ch0\0", 4)), BE32(0), BE32(1000), BE32(0xFFFFFFFF), BE32(0xFFFFFFFF)});
+    const QString in = dir.Write(u"in.mp3"_s, Q(Cat({Tag(3, 0, TextFrame("TIT2", "Title")), MpegAudio()})));
+    const QString out = dir.Write(u"out.mp3"_s, Q(Cat({Tag(4, 0, Cat({Frame4("CTOC", Cat({toc, Frame4("TIT2", title)})),
+                                                                      Frame4("CHAP", Cat({chapter, Frame4("TIT2", title)}))})),
+                                                      MpegAudio()})));
+    tags::TTags tags;
+    ASSERT_EQ(tags.LoadFromFile(in), 0);
+    ASSERT_EQ(tags.SaveToFile(out, tags::ttAutomatic), tags::trcSuccess);
+    tags::TID3v2Tag written;
+    ASSERT_EQ(written.LoadFromFile(out), 0);
+    EXPECT_EQ(written.MajorVersion, 3);
+    std::vector<std::pair<QString, Bytes>> frames;
+    for (const auto& frame : written.Frames) frames.emplace_back(tags::FrameIDToString(frame->ID), Contents(*frame->Stream));
+    EXPECT_EQ(frames, (std::vector<std::pair<QString, Bytes>>{{u"TIT2"_s, Cat({B({0}), S("Title")})},
+                                                             {u"CTOC"_s, Cat({toc, Frame3("TIT2", title)})},
+                                                             {u"CHAP"_s, Cat({chapter, Frame3("TIT2", title)})}}));
+}
+
 TEST(TagsSaveAutomatic, TheID3v1CommentIsNoEncodersNote)
 {
     testing_support::TempDir dir;
