@@ -485,6 +485,7 @@ TEST(MP4Read, StructureCasesAndDamage)
     const Bytes title = Data(1, S("Title"));
     const Bytes udtaPastMoov = Atom("moov", Cat({Mvhd(1000, 5000), Sized(Udta(item), uint32_t(Udta(item).size() + 1))}));
     const Bytes ilstPastMeta = Atom("udta", Atom("meta", Cat({BE32(0), Sized(Atom("ilst", item), uint32_t(item.size() + 20))})));
+    const Bytes hdlr = Atom("hdlr", Cat({BE32(0), BE32(0), S("mdirappl"), Bytes(9, 0)}));
     struct TCase {
         const char* Name;
         Bytes File;
@@ -508,6 +509,7 @@ TEST(MP4Read, StructureCasesAndDamage)
         {"data without its type", Cat({Ftyp, Atom("moov", Udta(Cat({Item("\xA9" "nam", Cat({BE32(12), S("data"), BE32(1)})), item})))}), 0, 1, 1},
         {"udta a byte past moov, mdat behind", Cat({Ftyp, udtaPastMoov, Atom("mdat", MediaData)}), 0, 1},
         {"ilst past its meta", Cat({Ftyp, Atom("moov", Cat({ilstPastMeta, Atom("free", Bytes(8, 0))}))}), 0, 1},
+        {"meta without ilst", Cat({Ftyp, Atom("moov", Cat({Mvhd(1000, 5000), Atom("udta", Atom("meta", Cat({BE32(0), hdlr})))}))}), 1, 0},
     };
     testing_support::TempDir dir;
     for (const auto& c : cases) {
