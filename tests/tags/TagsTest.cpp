@@ -950,6 +950,20 @@ TEST(TagsWMAConvertSave, EntriesReplaceTheirOwnAttributesOnly)
     EXPECT_EQ(attributes, (Pairs{{u"WM/Genre"_s, u"kept"_s}, {u"Author"_s, u"new"_s}}));
 }
 
+// An attribute whose entries are unchanged keeps its place in the header; only the edited one is written anew.
+TEST(TagsWMAConvertSave, UnchangedAttributesKeepTheirPlace)
+{
+    tags::TTags tags;
+    for (const auto& [name, value] : Pairs{{u"Title"_s, u"t"_s}, {u"Author"_s, u"old"_s}, {u"WM/AlbumTitle"_s, u"a"_s}})
+        tags.WMATag->AddFrame(name)->SetAsText(value);
+    tags.LoadWMATags();
+    tags.SetTag(u"ARTIST"_s, u"new"_s);
+    EXPECT_NE(tags.SaveWMATag(u"/nonexistent/a.wma"_s), 0);
+    Pairs attributes;
+    for (const auto& f : tags.WMATag->Frames) attributes.emplace_back(f->Name, f->GetAsText());
+    EXPECT_EQ(attributes, (Pairs{{u"Title"_s, u"t"_s}, {u"WM/AlbumTitle"_s, u"a"_s}, {u"Author"_s, u"new"_s}}));
+}
+
 // A field of the file's own name goes back as its entries are: edited, with every value, or gone.
 TEST(TagsWMAConvertSave, FieldsOfTheFilesOwnNamesGoBackAsTheirEntriesAre)
 {
