@@ -857,6 +857,16 @@ TEST_F(MainWindow, TheFooterShowsItsCountsWhole) {
     }
 }
 
+// The window takes drops from the desktop from its first window on, and again once it is made anew.
+TEST_F(MainWindow, TheWindowAcceptsDroppedFilesEachTimeItIsMade) {
+    TFormMain* w = Create();
+    w->HandleNeeded();
+    EXPECT_TRUE(GetWindowLongW(w->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    w->RecreateWnd();
+    w->HandleNeeded();
+    EXPECT_TRUE(GetWindowLongW(w->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+}
+
 TEST_F(MainWindow, DropsSortLoadListsAndFoldersAndNothingWhileConverting) {
     TFormMain* w = Create();
     const QString b = Media("b.webm"), a = Media("a.webm");
@@ -1133,6 +1143,29 @@ TEST_F(MainWindow, TheMetadataChoicesAndTheListFontComeBackAsTheyWereLeft) {
         EXPECT_EQ(w->TagPanel.Mode, c.mode);
         EXPECT_EQ(w->TagPanel.cbMP3TagsToWrite, c.mp3);
     }
+}
+
+// Paste puts back the metadata Copy took, after the fields were changed; before any Copy it leaves them.
+TEST_F(MainWindow, PasteBringsBackTheCopiedMetadataAndNothingBeforeACopy) {
+    TFormMain* w = Create();
+    engine::TTagPanel& t = w->TagPanel;
+    t.Mode = engine::tmAddCustom;
+    const auto fill = [&t](const QString& V) {
+        t.edTagArtist = V + "artist", t.edTagAlbum = V + "album", t.edTagTitle = V + "title", t.cbTagGenres = V + "genre";
+        t.cbTagYear = V + "year", t.meTagComment = V + "comment", t.edTagTrackNo = V + "3", t.edTagTrackNo2 = V + "12";
+    };
+    const auto fields = [&t] {
+        return QStringList{t.edTagArtist, t.edTagAlbum, t.edTagTitle, t.cbTagGenres,
+                           t.cbTagYear, t.meTagComment, t.edTagTrackNo, t.edTagTrackNo2};
+    };
+    fill("typed ");
+    const QStringList typed = fields();
+    w->actTagPasteExecute(nullptr); // nothing copied yet
+    EXPECT_EQ(fields(), typed);
+    w->actTagCopyExecute(nullptr);
+    fill("changed ");
+    w->actTagPasteExecute(nullptr);
+    EXPECT_EQ(fields(), typed);
 }
 
 // The two choices take each of their items, the first and the last too, and nothing past them.
@@ -1452,9 +1485,9 @@ TEST_F(MainWindow, EndingTheModalLoopsClosesAnOpenBox) {
 
 // ---- actions ---------------------------------------------------------------------------------------------
 
-// Info (F10) with no row chosen shows the first one; without an encoder it names the missing tool in
-// the program's own box, its placeholders filled.
-TEST_F(MainWindow, InfoWithNoRowChosenShowsTheFirstRowAndAMissingEncoderIsNamed) {
+// Info (F10) with no row chosen shows the first one, with a row chosen that row; without an encoder it
+// names the missing tool in the program's own box, its placeholders filled.
+TEST_F(MainWindow, InfoShowsTheChosenRowOrTheFirstAndAMissingEncoderIsNamed) {
     TFormMain* w = Create();
     auto* info = H->Create<TFormFileInfo>();
     FormFileInfo = info;
@@ -1469,6 +1502,11 @@ TEST_F(MainWindow, InfoWithNoRowChosenShowsTheFirstRowAndAMissingEncoderIsNamed)
     EXPECT_EQ(Selected, QStringList{first});
     w->actShowHideFileInfo->Execute();
     EXPECT_FALSE(info->Visible());
+    w->ng->SetSelectedRow(1);
+    w->actShowHideFileInfo->Execute();
+    EXPECT_EQ(w->ng->SelectedRow(), 1);
+    EXPECT_EQ(Selected, (QStringList{first, second}));
+    w->actShowHideFileInfo->Execute();
 
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", "/nonexistent");
@@ -1486,7 +1524,7 @@ TEST_F(MainWindow, InfoWithNoRowChosenShowsTheFirstRowAndAMissingEncoderIsNamed)
     EXPECT_FALSE(box.text.contains("%s")) << box.text.toStdString();
     EXPECT_FALSE(box.text.contains("\\n")) << box.text.toStdString();
     EXPECT_TRUE(box.type & MB_TOPMOST);
-    EXPECT_EQ(Selected.size(), 1); // nothing analysed without the encoder
+    EXPECT_EQ(Selected.size(), 2); // nothing analysed without the encoder
 }
 
 std::vector<QStringList> Launched;
