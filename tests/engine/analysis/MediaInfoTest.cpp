@@ -4,6 +4,7 @@
 #include "tests/support/QtPrint.h"
 
 #include <dlfcn.h>
+#include <locale.h>
 
 #include <array>
 
@@ -195,8 +196,13 @@ TEST_F(FakeLibrary, EmptyOrMissingInputsAreNeverOpened) {
 }
 
 TEST_F(FakeLibrary, TextsCrossTheWideCharacterBoundaryIntact) {
-    // A name and a report outside the basic plane: UTF-16 pairs in, 32-bit characters at the library.
+    // A name and a report outside the basic plane: UTF-16 pairs in, 32-bit characters at the library,
+    // which makes the name multibyte in the C library's LC_CTYPE: the "C" one of a program that never set
+    // one here, so the name reaches it only under the UTF-8 one the binding picks for the call.
     const QString Name = QStringLiteral("Zo\u00eb \U0001F3B5 clip.mkv");
+    const locale_t C = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    ASSERT_NE(C, static_cast<locale_t>(nullptr));
+    const locale_t Previous = uselocale(C);
     TVideoFileInfo Info;
     engine::ReadMediaInfo(
         Answers(QStringLiteral("inform=General\\nTitle : Zo\u00eb \U0001F3B5\n0|0|StreamCount=1\n"
@@ -206,6 +212,8 @@ TEST_F(FakeLibrary, TextsCrossTheWideCharacterBoundaryIntact) {
     EXPECT_EQ(Info.MediaInfoFull, QStringLiteral("General\nTitle : Zo\u00eb \U0001F3B5"));
     EXPECT_EQ(Info.Format, QStringLiteral("Zo\u00eb \U0001F3B5"));
     EXPECT_EQ(LastOption(), QStringLiteral("null:Complete=0")); // the option goes to no handle
+    uselocale(Previous);
+    freelocale(C);
 }
 
 TEST_F(FakeLibrary, ReadsContainerVideoAndAudioValues) {

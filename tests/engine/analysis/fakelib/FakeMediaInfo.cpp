@@ -88,7 +88,17 @@ FAKE_EXPORT void MediaInfo_Delete(void* Handle) {
 FAKE_EXPORT size_t MediaInfo_Open(void* Handle, const wchar_t* File) {
     ++Stats.Opens;
     auto* F = static_cast<FakeFile*>(Handle);
-    FILE* In = std::fopen(ToUtf8(File).c_str(), "rb");
+    // The name made multibyte as the real library makes it, under the caller's LC_CTYPE: a name outside
+    // ASCII cannot be converted in the "C" locale, and is not opened.
+    std::mbstate_t State{};
+    const wchar_t* Src = File;
+    const size_t Length = std::wcsrtombs(nullptr, &Src, 0, &State);
+    if (Length == static_cast<size_t>(-1)) return 0;
+    std::string Name(Length, '\0');
+    Src = File;
+    State = std::mbstate_t{};
+    std::wcsrtombs(Name.data(), &Src, Length, &State);
+    FILE* In = std::fopen(Name.c_str(), "rb");
     if (!In) return 0;
     std::string Line;
     bool First = true;
