@@ -145,6 +145,8 @@ TEST(APEv2File, DamagedTagsAreRefused)
     const Bytes huge = Cat({LE32(0x7FFFFFF0u), LE32(0), S("K"), B({0})});
     const std::vector<TCase> cases = {
         {"value larger than the tag", Cat({Audio, Ape({huge})}), tags::APEV2LIBRARY_ERROR_CORRUPT},
+        {"value past the items, an item behind it", Cat({Audio, Ape({Cat({LE32(0xFFFFFFF0u), LE32(0), S("K"), B({0})}), Item("B", S("x"))})}),
+         tags::APEV2LIBRARY_ERROR_CORRUPT},
         {"value past the footer", Cat({Audio, Ape({Cat({LE32(20), LE32(0), S("K"), B({0}), S("abc")})})}),
          tags::APEV2LIBRARY_ERROR_CORRUPT},
         {"key without NUL", Cat({Audio, Ape({Cat({LE32(0), LE32(0), S("KEYKEY")})})}), tags::APEV2LIBRARY_ERROR_CORRUPT},
