@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -634,6 +635,40 @@ TEST_F(FileRows, ChaptersBecomeCheckedRowsUnderAnUncheckedFileRow) {
     engine::TFileRows plain;
     Params.FileAnalysis = engine::faNone;
     EXPECT_EQ(shell::AddToList(plain, file, true, Params), 1);
+}
+
+// A real file with as many chapters as the chapter table holds, and one with one more: every slot of the
+// table becomes a row, none past it is read, and a chapter past the table is not split off.
+TEST_F(FileRows, AFileWithAFullChapterTableSplitsIntoEveryChapterAndNoMore) {
+    TW_REQUIRE_FIXTURES();
+    TW_REQUIRE_TOOL("ffprobe");
+    Params.SplitChapters = true;
+    Params.FileAnalysis = engine::faQuick;
+    for (const int chapters : {engine::MaxChapters, engine::MaxChapters + 1}) {
+        SCOPED_TRACE(chapters);
+        QByteArray meta = ";FFMETADATA1\n";
+        for (int i = 0; i < chapters; ++i)
+            meta += QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%1\nEND=%2\ntitle=Part %3\n")
+                        .arg(i * 10).arg(i * 10 + 10).arg(i + 1).toUtf8();
+        const QString metaFile = Dir.Write(QStringLiteral("chapters%1.txt").arg(chapters), meta);
+        const QString file = Dir.QFile(QStringLiteral("chapters%1.mp4").arg(chapters));
+        QProcess ffmpeg;
+        ffmpeg.start(testing_support::FfmpegPath(),
+                     {"-v", "error", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-i", metaFile, "-t", "3",
+                      "-map_metadata", "1", "-map_chapters", "1", "-c:a", "aac", file});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        engine::TFileRows rows;
+        ASSERT_EQ(shell::AddToList(rows, file, true, Params), engine::MaxChapters + 1);
+        ASSERT_EQ(rows.Rows.size(), size_t(engine::MaxChapters + 1));
+        EXPECT_FALSE(rows.Rows[0].Checked);
+        const engine::TFileRow& last = rows.Rows.back();
+        EXPECT_TRUE(last.Info.bChapter);
+        EXPECT_EQ(last.Info.ChapterNo, QString::number(engine::MaxChapters));
+        EXPECT_EQ(last.Info.ChapterTitle, QStringLiteral("Part %1").arg(engine::MaxChapters));
+        EXPECT_EQ(last.Info.ChapterStartMs, (engine::MaxChapters - 1) * 10);
+        EXPECT_EQ(last.Info.ChapterEndMs, engine::MaxChapters * 10);
+    }
 }
 
 // A prober that reports as many chapters as the media file's text says: only more than one splits a file.
