@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -652,12 +651,10 @@ TEST_F(FileRows, AFileWithAFullChapterTableSplitsIntoEveryChapterAndNoMore) {
                         .arg(i * 10).arg(i * 10 + 10).arg(i + 1).toUtf8();
         const QString metaFile = Dir.Write(QStringLiteral("chapters%1.txt").arg(chapters), meta);
         const QString file = Dir.QFile(QStringLiteral("chapters%1.mp4").arg(chapters));
-        QProcess ffmpeg;
-        ffmpeg.start(testing_support::FfmpegPath(),
-                     {"-v", "error", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-i", metaFile, "-t", "3",
-                      "-map_metadata", "1", "-map_chapters", "1", "-c:a", "aac", file});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
-        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        const auto made = testing_support::RunProgram(
+            testing_support::FfmpegPath(), {"-v", "error", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-i", metaFile,
+                                            "-t", "3", "-map_metadata", "1", "-map_chapters", "1", "-c:a", "aac", file});
+        ASSERT_TRUE(made.Ok()) << made.Describe();
         engine::TFileRows rows;
         ASSERT_EQ(shell::AddToList(rows, file, true, Params), engine::MaxChapters + 1);
         ASSERT_EQ(rows.Rows.size(), size_t(engine::MaxChapters + 1));

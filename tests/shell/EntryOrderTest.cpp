@@ -323,10 +323,6 @@ TEST_F(EntryOrder, AStopSignalDuringAWindowsRunClosesItOnceTheRunEnds) {
     EXPECT_EQ(QString::fromStdString(err).count(QStringLiteral("Tunewright: stopping (SIGTERM).")), 1) << err;
 }
 
-} // namespace
-
-namespace {
-
 // What a box raised now reaches: nobody but standard error, or the test's dialog hook.
 TwMessageBoxProc CurrentBoxHandler() {
     const TwMessageBoxProc current = TwSetMessageBoxHandler(nullptr);
