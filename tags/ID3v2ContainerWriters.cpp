@@ -216,6 +216,14 @@ int PlanAppendChunk(TChunkForm Form, rtl::TStream& Stream, uint32_t TagSize, uin
     return PatchContainerSize(c, EditDelta(Edit), Edit);
 }
 
+bool HoldsTagChunk(TChunkForm Form, rtl::TStream& Stream)
+{
+    TContainer c;
+    TChunk chunk;
+    return ReadContainer(Form, Stream, c) == 0 &&
+           WalkChunks(Stream, c, 12, Stream.Size(), chunk, [Form](const TChunk& k) { return IsTagChunk(Form, k); });
+}
+
 int PlanResizeChunk(TChunkForm Form, rtl::TStream& Stream, uint32_t TagSize, uint32_t OldTagSize, uint32_t Padding,
                     TTagEdit& Edit)
 {

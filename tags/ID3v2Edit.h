@@ -40,6 +40,8 @@ enum class TChunkForm { WAV, RF64, AIFF };
 
 // Planners read the stream from 0 and return 0 or a unit result; nothing is written.
 int PlanAppendChunk(TChunkForm Form, rtl::TStream& Stream, uint32_t TagSize, uint32_t Padding, TTagEdit& Edit);
+// Whether the form holds a tag chunk, an empty one too (the one PlanResizeChunk resizes).
+bool HoldsTagChunk(TChunkForm Form, rtl::TStream& Stream);
 int PlanResizeChunk(TChunkForm Form, rtl::TStream& Stream, uint32_t TagSize, uint32_t OldTagSize, uint32_t Padding,
                     TTagEdit& Edit);
 int PlanDSFTag(rtl::TStream& Stream, uint32_t TagSize, TTagEdit& Edit);

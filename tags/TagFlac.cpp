@@ -250,6 +250,7 @@ void TFlacTag::ResetData(bool ClearStreamInfo, bool ClearTags)
         FAudioSize = 0;
         FMetaBlocksSize = 0;
         FStreamInfoEnd = 0;
+        FUnwalked = false;
         StreamType = fstUnknown;
         aMetaBlockOther.clear();
     }
@@ -479,17 +480,17 @@ int TFlacTag::ReadBlocks(rtl::TStream& S, bool LoadContents)
     if (streamInfoLength < 34 || FStreamInfoEnd > size) Truncated();
     S.SetPosition(FStreamInfoEnd);
 
-    if (h[4] & 0x80) {
-        FAudioOffset = S.Position();
-        FAudioSize = FFileSize - FAudioOffset;
-        SetBitrate();
-        return FLACLIBRARY_ERROR_NO_TAG_FOUND;
-    }
-    if (!WalkBlocks(S, LoadContents)) return FLACLIBRARY_SUCCESS;
+    const bool streamInfoLast = h[4] & 0x80;
+    if (!streamInfoLast && !WalkBlocks(S, LoadContents)) return FLACLIBRARY_SUCCESS;
     FAudioOffset = S.Position();
     FAudioSize = FFileSize - FAudioOffset;
     SetBitrate();
-    return FLACLIBRARY_SUCCESS;
+    // The frames start behind the last block. Anything else there (the body of a block whose length
+    // says less, as a comment block of length 0 in front of its comments) is metadata the walk did not
+    // reach, which a rewrite would leave between the new blocks and the audio.
+    uint8_t sync[2] = {};
+    if (ReadZeroFilled(S, sync, 2) > 0) FUnwalked = sync[0] != 0xFF || (sync[1] & 0xFE) != 0xF8;
+    return streamInfoLast ? FLACLIBRARY_ERROR_NO_TAG_FOUND : FLACLIBRARY_SUCCESS;
 }
 
 void TFlacTag::ReadStreamFacts()
@@ -703,8 +704,9 @@ int TFlacTag::Save(const String& AFileName, rtl::TStream* Target, bool Buffered)
             FExists = false;
             return read;
         }
-        if (read == FLACLIBRARY_ERROR_CORRUPT) result = read;
-        if (read == FLACLIBRARY_SUCCESS || read == FLACLIBRARY_ERROR_NO_TAG_FOUND) {
+        // Blocks the walk did not reach are damage too: a rewrite would leave them before the audio.
+        if (read == FLACLIBRARY_ERROR_CORRUPT || FUnwalked) result = FLACLIBRARY_ERROR_CORRUPT;
+        else if (read == FLACLIBRARY_SUCCESS || read == FLACLIBRARY_ERROR_NO_TAG_FOUND) {
             const rtl::TBytes comments = BuildVorbisCommentBlock();
             if (StreamType == fstNativeFlac) {
                 result = WriteNativeFlac(AFileName, Target, comments, file);

@@ -163,6 +163,9 @@ public:
     // Where the blocks after STREAMINFO start (after a leading ID3v2 tag); in Ogg FLAC, the first page's end.
     int64_t FStreamInfoEnd = 0;
     bool FExists = false;
+    // The frames do not start where the blocks end: a block length short of its body, so that the walk
+    // ended inside the metadata. A rewrite of what was read would leave the rest as junk before the audio.
+    bool FUnwalked = false;
 
     String FileName;
     std::vector<std::unique_ptr<TVorbisComment>> Tags;

@@ -254,6 +254,8 @@ void TID3v2Tag::Clear()
     SampleCount = 0;
     BitRate = 0;
     FError = false;
+    FUnwalked = false;
+    FRoomEnd = -1;
     FInflateBudget = InflateLimit;
 }
 
@@ -451,6 +453,7 @@ int TID3v2Tag::LoadFromStreamInner(rtl::TStream& s)
     const int64_t start = s.Position();
     if (!IsID3v2Header(s)) {
         uint32_t found = 0;
+        bool inChunk = true;
         s.SetPosition(start);
         // Audio facts that cannot be worked out (a zero divisor) stay 0; the tag is read all the same.
         auto facts = [&](auto Read) {
@@ -478,6 +481,7 @@ int TID3v2Tag::LoadFromStreamInner(rtl::TStream& s)
             facts([&] { ReadAIFFInfo(s, AIFFInfo, FPlayTime, BitRate); });
             found = FindAIFFID3v2Chunk(s);
         } else if (IsDSFStream(At(s, start))) {
+            inChunk = false;
             FSourceFileType = sftDSF;
             facts([&] { LoadDSFInfo(s); });
             found = FindDSFID3v2Tag(s);
@@ -486,11 +490,14 @@ int TID3v2Tag::LoadFromStreamInner(rtl::TStream& s)
             facts([&] { DFFInfo->LoadFromStream(s); });
             found = FindDFFID3v2Chunk(s);
         } else {
+            inChunk = false;
             if (BeginningSearchLength == 0) return ID3V2LIBRARY_ERROR_NO_TAG_FOUND;
             s.SetPosition(start);
             found = SearchID3v2Header(s, BeginningSearchLength) ? 1 : 0;
         }
         if (found == 0) return ID3V2LIBRARY_ERROR_NO_TAG_FOUND;
+        // A chunk bounds its tag; a DSF tag (found by its own size) and one searched for end with the file.
+        if (inChunk) FRoomEnd = s.Position() + int64_t(found);
         if (!IsID3v2Header(s)) return ID3V2LIBRARY_ERROR_NO_TAG_FOUND;
     }
     s.Seek(-3, rtl::soCurrent);
@@ -513,21 +520,40 @@ int TID3v2Tag::LoadTagFromStream(rtl::TStream& Stream)
     DecodeTagSize();
     FPosition = Stream.Position() - 10;
     Frames.reserve(16);   // a usual tag's frames without growing the list frame by frame
+    // A size byte of 0x80 or more is no synchsafe number: masked, the size ends the tag elsewhere than
+    // its writer did (in the audio, or short of the frames).
+    if (std::any_of(h + 6, h + 10, [](uint8_t b) { return b >= 0x80; })) FUnwalked = true;
 
+    // The frames end at the tag's end, or at the end of the chunk that holds the tag where the tag claims
+    // more; where the file ends first, the tag was cut short.
+    const int64_t tagEnd = FPosition + int64_t(Size);
+    const int64_t room = FRoomEnd >= 0 ? std::min(FRoomEnd, Stream.Size()) : Stream.Size();
+    const int64_t end = std::min(tagEnd, room);
+    const bool cutShort = end < tagEnd && end == Stream.Size();
     if (Unsynchronised && MajorVersion < 4) {
         // Versions 2.2 and 2.3 unsynchronise the whole tag, frame headers included, and count frame
         // sizes before it: the body is cleaned first and the frames are read from the clean copy.
-        const int64_t bodySize = std::min<int64_t>(int64_t(Size) - 10, BytesLeft(Stream));
         rtl::TMemoryStream body;
-        CopyRemovingUnsynchronisation(Stream, body, bodySize);
+        CopyRemovingUnsynchronisation(Stream, body, std::max<int64_t>(end - Stream.Position(), 0));
         body.SetPosition(0);
         Unsynchronised = false;
         FWasUnsynchronised = true;
         if (ExtendedHeader) ReadExtendedHeader(body);
-        while (ReadFrame(body) && body.Position() < body.Size()) {}
+        WalkFrames(body, body.Size(), cutShort);
     } else {
         if (ExtendedHeader) ReadExtendedHeader(Stream);
-        while (ReadFrame(Stream) && Stream.Position() < FPosition + int64_t(Size)) {}
+        WalkFrames(Stream, end, cutShort);
+    }
+    // Frames that go on behind the tag's end (a size of 0 in front of a whole tag, a size short of its
+    // frames): the tag's own size does not hold them. Looked for only within the room the tag stands in.
+    if (tagEnd + 10 <= room) {
+        Stream.SetPosition(tagEnd);
+        uint8_t next[10];
+        ReadZeroFilled(Stream, next, 10);
+        const TFrameID id{next[0], next[1], next[2], MajorVersion == 2 ? uint8_t(0) : next[3]};
+        const uint32_t size = MajorVersion == 2 ? BE24(next + 3) : std::min(DecodeSynchsafe(next + 4), BE32(next + 4));
+        if ((MajorVersion == 2 ? ValidFrameIDv22(id) : ValidFrameID(id)) && size > 0 && size <= uint64_t(room - tagEnd - 10))
+            FUnwalked = true;
     }
     Loaded = true;
     return ID3V2LIBRARY_SUCCESS;
@@ -577,6 +603,34 @@ bool TID3v2Tag::ReadExtendedHeader(rtl::TStream& Stream)
 bool TID3v2Tag::RemoveExtendedHeaderUnsynchronisation()
 {
     return RemoveUnsynchronisationInPlace(ExtendedHeader3->Data);
+}
+
+void TID3v2Tag::WalkFrames(rtl::TStream& Stream, int64_t End, bool CutShort)
+{
+    FFramesEnd = End;
+    FFramesCutShort = CutShort;
+    int64_t stop = Stream.Position();
+    while (stop < End && ReadFrame(Stream)) stop = Stream.Position();
+    // The walk ends at the tag's end, in its padding (zeros up to the end), or where the data ends inside
+    // a frame. A stop anywhere else (a frame size beyond the tag, a frame of size 0 whose data then reads
+    // as the next header) leaves frames behind it that a rewrite would drop.
+    if (FError) {
+        FUnwalked = true;
+        return;
+    }
+    if (stop >= End) return;
+    Stream.SetPosition(stop);
+    uint8_t b[4096];
+    ReadZeroFilled(Stream, b, 4);
+    if (!ValidFrameIDv22({b[0], b[1], b[2], b[3]})) {
+        Stream.SetPosition(stop);
+        for (int64_t left = End - stop; left > 0 && !FUnwalked;) {
+            const int n = int(std::min<int64_t>(left, sizeof b));
+            ReadZeroFilled(Stream, b, n);
+            FUnwalked = std::any_of(b, b + n, [](uint8_t x) { return x != 0; });
+            left -= n;
+        }
+    }
 }
 
 bool TID3v2Tag::ReadFrame(rtl::TStream& Stream)
@@ -663,6 +717,17 @@ uint32_t TID3v2Tag::ReadFrameSize4(rtl::TStream& Stream, const uint8_t* SizeByte
     return plain;
 }
 
+// A frame whose size runs past the tag's end ends there, as other readers cut it: the bytes behind the
+// tag are the audio's. One cut by the end of the data is a fragment (false).
+bool TID3v2Tag::FitFrameToTag(rtl::TStream& Stream, TID3v2Frame& Frame) const
+{
+    const int64_t left = std::max<int64_t>(FFramesEnd - Stream.Position(), 0);
+    if (Frame.Size <= left) return true;
+    if (FFramesCutShort) return false;
+    Frame.Size = uint32_t(left);
+    return true;
+}
+
 bool TID3v2Tag::ReadFrameBody(rtl::TStream& Stream, int FrameIndex)
 {
     TID3v2Frame& f = *Frames[FrameIndex];
@@ -673,7 +738,7 @@ bool TID3v2Tag::ReadFrameBody(rtl::TStream& Stream, int FrameIndex)
             f.Size = BE24(b);
             if (f.Size > Size) {
                 FError = true;
-            } else if (f.Size > BytesLeft(Stream)) {
+            } else if (!FitFrameToTag(Stream, f)) {
                 return false;
             } else if (f.Size > 0) {
                 f.Unsynchronised = Unsynchronised;
@@ -691,7 +756,7 @@ bool TID3v2Tag::ReadFrameBody(rtl::TStream& Stream, int FrameIndex)
             FError = true;
             return true;
         }
-        if (f.Size > BytesLeft(Stream)) return false;
+        if (!FitFrameToTag(Stream, f)) return false;
         if (f.Size == 0) return true;
         f.Unsynchronised = Unsynchronised;
         uint32_t additions;

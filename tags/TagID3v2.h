@@ -236,6 +236,10 @@ public:
     int64_t Position() const { return FPosition; }
     int64_t FileSize() const { return FFileSize; }
     bool Error() const { return FError; }
+    // The load could not walk the tag to its end, or walked past it: a frame size beyond the tag, a walk
+    // stopped with frames left behind the stop, frames that go on behind the tag's end, a size that is no
+    // synchsafe number. A rewrite of what was read would drop bytes of the tag or take in bytes of the audio.
+    bool Unwalked() const { return FUnwalked; }
     bool WasUnsynchronised() const { return FWasUnsynchronised; }
 
     uint32_t CodedSize = 0;   // the header's four size bytes as they stand in the file
@@ -277,7 +281,11 @@ private:
     bool ReadExtendedHeader(rtl::TStream& Stream);
     bool RemoveExtendedHeaderUnsynchronisation();
     bool ReadFrame(rtl::TStream& Stream);
+    // Reads the frames from the stream's position up to End (the tag's end there, or the data's when
+    // CutShort: the file ends inside the tag) and marks a walk that did not end where the tag does.
+    void WalkFrames(rtl::TStream& Stream, int64_t End, bool CutShort);
     bool ReadFrameBody(rtl::TStream& Stream, int FrameIndex);   // false: the data ended inside the frame
+    bool FitFrameToTag(rtl::TStream& Stream, TID3v2Frame& Frame) const;
     uint32_t ReadFrameSize4(rtl::TStream& Stream, const uint8_t* SizeBytes);
     bool ConvertV22FrameID(int FrameIndex);
     bool ConvertPICToAPIC(int FrameIndex);
@@ -304,6 +312,10 @@ private:
     int64_t FTrailingSize = -1;   // the ID3v1 and Lyrics3 bytes behind the audio, -1 until looked at
     bool FError = false;
     bool FWasUnsynchronised = false;
+    bool FUnwalked = false;
+    int64_t FFramesEnd = 0;        // where the walk's frames end at the latest (the tag's end)
+    bool FFramesCutShort = false;  // the data ends before the tag does
+    int64_t FRoomEnd = -1;         // the end of the chunk the tag stands in, -1: the file's end
 };
 
 // Unit-wide defaults read by TID3v2Tag's constructor, and the text reader's switch.

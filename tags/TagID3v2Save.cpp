@@ -159,6 +159,9 @@ int PlanTagSave(rtl::TStream& s, uint32_t TagSize, uint32_t PaddingToWrite, TTag
     Plain = false;
     auto chunked = [&](TChunkForm Form, uint32_t (*Find)(rtl::TStream&)) {
         const uint32_t chunk = Find(s);
+        // An empty tag chunk (some writers leave one) takes the tag: a second chunk would stand behind it,
+        // and readers take the first.
+        if (chunk == 0 && HoldsTagChunk(Form, s)) return PlanResizeChunk(Form, s, TagSize, 0, PaddingToWrite, Edit);
         if (chunk == 0) return PlanAppendChunk(Form, s, TagSize, PaddingToWrite, Edit);
         const int64_t data = s.Position();
         const int64_t old = std::min<int64_t>(ReadExistingTagSize(s), chunk);

@@ -281,6 +281,14 @@ int64_t TTags::Size() const
     return size;
 }
 
+TTagTypes TTags::UnwalkedTags() const
+{
+    TTagTypes types = 0;
+    if (ID3v2Tag->Unwalked()) types |= TagTypeBit(ttID3v2);
+    if (FlacTag->FUnwalked) types |= TagTypeBit(ttFlac);
+    return types;
+}
+
 // ---- loading ---------------------------------------------------------------------------------------
 
 int TTags::LoadFromFile(const String& AFileName)

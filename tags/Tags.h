@@ -215,6 +215,10 @@ public:
 
     int LoadFromFile(const String& FileName);
     void LoadTags();
+    // A save into the loaded file that would rewrite a tag of these formats is refused (trcCorrupt), the
+    // file left as it is: the load could not walk the tag to its end, or walked past it (a size that
+    // lies), so what it read is not the whole tag. Each format's object says so of its own last load.
+    TTagTypes UnwalkedTags() const;
     int SaveToFile(const String& FileName, TTagType TagType);
 
     // Converters from the format objects into entries.

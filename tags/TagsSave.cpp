@@ -156,6 +156,10 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
     rtl::TDateTime date = 0;
     const bool haveDate = PreserveFileDate && rtl::FileAge(AFileName, date);
     const bool loadedFile = AFileName == FileName || SameFile(AFileName, FileName);
+    // A tag the load could not walk whole is not written back as if it had been: the save is refused
+    // before any format is written.
+    const TTagTypes unwalked = loadedFile ? UnwalkedTags() : 0;
+    if (unwalked != 0 && (TagType == ttAutomatic || (unwalked & TagTypeBit(TagType)))) return trcCorrupt;
 
     // An encoder's notes tell of the stream they came with: another file gets none of them, neither as an
     // ID3v2 frame nor as the comment of a format without descriptions. The front keeps them.
@@ -225,17 +229,23 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
                     if (!now.contains(it.key())) changed.insert(it.key());
                 coversChanged = CoverFingerprints() != LoadedCovers;
             }
+            bool wrote = false;
             for (const auto& [type, isLoaded] : loaded) {
                 if (!isLoaded) continue;
                 called = true;
+                int r;
                 if (formats > 1) {
                     const std::unique_ptr<TTags> own = OwnEntries(type, changed, coversChanged);
-                    result = writeFrom(*own, type);
+                    r = writeFrom(*own, type);
                 } else {
-                    result = writer(type);
+                    r = writer(type);
                 }
+                // A format left with nothing to write (an ID3v2 header of padding only) leaves the file as
+                // it was: the save answers what the others did.
+                if (!(wrote && (r == trcEmptyTag || r == trcEmptyFrames))) result = r;
+                wrote = wrote || r == trcSuccess;
                 // An ID3v1 block alone is too little: the file also gets the tag its content calls for.
-                if (result == trcSuccess && type != ttID3v1) written = true;
+                if (r == trcSuccess && type != ttID3v1) written = true;
             }
         }
         // 2: what the content is; a stream or multiplex that carries no tag gets nothing.

@@ -169,6 +169,7 @@ def tags(work):
         f[4:8] = struct.pack(">I", len(f) - 8)
         write("id3chunk_" + name, bytes(f))
     id3_cut_by_the_end(mp3, jpeg)
+    id3_sizes_that_lie(mp3, jpeg)
 
 
 # ---- ID3v2 tags cut by the end of the file, and ID3v2.4 frames of plain sizes ----
@@ -188,6 +189,36 @@ def id3_cut_by_the_end(mp3, jpeg):
     comment = v24_frame(b"COMM", b"\x03eng\x00" + b"c" * 290)
     comment = comment[:4] + struct.pack(">I", 295) + comment[8:]
     write("v24_plain_sizes.mp3", v24_tag([v24_frame(b"TIT2", b"\x03Kept"), comment, v24_frame(b"TALB", b"\x03Album")]) + mp3)
+
+
+# ---- ID3v2 tags whose sizes lie: a frame past the tag's end, a frame size damaged, a tag size that is no
+# synchsafe number or 0 in front of the frames, an empty tag chunk
+def id3_sizes_that_lie(mp3, jpeg):
+    three = [v23_frame(b"TIT2", b"\x00Title"), v23_frame(b"TPE1", b"\x00Artist"), v23_frame(b"TALB", b"\x00Album")]
+    # a title declaring 24 bytes in a tag that holds 20, and a picture running 600 bytes into the audio
+    write("frame_past_end.mp3", b"ID3\x03\x00\x00\x00\x00\x00\x1e" + b"TIT2\x00\x00\x00\x18\x00\x00\x00title" + bytes(14) + mp3)
+    picture = v23_frame(b"APIC", b"\x00image/jpeg\x00\x03\x00" + jpeg)
+    picture = picture[:4] + struct.pack(">I", len(picture) - 10 + 600) + picture[8:]
+    write("picture_past_end.mp3", v23_tag([three[0], picture]) + mp3)
+    # the title's size byte flipped (past the tag), and a track of size 0 in front of the other frames
+    flipped = three[0][:7] + b"\xf9" + three[0][8:]
+    write("flipped_frame_size.mp3", v23_tag([flipped] + three[1:]) + mp3)
+    write("zero_size_frame.mp3", v23_tag([three[0], b"TRCK\x00\x00\x00\x00\x00\x00\x002/10"] + three[1:]) + mp3)
+    # a tag size with a byte of 0x80 (masked, it claims 300 bytes of the audio), and a size of 0
+    tag = v23_tag(three + [bytes(64)])
+    size = syncsafe(len(tag) - 10 + 300)
+    write("size_byte_80.mp3", tag[:6] + size[:3] + bytes([size[3] | 0x80]) + tag[10:] + mp3)
+    write("size_zero.mp3", tag[:6] + bytes(4) + tag[10:] + mp3)
+    # the same damage inside a WAV chunk, and an empty ID3 chunk as some writers leave one
+    damaged = v23_tag([three[0], b"TRCK\x00\x00\x00\x00\x00\x00\x002/10"] + three[1:])
+    for name, chunk in (("zero_size_frame.wav", b"id3 " + struct.pack("<I", len(damaged)) + damaged),
+                        ("empty_id3_chunk.wav", b"id3 \x00\x00\x00\x00")):
+        f = bytearray(read("short.wav") + chunk)
+        f[4:8] = struct.pack("<I", len(f) - 8)
+        write(name, bytes(f))
+    f = bytearray(read("short.aiff") + b"ID3 \x00\x00\x00\x00")
+    f[4:8] = struct.pack(">I", len(f) - 8)
+    write("empty_id3_chunk.aiff", bytes(f))
 
 
 def bmp(width, height, bits, compression, pixels, palette=b"", masks=b"", header=40):

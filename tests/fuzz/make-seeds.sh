@@ -120,6 +120,16 @@ cp plain.flac tagged.flac && metaflac --set-tag=ARTIST=Seed --set-tag="TITLE=Tï
     --import-picture-from="3|image/png|front|16x16x24|cover.png" --add-padding=100 tagged.flac && seed tagged.flac FlacFuzz
 cp plain.flac nopad.flac && metaflac --remove-all --dont-use-padding nopad.flac && seed nopad.flac FlacFuzz
 { printf 'ID3\003\000\000\000\000\000\012'; head -c 10 /dev/zero; cat tagged.flac; } >id3.flac && seed id3.flac FlacFuzz
+# an ID3v2.4 header of padding only in front; a comment block of length 0 as the last block, its comments behind
+{ printf 'ID3\004\000\000\000\000\010\000'; head -c 1024 /dev/zero; cat tagged.flac; } >id3pad.flac && seed id3pad.flac FlacFuzz
+$py -c 'import sys
+b, at, blocks = open(sys.argv[1], "rb").read(), 4, {}
+while True:
+    n = int.from_bytes(b[at + 1:at + 4], "big"); blocks.setdefault(b[at] & 0x7F, b[at + 4:at + 4 + n]); at += 4 + n
+    if b[at - 4 - n] & 0x80: break
+info = blocks[0]
+open(sys.argv[2], "wb").write(b"fLaC\0" + len(info).to_bytes(3, "big") + info + b"\x84\0\0\0" + blocks[4] + b[at:])' \
+    tagged.flac vczero.flac && seed vczero.flac FlacFuzz
 # Ogg FLAC: the block packets in Ogg pages, one comment packet spanning two pages
 flac --ogg -s -f -T ARTIST=Seed --picture="3|image/png|front|16x16x24|cover.png" -o ogg.oga tone.wav 2>/dev/null \
     && seed ogg.oga FlacFuzz

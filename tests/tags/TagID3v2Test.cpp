@@ -729,6 +729,67 @@ TEST(ID3v2Containers, WavChunkNamesAndOddChunks)
     EXPECT_EQ(Load(tag, Cat({S("FORM"), BE32(4 + uint32_t(SmallTag.size())), S("8SVX"), SmallTag})), 1);
 }
 
+// A walk that does not end where the tag ends marks the tag: a rewrite of what was read would drop the
+// frames behind the stop, or take in what stands behind the tag. A frame whose size runs past the tag's
+// end ends there (as other readers cut it), which reads the tag whole; one cut by the end of the file is
+// a fragment, dropped.
+TEST(ID3v2Load, AWalkThatDoesNotEndWhereTheTagEndsMarksTheTag)
+{
+    const Bytes audio = Cat({B({0xFF, 0xFB, 0x90, 0x64}), Bytes(60, 0x55)});
+    const Bytes three = Cat({Frame3("TIT2", TextA), Frame3("TPE1", B({0, 'B'})), Frame3("TALB", B({0, 'C'}))});
+    const Bytes tag3 = Tag(3, 0, three, 20);
+    auto withSize = [](Bytes Tag, const Bytes& Size) {
+        std::copy(Size.begin(), Size.end(), Tag.begin() + 6);
+        return Tag;
+    };
+    auto frameSize = [](Bytes Frame, const Bytes& Size, size_t At = 4) {
+        std::copy(Size.begin(), Size.end(), Frame.begin() + ptrdiff_t(At));
+        return Frame;
+    };
+    const Bytes zeroTrack = Cat({S("TRCK"), BE32(0), B({0, 0}), B({0, '2', '/', '9'})});
+    const Bytes picture = Cat({B({0}), S("image/jpeg"), B({0, 3, 0}), B({0xFF, 0xD8}), Bytes(40, 0x11), B({0xFF, 0xD9})});
+    struct TCase {
+        const char* Name;
+        Bytes File;
+        bool Unwalked;
+        std::vector<size_t> Sizes;   // of the frames read
+    };
+    const TCase cases[] = {
+        {"a whole tag with padding", Cat({tag3, audio}), false, {2, 2, 2}},
+        {"a title declaring 24 bytes in a tag of 20",
+         Cat({S("ID3"), B({3, 0, 0, 0, 0, 0, 0x1E}), S("TIT2"), BE32(24), B({0, 0, 0}), S("title"), Bytes(14, 0), audio}), false, {20}},
+        {"a picture 40 bytes past the tag's end",
+         Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), frameSize(Frame3("APIC", picture), BE32(uint32_t(picture.size() + 40)))})), audio}),
+         false, {2, picture.size()}},
+        {"a version 2.4 frame past the tag's end", Cat({Tag(4, 0, frameSize(Frame4("TIT2", TextA), Synchsafe(15))), audio}), false, {2}},
+        {"a version 2.2 frame past the tag's end", Cat({Tag(2, 0, frameSize(Frame2("TT2", TextA), B({0, 0, 15}), 3)), audio}), false, {2}},
+        {"a frame past the end of an unsynchronised tag", Cat({Tag(3, 0x80, frameSize(Frame3("TIT2", TextA), BE32(15))), audio}), false, {2}},
+        {"a frame size byte flipped past the tag", Cat({Tag(3, 0, Cat({frameSize(Frame3("TIT2", TextA), BE32(0xF9)), Frame3("TPE1", TextA)})), audio}),
+         true, {0}},
+        {"a track of size 0 in front of frames", Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), zeroTrack, Frame3("TPE1", TextA)}), 20), audio}),
+         true, {2, 0}},
+        {"bytes behind the padding", Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), Bytes(6, 0), B({'x'})})), audio}), true, {2}},
+        {"a tag size byte of 0x80", Cat({withSize(tag3, Cat({Bytes(3, 0), B({0x80 | int(tag3.size() - 10)})})), audio}), true, {2, 2, 2}},
+        {"a tag size of 0 in front of the frames", Cat({withSize(tag3, Bytes(4, 0)), audio}), true, {}},
+        {"a tag size short of its frames", Cat({withSize(tag3, Synchsafe(12)), audio}), true, {2}},
+        {"a tag cut by the end of the file", Bytes(tag3.begin(), tag3.begin() + 10 + 12 + 12 + 11), false, {2, 2}},
+        {"a tag chunk before the next chunk",
+         Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("id3 ", Tag(3, 0, three)), ChunkLE("LIST", Frame3("TCON", TextA))})), false, {2, 2, 2}},
+        {"frames behind the tag in its chunk",
+         Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("id3 ", Cat({Tag(3, 0, Frame3("TIT2", TextA)), Frame3("TPE1", TextA)}))})), true, {2}},
+    };
+    for (const TCase& c : cases) {
+        tags::TID3v2Tag tag;
+        ASSERT_EQ(Load(tag, c.File), 0) << c.Name;
+        EXPECT_EQ(tag.Unwalked(), c.Unwalked) << c.Name;
+        std::vector<size_t> sizes;
+        for (int i = 0; i < tag.FrameCount(); ++i) sizes.push_back(Data(tag, i).size());
+        EXPECT_EQ(sizes, c.Sizes) << c.Name;
+        tag.Clear();
+        EXPECT_FALSE(tag.Unwalked()) << c.Name;
+    }
+}
+
 TEST(ID3v2Containers, Rf64SkipsDataByTheSizeInDs64)
 {
     const int64_t dataSize = 5LL * 1024 * 1024 * 1024;

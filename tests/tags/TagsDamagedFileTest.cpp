@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,53 @@ edit("past.flac", flac_last(lambda b, at: b.__setitem__(slice(at + 1, at + 4), b
 # WMA: the header object claims more bytes than the file holds
 ff("-c:a", "wmav2", "-metadata", "title=T", p("header.wma"))
 edit("header.wma", lambda b: b.__setitem__(slice(16, 24), struct.pack("<Q", len(b) + 1000)))
+# ---- ID3v2 tags and FLAC blocks whose sizes lie ----
+ff("-c:a", "libmp3lame", "-id3v2_version", "0", p("plain.mp3"))
+mp3 = open(p("plain.mp3"), "rb").read()
+def f3(fid, data, size=None): return fid + struct.pack(">IH", len(data) if size is None else size, 0) + data
+def ss(n): return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+def t3(body, pad=0): return b"ID3\x03\x00\x00" + ss(len(body) + pad) + body + bytes(pad)
+def put(name, data): open(p(name), "wb").write(data)
+three = f3(b"TIT2", b"\x00Title") + f3(b"TPE1", b"\x00Artist") + f3(b"TALB", b"\x00Album")
+rest = f3(b"TIPL", b"\x00mix\x00Mixer") + f3(b"TSSE", b"\x00Lavf") + f3(b"TXXX", b"\x00note\x00kept")
+v1 = b"TAG" + b"piman".ljust(30, b"\0") + bytes(94) + b"\xff"
+# a title declaring 24 bytes in a tag that holds 20 (the audio's first bytes behind it)
+put("past-end.mp3", b"ID3\x03\x00\x00\x00\x00\x00\x1e" + b"TIT2\x00\x00\x00\x18\x00\x00\x00title" + bytes(14) + mp3)
+# the title's size byte 06 made F9; a track of size 0 in front of other frames; a title of size 0 with an ID3v1 tag
+put("flipped.mp3", t3(f3(b"TIT2", b"\x00Title", 0xF9) + three[16:]) + mp3)
+put("zero-track.mp3", t3(three + f3(b"TRCK", b"\x0002/10", 0) + b"\x0002/10" + rest, 100) + mp3)
+put("zero-title.mp3", t3(f3(b"TIT2", b"\x00piman/jzig", 0) + b"\x00piman/jzig" + three[16:], 100) + mp3 + v1)
+# a tag size with a byte of 0x80 (masked, it claims 300 bytes of the audio: the Info frame), and a size of 0
+tag = t3(three + rest, 64)
+size = ss(len(tag) - 10 + 300)
+put("size-80.mp3", tag[:6] + size[:3] + bytes([size[3] | 0x80]) + tag[10:] + mp3)
+put("size-zero.mp3", tag[:6] + bytes(4) + tag[10:] + mp3)
+# the damage in WAV and AIFF tag chunks, and empty tag chunks as some writers leave them
+def chunked(name, kind, big, body):
+    ff(p(name))
+    b = bytearray(open(p(name), "rb").read())
+    b += kind + struct.pack(">I" if big else "<I", len(body)) + body + bytes(len(body) & 1)
+    b[4:8] = struct.pack(">I" if big else "<I", len(b) - 8)
+    put(name, bytes(b))
+zero_track = t3(three + f3(b"TRCK", b"\x0002/10", 0) + b"\x0002/10" + rest, 100)
+chunked("zero-track.wav", b"id3 ", False, zero_track)
+chunked("zero-track.aiff", b"ID3 ", True, zero_track)
+chunked("empty-id3.wav", b"id3 ", False, b"")
+chunked("empty-id3.aiff", b"ID3 ", True, b"")
+# FLAC behind an ID3v2.4 header of 1,024 bytes of padding only; FLAC whose last block, the comments, says 0 bytes
+ff("-c:a", "flac", "-metadata", "title=T", "-metadata", "artist=A", "-metadata", "album=B", p("id3-padding.flac"))
+put("id3-padding.flac", b"ID3\x04\x00\x00\x00\x00\x08\x00" + bytes(1024) + open(p("id3-padding.flac"), "rb").read())
+ff("-c:a", "flac", "-metadata", "title=T", "-metadata", "artist=A", "-metadata", "album=B", "-metadata", "genre=G",
+   "-metadata", "date=2001", p("comments-zero.flac"))
+b = open(p("comments-zero.flac"), "rb").read()
+at, head = 4, b"fLaC"
+while True:
+    n = int.from_bytes(b[at + 1:at + 4], "big")
+    if b[at] & 0x7F == 4: comments = b[at + 4:at + 4 + n]
+    elif b[at] & 0x7F != 1: head += bytes([b[at] & 0x7F]) + b[at + 1:at + 4 + n]
+    at += 4 + n
+    if b[at - 4 - n] & 0x80: break
+put("comments-zero.flac", head + b"\x84\x00\x00\x00" + comments + b[at:])
 # DSF (which ffmpeg reads but does not write): 2 channels, one block each; the file size in its header 3
 # bytes short, so that a tag put at that end would go into the sound data
 fmt = b"fmt " + struct.pack("<QIIIIIIQII", 52, 1, 0, 2, 2, 2822400, 1, 4096 * 8, 4096, 0)
@@ -207,6 +255,17 @@ warnings = lambda: subprocess.run(["ffprobe", "-v", "warning", sys.argv[1]], cap
 
 // Refused: any code but success, and the file as it was.
 constexpr int Refused = -1;
+// The check of a save that must keep every value the peers read before it: each of mutagen's lines and
+// each of ffprobe's tags is read after it as well.
+const char* const Kept = "kept";
+const char* const PeerValues = R"(
+import json, subprocess, sys, mutagen
+f = mutagen.File(sys.argv[1])
+for line in (f.tags.pprint().splitlines() if f is not None and f.tags is not None else []): print("mutagen:", line)
+out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format_tags", "-of", "json", sys.argv[1]],
+                     capture_output=True, text=True, errors="replace", check=True).stdout
+for k, v in sorted(json.loads(out).get("format", {}).get("tags", {}).items()): print("ffprobe:", k, "=", v)
+)";
 
 struct TDamagedFile {
     const char* File;
@@ -263,6 +322,25 @@ const TDamagedFile DamagedFiles[] = {
     {"reserved.flac", "FLAC block of a reserved type before the audio", 1, tags::trcCorrupt, ""},
     {"past.flac", "FLAC padding claims more bytes than the file holds", 0, tags::trcCorrupt, ""},
     {"header.wma", "WMA header object claims more bytes than the file holds", 1, tags::trcCorrupt, ""},
+    // ID3v2 sizes that lie: a frame past the tag's end ends there, as the peers read it; a walk that stops
+    // with frames behind the stop, or a tag whose frames go on behind its end, is not rewritten.
+    {"past-end.mp3", "a title declaring 24 bytes in a tag that holds 20", 0, tags::trcSuccess, Kept},
+    {"past-end.mp3", "a title declaring 24 bytes in a tag that holds 20", 5, tags::trcSuccess, "f['TIT2'] == ['LLLLL']"},
+    {"flipped.mp3", "the title's size byte 06 made F9", 0, tags::trcCorrupt, ""},
+    {"zero-track.mp3", "a track of size 0 in front of four frames", 0, tags::trcCorrupt, ""},
+    {"zero-title.mp3", "a title of size 0 first, an ID3v1 tag behind", 0, tags::trcCorrupt, ""},
+    {"size-80.mp3", "a tag size byte of 0x80, claiming the Info frame", 0, tags::trcCorrupt, ""},
+    {"size-80.mp3", "a tag size byte of 0x80, claiming the Info frame", 5, tags::trcCorrupt, ""},
+    {"size-zero.mp3", "a tag size of 0 in front of its frames", 0, tags::trcCorrupt, ""},
+    {"zero-track.wav", "a track of size 0 in a WAV id3 chunk", 0, tags::trcCorrupt, ""},
+    {"zero-track.aiff", "a track of size 0 in an AIFF ID3 chunk", 0, tags::trcCorrupt, ""},
+    // an empty tag chunk takes the tag: never a second chunk behind it
+    {"empty-id3.wav", "an empty id3 chunk", 5, tags::trcSuccess, "f.tags['TIT2'] == ['LLLLL'] and open(sys.argv[1], 'rb').read().count(b'id3 ') == 1"},
+    {"empty-id3.aiff", "an empty ID3 chunk", 5, tags::trcSuccess, "f.tags['TIT2'] == ['LLLLL'] and open(sys.argv[1], 'rb').read().count(b'ID3 ') == 1"},
+    // FLAC: a header of padding only in front is no failure of the save that wrote the blocks; a comment
+    // block of length 0 with its comments behind it is not rewritten
+    {"id3-padding.flac", "an ID3v2.4 header of 1,024 bytes of padding in front", 0, tags::trcSuccess, Kept},
+    {"comments-zero.flac", "the comment block, last, says 0 bytes", 0, tags::trcCorrupt, ""},
 };
 
 class TagsDamagedFile : public ::testing::TestWithParam<TDamagedFile> {
@@ -307,6 +385,14 @@ TEST_P(TagsDamagedFile, IsRefusedAndUntouchedOrSavedAndDecodesTheSame)
     const Bytes before = FileBytes(file);
     const std::string audio = c.Audio ? DecodedAudioMd5(file).toStdString() : std::string();
 
+    const bool kept = std::string_view(c.Check) == Kept;
+    auto peerValues = [&file] {
+        const auto run = testing_support::RunProgram(Python, {u"-c"_s, QString::fromUtf8(PeerValues), file});
+        EXPECT_TRUE(run.Ok()) << run.Describe();
+        return QString::fromUtf8(run.Out).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList valuesBefore = kept ? peerValues() : QStringList();
+
     tags::TTags t;
     t.LoadFromFile(file);
     if (c.TitleLength > 0) t.SetTag(u"TITLE"_s, QString(c.TitleLength, u'L'));
@@ -320,7 +406,11 @@ TEST_P(TagsDamagedFile, IsRefusedAndUntouchedOrSavedAndDecodesTheSame)
     }
     if (c.Audio) EXPECT_EQ(DecodedAudioMd5(file).toStdString(), audio) << c.Damage << ": saved, but the audio decodes otherwise";
     else EXPECT_FALSE(FileBytes(file).empty()) << c.Damage << ": saved into an empty file";
-    if (*c.Check) {
+    if (kept) {
+        EXPECT_FALSE(valuesBefore.isEmpty());
+        const QStringList after = peerValues();
+        for (const QString& value : valuesBefore) EXPECT_TRUE(after.contains(value)) << c.Damage << ": lost " << value.toStdString() << "\n" << after.join(u'\n').toStdString();
+    } else if (*c.Check) {
         const QString prelude = c.Audio ? QString::fromUtf8(CheckPrelude) : u"import sys, mutagen\nf = None\n"_s;
         const auto read = testing_support::RunProgram(Python, {u"-c"_s, prelude + u"import mutagen.id3\n"
                                                                u"tags = f.tags if f else mutagen.id3.ID3(sys.argv[1])\n"

@@ -379,6 +379,73 @@ TEST(TagsSaveAutomatic, UnknownContentFallsBackToTheExtension)
     EXPECT_EQ(FileFrames(out), QStringList{u"TIT2=T"_s});
 }
 
+// A tag the load could not walk whole is not written back as if it had been: every save into the loaded
+// file that would rewrite it (the automatic one, the format's own, with a title or unchanged) answers 8 and
+// leaves each byte; a save of a format the damage is not in, and a save of what was read into another
+// file, go on. A frame past the tag's end is cut there, which reads the tag whole.
+TEST(TagsSaveUnwalked, ATagReadShortOfItsEndOrPastItIsNotRewritten)
+{
+    const Bytes audio = MpegAudio();
+    const Bytes title = TextFrame("TIT2", "Title"), artist = TextFrame("TPE1", "Artist");
+    auto sized = [](Bytes Frame, uint32_t Size) {
+        const Bytes b = BE32(Size);
+        std::copy(b.begin(), b.end(), Frame.begin() + 4);
+        return Frame;
+    };
+    const Bytes whole = Tag(3, 0, Cat({title, artist}), 30);
+    Bytes sizeZero = whole;
+    std::fill(sizeZero.begin() + 6, sizeZero.begin() + 10, uint8_t(0));
+    struct TCase {
+        const char* Name;
+        Bytes File;
+    } cases[] = {
+        {"a frame size past the tag", Cat({Tag(3, 0, Cat({sized(title, 0xF9), artist})), audio, V1Block("V1")})},
+        {"a frame of size 0 in front of others", Cat({Tag(3, 0, Cat({sized(TextFrame("TRCK", "2/10"), 0), artist})), audio})},
+        {"a tag size of 0 in front of its frames", Cat({sizeZero, audio})},
+        {"frames in a WAV chunk behind the tag's end", Cat({Wave(), ChunkLE("id3 ", Cat({Tag(3, 0, title), artist}))})},
+    };
+    testing_support::TempDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bytes file = c.File;
+        if (file[0] == 'R') {   // the RIFF form counts the tag chunk
+            const Bytes size = LE32(uint32_t(file.size() - 8));
+            std::copy(size.begin(), size.end(), file.begin() + 4);
+        }
+        const QString path = dir.Write(u"damaged.mp3"_s, Q(file));
+        tags::TTags tags;
+        ASSERT_EQ(tags.LoadFromFile(path), 0);
+        EXPECT_EQ(tags.UnwalkedTags(), tags::TagTypeBit(tags::ttID3v2));
+        EXPECT_EQ(tags.SaveToFile(path, tags::ttAutomatic), tags::trcCorrupt);
+        tags.SetTag(u"TITLE"_s, u"New"_s);
+        EXPECT_EQ(tags.SaveToFile(path, tags::ttAutomatic), tags::trcCorrupt);
+        EXPECT_EQ(tags.SaveToFile(path, tags::ttID3v2), tags::trcCorrupt);
+        EXPECT_TRUE(FileBytes(path) == file);
+        const QString other = dir.Write(u"other.mp3"_s, Q(audio));
+        EXPECT_EQ(tags.SaveToFile(other, tags::ttAutomatic), tags::trcSuccess);
+        EXPECT_EQ(FileFrames(other).value(0), u"TIT2=New"_s);
+        // the ID3v1 block alone is rewritten, in front of it nothing changes
+        EXPECT_EQ(tags.SaveToFile(path, tags::ttID3v1), tags::trcSuccess);
+        const Bytes v1 = FileBytes(path);
+        const size_t kept = file.size() - (HasID3v1(path) && v1.size() == file.size() ? 128 : 0);
+        EXPECT_TRUE(v1.size() >= kept && Bytes(v1.begin(), v1.begin() + ptrdiff_t(kept)) == Bytes(file.begin(), file.begin() + ptrdiff_t(kept)));
+    }
+
+    // The title declaring 24 bytes in a tag that holds 20: the frame ends with the tag, saved back as it
+    // was read, and the audio behind stays as it was.
+    const Bytes past = Cat({S("ID3"), B({3, 0, 0, 0, 0, 0, 0x1E}), S("TIT2"), BE32(24), B({0, 0, 0}), S("title"), Bytes(14, 0)});
+    const QString path = dir.Write(u"past.mp3"_s, Q(Cat({past, audio})));
+    tags::TTags tags;
+    ASSERT_EQ(tags.LoadFromFile(path), 0);
+    EXPECT_EQ(tags.UnwalkedTags(), 0);
+    EXPECT_EQ(tags.GetTag(u"TITLE"_s), u"title"_s);
+    ASSERT_EQ(tags.SaveToFile(path, tags::ttAutomatic), tags::trcSuccess);
+    const Bytes saved = FileBytes(path);
+    ASSERT_GE(saved.size(), audio.size());
+    EXPECT_TRUE(Bytes(saved.end() - ptrdiff_t(audio.size()), saved.end()) == audio);
+    EXPECT_EQ(FileFrames(path), QStringList{u"TIT2=title"_s});
+}
+
 TEST(TagsSaveOneFormat, ID3v1OnlyAndTypesWithoutWriter)
 {
     testing_support::TempDir dir;
