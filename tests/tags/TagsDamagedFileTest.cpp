@@ -256,7 +256,7 @@ warnings = lambda: subprocess.run(["ffprobe", "-v", "warning", sys.argv[1]], cap
 // Refused: any code but success, and the file as it was.
 constexpr int Refused = -1;
 // The check of a save that must keep every value the peers read before it: each of mutagen's lines and
-// each of ffprobe's tags is read after it as well.
+// each of ffprobe's tags is read after it as well (names compared as the peers compare them, without case).
 const char* const Kept = "kept";
 const char* const PeerValues = R"(
 import json, subprocess, sys, mutagen
@@ -409,7 +409,7 @@ TEST_P(TagsDamagedFile, IsRefusedAndUntouchedOrSavedAndDecodesTheSame)
     if (kept) {
         EXPECT_FALSE(valuesBefore.isEmpty());
         const QStringList after = peerValues();
-        for (const QString& value : valuesBefore) EXPECT_TRUE(after.contains(value)) << c.Damage << ": lost " << value.toStdString() << "\n" << after.join(u'\n').toStdString();
+        for (const QString& value : valuesBefore) EXPECT_TRUE(after.contains(value, Qt::CaseInsensitive)) << c.Damage << ": lost " << value.toStdString() << "\n" << after.join(u'\n').toStdString();
     } else if (*c.Check) {
         const QString prelude = c.Audio ? QString::fromUtf8(CheckPrelude) : u"import sys, mutagen\nf = None\n"_s;
         const auto read = testing_support::RunProgram(Python, {u"-c"_s, prelude + u"import mutagen.id3\n"
