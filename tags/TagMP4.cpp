@@ -1119,7 +1119,8 @@ int TMP4Tag::Load(rtl::TStream& S)
             FAtommoovSize = int64_t(h.Size);
             const int64_t moovEnd = End(h);
             TAtomHeader c;
-            while (S.Position() < std::min(size, moovEnd) && ReadAtomHeader(S, c, true)) {
+            // fewer bytes than a header at a box's end are no box (QuickTime ends a list with a zero word)
+            while (std::min(size, moovEnd) - S.Position() >= 8 && ReadAtomHeader(S, c, true)) {
                 if (!AtomNameMatchesText(c.Type, "udta")) {
                     SkipBody(S, c);
                     continue;
@@ -1129,7 +1130,7 @@ int TMP4Tag::Load(rtl::TStream& S)
                 // A box that claims more than the one holding it ends with that one, as ffmpeg reads it.
                 const int64_t udtaEnd = std::min(End(c), moovEnd);
                 TAtomHeader u;
-                while (S.Position() < std::min(size, udtaEnd) && ReadAtomHeader(S, u, true)) {
+                while (std::min(size, udtaEnd) - S.Position() >= 8 && ReadAtomHeader(S, u, true)) {
                     if (AtomNameMatchesText(u.Type, "meta")) {
                         FAtommetaPosition = u.Offset;
                         FAtommetaSize = int64_t(u.Size);
@@ -1145,7 +1146,7 @@ int TMP4Tag::Load(rtl::TStream& S)
                         }
                         TAtomHeader m;
                         bool ilst = false;
-                        while (S.Position() < std::min(size, metaEnd) && ReadAtomHeader(S, m, true)) {
+                        while (std::min(size, metaEnd) - S.Position() >= 8 && ReadAtomHeader(S, m, true)) {
                             if (AtomNameMatchesText(m.Type, "ilst")) {
                                 ilst = true;
                                 break;

@@ -513,6 +513,8 @@ TEST(MP4Read, StructureCasesAndDamage)
         // QuickTime's layout: the handler straight after meta's type, no version word
         {"meta without its version word", Cat({Ftyp, Atom("moov", Atom("udta", Atom("meta", Cat({hdlr, Atom("ilst", item)}))))}), 0, 1},
         {"meta without its version word, ilst first", Cat({Ftyp, Atom("moov", Atom("udta", Atom("meta", Atom("ilst", item))))}), 0, 1},
+        // QuickTime may end a list of boxes with a word of zeros: fewer bytes than a header are no box
+        {"udta ending in a zero word", Cat({Ftyp, Atom("moov", Cat({Atom("udta", Cat({Atom("meta", Cat({BE32(0), hdlr, Atom("ilst", item)})), BE32(0)})), Mvhd(1000, 5000)}))}), 0, 1},
     };
     testing_support::TempDir dir;
     for (const auto& c : cases) {

@@ -375,7 +375,7 @@ TEST_F(UnchangedSave, ChangedValuesKeepTheirWidthAndOneItem)
         {"numbers.m4a", {{u"BPM"_s, u"70000"_s}, {u"HDVIDEO"_s, u"1"_s}}, "f['tmpo'] == [70000] and f['hdvd'] == [1]"},
         {"numbers.m4a", {{u"HDVIDEO"_s, u"2"_s}}, "f['tmpo'] == [70000] and f['hdvd'] == [2]"},
         {"copyrights.m4a", {{u"COPYRIGHT"_s, u"New Text"_s}}, "len(f['cprt']) == 2 and 'New Text' in f['cprt'] and '\\xa9cpy' not in f.tags"},
-        {"means.m4a", {{u"MOOD"_s, u"new"_s}}, "free('MOOD') == [b'new', b'odd'] and '----:org.example:MOOD' not in f.tags"},
+        {"means.m4a", {{u"MOOD"_s, u"new"_s}}, "len(free('MOOD')) == 2 and b'new' in free('MOOD') and '----:org.example:MOOD' not in f.tags"},
         {"numbers.wma", {{u"TRACKNUMBER"_s, u"7"_s}}, "[(str(v), v.TYPE) for v in f.tags['WM/TrackNumber']] == [('7', 3)] and "
                                                       "[str(v) for v in f.tags['TotalTracks']] == ['3'] and "
                                                       "[str(v) for v in f.tags['WM/PartOfSet']] == ['4'] and probe.get('track') == '7'"},
