@@ -120,6 +120,7 @@ int64_t TagStart(const TTagPlace& Place, const TFooter& F)
 struct TItem {
     String Key;
     uint32_t Flags = 0;
+    size_t At = 0;          // its first byte
     size_t ValueAt = 0;
     uint32_t ValueSize = 0;
 };
@@ -149,6 +150,7 @@ int ReadItems(rtl::TStream& S, const TTagPlace& Place, const TFooter& F, rtl::TB
     for (uint32_t i = 0; i < F.ItemCount; ++i) {
         if (Bytes.size() - at < 8) return APEV2LIBRARY_ERROR_CORRUPT;
         TItem item;
+        item.At = at;
         item.ValueSize = GetLE32(&Bytes[at]);
         item.Flags = GetLE32(&Bytes[at + 4]);
         at += 8;
@@ -184,21 +186,36 @@ int PlanReplace(rtl::TStream& S, TTagPlace& Place, int64_t& Start, bool CheckFla
     return ReadItems(S, Place, f, bytes, items);
 }
 
-// Header, items and footer as they are written.
+// Whether the frame is still the item it was read as: its name, format and value bytes those read.
+bool AsLoaded(const TAPEv2Frame& Frame)
+{
+    if (Frame.LoadedItem.size() < 8 || Frame.Name != Frame.LoadedName || Frame.Format != Frame.LoadedFormat) return false;
+    const int64_t n = SizeOf(Frame.Stream);
+    return GetLE32(Frame.LoadedItem.data()) == uint64_t(n) && std::equal(Bytes(Frame.Stream), Bytes(Frame.Stream) + n, Frame.LoadedItem.end() - n);
+}
+
+// Header, items and footer as they are written. A tag read as version 1000 keeps that version, its
+// flags and its layout (a header only where it had one); any other is version 2000 with a header.
 rtl::TBytes BuildTag(const TAPEv2Tag& Tag)
 {
     rtl::TBytes out;
+    const bool version1 = Tag.Version == 1000;
+    const uint32_t footerFlags = version1 ? Tag.Flags & ~FlagIsHeader : FlagHasHeader;
     auto block = [&](uint32_t Flags) {
         uint8_t b[BlockSize] = {};
         std::memcpy(b, Preamble, 8);
-        PutLE32(b + 8, 2000);
+        PutLE32(b + 8, version1 ? 1000 : 2000);
         PutLE32(b + 12, uint32_t(Tag.CalculateTagSize()));
         PutLE32(b + 16, uint32_t(Tag.Frames.size()));
         PutLE32(b + 20, Flags);
         out.insert(out.end(), b, b + BlockSize);
     };
-    block(FlagHasHeader | FlagIsHeader);
+    if (footerFlags & FlagHasHeader) block(footerFlags | FlagIsHeader);
     for (const auto& frame : Tag.Frames) {
+        if (AsLoaded(*frame)) {
+            out.insert(out.end(), frame->LoadedItem.begin(), frame->LoadedItem.end());
+            continue;
+        }
         // "Track" is written as other programs write and look for it, whatever the case of the rest.
         const bool track = rtl::SameText(frame->Name, u"Track"_s);
         const String name = track ? u"Track"_s : Tag.UpperCaseFieldNamesToWrite ? UpperAscii(frame->Name) : frame->Name;
@@ -211,7 +228,7 @@ rtl::TBytes BuildTag(const TAPEv2Tag& Tag)
         out.push_back(0);
         out.insert(out.end(), Bytes(frame->Stream), Bytes(frame->Stream) + SizeOf(frame->Stream));
     }
-    block(FlagHasHeader);
+    block(footerFlags);
     return out;
 }
 
@@ -382,7 +399,8 @@ bool TAPEv2Tag::GetCoverArtFromFrame(int Index, rtl::TStream& PictureStream, TAP
 int64_t TAPEv2Tag::CalculateTotalFramesSize() const
 {
     int64_t total = 0;
-    for (const auto& frame : Frames) total += SizeOf(frame->Stream) + int64_t(EncodeText(frame->Name).size()) + 9;
+    for (const auto& frame : Frames)
+        total += AsLoaded(*frame) ? int64_t(frame->LoadedItem.size()) : SizeOf(frame->Stream) + int64_t(EncodeText(frame->Name).size()) + 9;
     return total;
 }
 
@@ -411,25 +429,20 @@ int TAPEv2Tag::LoadFromStream(rtl::TStream& TagStream)
         rtl::TBytes bytes;
         std::vector<TItem> items;
         if (const int r = ReadItems(TagStream, place, f, bytes, items)) return done(r);
+        // Every item is kept, a link to an outside file (type 2) and one of the reserved type too: as
+        // neither text nor binary, written back as read. A version 1000 text keeps its bytes (a code page
+        // of its own, as UTF-8 where its bytes are UTF-8, else as ANSI): a save writes them back as read.
         for (const TItem& item : items) {
-            if (item.Flags & ~uint32_t(7)) corrupt = true;
             const uint32_t type = (item.Flags >> 1) & 3;
-            if (type == 0 || type == 1) {
-                TAPEv2Frame* frame = AddFrame(item.Key);
-                if (item.ValueSize > 0) frame->Stream.WriteBuffer(&bytes[item.ValueAt], item.ValueSize);
-                frame->Stream.SetPosition(0);
-                frame->Format = type == 0 ? ffText : ffBinary;
-            } else if (type == 3) {
-                corrupt = true;
-            }
+            if (type == 3 || (item.Flags & ~uint32_t(7))) corrupt = true;
+            TAPEv2Frame* frame = AddFrame(item.Key);
+            if (item.ValueSize > 0) frame->Stream.WriteBuffer(&bytes[item.ValueAt], item.ValueSize);
+            frame->Stream.SetPosition(0);
+            frame->Format = type == 0 ? ffText : type == 1 ? ffBinary : ffUnknown;
+            frame->LoadedName = item.Key;
+            frame->LoadedFormat = frame->Format;
+            frame->LoadedItem.assign(bytes.begin() + ptrdiff_t(item.At), bytes.begin() + ptrdiff_t(item.ValueAt + item.ValueSize));
             Loaded = true;
-        }
-        if (f.Version == 1000) {
-            for (auto& frame : Frames)
-                if (frame->Format == ffText) {
-                    frame->SetAsText(frame->GetAsTextANSI());
-                    frame->AlreadyParsed = false;
-                }
         }
         return done(APEV2LIBRARY_SUCCESS);
     } catch (const std::exception&) {

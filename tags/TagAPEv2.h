@@ -1,6 +1,8 @@
 // tags/TagAPEv2.h: the APEv2 tag at the end of a file (before a trailing ID3v1 block): key/value items
 // holding UTF-8 text, name/value lists or binary data (cover art: description, NUL, picture file).
-// Versions 2000 and 1000 are read; 2000 with header and footer is written.
+// Versions 2000 and 1000 are read; a tag read as 1000 is written as 1000 in its own layout (its texts
+// are in a code page of their own, which a 2000 tag cannot hold), any other as 2000 with header and
+// footer.
 #pragma once
 #include "tags/ValueStream.h"
 
@@ -55,6 +57,12 @@ public:
     TValueStream Stream;   // the value bytes as stored
     TAPEv2Tag* Parent;
     mutable bool AlreadyParsed = false;   // set by the value readers
+    // The item as it was read (value size, flags, key, NUL, value), and the name and format it was read
+    // as: while the frame still has them and the value's bytes, the item is written back as it was, the
+    // case of its key, its flags and its bytes kept.
+    rtl::TBytes LoadedItem;
+    String LoadedName;
+    TAPEv2FrameFormat LoadedFormat = ffUnknown;
 };
 
 class TAPEv2Tag {

@@ -93,6 +93,17 @@ void SkipBody(rtl::TStream& S, const TAtomHeader& H)
 
 int64_t End(const TAtomHeader& H) { return H.Offset + int64_t(H.Size); }
 
+bool MetaWithoutVersion(rtl::TStream& S, const TAtomHeader& Meta, int64_t MetaEnd)
+{
+    const int64_t body = Meta.Offset + Meta.HeaderLength;
+    if (MetaEnd - body < 8) return false;
+    uint8_t b[8];
+    S.SetPosition(body);
+    if (ReadZeroFilled(S, b, 8) != 8) return false;
+    const uint32_t size = BE32(b);
+    return size >= 8 && size <= MetaEnd - body && std::all_of(b + 4, b + 8, [](uint8_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
 // The offset and size of the first top-level "mdat", or -1 and 0; the stream position is kept.
 std::pair<int64_t, int64_t> FindMdatAtom(rtl::TStream& S)
 {
@@ -1108,7 +1119,8 @@ int TMP4Tag::Load(rtl::TStream& S)
             FAtommoovSize = int64_t(h.Size);
             const int64_t moovEnd = End(h);
             TAtomHeader c;
-            while (S.Position() < std::min(size, moovEnd) && ReadAtomHeader(S, c, true)) {
+            // fewer bytes than a header at a box's end are no box (QuickTime ends a list with a zero word)
+            while (std::min(size, moovEnd) - S.Position() >= 8 && ReadAtomHeader(S, c, true)) {
                 if (!AtomNameMatchesText(c.Type, "udta")) {
                     SkipBody(S, c);
                     continue;
@@ -1118,18 +1130,23 @@ int TMP4Tag::Load(rtl::TStream& S)
                 // A box that claims more than the one holding it ends with that one, as ffmpeg reads it.
                 const int64_t udtaEnd = std::min(End(c), moovEnd);
                 TAtomHeader u;
-                while (S.Position() < std::min(size, udtaEnd) && ReadAtomHeader(S, u, true)) {
+                while (std::min(size, udtaEnd) - S.Position() >= 8 && ReadAtomHeader(S, u, true)) {
                     if (AtomNameMatchesText(u.Type, "meta")) {
                         FAtommetaPosition = u.Offset;
                         FAtommetaSize = int64_t(u.Size);
-                        uint8_t vf[4];
-                        ReadZeroFilled(S, vf, 4);
-                        Version = vf[0];
-                        Flags = uint32_t(vf[1]) << 16 | uint32_t(vf[2]) << 8 | vf[3];
                         const int64_t metaEnd = std::min(End(u), udtaEnd);
+                        if (MetaWithoutVersion(S, u, metaEnd)) {
+                            S.SetPosition(u.Offset + u.HeaderLength);
+                        } else {
+                            uint8_t vf[4];
+                            S.SetPosition(u.Offset + u.HeaderLength);
+                            ReadZeroFilled(S, vf, 4);
+                            Version = vf[0];
+                            Flags = uint32_t(vf[1]) << 16 | uint32_t(vf[2]) << 8 | vf[3];
+                        }
                         TAtomHeader m;
                         bool ilst = false;
-                        while (S.Position() < std::min(size, metaEnd) && ReadAtomHeader(S, m, true)) {
+                        while (std::min(size, metaEnd) - S.Position() >= 8 && ReadAtomHeader(S, m, true)) {
                             if (AtomNameMatchesText(m.Type, "ilst")) {
                                 ilst = true;
                                 break;

@@ -31,6 +31,10 @@ bool ReadAtomHeader(rtl::TStream& S, TAtomHeader& H, bool Check);
 // Moves to the atom's end (or the stream's end, for an unchecked size past it).
 void SkipBody(rtl::TStream& S, const TAtomHeader& H);
 int64_t End(const TAtomHeader& H);
+// Whether a meta atom (ending at MetaEnd) holds its children straight after its header, as QuickTime
+// writes it, rather than after a version and flags word: a child's size that fits, then a type of four
+// printable characters. The stream's position is left anywhere.
+bool MetaWithoutVersion(rtl::TStream& S, const TAtomHeader& Meta, int64_t MetaEnd);
 std::pair<int64_t, int64_t> FindMdatAtom(rtl::TStream& S);
 
 } // namespace tags::mp4

@@ -121,7 +121,9 @@ int CollectKept(rtl::TStream& S, const TAtomHeader& Moov, TPlan& Plan)
                 Append(Plan.UdtaKept, ReadWhole(S, u));
                 return;
             }
-            S.SetPosition(u.Offset + u.HeaderLength + 4);
+            // a meta of QuickTime's layout (no version word) is written in the one every reader takes
+            const bool noVersion = MetaWithoutVersion(S, u, End(u));
+            S.SetPosition(u.Offset + u.HeaderLength + (noVersion ? 0 : 4));
             walk(End(u), {"ilst", "free"}, [&](const TAtomHeader& m) {
                 if (AtomNameMatchesText(m.Type, "ilst") || AtomNameMatchesText(m.Type, "free")) return;
                 if (AtomNameMatchesText(m.Type, "hdlr")) Plan.MetaHandler = true;

@@ -100,33 +100,31 @@ QStringList Genres(const TMP4Tag& Tag)
     return genres;
 }
 
-// The free-form atom of the name, the only one: others of the name (a value each, as some programs
-// write them) go, or their values would come back beside those written.
+const TAtomName FreeFormID = {'-', '-', '-', '-'};
+
+// Whether the atom is a free-form one read as the name (whatever its mean).
+bool IsFreeFormOf(const TMP4Atom& Atom, const String& Name)
+{
+    return Atom.ID == FreeFormID && Atom.name.GetAsText().compare(Name, Qt::CaseInsensitive) == 0;
+}
+
+// The free-form atom of the name, the only one: others read as the name (a value each, as some programs
+// write them, or under another mean) go, or their values would come back beside those written. The
+// one kept is that of the iTunes mean, else one of another program's own mean ("com.example"), which
+// stays under it.
 TMP4Atom& FreeForm(TMP4Tag& Tag, const String& Name)
 {
-    const TAtomName freeForm = AtomNameFromText(u"----"_s);
-    if (TMP4Atom* atom = Tag.FindAtomCommon(freeForm, Name, ITunesMean)) {
-        DeleteItemsWhere(Tag.Atoms, [&](const TMP4Atom& A) {
-            return &A != atom && A.ID == freeForm && A.name.GetAsText().compare(Name, Qt::CaseInsensitive) == 0
-                   && A.mean.GetAsText().compare(ITunesMean, Qt::CaseInsensitive) == 0;
-        });
+    TMP4Atom* atom = Tag.FindAtomCommon(FreeFormID, Name, ITunesMean);
+    for (size_t i = 0; !atom && i < Tag.Atoms.size(); ++i)
+        if (IsFreeFormOf(*Tag.Atoms[i], Name)) atom = Tag.Atoms[i].get();
+    if (atom) {
+        DeleteItemsWhere(Tag.Atoms, [&](const TMP4Atom& A) { return &A != atom && IsFreeFormOf(A, Name); });
         return *atom;
     }
-    // one of another program's own mean ("com.example") stays under it
-    for (const auto& other : Tag.Atoms)
-        if (other->ID == freeForm && other->name.GetAsText().compare(Name, Qt::CaseInsensitive) == 0) return *other;
-    TMP4Atom* atom = Tag.AddAtom(freeForm);
+    atom = Tag.AddAtom(FreeFormID);
     atom->name.SetAsText(Name);
     atom->mean.SetAsText(ITunesMean);
     return *atom;
-}
-
-// Whether the free-form atom of the name holds data of a type other than text (bytes a program keeps
-// there) and reads as Value: an entry left as it was loaded keeps the atom's bytes and type.
-bool HoldsDataReadAs(const TMP4Tag& Tag, const String& Name, const String& Value)
-{
-    const TMP4Atom* atom = Tag.FindAtomCommon(AtomNameFromText(u"----"_s), Name, ITunesMean);
-    return atom && !atom->Datas.empty() && atom->Datas.front()->DataType != MP4DataText && atom->GetAsText() == Value;
 }
 
 // The atom an entry goes back into: the one its name is written as, unless the tag holds none of that ID
@@ -136,7 +134,7 @@ String AtomOf(const TMP4Tag& Tag, const String& UpperName)
     const String atom = TagNameToMP4Atom(UpperName);
     if (!atom.isEmpty() && Tag.FindAtom(AtomNameFromText(atom))) return atom;
     for (const auto& held : Tag.Atoms)
-        if (const String id = AtomNameToText(held->ID); MP4AtomToTagName(id) == UpperName) return id;
+        if (const String id = AtomNameToText(held->ID); !UpperName.isEmpty() && MP4AtomToTagName(id) == UpperName) return id;
     return atom;
 }
 
@@ -162,8 +160,9 @@ void SetNumber(TMP4Tag& Tag, const TAtomName& ID, const String& Value, int Usual
     }
 }
 
-// Every text atom's values by the name it reads as: a name read from two atoms ("cprt" and "\u00A9cpy")
-// whose entries still hold those values keeps both atoms as they are.
+// Every text atom's values by the name it reads as, and every free-form atom's by its name, as loading
+// makes their entries: a name read from two atoms ("cprt" and "\u00A9cpy", or a free-form name under two
+// means) whose entries still hold those values keeps its atoms as they are, bytes, types and means.
 QHash<String, QStringList> HeldTexts(const TMP4Tag& Tag)
 {
     QHash<String, QStringList> held;
@@ -172,6 +171,8 @@ QHash<String, QStringList> HeldTexts(const TMP4Tag& Tag)
         const String name = MP4AtomToTagName(id);
         if (!name.isEmpty() && !IsNameValueListKey(name) && !HoldsNumber(id))
             held[rtl::UpperCase(name)] << AtomValues(*atom, true);
+        else if (atom->ID == FreeFormID)
+            held[u"----:"_s + rtl::UpperCase(atom->name.GetAsText())] << AtomValues(*atom, false);
     }
     return held;
 }
@@ -245,8 +246,10 @@ void TTags::LoadMP4Tags()
                 cover->CoverType = 3;
             }
         } else if (id == u"----"_s) {
-            // role lists are saved as free-form atoms of their names
+            // role lists are saved as free-form atoms of their names; one without a name gives no entry
+            // (no other format could hold it) and stays as it is
             const String freeName = atom->name.GetAsText();
+            if (freeName.isEmpty()) continue;
             if (IsNameValueListKey(freeName)) addList(*atom, freeName);
             else addValues(*atom, freeName, false);
         }
@@ -307,7 +310,8 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
         const TAtomName id = AtomNameFromText(atom);
         const String& value = entry.Value;
         uint16_t n = 0, total = 0;
-        if (upper == u"TOTALTRACKS"_s || upper == u"TOTALDISCS"_s) {
+        // an entry without a name has no atom to go into
+        if (upper.isEmpty() || upper == u"TOTALTRACKS"_s || upper == u"TOTALDISCS"_s) {
             continue;
         } else if (upper == u"GENRE"_s) {
             // Several genres go as texts of one atom, written once by the last entry; one genre as the
@@ -365,8 +369,10 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
             }
         } else {
             // A free-form atom likewise: every value of the name in the one atom, by the name's last entry.
-            const TNameValues& name = *names.constFind(rtl::UpperCase(entry.Name));
-            if (name.LastIndex != i || (name.Count == 1 && HoldsDataReadAs(tag, entry.Name, value))) continue;
+            // Atoms whose entries read as loaded stay as they are.
+            const String key = rtl::UpperCase(entry.Name);
+            const TNameValues& name = *names.constFind(key);
+            if (name.LastIndex != i || heldTexts.value(u"----:"_s + key) == entryTexts.value(key)) continue;
             TMP4Atom& atom = FreeForm(tag, entry.Name);
             const String mean = atom.mean.GetAsText();
             atom.SetAsCommonText(entry.Name, mean.isEmpty() ? ITunesMean : mean, value);

@@ -178,6 +178,34 @@ b = bytearray(open(sys.argv[2], "rb").read())
 moov, udta = find(b, 0, len(b), [b"moov"]), find(b, 0, len(b), [b"moov", b"udta"])
 b[udta[0]:udta[0] + 4] = struct.pack(">I", moov[0] + moov[1] - udta[0] + 1)
 open(sys.argv[3] + "/damaged-udta-past-moov.m4a", "wb").write(b)' mutagen.m4a first.m4a "$out/MP4Fuzz"
+# MP4 shapes of other writers: free-form atoms without a name beside ReplayGain values and a name under
+# two means; a meta of QuickTime's layout (no version word; moov last, so no offset moves); an Xtra that
+# claims more than its udta, with a track behind the udta
+cp last.m4a freeform.m4a
+$py -c 'import struct, sys, mutagen.mp4 as m
+x = m.MP4(sys.argv[1]); x["----:com.apple.iTunes:"] = [b"a", b"b"]; x["----:com.apple.iTunes:replaygain_track_gain"] = [b"-7.1 dB"]
+x["----:com.apple.iTunes:MOOD"] = [b"calm"]; x["----:org.example:MOOD"] = [b"odd"]; x.save()
+b = bytearray(open(sys.argv[1], "rb").read())
+open(sys.argv[2] + "/freeform-no-name.m4a", "wb").write(b)
+def inside(b, kind, at, end):
+    while at + 8 <= end:
+        if b[at + 4:at + 8] == kind: return at
+        at += struct.unpack(">I", b[at:at + 4])[0]
+size = lambda at: struct.unpack(">I", b[at:at + 4])[0]
+moov = inside(b, b"moov", 0, len(b)); udta = inside(b, b"udta", moov + 8, moov + size(moov)); meta = inside(b, b"meta", udta + 8, udta + size(udta))
+q = bytearray(b)
+del q[meta + 8:meta + 12]
+for at in (moov, udta, meta): q[at:at + 4] = struct.pack(">I", size(at) - 4)
+open(sys.argv[2] + "/meta-without-version.m4a", "wb").write(q)
+assert moov + size(moov) == len(b)
+kids, at = [], moov + 8
+while at < len(b): kids.append(bytes(b[at:at + size(at)])); at += size(at)
+xtra = b"Xtra" + struct.pack(">II", 26, 2) + b"WM" + struct.pack(">IIH", 1, 10, 19) + struct.pack("<I", 7)
+udtas = [k for k in kids if k[4:8] == b"udta"]
+x = struct.pack(">I", len(udtas[0]) + len(xtra) + 4) + udtas[0][4:] + struct.pack(">I", len(xtra) + 4 + 24) + xtra
+body = b"".join(k for k in kids if k[4:8] == b"mvhd") + x + b"".join(k for k in kids if k[4:8] == b"trak")
+open(sys.argv[2] + "/xtra-past-udta.m4a", "wb").write(b[:moov] + struct.pack(">I", len(body) + 8) + b"moov" + body)' \
+    freeform.m4a "$out/MP4Fuzz"
 wavpack -q -y tone.wav -o lossless.wv && seed lossless.wv StreamInfoFuzz
 wavpack -q -y -b256 tone.wav -o hybrid.wv && seed hybrid.wv StreamInfoFuzz
 mpcenc --silent --overwrite tone.wav sv8.mpc && seed sv8.mpc StreamInfoFuzz
@@ -188,6 +216,18 @@ t.save(sys.argv[1])' "$f" cover.png
     tail -c 8192 "$f" >"$out/APEv2Fuzz/$f"
 done
 printf 'TAG%125s' '' >>sv8.mpc && tail -c 8192 sv8.mpc >"$out/APEv2Fuzz/id3v1-after.mpc"
+# APE tags of other writers: version 1.0 (a footer alone, texts in GB18030 and Windows-1252), keys in
+# mixed case with a link to an outside file and a read-only item
+$py -c 'import struct, sys
+item = lambda k, v, flags=0: struct.pack("<II", len(v), flags) + k + b"\0" + v
+block = lambda version, body, n, flags: b"APETAGEX" + struct.pack("<IIII", version, len(body) + 32, n, flags) + bytes(8)
+v1 = [item(b"Album", "\u6c49\u5b57".encode("gb18030")), item(b"Artist", b"Ren\xe9")]
+body = b"".join(v1)
+open(sys.argv[1] + "/version1.ape", "wb").write(b"audio" * 8 + body + block(1000, body, len(v1), 0))
+v2 = [item(b"Title", b"T"), item(b"Link", b"http://x", 4), item(b"Year", b"1999", 1)]
+body = b"".join(v2)
+open(sys.argv[1] + "/mixed-case.ape", "wb").write(b"audio" * 8 + block(2000, body, 3, 0xA0000000) + body + block(2000, body, 3, 0x80000000))' \
+    "$out/APEv2Fuzz"
 
 # --- Ogg comment headers and WAV/RF64 chunks, as the encoders and ffmpeg write them
 mkdir -p "$out/OggFuzz" "$out/WAVFuzz"

@@ -102,22 +102,33 @@ TEST(APEv2File, GrowShrinkAndStripAroundAnID3v1Tag)
     EXPECT_EQ(tags::StripAPEv2FromFile(file), tags::APEV2LIBRARY_ERROR_NO_TAG_FOUND);
 }
 
-TEST(APEv2File, Version1000WithoutHeaderIsUpgraded)
+// A version 1000 text is in a code page of its own, read as ANSI where its bytes are not UTF-8 (0xE9 is
+// "é"); the tag keeps its version, its layout and each item it does not change as it was, and a changed
+// text goes in as UTF-8, which reads back.
+TEST(APEv2File, Version1000KeepsItsVersionLayoutAndBytes)
 {
     testing_support::TempDir dir;
-    // Version 1000 text is in the ANSI code page: 0xE9 is "é".
-    const QString file = WriteFile(dir, u"a.mpc"_s, Cat({Audio, Ape({Item("Title", S("Caf\xE9  "))}, 1000, false)}));
+    const Bytes tag1000 = Ape({Item("Title", S("Caf\xE9  ")), Item("Artist", S("Ren\xE9"))}, 1000, false);
+    const QString file = WriteFile(dir, u"a.mpc"_s, Cat({Audio, tag1000, ID3v1("v1")}));
     tags::TAPEv2Tag tag;
     ASSERT_EQ(tag.LoadFromFile(file), 0);
     EXPECT_EQ(tag.Version, 1000u);
-    ASSERT_EQ(tag.Count(), 1);
-    EXPECT_EQ(tag.Frames[0]->Stream.Size(), 5);   // stored again as UTF-8, trailing blanks gone
+    ASSERT_EQ(tag.Count(), 2);
+    EXPECT_EQ(tag.Frames[0]->Stream.Size(), 6);   // the bytes as stored
     EXPECT_EQ(tag.Frames[0]->GetAsText(), u"Café"_s);
+    EXPECT_EQ(tag.Size, uint32_t(tag.CalculateTagSize()));
     ASSERT_EQ(tag.SaveToFile(file), 0);
-    EXPECT_EQ(FileBytes(file), Cat({Audio, Ape({Item("TITLE", S("Caf\xC3\xA9"))})}));
+    EXPECT_EQ(FileBytes(file), Cat({Audio, tag1000, ID3v1("v1")}));
+    tag.Frames[0]->SetAsText(u"Neu é"_s);
+    ASSERT_EQ(tag.SaveToFile(file), 0);
+    EXPECT_EQ(FileBytes(file), Cat({Audio, Ape({Item("TITLE", S("Neu \xC3\xA9")), Item("Artist", S("Ren\xE9"))}, 1000, false), ID3v1("v1")}));
+    ASSERT_EQ(tag.LoadFromFile(file), 0);
+    EXPECT_EQ(tag.Frames[0]->GetAsText(), u"Neu é"_s);
+    EXPECT_EQ(tag.Frames[1]->GetAsText(), u"René"_s);
 }
 
-TEST(APEv2File, LocatorItemsAreSkippedAndBinaryKept)
+// A link to an outside file (type 2) is neither text nor binary: no value the front reads, kept as read.
+TEST(APEv2File, LocatorItemsAreKeptAndBinaryToo)
 {
     rtl::TMemoryStream s;
     Fill(s, Cat({Audio, Ape({Item("A", S("1")), Item("Link", S("http://x"), 4), Item("Blob", Bytes(2048, 7), 2),
@@ -125,13 +136,14 @@ TEST(APEv2File, LocatorItemsAreSkippedAndBinaryKept)
     tags::TAPEv2Tag tag;
     ASSERT_EQ(tag.LoadFromStream(s), 0);
     EXPECT_EQ(s.Position(), 0);
-    ASSERT_EQ(tag.Count(), 3);
+    ASSERT_EQ(tag.Count(), 4);
     EXPECT_EQ(tag.Frames[0]->GetAsText(), u"1"_s);
     EXPECT_TRUE(tag.Frames[0]->AlreadyParsed);
-    EXPECT_EQ(tag.Frames[1]->Format, tags::ffBinary);
-    EXPECT_EQ(tag.Frames[1]->GetAsText(), u"BINARY 2.00 KB"_s);
-    EXPECT_TRUE(tag.Frames[1]->AlreadyParsed);
-    EXPECT_EQ(tag.Frames[2]->GetAsText(), u"2"_s);
+    EXPECT_EQ(tag.Frames[1]->Format, tags::ffUnknown);
+    EXPECT_EQ(tag.Frames[2]->Format, tags::ffBinary);
+    EXPECT_EQ(tag.Frames[2]->GetAsText(), u"BINARY 2.00 KB"_s);
+    EXPECT_TRUE(tag.Frames[2]->AlreadyParsed);
+    EXPECT_EQ(tag.Frames[3]->GetAsText(), u"2"_s);
 }
 
 // Sizes and keys that do not fit the bytes there are refused before anything is allocated.
@@ -469,6 +481,46 @@ TEST(APEv2Front, SaveKeepsBinaryItemsWritesTextThatLooksBinaryAndEveryCover)
                                Item("Cover Art (Other) 2", Cat({S("two"), B({0}), png}), 2)})}));
 }
 
+// An unchanged save writes each item back as it was read: the case of its key, its flags (read-only, a
+// link to an outside file) and its bytes, a version 1000 tag (texts in a code page of their own, here
+// GB18030 and Windows-1252) with its version and layout. A titled save writes the title alone anew, in
+// the place of the old one, and keeps every other item and the tag's version and layout.
+TEST(APEv2Front, AnUnchangedItemGoesBackAsItWasRead)
+{
+    const Bytes gbAlbum = S("\xBA\xBA\xD7\xD6\xD7\xA8\xBC\xAD");   // GB18030
+    struct TCase {
+        const char* Name;
+        std::vector<Bytes> Items;
+        uint32_t Version;
+        bool Header;
+        size_t TitleAt;        // the title's item
+    } cases[] = {
+        {"keys in mixed case", {Item("Title", S("T")), Item("Artist", S("A")), Item("replaygain_track_gain", S("-1.5 dB"))}, 2000, true, 0},
+        {"a link and a read-only item", {Item("Link", S("http://x"), 4), Item("Title", S("T"), 1), Item("Year", S("1999"), 1)}, 2000, true, 1},
+        {"version 1000 in code pages", {Item("Album", gbAlbum), Item("Title", S("T")), Item("Artist", S("Ren\xE9"))}, 1000, false, 1},
+        {"version 1000 with a header", {Item("Title", S("T")), Item("Album", gbAlbum)}, 1000, true, 0},
+    };
+    const QString title = u"Nëw 漢"_s;
+    testing_support::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Bytes made = Cat({Audio, Ape(c.Items, c.Version, c.Header)});
+        const QString file = WriteFile(dir, u"a.ape"_s, made);
+        tags::TTags t;
+        ASSERT_EQ(t.LoadFromFile(file), 0);
+        ASSERT_EQ(t.SaveAPEv2Tag(file), 0);
+        EXPECT_EQ(FileBytes(file), made);
+        t.SetTag(u"TITLE"_s, title);
+        ASSERT_EQ(t.SaveAPEv2Tag(file), 0);
+        std::vector<Bytes> items = c.Items;
+        items[c.TitleAt] = Item("TITLE", S(title.toStdString()));
+        EXPECT_EQ(FileBytes(file), Cat({Audio, Ape(items, c.Version, c.Header)}));
+        tags::TTags back;
+        ASSERT_EQ(back.LoadFromFile(file), 0);
+        EXPECT_EQ(back.GetTag(u"TITLE"_s), title);
+    }
+}
+
 // Several values of a key are one item, apart by NUL bytes: each is an entry, an edit of one keeps the
 // others, and they go back as one item in their order. A "Track" without a total is the track number.
 TEST(APEv2Front, RepeatedValuesShareOneItemAndALoneTrackIsTheNumber)
@@ -489,7 +541,7 @@ TEST(APEv2Front, RepeatedValuesShareOneItemAndALoneTrackIsTheNumber)
     t.Add(u"ARTIST"_s)->Value = QString();   // an empty value is no value
     ASSERT_EQ(t.SaveAPEv2Tag(file), 0);
     EXPECT_EQ(FileBytes(file), Cat({Audio, Ape({Item("ARTIST", S(std::string("B1\0A2\0A3", 8))), Item("Track", S("7")),
-                                                Item("TITLE", S("T"))})}));
+                                                Item("Title", S("T"))})}));
     tags::TTags back;
     ASSERT_EQ(back.LoadFromFile(file), 0);
     EXPECT_EQ(back.GetTag(u"TRACKNUMBER"_s), u"7"_s);
@@ -528,19 +580,19 @@ TEST_P(APEv2FrontTrack, GoesBackAsOneTrackItem)
 
 INSTANTIATE_TEST_SUITE_P(Cases, APEv2FrontTrack, ::testing::Values(
     TrackCase{"NumberAndTotal", {Item("Title", S("T")), Item("Track", S("3/12"))}, {},
-              {{u"TITLE"_s, u"T"_s}, {u"Track"_s, u"3/12"_s}}},
+              {{u"Title"_s, u"T"_s}, {u"Track"_s, u"3/12"_s}}},
     TrackCase{"EditedNumberKeepsTheTotal", {Item("Track", S("3/12")), Item("Title", S("T"))}, {{u"TRACKNUMBER"_s, u"5"_s}},
-              {{u"Track"_s, u"5/12"_s}, {u"TITLE"_s, u"T"_s}}},
+              {{u"Track"_s, u"5/12"_s}, {u"Title"_s, u"T"_s}}},
     // Items of their own stay while they read as loaded (a total under both names too), and join when edited.
     TrackCase{"ItemsOfTheirOwnStayUnchanged",
               {Item("TRACKNUMBER", S("3")), Item("TOTALTRACKS", S("12")), Item("Title", S("T")), Item("TRACKTOTAL", S("12"))},
               {{u"TITLE"_s, u"New"_s}},
               {{u"TRACKNUMBER"_s, u"3"_s}, {u"TOTALTRACKS"_s, u"12"_s}, {u"TITLE"_s, u"New"_s}, {u"TRACKTOTAL"_s, u"12"_s}}},
     TrackCase{"ItemsOfTheirOwnJoinWhenEdited", {Item("TRACKNUMBER", S("3")), Item("Title", S("T")), Item("TOTALTRACKS", S("12"))},
-              {{u"TRACKNUMBER"_s, u"5"_s}}, {{u"Track"_s, u"5/12"_s}, {u"TITLE"_s, u"T"_s}}},
+              {{u"TRACKNUMBER"_s, u"5"_s}}, {{u"Track"_s, u"5/12"_s}, {u"Title"_s, u"T"_s}}},
     TrackCase{"NumberWithoutTotal", {Item("Track", S("7"))}, {{u"TRACKNUMBER"_s, u"8"_s}}, {{u"Track"_s, u"8"_s}}},
     TrackCase{"TotalAloneStaysItsOwnItem", {Item("TOTALTRACKS", S("9")), Item("Title", S("T"))}, {},
-              {{u"TOTALTRACKS"_s, u"9"_s}, {u"TITLE"_s, u"T"_s}}},
+              {{u"TOTALTRACKS"_s, u"9"_s}, {u"Title"_s, u"T"_s}}},
     // A "TRACK" entry beside the number is an old name of the same thing: the number wins, no second item.
     TrackCase{"NumberSupersedesATrackEntry", {Item("Track", S("3"))}, {{u"TRACK"_s, u"9"_s}}, {{u"Track"_s, u"3"_s}}},
     // Two items that both load as the number stay while unchanged; an edit writes one, the first one's.
@@ -594,5 +646,5 @@ print(open(sys.argv[1], "rb").read()[-128:-125].decode())
 )py";
     run = testing_support::RunProgram(python, {u"-c"_s, QString::fromUtf8(read), theirs});
     ASSERT_TRUE(run.Ok()) << run.Describe();
-    EXPECT_EQ(QString::fromUtf8(run.Out).trimmed().toStdString(), "ALBUM=Ähre|ARTIST=A/B|COVER ART (FRONT)=bin10|TITLE=Neu\nTAG");
+    EXPECT_EQ(QString::fromUtf8(run.Out).trimmed().toStdString(), "ALBUM=Ähre|Artist=A/B|Cover Art (Front)=bin10|TITLE=Neu\nTAG");
 }

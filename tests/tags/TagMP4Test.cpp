@@ -510,6 +510,11 @@ TEST(MP4Read, StructureCasesAndDamage)
         {"udta a byte past moov, mdat behind", Cat({Ftyp, udtaPastMoov, Atom("mdat", MediaData)}), 0, 1},
         {"ilst past its meta", Cat({Ftyp, Atom("moov", Cat({ilstPastMeta, Atom("free", Bytes(8, 0))}))}), 0, 1},
         {"meta without ilst", Cat({Ftyp, Atom("moov", Cat({Mvhd(1000, 5000), Atom("udta", Atom("meta", Cat({BE32(0), hdlr})))}))}), 1, 0},
+        // QuickTime's layout: the handler straight after meta's type, no version word
+        {"meta without its version word", Cat({Ftyp, Atom("moov", Atom("udta", Atom("meta", Cat({hdlr, Atom("ilst", item)}))))}), 0, 1},
+        {"meta without its version word, ilst first", Cat({Ftyp, Atom("moov", Atom("udta", Atom("meta", Atom("ilst", item))))}), 0, 1},
+        // QuickTime may end a list of boxes with a word of zeros: fewer bytes than a header are no box
+        {"udta ending in a zero word", Cat({Ftyp, Atom("moov", Cat({Atom("udta", Cat({Atom("meta", Cat({BE32(0), hdlr, Atom("ilst", item)})), BE32(0)})), Mvhd(1000, 5000)}))}), 0, 1},
     };
     testing_support::TempDir dir;
     for (const auto& c : cases) {
@@ -531,6 +536,29 @@ TEST(MP4Read, StructureCasesAndDamage)
     ASSERT_EQ(tag.LoadFromFile(WriteFile(dir, u"a.mp4"_s, Cat({Ftyp, Atom("moov", Mvhd(1000, 5000)), BE32(1), S("mdat"),
                                                                BE64(0x8000000000000010u), Bytes(16, 0)}))), 1);
     EXPECT_EQ(tag.FBitRate, 0u);
+}
+
+// An Xtra that claims more than its udta holds ends with the udta, as the boxes around it do: its
+// attributes read, the track behind the udta is taken for none, and a save keeps the items, the
+// attributes and the track.
+TEST(MP4Read, AnXtraPastItsUdtaEndsWithIt)
+{
+    const Bytes entry = Cat({BE32(26), BE32(2), S("WM"), BE32(1), BE32(10), BE16(19), LE32(7)});
+    const Bytes xtra = Sized(Atom("Xtra", entry), uint32_t(entry.size() + 8 + 24));
+    const Bytes udta = Atom("udta", Cat({Atom("meta", Cat({BE32(0), Atom("ilst", Item("\xA9" "nam", Data(1, S("T"))))})), xtra}));
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"x.m4a"_s, File(true, udta, {}, true));
+    for (const char* when : {"as made", "saved"}) {
+        SCOPED_TRACE(when);
+        tags::TMP4Tag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        EXPECT_EQ(tag.GetText(u"\u00A9nam"_s), u"T"_s);
+        ASSERT_EQ(tag.Xtras.size(), 1u);
+        EXPECT_EQ(tag.GetTextXtra(u"WM"_s), u"7"_s);
+        EXPECT_EQ(tag.FAudioSampleRate, 48000u);
+        ASSERT_EQ(tag.SaveToFile(file, true), 0);
+        EXPECT_TRUE(ChunkPointsAtMedia(FileBytes(file)));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -931,6 +959,34 @@ TEST(MP4Write, DamagedItemsGoBackAsTheyWereAndADamagedListRefusesTheSave)
     EXPECT_EQ(tag.GetText(u"\u00A9ART"_s), u"Artist"_s);
 }
 
+// A meta of QuickTime's layout (no version word) is written in the one every reader takes, with its
+// version word; its handler and items stay, unchanged or titled.
+TEST(MP4Write, AMetaWithoutItsVersionWordIsWrittenWithIt)
+{
+    const Bytes hdlr = Atom("hdlr", Cat({BE32(0), BE32(0), S("mdirappl"), Bytes(9, 0)}));
+    const Bytes udta = Atom("udta", Atom("meta", Cat({hdlr, Atom("ilst", Item("\xA9" "ART", Data(1, S("Qt Artist"))))})));
+    testing_support::TempDir dir;
+    for (const QString& title : {QString(), u"New"_s}) {
+        SCOPED_TRACE(title.toStdString());
+        const QString file = WriteFile(dir, u"q.m4a"_s, File(true, udta));
+        tags::TMP4Tag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        if (!title.isEmpty()) tag.SetText(u"\u00A9nam"_s, title);
+        ASSERT_EQ(tag.SaveToFile(file, true), 0);
+        const Bytes now = FileBytes(file);
+        const size_t meta = FindAtom(now, "meta");
+        ASSERT_NE(meta, SIZE_MAX);
+        EXPECT_EQ(At32(now, meta + 8), 0u);   // version and flags
+        EXPECT_EQ(Bytes(now.begin() + ptrdiff_t(meta + 16), now.begin() + ptrdiff_t(meta + 20)), S("hdlr"));
+        EXPECT_EQ(std::search(now.begin() + ptrdiff_t(meta + 20), now.end(), hdlr.begin(), hdlr.end()), now.end()) << "a second handler";
+        EXPECT_TRUE(ChunkPointsAtMedia(now));
+        tags::TMP4Tag back;
+        ASSERT_EQ(back.LoadFromFile(file), 0);
+        EXPECT_EQ(back.GetText(u"\u00A9ART"_s), u"Qt Artist"_s);
+        EXPECT_EQ(back.GetText(u"\u00A9nam"_s), title);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The front's converters
 
@@ -1050,6 +1106,67 @@ TEST(MP4Front, AFreeFormAtomOfBytesKeepsThemUntilItsEntryChanges)
         EXPECT_EQ(saved->Datas[0]->DataType, value.isEmpty() ? 0u : tags::MP4DataText);
         rtl::TMemoryStream& bytes = saved->Datas[0]->Data;
         EXPECT_EQ(Contents(bytes), value.isEmpty() ? B({0, 1, 2}) : S(value.toStdString()));
+    }
+}
+
+// A free-form atom goes back as it was while the entries read from it do: one without a name gives no
+// entry (no other format could hold it) and stays, as do a name under two means and the ReplayGain
+// values beside them. A changed name's values go into its one atom, that of the iTunes mean.
+TEST(MP4Front, FreeFormAtomsAreMatchedByTheirWholeMeanAndName)
+{
+    auto freeForm = [](const std::string& Mean, const std::string& Name, const std::vector<std::string>& Values) {
+        Bytes body = Cat({Atom("mean", Cat({BE32(0), S(Mean)})), Atom("name", Cat({BE32(0), S(Name)}))});
+        for (const std::string& v : Values) body = Cat({body, Data(1, S(v))});
+        return Item("----", body);
+    };
+    const Bytes items = Cat({freeForm("com.apple.iTunes", "", {"no name"}), Item("\xA9" "nam", Data(1, S("T"))),
+                             freeForm("com.apple.iTunes", "replaygain_track_gain", {"-7.1 dB"}),
+                             freeForm("com.apple.iTunes", "MOOD", {"calm"}), freeForm("org.example", "MOOD", {"odd"}),
+                             freeForm("com.apple.iTunes", "replaygain_album_gain", {"-6.5 dB"}),
+                             freeForm("com.apple.iTunes", "", {"a", "b"}),
+                             Item("covr", Data(13, Cat({S("\xFF\xD8\xFF\xE0"), Bytes(8, 0)})))});
+    auto ilstOf = [](const Bytes& F) {
+        const size_t at = FindAtom(F, "ilst");
+        return at == SIZE_MAX ? Bytes() : Bytes(F.begin() + ptrdiff_t(at), F.begin() + ptrdiff_t(at + At32(F, at)));
+    };
+    const tags::TAtomName freeFormID = tags::AtomNameFromText(u"----"_s);
+    testing_support::TempDir dir;
+    struct TCase {
+        const char* Name;
+        QString Title, Mood;   // empty: left as loaded
+    } cases[] = {{"unchanged", {}, {}}, {"titled", u"New"_s, {}}, {"mood changed", {}, u"new"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteFile(dir, u"f.m4a"_s, File(true, Udta(items)));
+        tags::TTags front;
+        ASSERT_EQ(front.LoadFromFile(file), 0);
+        QStringList moods;
+        for (const auto& t : front.Tags) {
+            EXPECT_FALSE(t->Name.isEmpty()) << t->Value.toStdString();
+            if (t->Name == u"MOOD"_s) moods << t->Value;
+        }
+        EXPECT_EQ(moods, (QStringList{u"calm"_s, u"odd"_s}));
+        if (!c.Title.isEmpty()) front.SetTag(u"TITLE"_s, c.Title);
+        if (!c.Mood.isEmpty()) front.SetTag(u"MOOD"_s, c.Mood);
+        ASSERT_EQ(front.SaveMP4Tag(file), 0);
+        const Bytes now = FileBytes(file);
+        if (c.Title.isEmpty() && c.Mood.isEmpty()) EXPECT_EQ(ilstOf(now), ilstOf(File(true, Udta(items))));
+        tags::TMP4Tag back;
+        ASSERT_EQ(back.LoadFromFile(file), 0);
+        EXPECT_EQ(back.GetText(u"\u00A9nam"_s), c.Title.isEmpty() ? u"T"_s : c.Title);
+        for (const auto& [name, values] : std::vector<std::pair<QString, QStringList>>{
+                 {u"replaygain_track_gain"_s, {u"-7.1 dB"_s}}, {u"replaygain_album_gain"_s, {u"-6.5 dB"_s}}, {QString(), {u"no name"_s}},
+                 {u"MOOD"_s, c.Mood.isEmpty() ? QStringList{u"calm"_s} : QStringList{u"new"_s, u"odd"_s}}}) {
+            const tags::TMP4Atom* atom = back.FindAtomCommon(freeFormID, name, u"com.apple.iTunes"_s);
+            ASSERT_NE(atom, nullptr) << name.toStdString();
+            QStringList got;
+            for (const auto& d : atom->Datas) got << d->GetAsText();
+            EXPECT_EQ(got, values) << name.toStdString();
+        }
+        EXPECT_EQ(back.FindAtomCommon(freeFormID, u"MOOD"_s, u"org.example"_s) != nullptr, c.Mood.isEmpty());
+        EXPECT_NE(back.FindAtom(u"covr"_s), nullptr);
+        EXPECT_EQ(std::count_if(back.Atoms.begin(), back.Atoms.end(), [&](const auto& A) { return A->ID == freeFormID; }),
+                  c.Mood.isEmpty() ? 6 : 5);
     }
 }
 

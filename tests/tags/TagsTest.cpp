@@ -1041,8 +1041,17 @@ TEST(TagsMP4Convert, EveryGenreAndEveryValueOfAFreeFormAtomIsKept)
         for (const auto& data : atom->Datas) values << data->GetAsText();
         atoms.emplace_back(tags::AtomNameToText(atom->ID) + atom->name.GetAsText(), values);
     }
-    EXPECT_EQ(atoms, (std::vector<std::pair<QString, QStringList>>{
-                         {u"----MusicBrainz Artist Id"_s, {u"id1"_s, u"id2"_s, u"id3"_s}}, {u"\u00A9gen"_s, {u"Jazz"_s, u"Pop"_s}}}));
+    // the free-form values, unchanged, stay in their atoms as loaded
+    EXPECT_EQ(atoms, (std::vector<std::pair<QString, QStringList>>{{u"----MusicBrainz Artist Id"_s, {u"id1"_s, u"id2"_s}},
+                                                                   {u"----MusicBrainz Artist Id"_s, {u"id3"_s}},
+                                                                   {u"\u00A9gen"_s, {u"Jazz"_s, u"Pop"_s}}}));
+    // changed, every value goes into the one atom
+    tags.Add(u"MusicBrainz Artist Id"_s)->Value = u"id4"_s;
+    EXPECT_NE(tags.SaveMP4Tag(u"/nonexistent/a.m4a"_s), 0);
+    ASSERT_EQ(mp4.Count(), 2);
+    QStringList ids;
+    for (const auto& data : mp4.Atoms[0]->Datas) ids << data->GetAsText();
+    EXPECT_EQ(ids, (QStringList{u"id1"_s, u"id2"_s, u"id3"_s, u"id4"_s}));
 }
 
 // ffmpeg keeps the track in the INFO chunk "IPRT": it is the track where the file has no "ITRK", and a

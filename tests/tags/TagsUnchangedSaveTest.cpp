@@ -1,9 +1,11 @@
 // tests/tags/TagsUnchangedSaveTest.cpp: what other writers stored beside the front's own fields, which
 // a save that changes nothing of it (unchanged, or titled) must leave as it was: both names of a Vorbis
 // total and repeated totals (metaflac, vorbiscomment), MP4 pictures of other types than JPEG and PNG,
-// integers wider than the usual, and text atoms of copyright, original artist and URL (mutagen's, with
-// the picture types set by hand where mutagen writes none), an APEv2 track beside both names of its
-// total (WavPack, Musepack) and APEv2 texts in GB18030, WMA numbers beside totals of their own.
+// integers wider than the usual, text atoms of copyright, original artist and URL (mutagen's, with the
+// picture types set by hand where mutagen writes none), free-form atoms without a name beside ReplayGain
+// values and a free-form name under two means, a meta of QuickTime's layout; an APEv2 track beside both
+// names of its total (WavPack, Musepack) and APEv2 texts in GB18030, in tags of version 2.0 and 1.0;
+// WMA numbers beside totals of their own.
 // mutagen and ffprobe read the results.
 #include "tags/Tags.h"
 
@@ -86,6 +88,9 @@ items = [(b"Title", b"Plain"), (b"Album", "\u6c49\u5b57\u4e13\u8f91".encode("gb1
 body = b"".join(struct.pack("<II", len(v), 0) + k + b"\0" + v for k, v in items)
 block = lambda flags: b"APETAGEX" + struct.pack("<IIII", 2000, len(body) + 32, len(items), flags) + b"\0" * 8
 open(p("gb18030.wv"), "ab").write(block(0xA0000000) + body + block(0x80000000))
+# the same texts in a tag of version 1.0 (a footer alone, texts in the ripper's code page)
+subprocess.run(["wavpack", "-q", "-y", p("pcm.wav"), "-o", p("gb18030-v1.wv")], check=True)
+open(p("gb18030-v1.wv"), "ab").write(body + b"APETAGEX" + struct.pack("<IIII", 1000, len(body) + 32, len(items), 0) + b"\0" * 8)
 # WMA: a track number and a disc number beside totals of their own, as some taggers write them
 ff("numbers.wma", *sine, "-c:a", "wmav2")
 f = asf.ASF(p("numbers.wma"))
@@ -94,6 +99,36 @@ f["WM/PartOfSet"] = ["4"]; f["TotalDiscs"] = ["5"]; f.save()
 # the same copyright under both atoms, "cprt" first, as a Windows tagger writes it
 ff("samecopyright.m4a", *sine, "-c:a", "aac")
 f = mp4.MP4(p("samecopyright.m4a")); f["cprt"] = ["Copyright"]; f["\xa9cpy"] = ["Copyright"]; f.save()
+# MP4 free-form atoms without a name beside the ReplayGain values, as a music server leaves them: an
+# atom of one value, and one of two; and a name under two means
+replaygain = (("replaygain_album_gain", b"-6.5 dB"), ("replaygain_album_peak", b"0.98"),
+              ("replaygain_track_gain", b"-7.1 dB"), ("replaygain_track_peak", b"0.95"))
+for name, nameless in (("noname.m4a", [b"no name"]), ("nonames.m4a", [b"a", b"b"])):
+    ff(name, *sine, "-c:a", "aac")
+    f = mp4.MP4(p(name))
+    f["\xa9nam"] = ["T"]
+    for k, v in replaygain: f["----:com.apple.iTunes:" + k] = [v]
+    f["----:com.apple.iTunes:"] = nameless
+    f.save()
+ff("means.m4a", *sine, "-c:a", "aac")
+f = mp4.MP4(p("means.m4a")); f["----:com.apple.iTunes:MOOD"] = [b"calm"]; f["----:org.example:MOOD"] = [b"odd"]; f.save()
+# a meta of QuickTime's layout in udta: no version word, its handler straight after its type (moov last,
+# so that no chunk offset moves)
+ff("qtmeta.m4a", *sine, "-c:a", "aac")
+f = mp4.MP4(p("qtmeta.m4a")); f["\xa9ART"] = ["Qt Artist"]; f["\xa9nam"] = ["Qt Title"]; f.save()
+b = bytearray(open(p("qtmeta.m4a"), "rb").read())
+def inside(b, kind, at, end):
+    while at + 8 <= end:
+        if b[at + 4:at + 8] == kind: return at
+        at += struct.unpack(">I", b[at:at + 4])[0]
+moov = inside(b, b"moov", 0, len(b))
+assert moov + struct.unpack(">I", b[moov:moov + 4])[0] == len(b)
+udta = inside(b, b"udta", moov + 8, len(b))
+meta = inside(b, b"meta", udta + 8, udta + struct.unpack(">I", b[udta:udta + 4])[0])
+assert b[meta + 8:meta + 12] == bytes(4) and b[meta + 16:meta + 20] == b"hdlr"
+del b[meta + 8:meta + 12]
+for at in (moov, udta, meta): b[at:at + 4] = struct.pack(">I", struct.unpack(">I", b[at:at + 4])[0] - 4)
+open(p("qtmeta.m4a"), "wb").write(b)
 # two tracks, udta between them holding an iTunSMPB, which ffmpeg takes to the track read before it; the
 # second track holds a meta of QuickTime's kind (no version), which mutagen cannot walk past
 def box(kind, body): return struct.pack(">I4s", len(body) + 8, kind) + body
@@ -140,6 +175,12 @@ def covr_types():   # the data types of the pictures, which mutagen reads as JPE
         types.append(int.from_bytes(b[at + 8:at + 12], "big"))
         at += int.from_bytes(b[at:at + 4], "big")
     return types
+def free(name):   # the values of an MP4 free-form atom of the iTunes mean, as bytes
+    return [bytes(v) for v in ((f.tags if f else None) or {}).get("----:com.apple.iTunes:" + name, [])]
+def replaygain():   # the four ReplayGain values of the free-form atoms, as mutagen and ffprobe read them
+    return (free("replaygain_album_gain") == [b"-6.5 dB"] and free("replaygain_album_peak") == [b"0.98"] and
+            free("replaygain_track_gain") == [b"-7.1 dB"] and free("replaygain_track_peak") == [b"0.95"] and
+            probe.get("replaygain_track_gain") == "-7.1 dB" and probe.get("replaygain_album_peak") == "0.98")
 def moov_children():   # the types of the boxes in moov, in order
     b = open(path, "rb").read()
     at = b.find(b"moov") - 4
@@ -182,13 +223,14 @@ protected:
                               << run.Out.left(2000).toStdString() << run.Err.left(2000).toStdString();
     }
 
-    // The file saved unchanged, then titled, both through the front; the check after each.
-    static void SaveAndCheck(const QString& Name, const QString& CheckText)
+    // The file saved unchanged, then titled, both through the front; the check after each (and before,
+    // or AsMade there where given).
+    static void SaveAndCheck(const QString& Name, const QString& CheckText, const QString& AsMade = {})
     {
         const QString file = Dir->QFile(u"saved-"_s + Name);
         QFile::remove(file);
         ASSERT_TRUE(QFile::copy(Dir->QFile(Name), file));
-        Check(file, CheckText, "as made");
+        Check(file, AsMade.isEmpty() ? CheckText : AsMade, "as made");
         const QByteArray audio = tagtest::DecodedAudioMd5(file);
         for (const QString& title : {QString(), u"Edited \U0001F3B8 \u6F22\u5B57"_s}) {
             tags::TTags t;
@@ -267,9 +309,21 @@ INSTANTIATE_TEST_SUITE_P(Files, MP4Atoms, ::testing::Values(
               "COPYRIGHT=Copy Text|ORIGINALARTIST=Orig Artist|URL=http://example.org/u"},
     TKeptCase{"copyrights.m4a", "f['cprt'] == ['Cprt Text'] and f['\\xa9cpy'] == ['Copy Text']",
               "COPYRIGHT=Cprt Text|COPYRIGHT=Copy Text"},
+    TKeptCase{"noname.m4a", "replaygain() and free('') == [b'no name']", "TITLE=T|replaygain_track_peak=0.95"},
+    TKeptCase{"nonames.m4a", "replaygain() and free('') == [b'a', b'b']", "TITLE=T|replaygain_album_gain=-6.5 dB"},
+    TKeptCase{"means.m4a", "free('MOOD') == [b'calm'] and [bytes(v) for v in f['----:org.example:MOOD']] == [b'odd']", "MOOD=calm|MOOD=odd"},
     TKeptCase{"samecopyright.m4a", "f['cprt'] == ['Copyright'] and f['\\xa9cpy'] == ['Copyright']", "COPYRIGHT=Copyright"},
     TKeptCase{"trakmeta.m4a", "'\\xa9nam' in f.tags and moov_children() == ['mvhd', 'trak', 'udta', 'trak'] and "
                               "'00000840' in str(f['----:com.apple.iTunes:iTunSMPB'][0])", "TITLE=Kept Title"}), CaseName);
+
+// A meta of QuickTime's layout in udta (no version word): ffprobe reads its items, mutagen none of them;
+// the front reads them, and a save, unchanged or titled, writes the layout both read.
+TEST_F(UnchangedSave, AMetaOfQuickTimesLayoutIsReadAndWrittenAsEveryReaderTakesIt)
+{
+    ExpectEntries(Dir->QFile(u"qtmeta.m4a"_s), "ARTIST=Qt Artist|TITLE=Qt Title");
+    SaveAndCheck(u"qtmeta.m4a"_s, u"f['\\xa9ART'] == ['Qt Artist'] and probe.get('artist') == 'Qt Artist' and len(f['\\xa9nam']) == 1"_s,
+                 u"not (f and f.tags) and probe.get('artist') == 'Qt Artist' and probe.get('title') == 'Qt Title'"_s);
+}
 
 TEST_P(APEv2Items, KeepWhatOtherWritersStoredOnAnUnchangedSave)
 {
@@ -286,7 +340,12 @@ INSTANTIATE_TEST_SUITE_P(Files, APEv2Items, ::testing::Values(
     TKeptCase{"totals.wv", APEv2Totals, "TRACKNUMBER=2|TOTALTRACKS=3|TRACKTOTAL=3|DISCTOTAL=2"},
     TKeptCase{"totals.mpc", APEv2Totals, "TRACKNUMBER=2|TOTALTRACKS=3|TRACKTOTAL=3|DISCTOTAL=2"},
     TKeptCase{"gb18030.wv", "b.count('\\u6c49\\u5b57\\u4e13\\u8f91'.encode('gb18030')) == 1 and "
-                            "b.count('\\u6b4c\\u624b'.encode('gb18030')) == 1 and 'album' in probe and 'artist' in probe", ""}),
+                            "b.count('\\u6b4c\\u624b'.encode('gb18030')) == 1 and 'album' in probe and 'artist' in probe", ""},
+    // version 1.0 stays 1.0, a footer alone, its texts as they were; a title goes in as UTF-8
+    TKeptCase{"gb18030-v1.wv", "b.count('\\u6c49\\u5b57\\u4e13\\u8f91'.encode('gb18030')) == 1 and "
+                               "b.count('\\u6b4c\\u624b'.encode('gb18030')) == 1 and b.count(b'APETAGEX') == 1 and "
+                               "b[-24:-20] == b'\\xe8\\x03\\x00\\x00' and 'album' in probe and 'artist' in probe and "
+                               "probe.get('title') in ('Plain', 'Edited \\U0001F3B8 \\u6F22\\u5B57')", "Title=Plain"}),
     CaseName);
 
 TEST_P(WMAAttributes, KeepWhatOtherWritersStoredOnAnUnchangedSave)
@@ -316,6 +375,7 @@ TEST_F(UnchangedSave, ChangedValuesKeepTheirWidthAndOneItem)
         {"numbers.m4a", {{u"BPM"_s, u"70000"_s}, {u"HDVIDEO"_s, u"1"_s}}, "f['tmpo'] == [70000] and f['hdvd'] == [1]"},
         {"numbers.m4a", {{u"HDVIDEO"_s, u"2"_s}}, "f['tmpo'] == [70000] and f['hdvd'] == [2]"},
         {"copyrights.m4a", {{u"COPYRIGHT"_s, u"New Text"_s}}, "len(f['cprt']) == 2 and 'New Text' in f['cprt'] and '\\xa9cpy' not in f.tags"},
+        {"means.m4a", {{u"MOOD"_s, u"new"_s}}, "len(free('MOOD')) == 2 and b'new' in free('MOOD') and '----:org.example:MOOD' not in f.tags"},
         {"numbers.wma", {{u"TRACKNUMBER"_s, u"7"_s}}, "[(str(v), v.TYPE) for v in f.tags['WM/TrackNumber']] == [('7', 3)] and "
                                                       "[str(v) for v in f.tags['TotalTracks']] == ['3'] and "
                                                       "[str(v) for v in f.tags['WM/PartOfSet']] == ['4'] and probe.get('track') == '7'"},
