@@ -55,7 +55,8 @@ bool HasCalledEntryPoints() {
 
 // UTF-16 in, the library's UTF-32 wchar_t out (unpaired surrogates become U+FFFD).
 std::wstring ToWide(const String& S) {
-    return S.toStdWString();
+    const QList<uint> Text = S.toUcs4();
+    return std::wstring(Text.begin(), Text.end());
 }
 
 // Copies a text the library owns; it may be overwritten by the next call.

@@ -5,6 +5,7 @@
 #include "win/windows.h"
 
 #include "tests/support/ExecutableDecoy.h"
+#include "tests/support/Locales.h"
 #include "tests/support/Peers.h"
 #include "tests/support/windows/HeadlessApp.h"
 
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <functional>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +292,37 @@ TEST_F(FolderBrowserTest, EditBoxValidationAndNewFolder) {
     EXPECT_EQ(run.Browse(bi), P("music/New Folder"));
     EXPECT_TRUE(QFileInfo(P("music/New Folder")).isDir());
     EXPECT_TRUE(std::count(run.events.begin(), run.events.end(), "invalid:no such folder") == 1);
+    CoTaskMemFree(root);
+}
+
+// A folder whose name is not UTF-8 is listed (as U+FFFD in the "C" locale), chosen by its bytes, and a
+// new folder is made inside it.
+TEST_F(FolderBrowserTest, AFolderWhoseNameIsNotUtf8IsListedAndChosenByItsBytes) {
+    ASSERT_EQ(::mkdir((QFile::encodeName(P("music")) + "/caf\xE9").constData(), 0755), 0);
+    const QString carried = P("music") + "/caf" + QChar(0xDCE9);
+    PIDLIST_ABSOLUTE root = ILCreateFromPathW(P("music").toStdU16String().c_str());
+    BrowseRun run;
+    QStringList lines;
+    run.answer = [&](HWND dlg) {
+        HWND list = GetDlgItem(dlg, TW_BFF_TREE);
+        for (int i = 0; i < int(SendMessageW(list, LB_GETCOUNT, 0, 0)); ++i) {
+            WCHAR line[256] = {};
+            SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+            lines << QString::fromUtf16(line);
+        }
+        SendMessageW(list, LB_SETCURSEL, WPARAM(lines.indexOf(QString("caf") + QChar(0xFFFD))), 0);
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(TW_BFF_TREE, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(TW_BFF_NEWFOLDER, BN_CLICKED), 0);
+        return IDOK;
+    };
+    BROWSEINFOW bi{};
+    bi.pidlRoot = root;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    testing_support::TLocaleEnvironment c(QString(), QStringLiteral("C"));
+    EXPECT_EQ(run.Browse(bi), carried + "/New Folder");
+    EXPECT_EQ(lines, (QStringList{"caf" + QString(QChar(0xFFFD)), "jazz", "rock"}));
+    struct stat st {};
+    EXPECT_EQ(::stat((QFile::encodeName(P("music")) + "/caf\xE9/New Folder").constData(), &st), 0);
     CoTaskMemFree(root);
 }
 
