@@ -8,6 +8,8 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <QList>
+
 #include <cwchar>
 #include <mutex>
 #include <string>
