@@ -8,6 +8,9 @@
 
 #include <mutex>
 
+// The C library loses the copy of LOCPATH that each newlocale() under it makes (32 bytes): not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
+
 namespace testing_support {
 
 QString MadeLocale(const QString& Name) {

@@ -81,11 +81,29 @@ inline QString CurrentFolder() {
 // A name as a person reads it. A name that is UTF-8 reads as it is; one that is not reads in the charset
 // of the user's locale (LC_ALL, LC_CTYPE, LANG) where its bytes are text there, so that a KOI8-R user
 // sees "Песня.webm"; else each byte that is not UTF-8 shows as U+FFFD.
+// The user's LC_CTYPE as the environment names it now: made once for each setting, kept for the thread.
+inline locale_t UserCType() {
+    thread_local std::string setting;
+    thread_local locale_t made = static_cast<locale_t>(nullptr);
+    std::string now;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}) {
+        const char* value = std::getenv(variable);
+        now += value ? value : "";
+        now += '\0';
+    }
+    if (now != setting || !made) {
+        if (made) ::freelocale(made);
+        made = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+        setting = now;
+    }
+    return made;
+}
+
 inline QString ShownName(const QString& Name) {
     bool carried = false;
     for (const QChar c : Name) carried = carried || IsEscapedByte(c.unicode());
     if (!carried) return Name;
-    if (const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+    if (const locale_t user = UserCType()) {
         const std::string bytes = NameBytes(Name);
         const locale_t previous = ::uselocale(user);
         std::u32string text;
@@ -99,7 +117,6 @@ inline QString ShownName(const QString& Name) {
             at += n;
         }
         ::uselocale(previous);
-        ::freelocale(user);
         if (at == bytes.size()) return QString::fromUcs4(text.data(), qsizetype(text.size()));
     }
     QString shown = Name;

@@ -431,11 +431,11 @@ TEST_F(FileDialogTest, NamesThatAreNotUtf8AreListedShownInTheLocaleAndChosenByTh
         QString chosen;
     };
     const QString blot(QChar(0xFFFD));
-    std::vector<Case> cases = {{"C", {"../", "sub/", blot.repeated(5) + "/", "a.mp3", "b.MP3", "caf" + blot + ".mp3", blot.repeated(5) + ".mp3"}, {}, P("") + carried(latin)}};
+    std::vector<Case> cases = {{"C", {"../", "sub/", blot.repeated(5) + "/", "a.mp3", "b.MP3", "caf" + blot + ".mp3", blot.repeated(5) + ".mp3"}, {}, dir.path() + '/' + carried(latin)}};
     const QString locPath = testing_support::MadeLocale(QStringLiteral("ru_RU.KOI8-R"));
     if (!locPath.isEmpty())
         cases.push_back({"ru_RU.KOI8-R", {"../", "sub/", QString::fromUtf8("Папка/"), "a.mp3", "b.MP3", QString::fromUtf8("cafИ.mp3"), QString::fromUtf8("Песня.mp3")},
-                         QString::fromUtf8("Папка/Песня.mp3"), P("") + carried(sub) + '/' + carried(song)});
+                         QString::fromUtf8("Папка/Песня.mp3"), dir.path() + '/' + carried(sub) + '/' + carried(song)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         testing_support::TLocaleEnvironment locale(locPath, QString::fromLatin1(c.locale));
@@ -459,6 +459,8 @@ TEST_F(FileDialogTest, NamesThatAreNotUtf8AreListedShownInTheLocaleAndChosenByTh
         EXPECT_TRUE(boxes.empty());
         rounds = 0;
     }
+    for (const QByteArray& f : {song, latin, sub + '/' + song}) ::unlink((folder + '/' + f).constData());
+    ::rmdir((folder + '/' + sub).constData()); // Qt does not see these names: it would leave them
 }
 
 TEST_F(FileDialogTest, OneOfSeveralEndsWithTwoZerosOverALongerEarlierName) {

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -21,6 +19,13 @@ QString NameOf(const TempDir& Dir, const char* Leaf) {
     return rtl::FromNative(QByteArray::fromStdString(Dir.File(Leaf).string()));
 }
 
+// Every entry of the folder, whatever its name.
+size_t EntriesIn(const TempDir& Dir) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Dir.Path())) ++n;
+    return n;
+}
+
 QByteArray BytesAt(const std::filesystem::path& Path) {
     return testing_support::ReadFileBytes(rtl::FromNative(QByteArray::fromStdString(Path.string())));
 }
@@ -31,7 +36,7 @@ TEST(ReplaceFileBytes, WritesANameAndATextByTheirBytes) {
     const QString name = NameOf(dir, "caf\xE9.txt");
     rtl::SaveTextKeepingBytes(name, rtl::FromNative(QByteArray("a\xE9 \xC3\xA9\r\n")));
     EXPECT_EQ(BytesAt(dir.File("caf\xE9.txt")), QByteArray("\xEF\xBB\xBF" "a\xE9 \xC3\xA9\r\n"));
-    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(EntriesIn(dir), 1u);
     rtl::ReplaceFileBytes(name, "new");
     EXPECT_EQ(BytesAt(dir.File("caf\xE9.txt")), "new");
 }
@@ -75,7 +80,7 @@ TEST(ReplaceFileBytes, FailuresRaiseAndLeaveTheOldFile) {
         EXPECT_THROW(rtl::ReplaceFileBytes(path, QByteArray(64, 'x')), rtl::EWriteError);
     });
     EXPECT_EQ(testing_support::ReadFileBytes(path), "old");
-    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(EntriesIn(dir), 1u);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,8 @@ TEST_F(FolderBrowserTest, AFolderWhoseNameIsNotUtf8IsListedAndChosenByItsBytes) 
     struct stat st {};
     EXPECT_EQ(::stat((QFile::encodeName(P("music")) + "/caf\xE9/New Folder").constData(), &st), 0);
     CoTaskMemFree(root);
+    ::rmdir((QFile::encodeName(P("music")) + "/caf\xE9/New Folder").constData()); // Qt does not see these
+    ::rmdir((QFile::encodeName(P("music")) + "/caf\xE9").constData());
 }
 
 // ---- ShellExecuteW ----
