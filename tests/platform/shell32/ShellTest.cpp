@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -392,6 +393,21 @@ TEST(ShellExecute, DocumentsAddressesProgramsAndTheFileManager) {
     EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", dir.filePath("gone.txt").toStdU16String().c_str(),
                                                       nullptr, nullptr, 1)), SE_ERR_FNF);
     EXPECT_TRUE(launches.empty());
+
+    // A name that is not UTF-8 is found, opened and shown by its bytes.
+    const QByteArray latin = QFile::encodeName(dir.path()) + "/caf\xE9.txt";
+    ASSERT_EQ(::close(::creat(latin.constData(), 0644)), 0);
+    const QString carried = dir.path() + "/caf" + QChar(0xDCE9) + ".txt";
+    EXPECT_GT(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", carried.toStdU16String().c_str(), nullptr, nullptr, 1)), 32);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0], (QStringList{"xdg-open", carried}));
+    const std::u16string selectLatin = (QStringLiteral("/select,") + carried).toStdU16String();
+    ShellExecuteW(nullptr, u"open", u"explorer.exe", selectLatin.c_str(), nullptr, 1);
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_TRUE(launches[1].contains("array:string:file://" + QString::fromLatin1(QFile::encodeName(dir.path()).toPercentEncoding("/")) +
+                                     "/caf%E9.txt"))
+        << launches[1].join(' ').toStdString();
+    ::unlink(latin.constData()); // Qt does not see this name
 }
 
 TEST(ShellExecute, AnExecutableFileIsHandedToTheOpenerAndNeverRunWhateverTheVerb) {
