@@ -1,8 +1,6 @@
 // The conversion run.
 #include "app/engine/Conversion.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -258,17 +256,14 @@ String TBatchScript::Text() const {
 }
 
 bool TBatchScript::SaveToFile(const String& FileName) const {
-    if (!rtl::QtTakesName(FileName)) return false;
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!rtl::WriteWholeBeforeCommit(file, rtl::Native(Text()))) return false;
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther |
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-    if (!file.commit()) return false;
-    return QFile::setPermissions(FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                               QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                                               QFileDevice::ReadOther | QFileDevice::ExeOther);
+    // Under the name's own bytes, through a temporary file: a failed write leaves no script. Runnable by
+    // everyone, whatever the umask.
+    try {
+        rtl::ReplaceFileBytes(FileName, rtl::Native(Text()));
+    } catch (const rtl::Exception&) {
+        return false;
+    }
+    return ::chmod(rtl::Native(FileName).constData(), 0755) == 0;
 }
 
 // ---- the view --------------------------------------------------------------------------------------------

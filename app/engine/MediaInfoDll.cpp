@@ -1,8 +1,14 @@
 // The media-analysis library binding.
 #include "app/engine/MediaInfoDll.h"
 
+#include "rtl/Files.h"
+
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <locale.h>
+#include <unistd.h>
+
+#include <QList>
 
 #include <cwchar>
 #include <mutex>
@@ -51,7 +57,8 @@ bool HasCalledEntryPoints() {
 
 // UTF-16 in, the library's UTF-32 wchar_t out (unpaired surrogates become U+FFFD).
 std::wstring ToWide(const String& S) {
-    return S.toStdWString();
+    const QList<uint> Text = S.toUcs4();
+    return std::wstring(Text.begin(), Text.end());
 }
 
 // Copies a text the library owns; it may be overwritten by the next call.
@@ -97,7 +104,7 @@ bool LoadMediaInfoLib(const String& LibPath) {
     if (!MediaInfoLibHandle) {
         if (LibPath.isEmpty()) return false;
         // Kept mapped even if a test unloads it: the library's static state must never run twice.
-        MediaInfoLibHandle = dlopen(LibPath.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        MediaInfoLibHandle = dlopen(rtl::Native(LibPath).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!MediaInfoLibHandle) return false;
         // Bound once: an analysis reading on a thread of its own calls through the table meanwhile.
         BindAll();
@@ -113,7 +120,7 @@ bool LoadMediaInfoLib(const String& LibPath) {
 String MediaInfoLibProblem(const String& LibPath) {
     // Loaded as LoadMediaInfoLib loads it, and kept mapped as it keeps it: the library's static state
     // must never run twice, and a load of this path later finds this module.
-    void* module = dlopen(LibPath.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* module = dlopen(rtl::Native(LibPath).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!module) {
         String why = String::fromLocal8Bit(dlerror());
         // The loader names the file first: the reason alone.
@@ -143,11 +150,22 @@ void MediaInfoDelete(TMediaInfoHandle Handle) {
     if (Handle && MediaInfoLib.MediaInfo_Delete) MediaInfoLib.MediaInfo_Delete(Handle);
 }
 
-size_t MediaInfoOpen(TMediaInfoHandle Handle, const String& FileName) {
+size_t MediaInfoOpen(TMediaInfoHandle Handle, const String& FileName, String* OpenedAs) {
+    if (OpenedAs) OpenedAs->clear();
     if (!Handle || !MediaInfoLib.MediaInfo_Open) return 0;
-    const std::wstring Name = ToWide(FileName);
     TUtf8CTypeScope Utf8;
-    return MediaInfoLib.MediaInfo_Open(Handle, Name.c_str());
+    // The library makes the name multibyte in UTF-8 (the scope above), so a name whose bytes are not
+    // UTF-8 would reach it as another name. Such a file is opened here by its bytes, and the library gets
+    // the path of the open descriptor: a path in ASCII, which every locale converts.
+    if (rtl::QtTakesName(FileName)) return MediaInfoLib.MediaInfo_Open(Handle, ToWide(FileName).c_str());
+    const int Fd = ::open(rtl::Native(FileName).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (Fd < 0) return 0;
+    const String Alias = QStringLiteral("/proc/self/fd/%1").arg(Fd);
+    // The library has read what it needs when the call returns, and holds the file no longer.
+    const size_t Opened = MediaInfoLib.MediaInfo_Open(Handle, ToWide(Alias).c_str());
+    ::close(Fd);
+    if (OpenedAs && Opened) *OpenedAs = Alias;
+    return Opened;
 }
 
 void MediaInfoClose(TMediaInfoHandle Handle) {
@@ -181,7 +199,24 @@ TMediaInfoFile::~TMediaInfoFile() {
 }
 
 bool TMediaInfoFile::Open(const String& FileName) {
-    return FHandle && MediaInfoOpen(FHandle, FileName) != 0;
+    FFileName = FileName;
+    return FHandle && MediaInfoOpen(FHandle, FileName, &FOpenedAs) != 0;
+}
+
+String TMediaInfoFile::Inform() const {
+    String Report = MediaInfoInform(FHandle);
+    if (FOpenedAs.isEmpty()) return Report;
+    // The report names the file by the path the library was given: its own name instead.
+    for (qsizetype At = 0; (At = Report.indexOf(FOpenedAs, At)) >= 0;) {
+        const qsizetype End = At + FOpenedAs.size();
+        if (End < Report.size() && Report[End].isDigit()) { // another descriptor's path
+            At = End;
+            continue;
+        }
+        Report.replace(At, FOpenedAs.size(), FFileName);
+        At += FFileName.size();
+    }
+    return Report;
 }
 
 } // namespace engine

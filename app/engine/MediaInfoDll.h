@@ -83,7 +83,8 @@ void UnloadMediaInfoLib();
 // returned are copies. MediaInfoDelete is a no-op when the library lacks MediaInfo_Delete.
 TMediaInfoHandle MediaInfoNew();
 void MediaInfoDelete(TMediaInfoHandle Handle);
-size_t MediaInfoOpen(TMediaInfoHandle Handle, const String& FileName);
+// A name whose bytes are not UTF-8 is opened by a path of our own (OpenedAs, when given; else empty).
+size_t MediaInfoOpen(TMediaInfoHandle Handle, const String& FileName, String* OpenedAs = nullptr);
 void MediaInfoClose(TMediaInfoHandle Handle);
 String MediaInfoInform(TMediaInfoHandle Handle);
 String MediaInfoGet(TMediaInfoHandle Handle, int StreamKind, int StreamNumber, const String& Parameter);
@@ -99,9 +100,13 @@ public:
 
     TMediaInfoHandle Handle() const { return FHandle; }
     bool Open(const String& FileName); // false when the library cannot analyse the file
+    // The text report of the file opened, naming it by its own name.
+    String Inform() const;
 
 private:
     TMediaInfoHandle FHandle;
+    String FFileName;
+    String FOpenedAs; // the path the library was given for it, when not its name
 };
 
 } // namespace engine

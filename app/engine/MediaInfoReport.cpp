@@ -196,7 +196,7 @@ struct TPendingMediaInfo::TState {
         Opened = File.Open(FileName);
         if (!Opened) return;
         MediaInfoOption(nullptr, QStringLiteral("Complete"), QStringLiteral("0"));
-        Report = MediaInfoInform(File.Handle());
+        Report = File.Inform();
     }
 
     const String FileName;

@@ -6,8 +6,8 @@
 #include "app/shell/ButtonStyles.h"
 #include "app/shell/FormMain.h"
 #include "app/shell/VisualStyles.h"
-#include "rtl/Encoding.h"
 #include "rtl/Files.h"
+#include "rtl/SaveFile.h"
 
 namespace shell {
 
@@ -133,7 +133,7 @@ void TFormErrors::actClearLogExecute(rtl::TObject*) {
 
 void TFormErrors::actSaveLogExecute(rtl::TObject*) {
     if (!dlgSaveLog->Execute()) return;
-    me->Lines()->SaveToFile(dlgSaveLog->FileName(), rtl::TEncoding::UTF8());
+    rtl::SaveTextKeepingBytes(dlgSaveLog->FileName(), me->Lines()->Text());
 }
 
 void TFormErrors::actCloseExecute(rtl::TObject*) {

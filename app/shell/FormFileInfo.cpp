@@ -17,6 +17,7 @@
 #include "base/Strings.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
+#include "rtl/SaveFile.h"
 #include "vcl/Clipbrd.h"
 
 #include <array>
@@ -545,7 +546,7 @@ void TFormFileInfo::actSaveExecute(rtl::TObject*) {
     if (!dlgSave->Execute()) return;
     auto lines = std::make_unique<rtl::TStringList>();
     lines->SetText(GetInfoAsText());
-    lines->SaveToFile(dlgSave->FileName(), rtl::TEncoding::UTF8());
+    rtl::SaveTextKeepingBytes(dlgSave->FileName(), lines->Text());
 }
 
 void TFormFileInfo::cbAudioStreamNoChange(rtl::TObject*) {

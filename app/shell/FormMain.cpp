@@ -44,6 +44,7 @@
 #include "win/shell32/shellapi.h"
 #include "win/shell32/shlobj.h"
 #include "rtl/Files.h"
+#include "rtl/SaveFile.h"
 #include "rtl/SysUtils.h"
 #include "win/kernel32/winbase.h"
 #include "win/kernel32/winnls.h"
@@ -836,12 +837,12 @@ void TFormMain::actSaveBATExecute(rtl::TObject*) {
 }
 
 void TFormMain::SaveFileList(const String& FileName) {
-    // UTF-8 with a byte-order mark and CR LF: every path survives, and the list reader knows the
-    // encoding. Saved through a temporary file, so a failed write (a full disk) raises and keeps the
-    // old list.
+    // UTF-8 with a byte-order mark and CR LF, each name by its own bytes (a name that is not UTF-8 too),
+    // as the list reader reads them. Saved through a temporary file, so a failed write (a full disk)
+    // raises and keeps the old list.
     rtl::TStringList lines;
     for (int r = 0; r < ng->RowCount(); ++r) lines.Add(GetNgFullFileName(r));
-    lines.SaveToFile(FileName, rtl::TEncoding::UTF8());
+    rtl::SaveTextKeepingBytes(FileName, lines.Text());
 }
 
 void TFormMain::actSaveFileListExecute(rtl::TObject*) {

@@ -3,6 +3,7 @@
 #include "qt/QtBackend.h"
 #include "win/shell32/trayapi.h"
 #include "win/user32/Backend.h"
+#include "win/kernel32/Utf8.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -28,7 +29,6 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QUrl>
 
 #include <xcb/xcb.h>
 
@@ -43,6 +43,39 @@
 namespace twqt {
 
 namespace {
+
+// Files of a drag or of the clipboard by their names' bytes. A URI list percent-encodes a name's bytes,
+// which QUrl::toLocalFile reads as UTF-8: a byte that is not UTF-8 would name another file. Each byte
+// that is not UTF-8 is carried as U+DC00 + the byte (win/kernel32/Utf8.h). A file on another host is
+// "//host/path", as QUrl gives it.
+QStringList LocalFiles(const QMimeData* m) {
+    QStringList files;
+    if (!m) return files;
+    for (QByteArray uri : m->data(QStringLiteral("text/uri-list")).split('\n')) {
+        uri = uri.trimmed();
+        if (uri.size() < 5 || uri.left(5).toLower() != "file:") continue;
+        QByteArray path = uri.mid(5);
+        path.truncate(std::min<qsizetype>(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'),
+                                          path.indexOf('#') < 0 ? path.size() : path.indexOf('#')));
+        if (path.startsWith("//")) {
+            const qsizetype slash = path.indexOf('/', 2);
+            const QByteArray host = path.mid(2, slash < 0 ? -1 : slash - 2);
+            path = slash < 0 ? QByteArray("/") : path.mid(slash);
+            if (!host.isEmpty() && host.toLower() != "localhost") path = "//" + host + path;
+        }
+        const QByteArray bytes = QByteArray::fromPercentEncoding(path);
+        if (bytes.isEmpty()) continue;
+        const std::u16string name = winkernel::Utf8ToUtf16(bytes.constData(), size_t(bytes.size()));
+        files << QString::fromUtf16(name.data(), qsizetype(name.size()));
+    }
+    return files;
+}
+
+// A file's URI, its name's bytes percent-encoded.
+QByteArray FileUri(const QString& file) {
+    const std::string bytes = winkernel::Utf16ToUtf8(reinterpret_cast<const char16_t*>(file.utf16()), size_t(file.size()));
+    return "file://" + QByteArray::fromStdString(bytes).toPercentEncoding("/");
+}
 
 int TwButton(Qt::MouseButton b) {
     switch (b) {
@@ -402,8 +435,7 @@ protected:
         case QEvent::Drop: {
             auto* d = static_cast<QDropEvent*>(e);
             std::u16string list;
-            for (const QUrl& u : d->mimeData()->urls())
-                if (u.isLocalFile()) list += u.toLocalFile().toStdU16String() + u'\0';
+            for (const QString& f : LocalFiles(d->mimeData())) list += f.toStdU16String() + u'\0';
             list += u'\0';
             const QPoint g = mapToGlobal(d->position().toPoint());
             if (list.size() > 1 && TwInputDropFiles(g.x(), g.y(), list.c_str())) d->acceptProposedAction();
@@ -897,8 +929,7 @@ public:
     bool ClipboardFiles(QStringList& files) override {
         const QMimeData* m = QGuiApplication::clipboard()->mimeData();
         if (!m || !m->hasUrls()) return false;
-        for (const QUrl& u : m->urls())
-            if (u.isLocalFile()) files << u.toLocalFile();
+        files << LocalFiles(m);
         return !files.isEmpty();
     }
     void SetClipboard(const QString* text, const QStringList* files) override {
@@ -908,9 +939,9 @@ public:
         }
         auto* m = new QMimeData;
         if (files) {
-            QList<QUrl> urls;
-            for (const QString& f : *files) urls << QUrl::fromLocalFile(f);
-            m->setUrls(urls);
+            QByteArray list;
+            for (const QString& f : *files) list += FileUri(f) + "\r\n";
+            m->setData(QStringLiteral("text/uri-list"), list);
         }
         if (text) m->setText(*text);
         QGuiApplication::clipboard()->setMimeData(m);

@@ -7,7 +7,6 @@
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -1099,21 +1098,8 @@ void TStrings::LoadFromStream(TStream* Stream, TEncoding* Encoding) {
 void TStrings::SaveToFile(const String& FileName, TEncoding* Encoding) {
     TBytesStream data;
     SaveToStream(&data, Encoding);
-    // Replaced through a temporary file in the same folder, so a failed write leaves the old file. Qt's file
-    // classes take a name as UTF-8: one holding other bytes would be written under another name.
-    if (!QtTakesName(FileName))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Its name is not valid UTF-8.").arg(FileName));
-    QSaveFile file(FileName);
-    file.setDirectWriteFallback(true);
-    const auto* bytes = static_cast<const char*>(data.Memory());
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    QString error;
-    if (!WriteWholeBeforeCommit(file, QByteArray::fromRawData(bytes, qsizetype(data.Size())), &error))
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, error));
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    // Replaced through a temporary file in the same folder, so a failed write leaves the old file.
+    ReplaceFileBytes(FileName, QByteArray(static_cast<const char*>(data.Memory()), qsizetype(data.Size())));
 }
 
 void TStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) {

@@ -1,5 +1,16 @@
 #include "rtl/SaveFile.h"
 
+#include "rtl/Files.h"
+#include "rtl/SysUtils.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace rtl {
 
 bool WriteWholeBeforeCommit(QSaveFile& File, const QByteArray& Bytes, QString* Error) {
@@ -7,6 +18,85 @@ bool WriteWholeBeforeCommit(QSaveFile& File, const QByteArray& Bytes, QString* E
     if (Error) *Error = File.errorString(); // the cancel below puts its own words in its place
     File.cancelWriting();
     return false;
+}
+
+namespace {
+
+String Reason(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
+
+[[noreturn]] void CannotCreate(const QString& FileName, int Error) {
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Reason(Error)));
+}
+
+[[noreturn]] void CannotWrite(const QString& FileName, int Error) {
+    throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, Reason(Error)));
+}
+
+// 0, or the error that stopped the write.
+int WriteAll(int Fd, const QByteArray& Bytes) {
+    qsizetype done = 0;
+    while (done < Bytes.size()) {
+        const ssize_t n = ::write(Fd, Bytes.constData() + done, size_t(Bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += n;
+    }
+    return 0;
+}
+
+mode_t NewFileMode() {
+    // Read from the system, not through umask(), which would change it for other threads meanwhile.
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "Umask: %o", &value) == 1) mask = mode_t(value);
+        std::fclose(f);
+    }
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+void ReplaceFileBytes(const QString& FileName, const QByteArray& Bytes) {
+    QByteArray target = Native(FileName);
+    if (target.isEmpty()) CannotCreate(FileName, ENOENT);
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (char* resolved = ::realpath(target.constData(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) CannotCreate(FileName, EISDIR);
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // A folder that takes no new file: a file that may be written is written in place.
+        if (!exists || (error != EACCES && error != EPERM && error != EROFS)) CannotCreate(FileName, error);
+        const int direct = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (direct < 0) CannotCreate(FileName, errno);
+        int failed = WriteAll(direct, Bytes);
+        if (::close(direct) != 0 && failed == 0) failed = errno;
+        if (failed) CannotWrite(FileName, failed);
+        return;
+    }
+    int failed = WriteAll(fd, Bytes);
+    // A file system without modes (FAT on a stick) refuses the mode: the content still counts.
+    if (failed == 0) (void)::fchmod(fd, exists ? st.st_mode & 07777 : NewFileMode());
+    if (failed == 0 && ::fsync(fd) != 0) failed = errno;
+    if (::close(fd) != 0 && failed == 0) failed = errno;
+    if (failed == 0 && ::rename(temporary.constData(), target.constData()) != 0) failed = errno;
+    if (failed == 0) return;
+    ::unlink(temporary.constData());
+    CannotWrite(FileName, failed);
+}
+
+void SaveTextKeepingBytes(const QString& FileName, const QString& Text) {
+    ReplaceFileBytes(FileName, QByteArray("\xEF\xBB\xBF") + Native(Text));
 }
 
 } // namespace rtl

@@ -2,6 +2,7 @@
 #include "vcl/Dialogs.h"
 
 #include "vcl/Forms.h"
+#include "rtl/Files.h"
 
 #include <QDir>
 
@@ -75,9 +76,11 @@ bool TOpenDialog::DoExecute(bool Save) {
     if (O.nFileOffset == 0 || O.nFileOffset >= Buffer.size() || Buffer[O.nFileOffset - 1] != 0) {
         FFiles->Add(First);
     } else {
-        const QDir Folder(First);
-        for (const char16_t* P = Buffer.data() + O.nFileOffset; *P; P += std::char_traits<char16_t>::length(P) + 1)
-            FFiles->Add(QDir::cleanPath(Folder.filePath(rtl::String::fromUtf16(P))));
+        const rtl::String Folder = rtl::IncludeTrailingPathDelimiter(First);
+        for (const char16_t* P = Buffer.data() + O.nFileOffset; *P; P += std::char_traits<char16_t>::length(P) + 1) {
+            const rtl::String Name = rtl::String::fromUtf16(P);
+            FFiles->Add(QDir::cleanPath(QDir::isAbsolutePath(Name) ? Name : Folder + Name));
+        }
     }
     FFileName = FFiles->Strings(0);
     FFilterIndex = int(O.nFilterIndex);

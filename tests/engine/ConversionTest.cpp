@@ -1324,16 +1324,18 @@ TEST(BatchScript, AScriptTheDiskCannotTakeIsNotSaved) {
     QDir(dir.QPath()).mkpath(QStringLiteral("a folder/in it"));
     EXPECT_FALSE(small.SaveToFile(dir.QFile(QStringLiteral("a folder"))));
 
-    // A name that is not UTF-8: the script names its file by the bytes; a script so named is not saved
-    // under another name.
+    // A name that is not UTF-8: the script names its file by the bytes, and is saved under its own.
     engine::TBatchScript odd;
     odd.Start();
     odd.AddCommand(QStringLiteral("-i 'caf") + QChar(0xDCE9) + QStringLiteral(".webm'"));
     odd.Finish();
     ASSERT_TRUE(odd.SaveToFile(dir.QFile(QStringLiteral("odd.sh"))));
     EXPECT_TRUE(testing_support::ReadFileBytes(dir.QFile(QStringLiteral("odd.sh"))).contains("'caf\xE9.webm'"));
-    EXPECT_FALSE(odd.SaveToFile(dir.QFile(QStringLiteral("caf")) + QChar(0xDCE9) + QStringLiteral(".sh")));
     EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList({"odd.sh", "small.sh"}));
+    ASSERT_TRUE(odd.SaveToFile(dir.QFile(QStringLiteral("caf")) + QChar(0xDCE9) + QStringLiteral(".sh")));
+    struct stat st {};
+    ASSERT_EQ(::stat((QFile::encodeName(dir.QPath()) + "/caf\xE9.sh").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
 TEST_F(ConversionRun, KeepFileDatesGivesTheOutputTheInputsTimes) {

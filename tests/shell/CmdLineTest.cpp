@@ -636,6 +636,27 @@ TEST_F(FileRows, ChaptersBecomeCheckedRowsUnderAnUncheckedFileRow) {
     EXPECT_EQ(shell::AddToList(plain, file, true, Params), 1);
 }
 
+// The analysis library reads a file by its own bytes: a name that is not UTF-8 splits into the same
+// chapters as an ASCII one, and its report names it, not the path the library was handed.
+TEST_F(FileRows, AFileWhoseNameIsNotUtf8SplitsAsAnAsciiNameDoes) {
+    TW_REQUIRE_FIXTURES();
+    TW_REQUIRE_TOOL("ffprobe");
+    Params.SplitChapters = true;
+    const auto& chapters = testing_support::FixtureInfo(testing_support::EFixture::Chapters).Chapters;
+    for (const char* name : {"cafe.webm", "caf\xE9.webm", "\xF0\xE5\xF3\xEE\xF1\xFF.webm"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file(testing_support::Fixture(testing_support::EFixture::Chapters).toStdString(),
+                                   Dir.File(name));
+        const String file = rtl::FromNative(QByteArray::fromStdString(Dir.File(name).string()));
+        engine::TFileRows rows;
+        ASSERT_EQ(shell::AddToList(rows, file, true, Params), int(chapters.size() + 1));
+        EXPECT_TRUE(rows.Rows[0].Info.MenuExists);
+        EXPECT_EQ(rows.Rows.back().Info.ChapterTitle, chapters.back().Title);
+        EXPECT_TRUE(rows.Rows[0].Info.MediaInfoFull.contains(file)) << rows.Rows[0].Info.MediaInfoFull.toStdString();
+        EXPECT_FALSE(rows.Rows[0].Info.MediaInfoFull.contains(QStringLiteral("/proc/")));
+    }
+}
+
 // A real file with as many chapters as the chapter table holds, and one with one more: every slot of the
 // table becomes a row, none past it is read, and a chapter past the table is not split off.
 TEST_F(FileRows, AFileWithAFullChapterTableSplitsIntoEveryChapterAndNoMore) {

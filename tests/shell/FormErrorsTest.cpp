@@ -51,6 +51,17 @@ TEST(ErrorLogWindow, ClearKeepsTheNumberingAndTheSavedLogIsUtf8WithAMark) {
     const QByteArray saved = testing_support::ReadFileBytes(target);
     EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(saved.contains(QStringLiteral("Ünïcødé ёжик 日本").toUtf8()));
+    // A name that is not UTF-8 is written by its bytes, into a file named by its bytes.
+    AddEntry(log, QStringLiteral("/in/caf") + QChar(0xDCE9) + QStringLiteral(".webm"));
+    form->ShowErrorLog(log, false);
+    const QString latin = dir.QFile(QStringLiteral("errors")) + QChar(0xDCE9) + QStringLiteral(".log");
+    h.Script({FormHarness::Answer(IDOK, [&](const FormHarness::Dialog& d) {
+        SetDlgItemTextW(d.window, edt1, reinterpret_cast<LPCWSTR>(latin.utf16()));
+    })});
+    form->actSaveLog->Execute();
+    const QByteArray bytes = testing_support::ReadFileBytes(latin);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains("/in/caf\xE9.webm")) << bytes.toStdString();
 
     h.Keys(VK_ESCAPE);
     EXPECT_FALSE(form->Visible());

@@ -396,6 +396,17 @@ TEST_F(TFileInfoTest, SaveProposesTheInfoNameAndWritesUtf8WithAMarkAndCopyFillsT
     const QByteArray saved = testing_support::ReadFileBytes(target);
     EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(saved.contains((QStringLiteral("File: ") + file + QStringLiteral("\r\n")).toUtf8()));
+    // A name that is not UTF-8 is saved by its bytes.
+    const QString latin = dir.QFile(QStringLiteral("caf")) + QChar(0xDCE9) + QStringLiteral(".webm");
+    testing_support::WriteFileBytes(latin, QByteArray("not media"));
+    vfi.SetFileName(latin);
+    form->UpdateList(vfi, 1);
+    const QString second = dir.QFile(QStringLiteral("second.txt"));
+    h.Script({FormHarness::Answer(IDOK, [&](const FormHarness::Dialog& d) {
+        SetDlgItemTextW(d.window, edt1, reinterpret_cast<LPCWSTR>(second.utf16()));
+    })});
+    form->actSave->Execute();
+    EXPECT_TRUE(testing_support::ReadFileBytes(second).contains("File: " + QFile::encodeName(dir.QPath()) + "/caf\xE9.webm\r\n"));
 
     form->actCopyToClipboard->Execute();
     EXPECT_TRUE(vcl::Clipboard()->AsText().startsWith(QStringLiteral("Tunewright 1.5  [64-bit]")));

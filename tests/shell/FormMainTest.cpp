@@ -1007,6 +1007,27 @@ TEST_F(MainWindow, ASavedListHoldsTheFilePathOfEveryChapterRowAndReadsBack) {
     EXPECT_EQ(testing_support::ReadFileBytes(list), bytes);
 }
 
+// A row whose name is not UTF-8 is saved by its bytes, beside a UTF-8 one, and the list reads back the
+// same files.
+TEST_F(MainWindow, ASavedListKeepsTheBytesOfANameThatIsNotUtf8) {
+    TFormMain* w = Create();
+    testing_support::WriteFileBytes(Dir.QPath() + "/x", QByteArray(1000, 'm'));
+    std::filesystem::rename(Dir.File("x"), Dir.File("caf\xE9.webm"));
+    const String latin = rtl::FromNative(QByteArray::fromStdString(Dir.File("caf\xE9.webm").string()));
+    const String utf8 = Media(QString::fromUtf8("caf\xC3\xA9.webm"));
+    w->AddToList(latin, true);
+    w->AddToList(utf8, true);
+    ASSERT_EQ(w->ng->RowCount(), 2);
+    const QString list = Dir.QFile("saved.lst");
+    w->SaveFileList(list);
+    EXPECT_EQ(testing_support::ReadFileBytes(list), "\xEF\xBB\xBF" + rtl::Native(latin) + "\r\n" + utf8.toUtf8() + "\r\n");
+    w->actClearFileList->Execute();
+    w->LoadFileList(list);
+    ASSERT_EQ(w->ng->RowCount(), 2);
+    EXPECT_EQ(w->GetNgFullFileName(0), latin);
+    EXPECT_EQ(w->GetNgFullFileName(1), utf8);
+}
+
 TEST_F(MainWindow, HeldArrowMovesAnalyseOnlyTheLastRow400MsLaterAndNoneWhileConverting) {
     TFormMain* w = Create();
     for (int i = 0; i < 5; ++i) w->AddToList(Media(QString("f%1.webm").arg(i)), true);

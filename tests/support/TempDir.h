@@ -26,6 +26,7 @@ private:
 };
 
 // Creates or replaces a file with exactly these bytes; throws std::runtime_error naming the path on failure.
+// A name is taken by its bytes as the program takes it: U+DC80..U+DCFF is the byte it carries.
 void WriteFileBytes(const QString& Path, const QByteArray& Bytes);
 // The whole file; throws std::runtime_error naming the path when it cannot be read.
 QByteArray ReadFileBytes(const QString& Path);

@@ -1,10 +1,10 @@
 // The open and save dialogs.
 #include "win/comdlg32/commdlg.h"
+#include "win/kernel32/Names.h"
 #include "win/kernel32/winbase.h"
 #include "win/user32/winwindow.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -13,6 +13,10 @@
 #include <vector>
 
 namespace {
+
+using winkernel::EntryKind;
+using winkernel::KindOf;
+using winkernel::ShownName;
 
 constexpr int Width = 480, Height = 400, Margin = 10, ButtonW = 88, ButtonH = 26;
 
@@ -28,6 +32,8 @@ struct FileDialog {
     bool save = false;
     std::vector<Filter> filters;
     QString folder;
+    // Names are the system's bytes (see win/kernel32/Names.h); the list and the name box show them as
+    // a person reads them.
     QStringList entries; // the list's lines: "name/" for a folder, else a file name
     QStringList picked;  // the names the list (or the caller) put into the name box, each taken whole
     QString pickedText;  // the name box's text as they were put there
@@ -36,6 +42,34 @@ struct FileDialog {
 };
 
 std::u16string Text(const QString& s) { return s.toStdU16String(); }
+
+// Paths as text: a name inside a folder, the folder of a path, its last name and that name's extension.
+QString Join(const QString& folder, const QString& name) {
+    if (QDir::isAbsolutePath(name)) return name;
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+QString Absolute(const QString& path) { return QDir::cleanPath(Join(winkernel::CurrentFolder(), path)); }
+QString FolderOf(const QString& path) {
+    const QString full = Absolute(path);
+    const qsizetype slash = full.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : full.left(slash);
+}
+QString LeafOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+QString SuffixOf(const QString& path) {
+    const QString leaf = LeafOf(path);
+    const qsizetype dot = leaf.lastIndexOf(u'.');
+    return dot < 0 ? QString() : leaf.mid(dot + 1);
+}
+// Path relative to a folder (both absolute and clean), with ".." where it lies outside.
+QString RelativeTo(const QString& folder, const QString& path) {
+    const QStringList from = folder.split(u'/', Qt::SkipEmptyParts), to = path.split(u'/', Qt::SkipEmptyParts);
+    qsizetype common = 0;
+    while (common < from.size() && common < to.size() && from[common] == to[common]) ++common;
+    QStringList parts;
+    for (qsizetype i = common; i < from.size(); ++i) parts << QStringLiteral("..");
+    parts << to.mid(common);
+    return parts.join(u'/');
+}
 
 std::vector<Filter> ParseFilters(LPCWSTR f) {
     std::vector<Filter> out;
@@ -69,19 +103,34 @@ bool Matches(const QStringList& patterns, const QString& name) {
     return false;
 }
 
+// By name without case, as a person reads them.
+void SortByShownName(QStringList& names) {
+    std::vector<std::pair<QString, QString>> shown; // each name read once
+    for (const QString& n : names) shown.emplace_back(ShownName(n), n);
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+        const int c = a.first.compare(b.first, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.second < b.second;
+    });
+    names.clear();
+    for (const auto& [text, name] : shown) names << name;
+}
+
 void List(HWND dlg, FileDialog& d, const QString& folder) {
     d.folder = QDir::cleanPath(folder);
-    SetDlgItemTextW(dlg, stc1, Text(d.folder).c_str());
+    SetDlgItemTextW(dlg, stc1, Text(ShownName(d.folder)).c_str());
     d.entries.clear();
-    const QDir dir(d.folder);
+    winkernel::FolderEntries found = winkernel::ListFolder(d.folder);
+    SortByShownName(found.Folders);
+    SortByShownName(found.Files);
     if (d.folder != QLatin1String("/")) d.entries << QStringLiteral("../");
-    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) d.entries << sub + u'/';
+    for (const QString& sub : found.Folders) d.entries << sub + u'/';
     const QStringList& patterns = d.filters[size_t(CurrentFilter(dlg))].patterns;
-    for (const QString& file : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
-        if (Matches(patterns, file)) d.entries << file;
+    for (const QString& file : found.Files)
+        if (Matches(patterns, ShownName(file))) d.entries << file;
     HWND list = GetDlgItem(dlg, lst1);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    for (const QString& e : d.entries) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(e).c_str()));
+    for (const QString& e : d.entries)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(ShownName(e)).c_str()));
 }
 
 HWND Child(HWND dlg, const char16_t* cls, const char16_t* text, DWORD style, int x, int y, int w, int h, int id) {
@@ -114,6 +163,17 @@ void Build(HWND dlg, FileDialog& d) {
     SetWindowPos(dlg, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
+// A typed name that is not in the folder as it stands but reads as one of the list's entries names that
+// entry (a name that is not UTF-8, typed as it shows).
+QString EntryNamed(const FileDialog& d, const QString& typed) {
+    if (typed.contains(u'/') || KindOf(Join(d.folder, typed)) != EntryKind::None) return typed;
+    for (const QString& e : d.entries) {
+        const QString name = e.endsWith(u'/') ? e.chopped(1) : e;
+        if (ShownName(name) == typed) return name;
+    }
+    return typed;
+}
+
 // The names in the box. What the list or the caller put there is taken whole, whatever it holds; a
 // typed text is a list only where several may be chosen, it is nothing but names in double quotes, and
 // taken whole it names nothing in the folder.
@@ -122,13 +182,13 @@ QStringList Names(const FileDialog& d, const QString& text) {
     const QString typed = text.trimmed();
     if (typed.isEmpty()) return {};
     static const QRegularExpression list(QStringLiteral("^\"[^\"]*\"(\\s*\"[^\"]*\")*$"));
-    if (!(d.ofn->Flags & OFN_ALLOWMULTISELECT) || !list.match(typed).hasMatch() || QFileInfo::exists(QDir(d.folder).filePath(typed)))
-        return {typed};
+    if (!(d.ofn->Flags & OFN_ALLOWMULTISELECT) || !list.match(typed).hasMatch() || KindOf(Join(d.folder, typed)) != EntryKind::None)
+        return {EntryNamed(d, typed)};
     QStringList names;
     static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
     for (auto m = quoted.globalMatch(typed); m.hasNext();) {
         const QString n = m.next().captured(1).trimmed();
-        if (!n.isEmpty()) names << n;
+        if (!n.isEmpty()) names << EntryNamed(d, n);
     }
     return names;
 }
@@ -136,7 +196,9 @@ QStringList Names(const FileDialog& d, const QString& text) {
 // Puts names into the name box, to be taken whole: one as it is, several each in quotes.
 void Pick(HWND dlg, FileDialog& d, const QStringList& names) {
     d.picked = names;
-    d.pickedText = names.size() == 1 ? names[0] : u'"' + names.join(QStringLiteral("\" \"")) + u'"';
+    QStringList shown;
+    for (const QString& n : names) shown << ShownName(n);
+    d.pickedText = shown.size() == 1 ? shown[0] : u'"' + shown.join(QStringLiteral("\" \"")) + u'"';
     SetDlgItemTextW(dlg, edt1, Text(d.pickedText).c_str());
 }
 
@@ -165,22 +227,22 @@ struct Result {
 Result ResultOf(const FileDialog& d) {
     Result r;
     if (d.chosen.size() == 1) {
-        const QFileInfo fi(d.chosen[0]);
+        const QString suffix = SuffixOf(d.chosen[0]);
         r.text = Text(d.chosen[0]);
-        r.offset = WORD(d.chosen[0].size() - fi.fileName().size());
-        r.extension = fi.suffix().isEmpty() ? 0 : WORD(d.chosen[0].size() - fi.suffix().size());
+        r.offset = WORD(d.chosen[0].size() - LeafOf(d.chosen[0]).size());
+        r.extension = suffix.isEmpty() ? 0 : WORD(d.chosen[0].size() - suffix.size());
         // Where several may be chosen the one path ends as a list does, so that no earlier text behind it
         // reads as more names.
         if (d.ofn->Flags & OFN_ALLOWMULTISELECT) r.text.push_back(u'\0');
     } else {
         // Several: the folder, then each name, every one ended by a zero, and one more zero. A name typed
         // with a folder of its own is given relative to the first one's.
-        const QDir folder = QFileInfo(d.chosen[0]).absoluteDir();
-        r.text = Text(folder.path());
+        const QString folder = FolderOf(d.chosen[0]);
+        r.text = Text(folder);
         r.text.push_back(u'\0');
         r.offset = WORD(r.text.size());
         for (const QString& p : d.chosen) {
-            r.text += Text(folder.relativeFilePath(p));
+            r.text += Text(RelativeTo(folder, Absolute(p)));
             r.text.push_back(u'\0');
         }
     }
@@ -204,28 +266,29 @@ bool Accept(HWND dlg, FileDialog& d) {
     const QString defExt = d.ofn->lpstrDefExt ? QString::fromUtf16(d.ofn->lpstrDefExt) : QString();
     QStringList paths;
     for (const QString& name : names) {
-        QString path = QDir::isAbsolutePath(name) ? name : QDir(d.folder).filePath(name);
-        const QFileInfo fi(path);
-        if (names.size() == 1 && fi.isDir()) { // a folder typed or picked: go into it
-            List(dlg, d, fi.absoluteFilePath());
+        QString path = Join(d.folder, name);
+        const EntryKind kind = KindOf(path);
+        if (names.size() == 1 && kind == EntryKind::Folder) { // a folder typed or picked: go into it
+            List(dlg, d, Absolute(path));
             SetDlgItemTextW(dlg, edt1, u"");
             return false;
         }
-        if (fi.suffix().isEmpty() && !defExt.isEmpty() && !fi.exists()) path += u'.' + defExt;
+        if (SuffixOf(path).isEmpty() && !defExt.isEmpty() && kind == EntryKind::None) path += u'.' + defExt;
         paths << QDir::cleanPath(path);
     }
     for (const QString& path : paths) {
-        const QFileInfo fi(path);
-        if ((d.ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !fi.absoluteDir().exists()) {
-            Refuse(dlg, path + QStringLiteral("\nPath does not exist.\nCheck the path and try again."));
+        const EntryKind kind = KindOf(path);
+        const QString shown = ShownName(LeafOf(path));
+        if ((d.ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && KindOf(FolderOf(path)) != EntryKind::Folder) {
+            Refuse(dlg, ShownName(path) + QStringLiteral("\nPath does not exist.\nCheck the path and try again."));
             return false;
         }
-        if ((d.ofn->Flags & OFN_FILEMUSTEXIST) && !fi.isFile()) {
-            Refuse(dlg, fi.fileName() + QStringLiteral("\nFile not found.\nCheck the file name and try again."));
+        if ((d.ofn->Flags & OFN_FILEMUSTEXIST) && kind != EntryKind::File) {
+            Refuse(dlg, shown + QStringLiteral("\nFile not found.\nCheck the file name and try again."));
             return false;
         }
-        if (d.save && (d.ofn->Flags & OFN_OVERWRITEPROMPT) && fi.exists() &&
-            Refuse(dlg, fi.fileName() + QStringLiteral(" already exists.\nDo you want to replace it?"), MB_YESNO | MB_ICONWARNING))
+        if (d.save && (d.ofn->Flags & OFN_OVERWRITEPROMPT) && kind != EntryKind::None &&
+            Refuse(dlg, shown + QStringLiteral(" already exists.\nDo you want to replace it?"), MB_YESNO | MB_ICONWARNING))
             return false;
     }
     d.chosen = paths;
@@ -256,13 +319,13 @@ INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         QString initial;
         if (const char16_t* f = d->ofn->lpstrFile; f && d->ofn->nMaxFile) // read no further than the buffer goes
             initial = QString::fromUtf16(f, std::find(f, f + d->ofn->nMaxFile, u'\0') - f);
-        QString folder = d->ofn->lpstrInitialDir && *d->ofn->lpstrInitialDir ? QString::fromUtf16(d->ofn->lpstrInitialDir) : QDir::currentPath();
+        QString folder = d->ofn->lpstrInitialDir && *d->ofn->lpstrInitialDir ? QString::fromUtf16(d->ofn->lpstrInitialDir)
+                                                                              : winkernel::CurrentFolder();
         if (initial.contains(u'/')) {
-            const QFileInfo fi(initial);
-            if (fi.absoluteDir().exists()) folder = fi.absolutePath();
-            initial = fi.fileName();
+            if (KindOf(FolderOf(initial)) == EntryKind::Folder) folder = FolderOf(initial);
+            initial = LeafOf(initial);
         }
-        if (!QFileInfo(folder).isDir()) folder = QDir::currentPath();
+        if (KindOf(folder) != EntryKind::Folder) folder = winkernel::CurrentFolder();
         List(dlg, *d, folder);
         if (!initial.isEmpty()) Pick(dlg, *d, {initial});
         return TRUE;
@@ -277,7 +340,7 @@ INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         if (id == lst1 && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
             const LRESULT i = SendDlgItemMessageW(dlg, lst1, LB_GETCURSEL, 0, 0); // the caret where several are chosen
             if (code == LBN_DBLCLK && i >= 0 && i < d->entries.size() && d->entries[int(i)].endsWith(u'/')) {
-                List(dlg, *d, QDir(d->folder).filePath(d->entries[int(i)].chopped(1)));
+                List(dlg, *d, Join(d->folder, d->entries[int(i)].chopped(1)));
                 return TRUE;
             }
             const QStringList files = SelectedFiles(dlg, *d);
@@ -310,7 +373,7 @@ bool Deliver(FileDialog& d, HWND dlg) {
         return false;
     }
     if (d.chosen.size() == 1 && o.lpstrFileTitle && o.nMaxFileTitle > 0) {
-        const QString title = QFileInfo(d.chosen[0]).fileName().left(qsizetype(o.nMaxFileTitle) - 1);
+        const QString title = LeafOf(d.chosen[0]).left(qsizetype(o.nMaxFileTitle) - 1);
         std::memcpy(o.lpstrFileTitle, title.utf16(), size_t(title.size() + 1) * 2);
     }
     std::memcpy(o.lpstrFile, r.text.data(), r.text.size() * 2);

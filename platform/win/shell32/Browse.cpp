@@ -2,17 +2,22 @@
 // so that callers can subclass it and find its buttons as they do on Windows.
 #include "win/shell32/Items.h"
 #include "win/shell32/shlobj.h"
+#include "win/kernel32/Names.h"
 #include "win/kernel32/winbase.h"
 #include "win/user32/winwindow.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using twshell::Item;
+using winkernel::EntryKind;
+using winkernel::KindOf;
+using winkernel::ShownName;
 
 constexpr int Width = 360, Height = 380, Margin = 10, ButtonW = 88, ButtonH = 26;
 
@@ -21,7 +26,9 @@ struct Browser {
     Item root;           // where the walk may not go above (empty path: the whole file system)
     QString folder;      // the folder listed
     Item selection;      // what OK would return
-    QStringList entries; // the list's folders by index (".." first when the list can go up)
+    // The list's folders by index (".." first when the list can go up): names by their bytes (see
+    // win/kernel32/Names.h), shown as a person reads them.
+    QStringList entries;
     Item chosen;
     bool done = false;
 };
@@ -40,8 +47,8 @@ void Notify(HWND dlg, Browser& b, UINT msg, LPARAM lp) {
 void Select(HWND dlg, Browser& b, const Item& item) {
     b.selection = item;
     if (b.info->ulFlags & BIF_RETURNONLYFSDIRS) EnableWindow(GetDlgItem(dlg, IDOK), !item.path.isEmpty());
-    if (b.info->ulFlags & BIF_EDITBOX) SetDlgItemTextW(dlg, TW_BFF_EDIT, Text(item.name).c_str());
-    SetDlgItemTextW(dlg, TW_BFF_PATH, Text(QDir::toNativeSeparators(item.path)).c_str());
+    if (b.info->ulFlags & BIF_EDITBOX) SetDlgItemTextW(dlg, TW_BFF_EDIT, Text(ShownName(item.name)).c_str());
+    SetDlgItemTextW(dlg, TW_BFF_PATH, Text(ShownName(item.path)).c_str());
     PIDLIST_ABSOLUTE pidl = twshell::Copy(item);
     Notify(dlg, b, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(pidl));
     CoTaskMemFree(pidl);
@@ -54,21 +61,40 @@ Item PathItem(const QString& path) {
     return item;
 }
 
+// Paths as text: a name inside a folder, and a path made absolute and clean.
+QString Join(const QString& folder, const QString& name) {
+    if (QDir::isAbsolutePath(name)) return name;
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+QString Absolute(const QString& path) { return QDir::cleanPath(Join(winkernel::CurrentFolder(), path)); }
+QString ParentOf(const QString& path) {
+    const QString full = Absolute(path);
+    const qsizetype slash = full.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : full.left(slash);
+}
+
 void List(HWND dlg, Browser& b, const QString& folder) {
     b.folder = folder;
     b.entries.clear();
     HWND list = GetDlgItem(dlg, TW_BFF_TREE);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     if (QDir::cleanPath(folder) != QDir::cleanPath(Top(b))) b.entries << QStringLiteral("..");
-    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    b.entries << names;
-    for (const QString& e : b.entries) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(e).c_str()));
+    // By name without case, as a person reads them.
+    std::vector<std::pair<QString, QString>> names;
+    for (const QString& n : winkernel::ListFolder(folder).Folders) names.emplace_back(ShownName(n), n);
+    std::sort(names.begin(), names.end(), [](const auto& x, const auto& y) {
+        const int c = x.first.compare(y.first, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : x.second < y.second;
+    });
+    for (const auto& [shown, name] : names) b.entries << name;
+    for (const QString& e : b.entries)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(ShownName(e)).c_str()));
 }
 
 QString EntryPath(const Browser& b, int index) {
     if (index < 0 || index >= b.entries.size()) return {};
     const QString e = b.entries[index];
-    return e == QLatin1String("..") ? QFileInfo(b.folder).absolutePath() : QDir(b.folder).filePath(e);
+    return e == QLatin1String("..") ? ParentOf(b.folder) : Join(b.folder, e);
 }
 
 // Inside the root, or the root itself.
@@ -79,11 +105,10 @@ bool Within(const Browser& b, const QString& path) {
 }
 
 void SetSelectionPath(HWND dlg, Browser& b, const QString& path) {
-    const QFileInfo fi(path);
-    if (!fi.isDir() || !Within(b, fi.absoluteFilePath())) return;
-    const QString full = QDir::cleanPath(fi.absoluteFilePath());
-    List(dlg, b, full == QDir::cleanPath(Top(b)) ? full : QFileInfo(full).absolutePath());
-    const qsizetype index = b.entries.indexOf(QFileInfo(full).fileName());
+    const QString full = Absolute(path);
+    if (KindOf(full) != EntryKind::Folder || !Within(b, full)) return;
+    List(dlg, b, full == QDir::cleanPath(Top(b)) ? full : ParentOf(full));
+    const qsizetype index = b.entries.indexOf(full.mid(full.lastIndexOf(u'/') + 1));
     if (index >= 0) SendDlgItemMessageW(dlg, TW_BFF_TREE, LB_SETCURSEL, WPARAM(index), 0);
     Select(dlg, b, PathItem(full));
 }
@@ -131,10 +156,14 @@ bool AcceptEdit(HWND dlg, Browser& b) {
     char16_t text[1024] = {};
     GetDlgItemTextW(dlg, TW_BFF_EDIT, text, 1024);
     const QString typed = QString::fromUtf16(text);
-    if (typed == b.selection.name) return true;
-    const QString path = QDir::isAbsolutePath(typed) ? typed : QDir(b.folder).filePath(typed);
-    if (!typed.isEmpty() && QFileInfo(path).isDir() && Within(b, path)) {
-        b.selection = PathItem(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (typed == ShownName(b.selection.name)) return true;
+    QString path = Absolute(Join(b.folder, typed));
+    // A folder of the list typed as it shows (a name that is not UTF-8) is that folder.
+    if (KindOf(path) == EntryKind::None && !typed.contains(u'/'))
+        for (const QString& e : b.entries)
+            if (e != QLatin1String("..") && ShownName(e) == typed) path = Absolute(Join(b.folder, e));
+    if (!typed.isEmpty() && KindOf(path) == EntryKind::Folder && Within(b, path)) {
+        b.selection = PathItem(path);
         return true;
     }
     if (!(b.info->ulFlags & BIF_VALIDATE)) return true;
@@ -147,8 +176,8 @@ bool AcceptEdit(HWND dlg, Browser& b) {
 void NewFolder(HWND dlg, Browser& b) {
     const QString parent = b.selection.path.isEmpty() ? b.folder : b.selection.path;
     QString name = QStringLiteral("New Folder");
-    for (int n = 2; QFileInfo::exists(QDir(parent).filePath(name)); ++n) name = QStringLiteral("New Folder (%1)").arg(n);
-    if (QDir(parent).mkdir(name)) SetSelectionPath(dlg, b, QDir(parent).filePath(name));
+    for (int n = 2; KindOf(Join(parent, name)) != EntryKind::None; ++n) name = QStringLiteral("New Folder (%1)").arg(n);
+    if (::mkdir(winkernel::NameBytes(Join(parent, name)).c_str(), 0777) == 0) SetSelectionPath(dlg, b, Join(parent, name));
 }
 
 INT_PTR CALLBACK BrowseProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -176,9 +205,9 @@ INT_PTR CALLBACK BrowseProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case BFFM_SETEXPANDED: // the folder opens: its subfolders are listed, and it is selected
         if (b && wp) {
-            const QFileInfo fi(QString::fromUtf16(reinterpret_cast<LPCWSTR>(lp)));
-            if (fi.isDir() && Within(*b, fi.absoluteFilePath())) {
-                const Item item = PathItem(QDir::cleanPath(fi.absoluteFilePath()));
+            const QString path = Absolute(QString::fromUtf16(reinterpret_cast<LPCWSTR>(lp)));
+            if (KindOf(path) == EntryKind::Folder && Within(*b, path)) {
+                const Item item = PathItem(path);
                 List(dlg, *b, item.path);
                 Select(dlg, *b, item);
             }

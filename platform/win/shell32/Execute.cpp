@@ -2,9 +2,10 @@
 #include "win/shell32/shellapi.h"
 #include "win/kernel32/winbase.h"
 #include "win/gdi32/wingdi.h"
+#include "win/kernel32/Names.h"
+#include "win/kernel32/userdirs.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -78,9 +79,10 @@ BOOL CALLBACK DefaultLauncher(const LPCWSTR* argv, int argc, LPCWSTR directory, 
         }
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
+    // A name keeps its bytes (a byte that is not UTF-8 is carried as U+DC00 + the byte).
     std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) args.push_back(QString::fromUtf16(argv[i]).toStdString());
-    return StartDetached(args, directory ? QString::fromUtf16(directory).toStdString() : std::string());
+    for (int i = 0; i < argc; ++i) args.push_back(winkernel::NameBytes(QString::fromUtf16(argv[i])));
+    return StartDetached(args, directory ? winkernel::NameBytes(QString::fromUtf16(directory)) : std::string());
 }
 
 bool Launch(const QStringList& args, const QString& directory, bool wait = false) {
@@ -94,6 +96,21 @@ bool Launch(const QStringList& args, const QString& directory, bool wait = false
 
 HINSTANCE Result(INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
 
+QString Home() {
+    const std::string home = winkernel::UserHome();
+    return winkernel::NameText(home.data(), home.size());
+}
+
+// Paths as text, taken from the current folder.
+QString Absolute(const QString& path) {
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : winkernel::CurrentFolder() + u'/' + path);
+}
+QString FolderOf(const QString& path) {
+    const QString full = Absolute(path);
+    const qsizetype slash = full.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : full.left(slash);
+}
+
 bool IsAddress(const QString& s) {
     const QUrl url(s, QUrl::StrictMode);
     return url.isValid() && url.scheme().size() > 1 && !s.startsWith(u'/');
@@ -101,14 +118,16 @@ bool IsAddress(const QString& s) {
 
 // "/select,<file>": the file manager shows the file when it offers ShowItems, else its folder opens.
 HINSTANCE ShowInFileManager(const QString& file, const QString& directory) {
-    const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    // The name's own bytes, percent-encoded.
+    const QString uri = QStringLiteral("file://") +
+                        QString::fromLatin1(QByteArray::fromStdString(winkernel::NameBytes(Absolute(file))).toPercentEncoding("/"));
     if (Launch({QStringLiteral("dbus-send"), QStringLiteral("--session"), QStringLiteral("--print-reply"),
                 QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
                 QStringLiteral("--reply-timeout=5000"), QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
                 QStringLiteral("array:string:") + uri, QStringLiteral("string:")},
                directory, true))
         return Result(42);
-    return Launch({QStringLiteral("xdg-open"), QFileInfo(file).absolutePath()}, directory) ? Result(42) : Result(SE_ERR_NOASSOC);
+    return Launch({QStringLiteral("xdg-open"), FolderOf(file)}, directory) ? Result(42) : Result(SE_ERR_NOASSOC);
 }
 
 } // namespace
@@ -134,18 +153,18 @@ HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, 
             if (selected.size() >= 2 && selected.startsWith(u'"') && selected.endsWith(u'"')) selected = selected.mid(1, selected.size() - 2);
             return ShowInFileManager(selected, dir);
         }
-        return Launch({QStringLiteral("xdg-open"), p.isEmpty() ? QDir::homePath() : p}, dir) ? Result(42) : Result(SE_ERR_NOASSOC);
+        return Launch({QStringLiteral("xdg-open"), p.isEmpty() ? Home() : p}, dir) ? Result(42) : Result(SE_ERR_NOASSOC);
     }
     if (IsAddress(target))
         return Launch({QStringLiteral("xdg-open"), target}, dir) ? Result(42) : Result(SE_ERR_NOASSOC);
-    const QFileInfo fi(dir.isEmpty() || QFileInfo(target).isAbsolute() ? target : dir + u'/' + target);
-    if (!fi.exists()) {
+    const QString path = Absolute(dir.isEmpty() || QDir::isAbsolutePath(target) ? target : dir + u'/' + target);
+    if (winkernel::KindOf(path) == winkernel::EntryKind::None) {
         SetLastError(ERROR_FILE_NOT_FOUND);
-        return Result(fi.absoluteDir().exists() ? SE_ERR_FNF : SE_ERR_PNF);
+        return Result(winkernel::KindOf(FolderOf(path)) == winkernel::EntryKind::Folder ? SE_ERR_FNF : SE_ERR_PNF);
     }
     // Execute bits say nothing here (files from exFAT or NTFS drives have them all): the desktop opens
     // an executable file as any other.
-    return Launch({QStringLiteral("xdg-open"), fi.absoluteFilePath()}, dir) ? Result(42) : Result(SE_ERR_NOASSOC);
+    return Launch({QStringLiteral("xdg-open"), path}, dir) ? Result(42) : Result(SE_ERR_NOASSOC);
 }
 
 } // extern "C"

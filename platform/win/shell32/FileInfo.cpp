@@ -1,10 +1,11 @@
 // SHGetFileInfoW from the MIME database and the desktop's icon theme.
 #include "win/shell32/Items.h"
 #include "win/shell32/shellapi.h"
+#include "win/kernel32/Names.h"
 #include "win/kernel32/fileapi.h"
 #include "win/user32/Icons.h"
 
-#include <QFileInfo>
+#include <QString>
 #include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
@@ -53,14 +54,15 @@ DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR pszPath, DWORD attributes, SHFILEINFOW* 
         folder = true; // item lists here are folders
     } else {
         path = QString::fromUtf16(pszPath);
-        const QFileInfo fi(path);
         if (flags & SHGFI_USEFILEATTRIBUTES) {
             folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
         } else {
-            if (!fi.exists()) return 0;
-            folder = fi.isDir();
+            const winkernel::EntryKind kind = winkernel::KindOf(path); // by the name's bytes
+            if (kind == winkernel::EntryKind::None) return 0;
+            folder = kind == winkernel::EntryKind::Folder;
         }
-        name = fi.fileName().isEmpty() ? path : fi.fileName();
+        const QString leaf = path.mid(path.lastIndexOf(u'/') + 1);
+        name = leaf.isEmpty() ? path : leaf;
     }
     if (!info) return 1;
     std::memset(info, 0, sizeof *info);

@@ -1,12 +1,12 @@
 // Special folders and item lists. An item list here holds one item: a path, or a special folder
 // that has no path (the computer, the network, the recycle bin...).
 #include "win/shell32/shlobj.h"
+#include "win/kernel32/Names.h"
 #include "win/kernel32/fileapi.h"
 #include "win/kernel32/userdirs.h"
 #include "win/kernel32/winbase.h"
 #include "win/shell32/Items.h"
 
-#include <QDir>
 #include <QString>
 
 #include <cstdlib>
@@ -159,7 +159,7 @@ HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR path) {
     const QString folder = FolderPath(id);
     if (folder.isEmpty()) return IsVirtualFolder(id) || id < 0x40 ? E_FAIL : E_INVALIDARG;
     if (folder.size() >= MAX_PATH) return E_FAIL;
-    if ((csidl & CSIDL_FLAG_CREATE) && !QDir().mkpath(folder)) return E_FAIL;
+    if ((csidl & CSIDL_FLAG_CREATE) && !winkernel::MakeFolders(folder)) return E_FAIL;
     std::memcpy(path, folder.utf16(), size_t(folder.size() + 1) * 2);
     return S_OK;
 }

@@ -3,12 +3,14 @@
 #include "win/user32/Backend.h"
 #include "win/user32/Dialog.h"
 #include "win/user32/controls/Controls.h"
+#include "win/kernel32/Utf8.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace twuser {
@@ -149,8 +151,10 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 int NoDisplayAnswer(LPCWSTR text, LPCWSTR caption, UINT type) {
     // Nothing to show a box on: say it where someone can read it, and give the answer that changes nothing.
-    std::fprintf(stderr, "%s: %s\n", QString::fromUtf16(caption ? caption : u"").toLocal8Bit().constData(),
-                 QString::fromUtf16(text ? text : u"").toLocal8Bit().constData());
+    // A name in it keeps its bytes, as on the run's own lines.
+    const std::u16string_view captionText(caption ? caption : u""), boxText(text ? text : u"");
+    std::fprintf(stderr, "%s: %s\n", winkernel::Utf16ToUtf8(captionText.data(), captionText.size()).c_str(),
+                 winkernel::Utf16ToUtf8(boxText.data(), boxText.size()).c_str());
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
     case MB_RETRYCANCEL:

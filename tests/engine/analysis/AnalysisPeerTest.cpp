@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <type_traits>
@@ -18,6 +19,7 @@
 #include "app/engine/MediaInfoDll.h"
 #include "app/engine/MediaInfoReport.h"
 #include "app/engine/Procs.h"
+#include "rtl/Files.h"
 #include "tests/engine/analysis/PeerReports.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
@@ -267,6 +269,23 @@ TEST_F(RealAnalysis, NameOutsideAsciiReachesTheLibrary) {
     EXPECT_EQ(Info.VideoStreams[0].Width, 160); // the encoder's report of the same file
     EXPECT_TRUE(Info.MediaInfoFull.contains(QStringLiteral("Zo\u00eb \u2013 \U0001F3B5")))
         << Info.MediaInfoFull.toStdString();
+}
+
+// A name that is not UTF-8 (Latin-1, KOI8-R) reaches the library by its bytes: its facts and its
+// chapters are read, and the report names the file, not the path the library was handed.
+TEST_F(RealAnalysis, NameThatIsNotUtf8ReachesTheLibraryByItsBytes) {
+    testing_support::TempDir Dir;
+    for (const char* Name : {"caf\xE9.webm", "\xF0\xC5\xD3\xCE\xD1.webm"}) {
+        SCOPED_TRACE(Name);
+        std::filesystem::copy_file(testing_support::Fixture(EFixture::Chapters).toStdString(), Dir.File(Name));
+        const QString File = rtl::FromNative(QByteArray::fromStdString(Dir.File(Name).string()));
+        TVideoFileInfo Info;
+        engine::ReadMediaInfo(File, Library, Info);
+        EXPECT_TRUE(Info.MenuExists);
+        EXPECT_EQ(Info.Format, QStringLiteral("WebM"));
+        EXPECT_TRUE(Info.MediaInfoFull.contains(QStringLiteral(": ") + File)) << Info.MediaInfoFull.toStdString();
+        EXPECT_FALSE(Info.MediaInfoFull.contains(QStringLiteral("/proc/"))) << Info.MediaInfoFull.toStdString();
+    }
 }
 
 TEST_F(RealAnalysis, EmptyAndNonMediaFilesGiveAnEmptyAnalysis) {

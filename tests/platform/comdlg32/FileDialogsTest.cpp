@@ -4,6 +4,7 @@
 #include "vcl/Dialogs.h"
 #include "win/comdlg32/commdlg.h"
 
+#include "tests/support/Locales.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/windows/FormHarness.h"
 #include "tests/support/windows/HeadlessApp.h"
@@ -13,6 +14,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -405,6 +409,58 @@ TEST_F(ChoiceTest, TheListChoosesSeveralOnlyWhereSeveralMayBeChosen) {
               QStringList{"(cancelled)"});
     ASSERT_FALSE(boxes.empty());
     EXPECT_TRUE(boxes[0].startsWith("\"a.mp3\" \"b.MP3\"\nFile not found.")) << boxes[0].toStdString();
+}
+
+// Names that are not UTF-8, as the system keeps them: listed, shown as a person of the locale reads them
+// (each byte that is not text there as U+FFFD), and chosen by their own bytes, clicked or typed as shown.
+TEST_F(FileDialogTest, NamesThatAreNotUtf8AreListedShownInTheLocaleAndChosenByTheirBytes) {
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray song = "\xF0\xC5\xD3\xCE\xD1.mp3", latin = "caf\xE9.mp3", sub = "\xF0\xC1\xD0\xCB\xC1"; // KOI8-R
+    for (const QByteArray& f : {song, latin}) ASSERT_EQ(::close(::creat((folder + '/' + f).constData(), 0644)), 0);
+    ASSERT_EQ(::mkdir((folder + '/' + sub).constData(), 0755), 0);
+    ASSERT_EQ(::close(::creat((folder + '/' + sub + '/' + song).constData(), 0644)), 0);
+    auto carried = [](const QByteArray& bytes) { // U+DC00 + each byte that is not UTF-8
+        QString s;
+        for (const char c : bytes) s += uchar(c) < 0x80 ? QChar(c) : QChar(0xDC00 + uchar(c));
+        return s;
+    };
+    struct Case {
+        const char* locale;
+        QStringList lines;
+        QString typed;
+        QString chosen;
+    };
+    const QString blot(QChar(0xFFFD));
+    std::vector<Case> cases = {{"C", {"../", "sub/", blot.repeated(5) + "/", "a.mp3", "b.MP3", "caf" + blot + ".mp3", blot.repeated(5) + ".mp3"}, {}, dir.path() + '/' + carried(latin)}};
+    const QString locPath = testing_support::MadeLocale(QStringLiteral("ru_RU.KOI8-R"));
+    if (!locPath.isEmpty())
+        cases.push_back({"ru_RU.KOI8-R", {"../", "sub/", QString::fromUtf8("Папка/"), "a.mp3", "b.MP3", QString::fromUtf8("cafИ.mp3"), QString::fromUtf8("Песня.mp3")},
+                         QString::fromUtf8("Папка/Песня.mp3"), dir.path() + '/' + carried(sub) + '/' + carried(song)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        testing_support::TLocaleEnvironment locale(locPath, QString::fromLatin1(c.locale));
+        answer = [&](HWND dlg, int round) {
+            if (round > 1) return IDCANCEL;
+            EXPECT_EQ(ListLines(dlg), c.lines);
+            if (c.typed.isEmpty()) {
+                ClickLine(app, dlg, c.lines[5]);
+                EXPECT_EQ(NameBox(dlg), c.lines[5]);
+            } else {
+                Type(dlg, c.lines[2].chopped(1)); // into the folder, typed as it shows
+                SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                Type(dlg, c.typed.section(u'/', 1));
+            }
+            return IDOK;
+        };
+        WCHAR file[MAX_PATH] = {};
+        OPENFILENAMEW o = Params(file, MAX_PATH, OFN_FILEMUSTEXIST);
+        ASSERT_TRUE(GetOpenFileNameW(&o));
+        EXPECT_EQ(QString::fromUtf16(file), c.chosen);
+        EXPECT_TRUE(boxes.empty());
+        rounds = 0;
+    }
+    for (const QByteArray& f : {song, latin, sub + '/' + song}) ::unlink((folder + '/' + f).constData());
+    ::rmdir((folder + '/' + sub).constData()); // Qt does not see these names: it would leave them
 }
 
 TEST_F(FileDialogTest, OneOfSeveralEndsWithTwoZerosOverALongerEarlierName) {

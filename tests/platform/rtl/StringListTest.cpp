@@ -615,8 +615,6 @@ TEST(StringListFiles, FailuresRaiseAndLeaveTheOldFile) {
     rtl::TStringList list;
     EXPECT_THROW(list.LoadFromFile(dir.QFile("missing.txt")), rtl::EFOpenError);
     EXPECT_THROW(list.SaveToFile(dir.QFile("no/such/folder/x.txt")), rtl::EFCreateError);
-    // a name holding a byte that is not UTF-8: not written under another name
-    EXPECT_THROW(list.SaveToFile(dir.QFile("caf") + QChar(0xDCE9) + ".txt"), rtl::EFCreateError);
     EXPECT_TRUE(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     const QString path = dir.Write("keep.txt", "old\r\n");

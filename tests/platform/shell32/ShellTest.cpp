@@ -5,6 +5,7 @@
 #include "win/windows.h"
 
 #include "tests/support/ExecutableDecoy.h"
+#include "tests/support/Locales.h"
 #include "tests/support/Peers.h"
 #include "tests/support/windows/HeadlessApp.h"
 
@@ -18,6 +19,10 @@
 #include <algorithm>
 #include <functional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +297,39 @@ TEST_F(FolderBrowserTest, EditBoxValidationAndNewFolder) {
     CoTaskMemFree(root);
 }
 
+// A folder whose name is not UTF-8 is listed (as U+FFFD in the "C" locale), chosen by its bytes, and a
+// new folder is made inside it.
+TEST_F(FolderBrowserTest, AFolderWhoseNameIsNotUtf8IsListedAndChosenByItsBytes) {
+    ASSERT_EQ(::mkdir((QFile::encodeName(P("music")) + "/caf\xE9").constData(), 0755), 0);
+    const QString carried = P("music") + "/caf" + QChar(0xDCE9);
+    PIDLIST_ABSOLUTE root = ILCreateFromPathW(P("music").toStdU16String().c_str());
+    BrowseRun run;
+    QStringList lines;
+    run.answer = [&](HWND dlg) {
+        HWND list = GetDlgItem(dlg, TW_BFF_TREE);
+        for (int i = 0; i < int(SendMessageW(list, LB_GETCOUNT, 0, 0)); ++i) {
+            WCHAR line[256] = {};
+            SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+            lines << QString::fromUtf16(line);
+        }
+        SendMessageW(list, LB_SETCURSEL, WPARAM(lines.indexOf(QString("caf") + QChar(0xFFFD))), 0);
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(TW_BFF_TREE, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(TW_BFF_NEWFOLDER, BN_CLICKED), 0);
+        return IDOK;
+    };
+    BROWSEINFOW bi{};
+    bi.pidlRoot = root;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    testing_support::TLocaleEnvironment c(QString(), QStringLiteral("C"));
+    EXPECT_EQ(run.Browse(bi), carried + "/New Folder");
+    EXPECT_EQ(lines, (QStringList{"caf" + QString(QChar(0xFFFD)), "jazz", "rock"}));
+    struct stat st {};
+    EXPECT_EQ(::stat((QFile::encodeName(P("music")) + "/caf\xE9/New Folder").constData(), &st), 0);
+    CoTaskMemFree(root);
+    ::rmdir((QFile::encodeName(P("music")) + "/caf\xE9/New Folder").constData()); // Qt does not see these
+    ::rmdir((QFile::encodeName(P("music")) + "/caf\xE9").constData());
+}
+
 // ---- ShellExecuteW ----
 
 std::vector<QStringList> launches;
@@ -355,6 +393,21 @@ TEST(ShellExecute, DocumentsAddressesProgramsAndTheFileManager) {
     EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", dir.filePath("gone.txt").toStdU16String().c_str(),
                                                       nullptr, nullptr, 1)), SE_ERR_FNF);
     EXPECT_TRUE(launches.empty());
+
+    // A name that is not UTF-8 is found, opened and shown by its bytes.
+    const QByteArray latin = QFile::encodeName(dir.path()) + "/caf\xE9.txt";
+    ASSERT_EQ(::close(::creat(latin.constData(), 0644)), 0);
+    const QString carried = dir.path() + "/caf" + QChar(0xDCE9) + ".txt";
+    EXPECT_GT(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", carried.toStdU16String().c_str(), nullptr, nullptr, 1)), 32);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0], (QStringList{"xdg-open", carried}));
+    const std::u16string selectLatin = (QStringLiteral("/select,") + carried).toStdU16String();
+    ShellExecuteW(nullptr, u"open", u"explorer.exe", selectLatin.c_str(), nullptr, 1);
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_TRUE(launches[1].contains("array:string:file://" + QString::fromLatin1(QFile::encodeName(dir.path()).toPercentEncoding("/")) +
+                                     "/caf%E9.txt"))
+        << launches[1].join(' ').toStdString();
+    ::unlink(latin.constData()); // Qt does not see this name
 }
 
 TEST(ShellExecute, AnExecutableFileIsHandedToTheOpenerAndNeverRunWhateverTheVerb) {

@@ -74,3 +74,33 @@ TEST_F(WindowTest, EmptiedClipboardOffersNoText) {
     EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr);
     CloseClipboard();
 }
+
+// A file whose name is not UTF-8 reaches the desktop's clipboard with its bytes percent-encoded, and a
+// list another program put there is read by its bytes (each byte that is not UTF-8 as U+DC00 + the byte).
+TEST_F(WindowTest, FileNamesCrossTheDesktopClipboardByTheirBytes) {
+    std::u16string list = u"/tmp/caf";
+    list += char16_t(0xDCE9);
+    list += std::u16string(u" x.mp3\0", 7);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    SetClipboardData(CF_HDROP, FileBlock(list));
+    CloseClipboard();
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->data(QStringLiteral("text/uri-list")), QByteArray("file:///tmp/caf%E9%20x.mp3\r\n"));
+
+    auto* other = new QMimeData;
+    other->setData(QStringLiteral("text/uri-list"),
+                   "# a comment\r\nfile:///m/caf%E9.wav\r\nfile://localhost/m/%C3%A9.wav\r\nhttps://example.org/x.wav\r\n");
+    QGuiApplication::clipboard()->setMimeData(other);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP));
+    ASSERT_NE(drop, nullptr);
+    ASSERT_EQ(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    char16_t name[64];
+    DragQueryFileW(drop, 0, name, 64);
+    EXPECT_EQ(std::u16string(name), u"/m/caf" + std::u16string(1, char16_t(0xDCE9)) + u".wav");
+    DragQueryFileW(drop, 1, name, 64);
+    EXPECT_EQ(std::u16string(name), u"/m/\u00e9.wav");
+    CloseClipboard();
+}

@@ -90,6 +90,16 @@ TEST_F(MessageBoxTest, TheHandlerAnswersWithoutAWindow) {
     EXPECT_EQ(Handled::caption, u"Error");  // no caption: the system's
 }
 
+// With nobody to answer, a box goes to standard error with its names' own bytes (a byte that is not
+// UTF-8 is carried as U+DC00 + the byte) and gets the answer that changes nothing.
+TEST_F(MessageBoxTest, TheAnswerWithoutADisplayWritesNamesByTheirBytes) {
+    TwSetMessageBoxHandler(TwAnswerWithoutDisplay);
+    testing::internal::CaptureStderr();
+    const int answer = MessageBoxW(nullptr, u"Delete caf\xDCE9 and caf\u00e9?", u"Qu\u00e9stion", MB_YESNOCANCEL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Qu\xC3\xA9stion: Delete caf\xE9 and caf\xC3\xA9?\n");
+    EXPECT_EQ(answer, IDCANCEL);
+}
+
 TEST_P(MessageBoxKinds, ShowsTheButtonsOfItsTypeWithTheDefaultFocused) {
     const int r = Show(u"Continue?", GetParam().type, [](HWND) { Key(VK_RETURN); });
     EXPECT_EQ(buttons, GetParam().buttons);

@@ -1,0 +1,86 @@
+// Files replaced by their names' bytes through a temporary file.
+#include "rtl/SaveFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "rtl/Files.h"
+#include "rtl/SysUtils.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+QString NameOf(const TempDir& Dir, const char* Leaf) {
+    return rtl::FromNative(QByteArray::fromStdString(Dir.File(Leaf).string()));
+}
+
+// Every entry of the folder, whatever its name.
+size_t EntriesIn(const TempDir& Dir) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Dir.Path())) ++n;
+    return n;
+}
+
+QByteArray BytesAt(const std::filesystem::path& Path) {
+    return testing_support::ReadFileBytes(rtl::FromNative(QByteArray::fromStdString(Path.string())));
+}
+
+// A name that is not UTF-8 is written under its own bytes, and a text's carried bytes as those bytes.
+TEST(ReplaceFileBytes, WritesANameAndATextByTheirBytes) {
+    TempDir dir;
+    const QString name = NameOf(dir, "caf\xE9.txt");
+    rtl::SaveTextKeepingBytes(name, rtl::FromNative(QByteArray("a\xE9 \xC3\xA9\r\n")));
+    EXPECT_EQ(BytesAt(dir.File("caf\xE9.txt")), QByteArray("\xEF\xBB\xBF" "a\xE9 \xC3\xA9\r\n"));
+    EXPECT_EQ(EntriesIn(dir), 1u);
+    rtl::ReplaceFileBytes(name, "new");
+    EXPECT_EQ(BytesAt(dir.File("caf\xE9.txt")), "new");
+}
+
+// The old file's mode stays; a link keeps being a link and its target gets the content.
+TEST(ReplaceFileBytes, KeepsTheModeAndFollowsALink) {
+    TempDir dir;
+    const QString target = dir.Write("target.txt", "old");
+    ASSERT_EQ(::chmod(target.toUtf8().constData(), 0640), 0);
+    std::filesystem::create_symlink(dir.File("target.txt"), dir.File("link.txt"));
+    rtl::ReplaceFileBytes(dir.QFile("link.txt"), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.txt")));
+    EXPECT_EQ(testing_support::ReadFileBytes(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A folder that takes no new file: a file there that may be written is written in place; a new one
+// cannot be made.
+TEST(ReplaceFileBytes, InAFolderThatTakesNoNewFileWritesInPlace) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("in"));
+    const QString file = dir.Write("in/kept.txt", "old");
+    ASSERT_EQ(::chmod(dir.File("in").c_str(), 0555), 0);
+    rtl::ReplaceFileBytes(file, "new");
+    EXPECT_THROW(rtl::ReplaceFileBytes(dir.QFile("in/new.txt"), "x"), rtl::EFCreateError);
+    ::chmod(dir.File("in").c_str(), 0755);
+    EXPECT_EQ(testing_support::ReadFileBytes(file), "new");
+}
+
+// Failures raise and leave the old file whole, with no temporary behind.
+TEST(ReplaceFileBytes, FailuresRaiseAndLeaveTheOldFile) {
+    TempDir dir;
+    EXPECT_THROW(rtl::ReplaceFileBytes(dir.QFile("no/such/folder/x.txt"), "x"), rtl::EFCreateError);
+    EXPECT_THROW(rtl::ReplaceFileBytes(QString(), "x"), rtl::EFCreateError);
+    EXPECT_THROW(rtl::ReplaceFileBytes(dir.QPath(), "x"), rtl::EFCreateError); // a folder
+    const QString path = dir.Write("keep.txt", "old");
+    testing_support::WithFileSizeLimit(16, [&] {
+        EXPECT_THROW(rtl::ReplaceFileBytes(path, QByteArray(64, 'x')), rtl::EWriteError);
+    });
+    EXPECT_EQ(testing_support::ReadFileBytes(path), "old");
+    EXPECT_EQ(EntriesIn(dir), 1u);
+}
+
+} // namespace
