@@ -23,8 +23,8 @@ public:
         Add(Note);
         return *this;
     }
-    qsizetype size() const { return qsizetype(FHeadEnds.size()); }
-    bool isEmpty() const { return FHeadEnds.empty(); }
+    qsizetype size() const { return qsizetype(FNotes.size()); }
+    bool isEmpty() const { return FNotes.empty(); }
     String at(qsizetype Index) const;
     // Count notes from From on (all of them past it when Count is negative).
     QStringList mid(qsizetype From, qsizetype Count = -1) const;
@@ -52,11 +52,12 @@ public:
     const_iterator end() const { return {*this, size()}; }
 
 private:
-    String FHeads;                   // every note's own text, one after the other
-    std::vector<uint32_t> FHeadEnds; // where each note's own text ends in FHeads
-    std::vector<uint32_t> FTailOf;   // each note's tail, by its index in FTails
-    QStringList FTails;              // the tails, each once (the first is the empty one)
-    QHash<String, uint32_t> FTailIndex;
+    qsizetype HeadStart(size_t Index) const;
+
+    String FHeads;                // every note's own text, one after the other
+    std::vector<uint64_t> FNotes; // each note: where its own text ends in FHeads, and its tail's index
+    QStringList FTails;           // the tails, each once (0 is none)
+    QHash<String, uint64_t> FTailIndex;
 };
 
 } // namespace shell

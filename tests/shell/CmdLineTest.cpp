@@ -827,7 +827,7 @@ TEST(FileListLines, AListOrProfileWhoseNameIsNotUtf8IsRead) {
                 reason.endsWith("; the profiles folder holds " + rtl::FromNative(QByteArray("p\xE9"))))
         << reason.toStdString();
 
-    const QString odd = dir.QFile("l" + QChar(0xD800) + ".lst");
+    const QString odd = dir.QFile(QString("l") + QChar(0xD800) + ".lst");
     try {
         shell::ReadFileListLines(odd);
         ADD_FAILURE() << "a name no system gives was read";
