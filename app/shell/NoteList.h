@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "rtl/System.h"
 
@@ -55,7 +55,9 @@ private:
     qsizetype HeadStart(size_t Index) const;
 
     String FHeads;                // every note's own text, one after the other
-    std::vector<uint64_t> FNotes; // each note: where its own text ends in FHeads, and its tail's index
+    // Each note: where its own text ends in FHeads, and its tail's index. In blocks: growing never copies
+    // what is there, which would hold both copies at once.
+    std::deque<uint64_t> FNotes;
     QStringList FTails;           // the tails, each once (0 is none)
     QHash<String, uint64_t> FTailIndex;
 };
