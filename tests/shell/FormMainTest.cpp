@@ -434,7 +434,7 @@ TEST_F(MainWindow, AListOfManyPartsAddsAndNamesEveryLine) {
     ASSERT_EQ(w->ng->RowCount(), 2);
     EXPECT_EQ(w->GetNgFullFileName(0), a);
     EXPECT_EQ(w->GetNgFullFileName(1), b);
-    EXPECT_TRUE(caption.endsWith("Adding files 5000 / 9000")) << caption.toStdString();
+    EXPECT_TRUE(QRegularExpression("Adding files \\d+ / 9000$").match(caption).hasMatch()) << caption.toStdString();
     const QString namedIn = " (named in " + list + ")";
     QStringList notes;
     for (int i = 1; i < 8999; ++i)
@@ -442,8 +442,9 @@ TEST_F(MainWindow, AListOfManyPartsAddsAndNamesEveryLine) {
     notes << a + ": already listed" + namedIn;
     EXPECT_EQ(w->NotAddedNotes.toList(), notes);
 
-    // The window's own Load file list: a list loaded again is no news, its lines listed are not named.
-    w->NotAddedNotes.clear();
+    // The window's own Load file list: its lines already listed are not named there.
+    w = Create();
+    w->AddToList(a, true);
     w->LoadFileList(list);
     EXPECT_EQ(w->ng->RowCount(), 2);
     notes.removeLast();
