@@ -1,11 +1,9 @@
 // Command-line options and the plain file list.
 #include "app/shell/CmdLine.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/engine/Analysis.h"
 #include "app/engine/FFprobe.h"
@@ -151,6 +149,17 @@ void ApplyProfileOption(const String& Value, engine::TAppParams& Params, const T
     if (Actions.LoadProfile) Actions.LoadProfile(file);
 }
 
+// The ".ini" files of a profiles folder by name, read by their bytes (a name that is not UTF-8 too).
+QStringList ProfileFileNames(const String& Dir) {
+    QStringList names;
+    rtl::TSearchRec f;
+    for (int r = rtl::FindFirst(rtl::ExcludeTrailingPathDelimiter(Dir) + QStringLiteral("/*.ini"), 0, f); r == 0; r = rtl::FindNext(f))
+        names << f.Name;
+    rtl::FindClose(f);
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 String HomeFolder() {
@@ -200,7 +209,7 @@ String FindProfileFile(const String& Value, const QStringList& ProfilesDirs, Str
                                         : QStringLiteral("no such profile (none of %1 exists)").arg(candidates.join(QStringLiteral(", ")));
         QStringList names;
         for (const String& dir : ProfilesDirs)
-            for (const String& n : QDir(dir).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name))
+            for (const String& n : ProfileFileNames(dir))
                 if (!names.contains(rtl::ChangeFileExt(n, String()))) names << rtl::ChangeFileExt(n, String());
         if (!names.isEmpty())
             Reason += (ProfilesDirs.size() > 1 ? QStringLiteral("; the profiles folders hold ") : QStringLiteral("; the profiles folder holds ")) +
@@ -213,12 +222,13 @@ String FindProfileFile(const String& Value, const QStringList& ProfilesDirs, Str
         Reason = file + u' ' + problem;
         return String();
     }
-    QFile probe(file);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        Reason = file + QStringLiteral(": ") + probe.errorString();
+    // Opened by the name's bytes, as the profile is read.
+    if (const int fd = ::open(rtl::Native(file).constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        ::close(fd);
+    } else {
+        Reason = file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
         return String();
     }
-    probe.close();
     engine::TProfileList list;
     bool profile = false;
     try {
@@ -463,32 +473,6 @@ String FileListLinePath(const String& Line) {
 
 namespace {
 
-// A list's lines, a line at a time: each break (LF, CR, CR LF) ends one, and a blank line (nothing above a
-// space) makes no string at all, so a list of millions of blank lines costs its bytes and no more. Unit is
-// the width of a character (2 for UTF-16, read in the order BigEndian says); Line gets each non-blank
-// line's units (Start, Count) within Data.
-template <class L> void ForEachListLine(const char* Data, qsizetype Size, int Unit, bool BigEndian, L Line) {
-    const auto* d = reinterpret_cast<const uint8_t*>(Data);
-    const qsizetype units = Size / Unit;
-    auto at = [&](qsizetype i) -> char16_t {
-        if (Unit == 1) return d[i];
-        const uint8_t a = d[2 * i], b = d[2 * i + 1];
-        return BigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
-    };
-    qsizetype start = 0;
-    bool blank = true;
-    for (qsizetype i = 0; i <= units; ++i) {
-        const char16_t c = i < units ? at(i) : u'\n';
-        if (c == u'\n' || c == u'\r') {
-            if (!blank) Line(start, i - start);
-            start = i + 1;
-            blank = true;
-        } else if (c > u' ') {
-            blank = false;
-        }
-    }
-}
-
 // A byte that is not UTF-8 comes from FromNative as a lone low surrogate.
 bool HoldsCarriedBytes(const String& Line) {
     for (qsizetype i = 0; i < Line.size(); ++i)
@@ -501,47 +485,123 @@ bool NamesEntry(const String& Path) {
     return ::lstat(rtl::Native(Path).constData(), &st) == 0;
 }
 
+[[noreturn]] void CannotOpen(const String& LstFile, int Error) {
+    throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(LstFile, QString::fromLocal8Bit(std::strerror(Error))));
+}
+
+// The list's bytes, one more than the bound at most (which tells a list that is too long without reading
+// all of it). The name reaches the system by its bytes, as a name from the command line is given.
+QByteArray ReadListBytes(const String& LstFile) {
+    const QByteArray native = rtl::Native(LstFile);
+    if (!rtl::CarriesName(LstFile) || native.isEmpty()) CannotOpen(LstFile, ENOENT);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) CannotOpen(LstFile, errno);
+    struct TClosed {
+        int Fd;
+        ~TClosed() { ::close(Fd); }
+    } closed{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) CannotOpen(LstFile, errno);
+    if (S_ISDIR(st.st_mode)) CannotOpen(LstFile, EISDIR);
+    QByteArray bytes;
+    const qsizetype limit = MaxFileListSize + 1;
+    // A byte more than its size, so that the end is read without growing the buffer.
+    bytes.resize(S_ISREG(st.st_mode) ? qsizetype(std::min<qint64>(st.st_size + 1, limit)) : 0);
+    qsizetype have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have == limit) break;
+            // A file that grew, or no size to go by (a pipe): room for more, up to the bound.
+            bytes.resize(std::min(limit, std::max<qsizetype>(have * 2, 64 * 1024)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw rtl::EFOpenError(QStringLiteral("Cannot read file \"%1\". %2").arg(LstFile, QString::fromLocal8Bit(std::strerror(errno))));
+        if (n == 0) break;
+        have += n;
+    }
+    bytes.resize(have);
+    return bytes;
+}
+
 } // namespace
 
-QStringList ReadFileListLines(const String& LstFile) {
-    QFile file(LstFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(LstFile, file.errorString()));
-    // One byte more than the bound tells a list that is too long, without reading all of it.
-    const QByteArray bytes = file.read(MaxFileListSize + 1);
-    if (bytes.size() > MaxFileListSize)
+TFileList::TFileList(const String& LstFile) : FBytes(ReadListBytes(LstFile)) {
+    if (FBytes.size() > MaxFileListSize)
         throw rtl::EFOpenError(QStringLiteral("Cannot read file \"%1\". A file list is read up to %2 MB; this one is longer.")
                                    .arg(LstFile)
                                    .arg(MaxFileListSize >> 20));
-    // A list without a UTF-16 mark holds names as the system gives them: bytes, UTF-8 where they are,
-    // each other byte carried as it is (a Latin-1 line names the file whose name has that byte). A list
-    // another system wrote in Windows-1252 names files whose names are UTF-8 here: a line whose bytes name
-    // nothing is read that way when that names a file.
-    QStringList lines;
-    const bool le16 = bytes.startsWith("\xFF\xFE"), be16 = bytes.startsWith("\xFE\xFF");
-    if (le16 || be16) {
-        const char* text = bytes.constData() + 2;
-        ForEachListLine(text, bytes.size() - 2, 2, be16, [&](qsizetype Start, qsizetype Count) {
-            const rtl::TBytes units(text + 2 * Start, text + 2 * (Start + Count));
-            lines << (be16 ? rtl::TEncoding::BigEndianUnicode() : rtl::TEncoding::Unicode())->GetString(units);
-        });
-        return lines;
-    }
-    const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    const char* text = bytes.constData() + skip;
-    ForEachListLine(text, bytes.size() - skip, 1, false, [&](qsizetype Start, qsizetype Count) {
-        String line = rtl::FromNative(text + Start, size_t(Count));
-        if (HoldsCarriedBytes(line) && !NamesEntry(FileListLinePath(line))) {
-            const String ansi = rtl::TEncoding::ANSI()->GetString(rtl::TBytes(text + Start, text + Start + Count));
-            if (NamesEntry(FileListLinePath(ansi))) line = ansi;
+    const bool le16 = FBytes.startsWith("\xFF\xFE"), be16 = FBytes.startsWith("\xFE\xFF");
+    const qsizetype skip = le16 || be16 ? 2 : FBytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    FUnit = le16 || be16 ? 2 : 1;
+    FBigEndian = be16;
+    FSkip = skip;
+    FUnits = (FBytes.size() - skip) / FUnit;
+    qsizetype start = 0, count = 0;
+    for (qsizetype pos = 0; NextSpan(pos, start, count);) ++FCount;
+}
+
+char16_t TFileList::At(qsizetype Unit) const {
+    const auto* d = reinterpret_cast<const uint8_t*>(Text());
+    if (FUnit == 1) return d[Unit];
+    const uint8_t a = d[2 * Unit], b = d[2 * Unit + 1];
+    return FBigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
+}
+
+// Each break (LF, CR, CR LF) ends a line, and a blank line (nothing above a space) is none.
+bool TFileList::NextSpan(qsizetype& Pos, qsizetype& Start, qsizetype& Count) const {
+    while (Pos <= FUnits) {
+        Start = Pos;
+        bool blank = true;
+        qsizetype i = Pos;
+        for (; i < FUnits; ++i) {
+            const char16_t c = At(i);
+            if (c == u'\n' || c == u'\r') break;
+            if (c > u' ') blank = false;
         }
-        lines << line;
-    });
+        Pos = i + 1;
+        if (!blank) {
+            Count = i - Start;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TFileList::Next(qsizetype& Pos, String& Line) const {
+    qsizetype start = 0, count = 0;
+    if (!NextSpan(Pos, start, count)) return false;
+    const char* text = Text();
+    if (FUnit == 2) {
+        const rtl::TBytes units(text + 2 * start, text + 2 * (start + count));
+        Line = (FBigEndian ? rtl::TEncoding::BigEndianUnicode() : rtl::TEncoding::Unicode())->GetString(units);
+        return true;
+    }
+    // A list another system wrote in Windows-1252 names files whose names are UTF-8 here: a line whose
+    // bytes name nothing is read that way when that names a file.
+    const char* bytes = text + start;
+    Line = rtl::FromNative(bytes, size_t(count));
+    if (HoldsCarriedBytes(Line) && !NamesEntry(FileListLinePath(Line))) {
+        const String ansi = rtl::TEncoding::ANSI()->GetString(rtl::TBytes(bytes, bytes + count));
+        if (NamesEntry(FileListLinePath(ansi))) Line = ansi;
+    }
+    return true;
+}
+
+QStringList TFileList::Lines() const {
+    QStringList lines;
+    lines.reserve(FCount);
+    String line;
+    for (qsizetype pos = 0; Next(pos, line);) lines << line;
     return lines;
 }
 
+QStringList ReadFileListLines(const String& LstFile) { return TFileList(LstFile).Lines(); }
+
 void LoadFileList(engine::TFileRows& Rows, const String& LstFile, engine::TAppParams& Params) {
-    for (const String& line : ReadFileListLines(LstFile)) AddToList(Rows, FileListLinePath(line), true, Params);
+    const TFileList list(LstFile);
+    String line;
+    for (qsizetype pos = 0; list.Next(pos, line);) AddToList(Rows, FileListLinePath(line), true, Params);
 }
 
 } // namespace shell

@@ -79,8 +79,33 @@ int AddToList(engine::TFileRows& Rows, const String& FileName, bool Checked, eng
 // Every line of a file list as a path; a BOM decides the encoding, else UTF-8 when valid, else
 // Windows-1252. Raises rtl::EFOpenError when the list cannot be read.
 void LoadFileList(engine::TFileRows& Rows, const String& LstFile, engine::TAppParams& Params);
-// The non-blank lines of a file list; a BOM decides the encoding, else UTF-8 when valid, else
-// Windows-1252. Raises rtl::EFOpenError when the list cannot be read or is longer than 64 MB.
+// A file list read whole and kept as its bytes: its non-blank lines are decoded one at a time, so a list
+// of millions of short lines costs about its own size. A BOM decides the encoding; without one a line is
+// its bytes (UTF-8 where they are, each other byte carried), or its Windows-1252 reading when only that
+// names a file. The list is opened by its name's bytes.
+class TFileList {
+public:
+    // Raises rtl::EFOpenError when the list cannot be read or is longer than 64 MB.
+    explicit TFileList(const String& LstFile);
+    qsizetype Count() const { return FCount; } // its non-blank lines
+    // The next non-blank line from Pos on (0 for the first), Pos moved past it; false at the end.
+    bool Next(qsizetype& Pos, String& Line) const;
+    QStringList Lines() const;
+
+private:
+    // The units (Start, Count) of the next non-blank line from Pos on.
+    bool NextSpan(qsizetype& Pos, qsizetype& Start, qsizetype& Count) const;
+    char16_t At(qsizetype Unit) const;
+    const char* Text() const { return FBytes.constData() + FSkip; } // after the mark
+
+    QByteArray FBytes;
+    qsizetype FSkip = 0;
+    qsizetype FUnits = 0;
+    int FUnit = 1;               // 2 for UTF-16
+    bool FBigEndian = false;
+    qsizetype FCount = 0;
+};
+// The non-blank lines of a file list, as TFileList reads them.
 QStringList ReadFileListLines(const String& LstFile);
 // A line of a file list as the path it names: one trailing "." and then one trailing delimiter are
 // removed from its folder part.

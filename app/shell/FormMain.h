@@ -19,6 +19,7 @@
 #include "app/engine/StyleColors.h"
 #include "app/shell/FileListColumns.h"
 #include "app/shell/MainStyle.h"
+#include "app/shell/NoteList.h"
 #include "components/KwpPanel.h"
 #include "components/PngImageList.h"
 #include "components/KwpPngButton.h"
@@ -190,7 +191,7 @@ public:
     std::function<bool(String& Folder)> ChooseFolder;
     // Why file arguments, the lines of lists, and files chosen, dropped or found in a folder added nothing:
     // an unattended run writes the command line's out; the window names each add's in one box at its end.
-    QStringList NotAddedNotes;
+    TNoteList NotAddedNotes;
     // How many named files and lists were not added (a name given twice aside): an unattended run that
     // converted the rest ends with a failure all the same.
     int NamedNotAdded = 0;
@@ -235,8 +236,9 @@ public:
     };
     // Adds the files in their order as AddToList(path, true) each, until bStopAdding is set; pumps the
     // queue meanwhile and shows the rows as they come. With an analysis, several files are read at once
-    // (AddWorkers). Results, when given, receives one result per file tried.
-    void AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddResult>* Results = nullptr);
+    // (AddWorkers). Results, when given, receives one result per file tried. Counted: the caller has
+    // counted the files in AddProgress already (a list added a part at a time).
+    void AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddResult>* Results = nullptr, bool Counted = false);
     // The same for files the user chose or dropped: one that is not a regular file is noted.
     void AddChosenFiles(const std::vector<TNewFile>& Files);
     // Names in one box the notes taken since NotAddedNotes held From of them, and forgets those.

@@ -41,6 +41,21 @@ String ExceptionText() {
 // Text comes escaped (EscapeControlChars, TerminalText): a name in it keeps to its line.
 void PrintError(const String& Text) { std::fprintf(stderr, "Tunewright: %s\n", rtl::Native(Text).constData()); }
 
+// The notes of what was not added, as PrintError writes each, in blocks: a long list may give millions, and
+// a write each would take longer than the add.
+void PrintNotes(const TNoteList& Notes) {
+    QByteArray block;
+    auto write = [&] {
+        std::fwrite(block.constData(), 1, size_t(block.size()), stderr);
+        block.clear();
+    };
+    for (const QString& note : Notes) {
+        block += "Tunewright: " + rtl::Native(engine::EscapeControlChars(note)) + '\n';
+        if (block.size() >= 64 * 1024) write();
+    }
+    write();
+}
+
 // Every window exists: a stop signal may act on them (before, the entry sees it once they do).
 bool WindowsMade = false;
 
@@ -156,7 +171,7 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
     if (p.RunParams.bAutoConvert && StopSignalReceived() == 0) {
         addStartFiles();
         // Nothing that was named reaches the list silently: each file left out is named with the reason.
-        for (const QString& note : main->NotAddedNotes) PrintError(engine::EscapeControlChars(note));
+        PrintNotes(main->NotAddedNotes);
         // A stop signal while the files were added: nothing is converted.
         if (StopSignalReceived() == 0) {
             if (main->GetNgCheckedCount() == 0)
@@ -200,7 +215,7 @@ int RunEntry(bool Display, const TEntryHooks& Hooks) {
         // Without a display nothing but an unattended run can be done: listing the files is not what was
         // asked, and the status says so.
         addStartFiles();
-        for (const QString& note : main->NotAddedNotes) PrintError(engine::EscapeControlChars(note));
+        PrintNotes(main->NotAddedNotes);
         PrintError(QStringLiteral("no display; %1 row(s) listed, nothing converted (add -AUTOCONVERT to convert "
                                   "them; --help lists the options).")
                        .arg(main->ng->RowCount()));

@@ -121,12 +121,16 @@ TAddResult LookAtFile(const String& Path, int64_t& Size) {
 
 // A file list's lines. A list is read whole: one that is no regular file (a FIFO would wait for a writer,
 // a device may never end) is refused as one that cannot be opened is.
-QStringList ReadListLines(const String& LstFile) {
+TFileList ReadListLines(const String& LstFile) {
     int64_t size = 0;
     if (LookAtFile(LstFile, size) == arNotRegular)
         throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\". Not a regular file.").arg(LstFile));
-    return ReadFileListLines(LstFile);
+    return TFileList(LstFile);
 }
+
+// A list's lines are added a few thousand at a time: a long list costs its own bytes and its notes, not
+// an object per line.
+constexpr size_t AddChunk = 4096;
 
 bool ExtAccepted(const String& FileName, bool AcceptAll = engine::AppParams.AcceptAllMediaFiles) {
     return AcceptAll ? engine::IsMediaFileExt(FileName) : engine::IsSupportedInputExt(rtl::ExtractFileExt(FileName));
@@ -513,10 +517,11 @@ void TFormMain::NoteNotAdded(const String& FileName, TAddResult Result, const St
     if (Result != arListed) ++NamedNotAdded;
     const TMainModuleStrings& m = Strings()->Main;
     const String why[] = {String(), m.NotAdded_NotAccepted, m.NotAdded_Listed, String(), m.NotAdded_NotRegular};
-    String note = FileName + QStringLiteral(": ") +
+    // The name is the note's own part; the rest is shared by the notes of a list that end alike.
+    String tail = QStringLiteral(": ") +
                   (Result == arMissing ? NotFoundReason(FileName, m.NotAdded_NotFound, m.NotAdded_Folder, m.NotAdded_NotUtf8) : why[Result]);
-    if (!ListFile.isEmpty()) note += u' ' + engine::FillRunText(m.NotAdded_NamedIn, ListFile);
-    NotAddedNotes << note;
+    if (!ListFile.isEmpty()) tail += u' ' + engine::FillRunText(m.NotAdded_NamedIn, ListFile);
+    NotAddedNotes.Add(FileName, tail);
 }
 
 bool TFormMain::IsFileOnList(const String& fName) const {
@@ -755,11 +760,11 @@ void TFormMain::WriteNewFileRow(int row, const String& full, const TNewFileFacts
     if (Facts.ChaptersRead && Facts.Info->ChapterCount > 1) AddChapterRows(row, full, *Facts.Info);
 }
 
-void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddResult>* Results) {
+void TFormMain::AddFiles(const std::vector<TNewFile>& Files, std::vector<TAddResult>* Results, bool Counted) {
     TAddLoop loop(*this);
     TUpdates updates(ng);
     TPumpClock pumps;
-    AddProgress.Total += int(Files.size());
+    if (!Counted) AddProgress.Total += int(Files.size());
     auto breathe = [&] {
         updates.Breathe([&] {
             ShowAddProgress();
@@ -861,16 +866,16 @@ void TFormMain::AddChosenFiles(const std::vector<TNewFile>& Files) {
 // meanwhile waits for that too.
 void TFormMain::ShowNotAdded(qsizetype From) {
     if (NotAddedNotes.size() <= From) return;
-    const QStringList notes = NotAddedNotes.mid(From);
-    NotAddedNotes.resize(From);
     // A box that still fits the screen: the first notes, one a line whatever the names hold (without a
     // display the box is written on standard error), and how many more there are.
     constexpr qsizetype Shown = 20;
+    const qsizetype count = NotAddedNotes.size() - From;
     QStringList lines;
-    for (const String& note : notes.mid(0, Shown)) lines << engine::EscapeControlChars(note);
+    for (const String& note : NotAddedNotes.mid(From, Shown)) lines << engine::EscapeControlChars(note);
+    NotAddedNotes.resize(From);
     const TMainModuleStrings& m = Strings()->Main;
     String text = m.NotAdded + QStringLiteral("\n\n") + lines.join(u'\n');
-    if (notes.size() > Shown) text += u'\n' + engine::FillRunText(m.NotAdded_More, QString::number(notes.size() - Shown));
+    if (count > Shown) text += u'\n' + engine::FillRunText(m.NotAdded_More, QString::number(count - Shown));
     vcl::Application->MessageBox(text, String::fromUtf16(engine::AppShortName), MB_OK | MB_ICONWARNING);
 }
 
@@ -883,20 +888,16 @@ void TFormMain::AddStartFiles() {
     // The window said it was adding since its creation; it stops saying so at the end of this.
     TAddLoop loop(*this);
     // Every file in argument order, a list's lines in its place; each with the list that named it.
-    std::vector<TNewFile> files;
-    std::vector<String> namedIn;
-    for (const TStartFile& f : start) {
-        if (!f.List) {
-            files.push_back({f.Path, -1});
-            namedIn.emplace_back();
+    std::vector<std::optional<TFileList>> lists(start.size());
+    int total = 0;
+    for (size_t i = 0; i < start.size(); ++i) {
+        if (!start[i].List) {
+            ++total;
             continue;
         }
         try {
-            // Relative lines: against the current folder, as from the command line.
-            for (const String& line : ReadListLines(f.Path)) {
-                files.push_back({FileListLinePath(line), -1});
-                namedIn.push_back(f.Path);
-            }
+            lists[i].emplace(ReadListLines(start[i].Path));
+            total += int(lists[i]->Count());
         } catch (const rtl::Exception& e) {
             // Told under the program's name, as every other message of the add; the other arguments
             // still count.
@@ -909,10 +910,35 @@ void TFormMain::AddStartFiles() {
             vcl::Application->HandleException(this);
         }
     }
+    AddProgress.Total += total;
     // Not cleared here: an Escape or a close while the window came up has stopped these already.
-    std::vector<TAddResult> results;
-    AddFiles(files, &results);
-    for (size_t i = 0; i < results.size(); ++i) NoteNotAdded(files[i].Path, results[i], namedIn[i]);
+    std::vector<TNewFile> files;
+    std::vector<size_t> namedIn; // the list's index in start, or start.size() for none
+    auto add = [&] {
+        std::vector<TAddResult> results;
+        AddFiles(files, &results, true);
+        for (size_t i = 0; i < results.size(); ++i)
+            NoteNotAdded(files[i].Path, results[i], namedIn[i] < start.size() ? start[namedIn[i]].Path : String());
+        files.clear();
+        namedIn.clear();
+    };
+    for (size_t i = 0; i < start.size() && !bStopAdding; ++i) {
+        if (!start[i].List) {
+            files.push_back({start[i].Path, -1});
+            namedIn.push_back(start.size());
+        } else if (lists[i]) {
+            // Relative lines: against the current folder, as from the command line.
+            String line;
+            for (qsizetype pos = 0; !bStopAdding && lists[i]->Next(pos, line);) {
+                files.push_back({FileListLinePath(line), -1});
+                namedIn.push_back(i);
+                if (files.size() >= AddChunk) add();
+            }
+            lists[i].reset();
+        }
+        if (files.size() >= AddChunk) add();
+    }
+    if (!bStopAdding && !files.empty()) add();
     RenumNg();
     CalcFooter();
     ng->Invalidate();
@@ -1118,21 +1144,26 @@ void TFormMain::actLoadFileListExecute(rtl::TObject*) {
 
 void TFormMain::LoadFileList(const String& LstFile, bool FromCommandLine) {
     TAddLoop loop(*this);
-    const QStringList lines = ReadListLines(LstFile);
+    const TFileList list = ReadListLines(LstFile);
+    AddProgress.Total += int(list.Count());
     // Relative lines: against the list's own folder, except from the command line (the current folder).
     const String base = FromCommandLine ? String() : rtl::ExtractFilePath(rtl::ExpandFileName(LstFile));
     std::vector<TNewFile> files;
-    files.reserve(size_t(lines.size()));
-    for (const String& line : lines) {
-        String path = FileListLinePath(line);
-        if (!base.isEmpty() && !path.startsWith(u'/')) path = base + path;
-        files.push_back({path, -1});
+    String line;
+    for (qsizetype pos = 0; !bStopAdding;) {
+        files.clear();
+        while (files.size() < AddChunk && list.Next(pos, line)) {
+            String path = FileListLinePath(line);
+            if (!base.isEmpty() && !path.startsWith(u'/')) path = base + path;
+            files.push_back({path, -1});
+        }
+        if (files.empty()) break;
+        std::vector<TAddResult> results;
+        AddFiles(files, &results, true);
+        // A list loaded again in the window is no news: its lines already listed are not named there.
+        for (size_t i = 0; i < results.size(); ++i)
+            if (FromCommandLine || results[i] != arListed) NoteNotAdded(files[i].Path, results[i], LstFile);
     }
-    std::vector<TAddResult> results;
-    AddFiles(files, &results);
-    // A list loaded again in the window is no news: its lines already listed are not named there.
-    for (size_t i = 0; i < results.size(); ++i)
-        if (FromCommandLine || results[i] != arListed) NoteNotAdded(files[i].Path, results[i], LstFile);
     // A list read on its own leaves the controls as its rows have them (inside a drop, the drop does).
     if (AddLoopDepth <= 1) InitControls();
 }

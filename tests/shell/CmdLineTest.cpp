@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 
@@ -749,6 +751,17 @@ TEST_F(FileRows, FileListsAddEveryLineInOrder) {
     EXPECT_THROW(shell::LoadFileList(Rows, Dir.QFile("missing.lst"), Params), rtl::EFOpenError);
 }
 
+// Makes the file whose name has these bytes (Qt's file classes reach only names that are UTF-8).
+QString WriteByName(const QByteArray& Name, const QByteArray& Bytes) {
+    const int fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << Name.constData();
+    if (fd >= 0) {
+        EXPECT_EQ(::write(fd, Bytes.constData(), size_t(Bytes.size())), Bytes.size());
+        ::close(fd);
+    }
+    return rtl::FromNative(Name);
+}
+
 // A list is read up to 64 MB: a longer one (a sparse gigabyte) is refused by name, not read into memory.
 TEST(FileListLines, AListLongerThanTheBoundIsNamedAndNotRead) {
     TempDir dir;
@@ -783,6 +796,8 @@ TEST(FileListLines, EveryEncodingGivesTheSameLines) {
     TempDir dir;
     // A name of Windows-1252 bytes read without a mark names its file only read that way.
     const QString euro = dir.Write(QString::fromUtf8("\xE2\x82\xAC.webm"), "x");
+    dir.Write(QString::fromUtf8("\xC3\xA9.webm"), "x");
+    const QString latin = WriteByName(QFile::encodeName(dir.QPath()) + "/\xE9.webm", "x");
     const QString text = QString::fromUtf8("/m\xC3\xBCsic/a.webm\r\n\r\n \t\r\n  b c.webm \rzh\xE4\xB8\xAD.webm\n\n");
     const QStringList lines{QString::fromUtf8("/m\xC3\xBCsic/a.webm"), "  b c.webm ", QString::fromUtf8("zh\xE4\xB8\xAD.webm")};
     auto utf16 = [&](bool BigEndian) {
@@ -805,11 +820,40 @@ TEST(FileListLines, EveryEncodingGivesTheSameLines) {
         {"UTF-16 big-endian, an odd last byte", utf16(true) + "\x00", lines},
         {"bytes that are not UTF-8, no break at the end", "caf\xE9.webm", {rtl::FromNative(QByteArray("caf\xE9.webm"))}},
         {"Windows-1252 naming a file", dir.QPath().toUtf8() + "/\x80.webm\r\n", {euro}},
+        // Both readings name a file: the bytes are the name the list gives.
+        {"bytes naming a file, their Windows-1252 reading another", dir.QPath().toUtf8() + "/\xE9.webm\n", {latin}},
         {"nothing but blank lines", QByteArray("\r\n \n\t\r").repeated(1000), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(shell::ReadFileListLines(dir.Write("list.lst", c.bytes)), c.lines);
+    }
+}
+
+// A list and a profile whose own names, or their folders' names, are not UTF-8 are reached by their bytes;
+// a name no system gives (a lone surrogate) is no file.
+TEST(FileListLines, AListOrProfileWhoseNameIsNotUtf8IsRead) {
+    TempDir dir;
+    const QByteArray latin = QFile::encodeName(dir.QPath()) + "/d\xE9";
+    ASSERT_EQ(::mkdir(latin.constData(), 0700), 0);
+    const QString list = WriteByName(latin + "/\xF0\xC5\xD3\xCE\xD1.lst", "/a.webm\r\n/caf\xE9.webm\n"); // KOI8-R
+    EXPECT_EQ(shell::ReadFileListLines(list), (QStringList{"/a.webm", rtl::FromNative(QByteArray("/caf\xE9.webm"))}));
+
+    const QString profile = WriteByName(latin + "/p\xE9.ini", ProfileText);
+    String reason;
+    EXPECT_EQ(shell::FindProfileFile(profile, {}, reason), profile) << reason.toStdString();
+    // Asked by a name it lacks, the profiles folder is listed by its entries' bytes.
+    EXPECT_EQ(shell::FindProfileFile("none", {rtl::FromNative(latin)}, reason), "");
+    EXPECT_TRUE(reason.endsWith("; the profiles folders hold " + rtl::FromNative(QByteArray("p\xE9"))) ||
+                reason.endsWith("; the profiles folder holds " + rtl::FromNative(QByteArray("p\xE9"))))
+        << reason.toStdString();
+
+    const QString odd = dir.QFile(QString("l") + QChar(0xD800) + ".lst");
+    try {
+        shell::ReadFileListLines(odd);
+        ADD_FAILURE() << "a name no system gives was read";
+    } catch (const rtl::EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + odd + "\". " + QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
 }
 

@@ -146,6 +146,63 @@ TEST_F(CommandLineRuns, ANameThatIsNotUtf8KeepsItsBytes) {
     EXPECT_TRUE(r.Out.isEmpty()) << r.Out.toStdString();
 }
 
+// The folder of the 8-bit locales ru_RU.KOI8-R and en_US.ISO-8859-1, made once for the run (LOCPATH);
+// empty when localedef cannot make them.
+QString EightBitLocales() {
+    static TempDir dir;
+    static const QString made = [] {
+        for (const char* name : {"ru_RU.KOI8-R", "en_US.ISO-8859-1"}) {
+            const QString locale = QString::fromLatin1(name);
+            QProcess::execute("localedef", {"-i", locale.section('.', 0, 0), "-f", locale.section('.', 1), dir.QFile(locale)});
+            if (!QFileInfo(dir.QFile(locale)).isDir()) return QString();
+        }
+        return dir.QPath();
+    }();
+    return made;
+}
+
+void WriteByName(const QByteArray& Name, const QByteArray& Bytes) {
+    const int fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << Name.constData();
+    EXPECT_EQ(::write(fd, Bytes.constData(), size_t(Bytes.size())), Bytes.size());
+    ::close(fd);
+}
+
+// A list, a profile, an output folder and an output file whose names are not UTF-8 (Latin-1 "\xE9") are
+// reached by their bytes in every locale, 8-bit charsets too: the file converts where they say.
+TEST_F(CommandLineRuns, ListProfileAndOutputNamesThatAreNotUtf8KeepTheirBytes) {
+    const QByteArray dir = QFile::encodeName(Work) + "/d\xE9";
+    ASSERT_EQ(::mkdir(dir.constData(), 0700), 0);
+    const QByteArray input = dir + "/t\xF0\xC5.webm"; // KOI8-R
+    ASSERT_EQ(::rename(QFile::encodeName(Input("plain.webm")).constData(), input.constData()), 0);
+    WriteByName(dir + "/l\xE9.lst", input + "\n");
+    WriteByName(dir + "/p\xE9.ini", "[MAIN]\nAppName=Tunewright\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=wav\n");
+    QStringList locales{"C", "POSIX"};
+    const QString eightBit = EightBitLocales();
+    if (!eightBit.isEmpty()) locales << "ru_RU.KOI8-R" << "en_US.ISO-8859-1";
+    else ADD_FAILURE() << "localedef cannot make the 8-bit locales (package locales)";
+    // The shell gives the names by their bytes: \351 is "\xE9".
+    const struct {
+        const char* options;
+        QByteArray output;
+    } cases[] = {
+        {"\"-PROFILE=$(printf 'd\\351/p\\351.ini')\" \"-OUTDIR=$(printf 'd\\351/o\\351')\"", dir + "/o\xE9/t\xF0\xC5.wav"},
+        {"\"-OUTFILE=$(printf 'd\\351/f\\351.mp3')\"", dir + "/f\xE9.mp3"},
+    };
+    for (const QString& locale : locales)
+        for (const auto& c : cases) {
+            SCOPED_TRACE((locale + " " + c.options).toStdString());
+            const Ran r = Shell("export LC_ALL=" + locale + " LOCPATH='" + eightBit + "'; exec /usr/bin/timeout -k 5 90 \"$0\" " +
+                                "-AUTOCONVERT -AUTOCLOSE " + c.options + " \"$(printf 'd\\351/l\\351.lst')\"");
+            EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+            EXPECT_EQ(r.OutBytes, c.output + "\n") << r.Err.toStdString();
+            struct stat st {};
+            EXPECT_EQ(::stat(c.output.constData(), &st), 0);
+            EXPECT_GT(st.st_size, 1000);
+            ::unlink(c.output.constData());
+        }
+}
+
 // A file named like a help option ("-h", as "touch -- -h" leaves) in a glob: no usage and no success for a
 // script to read, but the name said and nothing converted, as for the other options.
 TEST_F(CommandLineRuns, AHelpOptionFromAGlobIsNamedNotAnswered) {

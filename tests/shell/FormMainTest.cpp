@@ -414,6 +414,53 @@ TEST_F(MainWindow, WhileAddingTheCaptionCountsAConvertWaitsAndEscapeStops) {
     EXPECT_FALSE(w->HasRun) << "adds without a Convert pressed convert nothing";
 }
 
+// A long list is added a few thousand lines at a time: its files come in order across the parts, one named
+// again in a later part is listed once, every line that adds nothing is named, and the caption counts the
+// whole list from the start. A stop in one part adds nothing of the next.
+TEST_F(MainWindow, AListOfManyPartsAddsAndNamesEveryLine) {
+    const QString a = Media("in/a.webm"), b = Media("in/b.webm");
+    QStringList lines;
+    for (int i = 0; i < 9000; ++i) lines << Dir.QFile(QString("in/gone%1.webm").arg(i));
+    lines[0] = a;
+    lines[5000] = b;
+    lines[8999] = a;
+    const QString list = Dir.Write("many.lst", lines.join('\n').toUtf8());
+    TFormMain* w = Create({list, "-AUTOCONVERT"});
+    QString caption;
+    OnAnalyse = [&](const String& FileName) {
+        if (FileName == b) caption = w->Caption();
+    };
+    w->AddStartFiles();
+    ASSERT_EQ(w->ng->RowCount(), 2);
+    EXPECT_EQ(w->GetNgFullFileName(0), a);
+    EXPECT_EQ(w->GetNgFullFileName(1), b);
+    EXPECT_TRUE(QRegularExpression("Adding files \\d+ / 9000$").match(caption).hasMatch()) << caption.toStdString();
+    const QString namedIn = " (named in " + list + ")";
+    QStringList notes;
+    for (int i = 1; i < 8999; ++i)
+        if (i != 5000) notes << lines[i] + ": not found" + namedIn;
+    notes << a + ": already listed" + namedIn;
+    EXPECT_EQ(w->NotAddedNotes.toList(), notes);
+
+    // The window's own Load file list: its lines already listed are not named there.
+    w = Create();
+    w->AddToList(a, true);
+    w->LoadFileList(list);
+    EXPECT_EQ(w->ng->RowCount(), 2);
+    notes.removeLast();
+    EXPECT_EQ(w->NotAddedNotes.toList(), notes);
+
+    w->actClearFileListExecute(nullptr);
+    w->NotAddedNotes.clear();
+    OnAnalyse = [&](const String& FileName) {
+        if (FileName == a) H->Keys(VK_ESCAPE);
+    };
+    w->SetFocus();
+    w->LoadFileList(list);
+    EXPECT_EQ(w->ng->RowCount(), 1);
+    EXPECT_FALSE(w->NotAddedNotes.join('\n').contains(lines[8998])) << w->NotAddedNotes.size();
+}
+
 // A folder's walk: sub-folders, links followed (a dangling one skipped), hidden files, a folder named
 // like a file; the sizes the rows show are the files' own, also when a large folder is read by several
 // threads at once.
@@ -578,7 +625,7 @@ TEST_F(MainWindow, TheCommandLinesFilesNotAddedAreNamedOnceTheWindowHasThem) {
     TFormMain* unattended = Create({fifo, good, "-AUTOCONVERT"});
     unattended->AddStartFiles();
     EXPECT_TRUE(H->Dialogs().empty());
-    EXPECT_EQ(unattended->NotAddedNotes, QStringList{fifo + ": not a regular file"});
+    EXPECT_EQ(unattended->NotAddedNotes.toList(), QStringList{fifo + ": not a regular file"});
 }
 
 // Under the shipped German the box of files not added speaks German, every reason and the list that
