@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -39,6 +41,7 @@
 #include <set>
 #include <vector>
 #include <memory>
+#include <utility>
 
 namespace twqt {
 
@@ -266,6 +269,10 @@ public:
     }
     // The desktop told the edges of the frame it put around the window.
     void FrameNoticed() { KeepClientWhereAsked(); }
+    // The desktop put the window in a frame of its own, or moved or sized that frame: the window may be
+    // elsewhere on the screen, which a desktop that keeps the conventions tells the window, and weston
+    // does not. Looked at before the next input (CatchUp).
+    void FrameChanged() { frameChanged_ = true; }
     // The desktop changed the window's WM_STATE.
     void StateNoticed() {
         if (awaitingWithdrawal_ && !Managed()) Withdrawn();
@@ -300,7 +307,7 @@ private:
     // A hidden window the desktop still manages: its WM_STATE is there and not WithdrawnState (0).
     bool Managed() const { return !isVisible() && DesktopState() != WithdrawnState; }
     // The window's WM_STATE as the desktop last set it (WithdrawnState when there is none, or off X).
-    static constexpr uint32_t WithdrawnState = 0, IconicState = 3;
+    static constexpr uint32_t WithdrawnState = 0, NormalState = 1, IconicState = 3;
     uint32_t DesktopState() const {
         xcb_connection_t* c = Connection();
         if (!c || !handle()) return WithdrawnState;
@@ -346,11 +353,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent* e) override { Button(e, false); }
     void mouseMoveEvent(QMouseEvent* e) override {
+        CatchUp();
         const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
         TwInputMouseMoveOn(hwnd_, g.x(), g.y());
     }
     void wheelEvent(QWheelEvent* e) override {
+        CatchUp();
         const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
         const QPoint d = e->angleDelta();
@@ -429,7 +438,9 @@ protected:
             return true;
         }
         case QEvent::Close:
-            // The window manager's close button asks, as Windows' caption button does.
+            // The window manager's close button asks, as Windows' caption button does (the place the
+            // close saves known first).
+            CatchUp();
             PostMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
             e->ignore();
             return true;
@@ -492,6 +503,7 @@ private:
     void Button(QMouseEvent* e, bool down) {
         const int b = TwButton(e->button());
         if (!b) return;
+        CatchUp();
         AfterGrab(e);
         const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
@@ -502,6 +514,7 @@ private:
     }
 
     void Key(QKeyEvent* e, bool down) {
+        CatchUp();
         bool extended = false;
         const UINT vk = VirtualKeyOf(e->key(), e->modifiers(), extended);
         AfterGrab(e);
@@ -510,6 +523,41 @@ private:
         const Passing passing(e);
         SyncModifiers(e->modifiers(), vk);
         TwInputKey(vk, down, extended, text.empty() ? nullptr : text.c_str(), e->isAutoRepeat());
+    }
+
+    // Before input is passed on: the window's state and place as the X server has them, where the desktop
+    // changed them without a word. The model takes the pointer's screen position relative to where it
+    // believes the window is: under weston, which tells nothing of where it puts or moves its frame,
+    // every click landed away from the pointer (a click on "File" reached the tool bar's button under
+    // it), a menu opened by the keyboard stood away from its label, and the close saved the old place.
+    // Qt is told the place as a desktop tells it (a synthetic notice of the window's), so that it, and
+    // the model after it, go on from there.
+    void CatchUp() {
+        MinimiseRefused();
+        if (!std::exchange(frameChanged_, false) || placedByProgram_ || !isVisible() || (windowStates() & Qt::WindowMinimized))
+            return;
+        xcb_connection_t* c = Connection();
+        QPoint origin;
+        if (!c || !ServerOrigin(this, origin) || origin == geometry().topLeft()) return;
+        TwDesktopPlaced(hwnd_, origin.x(), origin.y(), width(), height(), serverTime);
+        xcb_configure_notify_event_t n{};
+        n.response_type = XCB_CONFIGURE_NOTIFY;
+        n.event = n.window = xcb_window_t(winId());
+        n.x = int16_t(origin.x());
+        n.y = int16_t(origin.y());
+        n.width = uint16_t(width());
+        n.height = uint16_t(height());
+        xcb_send_event(c, 0, n.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&n));
+        xcb_flush(c);
+    }
+
+    // The desktop was asked to minimise the window and left it as it was, on the screen and taking input
+    // (WM_STATE still Normal: weston minimises nothing): the model, which took it for an icon, hears that
+    // it is shown. Otherwise its menus never opened again and a run showed no progress window.
+    void MinimiseRefused() {
+        if (!(windowStates() & Qt::WindowMinimized) || !isVisible() || DesktopState() != NormalState) return;
+        SetStateQuietly(Qt::WindowNoState);
+        TwDesktopShowState(hwnd_, SW_RESTORE, serverTime);
     }
 
     // A window whose desktop frame reaches above the work area where the program placed it (there, or
@@ -607,6 +655,7 @@ private:
     bool heldPointer_ = false, heldKeyboard_ = false, retrying_ = false;
     QRect raised_; // the frame's place last moved down
     bool programPlaced_ = false; // placed by the program, its frame not yet checked
+    bool frameChanged_ = false; // the desktop's frame changed since the window's place was last looked at
     bool askedAgain_ = false; // placed by the program, the client's place not yet checked
     QTimer framingTimer_; // runs while the desktop may still be framing the window just shown
     bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
@@ -1086,7 +1135,19 @@ private:
                 }
                 return false;
             }
+            // The desktop framed one of our windows: its frames' changes are watched.
+            if (kind == XCB_REPARENT_NOTIFY) {
+                const auto* r = static_cast<xcb_reparent_notify_event_t*>(message);
+                if (TwWindow* tw = Of(r->window); tw && r->event == r->window) {
+                    WatchFrames(r->window);
+                    tw->FrameChanged();
+                }
+                return false;
+            }
             auto* e = static_cast<xcb_configure_notify_event_t*>(message);
+            if (kind == XCB_CONFIGURE_NOTIFY && e->event == e->window)
+                if (auto f = frames_.find(e->window); f != frames_.end())
+                    if (TwWindow* tw = Of(f->second)) tw->FrameChanged();
             if (e->response_type != (XCB_CONFIGURE_NOTIFY | 0x80)) return false;
             QPoint origin;
             if (TwWindow* w = Of(e->window); w && ServerOrigin(w, origin)) {
@@ -1097,6 +1158,25 @@ private:
         }
 
     private:
+        // The windows around our window up to the root (the desktop's frame), whose moves move it: their
+        // notices come to us from now on.
+        void WatchFrames(xcb_window_t window) {
+            for (auto it = frames_.begin(); it != frames_.end();) it = it->second == window ? frames_.erase(it) : std::next(it);
+            xcb_connection_t* c = Connection();
+            if (!c) return;
+            const xcb_window_t root = Root(c);
+            for (xcb_window_t id = window;;) {
+                xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+                const xcb_window_t parent = t ? t->parent : xcb_window_t(XCB_NONE);
+                free(t);
+                if (parent == root || parent == XCB_NONE) return;
+                const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                xcb_change_window_attributes(c, parent, XCB_CW_EVENT_MASK, &mask);
+                frames_[parent] = window;
+                id = parent;
+            }
+        }
+
         TwWindow* Of(xcb_window_t id) const {
             for (auto& [h, w] : backend_.windows_)
                 if (w->handle() && xcb_window_t(w->winId()) == id) return w.get();
@@ -1105,6 +1185,7 @@ private:
 
         QtBackend& backend_;
         std::set<xcb_window_t> mapped_; // the windows of ours the server last told mapped
+        std::map<xcb_window_t, xcb_window_t> frames_; // the desktop's windows around ours, and which of ours
     };
     ServerNotices notices_{*this};
 
@@ -1150,6 +1231,21 @@ bool DesktopMaximizes() {
     const bool both = std::find(atoms, atoms + n, vert) != atoms + n && std::find(atoms, atoms + n, horz) != atoms + n;
     free(prop);
     return both;
+}
+
+bool XDisplayRefused() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return false;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        // No display at all is the offscreen platform's; Wayland alone is Qt's own Wayland platform's, if it has one.
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !platform.isEmpty()) return !platform.isEmpty();
+        const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+        return platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty();
+    }
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool refused = xcb_connection_has_error(c) != 0;
+    xcb_disconnect(c);
+    return refused;
 }
 
 bool WindowManagerRunning() {

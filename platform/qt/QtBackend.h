@@ -9,6 +9,11 @@ class QWindow;
 
 namespace twqt {
 
+// Whether the display Qt's X platform would open cannot be opened, which would abort the program in Qt:
+// the platform is X's (QT_QPA_PLATFORM empty or xcb) and DISPLAY names a server that refuses the
+// connection (XWayland without its XAUTHORITY), or none that listens; or, on Wayland alone, no DISPLAY is
+// set and Qt has no Wayland platform either. Asked before Qt starts.
+bool XDisplayRefused();
 // Starts Qt when no application object exists yet (TwStartGui: the offscreen platform when there is
 // no display) and installs the presentation into the window model; screens, work area and DPI go into the metrics.
 // Returns false when Qt cannot start.
