@@ -307,7 +307,7 @@ private:
     // A hidden window the desktop still manages: its WM_STATE is there and not WithdrawnState (0).
     bool Managed() const { return !isVisible() && DesktopState() != WithdrawnState; }
     // The window's WM_STATE as the desktop last set it (WithdrawnState when there is none, or off X).
-    static constexpr uint32_t WithdrawnState = 0, NormalState = 1, IconicState = 3;
+    static constexpr uint32_t WithdrawnState = 0, IconicState = 3;
     uint32_t DesktopState() const {
         xcb_connection_t* c = Connection();
         if (!c || !handle()) return WithdrawnState;
@@ -533,7 +533,6 @@ private:
     // Qt is told the place as a desktop tells it (a synthetic notice of the window's), so that it, and
     // the model after it, go on from there.
     void CatchUp() {
-        MinimiseRefused();
         if (!std::exchange(frameChanged_, false) || placedByProgram_ || !isVisible() || (windowStates() & Qt::WindowMinimized))
             return;
         xcb_connection_t* c = Connection();
@@ -549,15 +548,6 @@ private:
         n.height = uint16_t(height());
         xcb_send_event(c, 0, n.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&n));
         xcb_flush(c);
-    }
-
-    // The desktop was asked to minimise the window and left it as it was, on the screen and taking input
-    // (WM_STATE still Normal: weston minimises nothing): the model, which took it for an icon, hears that
-    // it is shown. Otherwise its menus never opened again and a run showed no progress window.
-    void MinimiseRefused() {
-        if (!(windowStates() & Qt::WindowMinimized) || !isVisible() || DesktopState() != NormalState) return;
-        SetStateQuietly(Qt::WindowNoState);
-        TwDesktopShowState(hwnd_, SW_RESTORE, serverTime);
     }
 
     // A window whose desktop frame reaches above the work area where the program placed it (there, or
@@ -835,6 +825,13 @@ public:
         if (state == Iconic && (QGuiApplication::platformName() == QLatin1String("offscreen") || !WindowManagerRunning()))
             return false;
         if (state == Maximized && !DesktopMaximizes()) return false;
+        // A desktop that minimises nothing (weston names no hidden state) leaves the window on the screen,
+        // taking input: the model, which took it for an icon, hears at once that it is shown. Otherwise
+        // its menus never opened again and a run showed no progress window.
+        if (state == Iconic && !DesktopMinimizes()) {
+            QTimer::singleShot(0, it->second.get(), [hwnd] { TwDesktopShowState(hwnd, SW_RESTORE, serverTime); });
+            return true;
+        }
         it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
         if (state != Iconic) it->second->ShowFromIcon();
         return true;
@@ -1246,6 +1243,21 @@ bool XDisplayRefused() {
     const bool refused = xcb_connection_has_error(c) != 0;
     xcb_disconnect(c);
     return refused;
+}
+
+bool DesktopMinimizes() {
+    xcb_connection_t* c = Connection();
+    if (!c || !WindowManagerRunning()) return false;
+    const xcb_atom_t supported = Atom(c, "_NET_SUPPORTED"), hidden = Atom(c, "_NET_WM_STATE_HIDDEN");
+    if (supported == XCB_ATOM_NONE || hidden == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* prop =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, Root(c), supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (!prop) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(prop));
+    const int n = xcb_get_property_value_length(prop) / int(sizeof(xcb_atom_t));
+    const bool listed = std::find(atoms, atoms + n, hidden) != atoms + n;
+    free(prop);
+    return listed;
 }
 
 bool WindowManagerRunning() {
