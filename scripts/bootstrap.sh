@@ -35,6 +35,9 @@ packages=(
     # Enlightenment, which puts its frame where the client was asked, with its standard settings and its
     # shelf's StatusNotifier systray, in a D-Bus session of the test's own (ctest *_enlightenment)
     enlightenment
+    # weston, a Wayland desktop, nested in Xvfb by its x11 backend with XWayland, which the program runs on
+    # (ctest *_weston): it tells no frame's edges nor any move, and minimises nothing
+    weston xwayland
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
     # a FAT file system under FUSE, which has no modes, for the settings saved on a stick
     # (ctest shell_xdotool_unreadable_settings, wmvcore_tests): mkfs.fat makes the image, fusefat mounts it

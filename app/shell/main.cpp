@@ -54,7 +54,19 @@ int main(int argc, char** argv) {
     // messages are handled the program prints "shown"; then it adds the command line's files, prints
     // "added" and the rows, and ends quietly, as with -AUTOCLOSE.
     const bool exitWhenShown = !qEnvironmentVariableIsEmpty("TW_EXIT_WHEN_SHOWN");
-    const bool display = HasDisplay() || exitWhenShown;
+    // An X display that cannot be opened is none (Qt would abort on it): the program goes on as without
+    // one, an unattended run converting, anything else saying there is no display (status 2).
+    const bool refused = twqt::XDisplayRefused();
+    if (refused) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            std::fprintf(stderr, "Tunewright: no X display (DISPLAY is not set); the windows need one (on Wayland, XWayland's).\n");
+        else
+            std::fprintf(stderr, "Tunewright: the X display \"%s\" cannot be opened (its server refused the connection, or none "
+                                 "runs there; on Wayland, is XAUTHORITY set?).\n",
+                         qUtf8Printable(engine::EscapeControlChars(qEnvironmentVariable("DISPLAY"))));
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const bool display = (HasDisplay() && !refused) || exitWhenShown;
     if (!TwStartGui(&qtArgc, qtArgv, FALSE) || !twqt::Install()) {
         std::fprintf(stderr, "Tunewright: the windows cannot start.\n");
         styling::FinalizeAtExit();

@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -39,6 +41,7 @@
 #include <set>
 #include <vector>
 #include <memory>
+#include <utility>
 
 namespace twqt {
 
@@ -299,6 +302,10 @@ public:
     }
     // The desktop told the edges of the frame it put around the window.
     void FrameNoticed() { KeepClientWhereAsked(); }
+    // The desktop put the window in a frame of its own, or moved or sized that frame: the window may be
+    // elsewhere on the screen, which a desktop that keeps the conventions tells the window, and weston
+    // does not. Looked at before the next input (CatchUp).
+    void FrameChanged() { frameChanged_ = true; }
     // The desktop changed the window's WM_STATE.
     void StateNoticed() {
         if (awaitingWithdrawal_ && !Managed()) Withdrawn();
@@ -379,11 +386,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent* e) override { Button(e, false); }
     void mouseMoveEvent(QMouseEvent* e) override {
+        CatchUp();
         const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
         TwInputMouseMoveOn(hwnd_, g.x(), g.y());
     }
     void wheelEvent(QWheelEvent* e) override {
+        CatchUp();
         const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
         const QPoint d = e->angleDelta();
@@ -461,7 +470,9 @@ protected:
             return true;
         }
         case QEvent::Close:
-            // The window manager's close button asks, as Windows' caption button does.
+            // The window manager's close button asks, as Windows' caption button does (the place the
+            // close saves known first).
+            CatchUp();
             PostMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
             e->ignore();
             return true;
@@ -524,6 +535,7 @@ private:
     void Button(QMouseEvent* e, bool down) {
         const int b = TwButton(e->button());
         if (!b) return;
+        CatchUp();
         AfterGrab(e);
         const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
@@ -534,6 +546,7 @@ private:
     }
 
     void Key(QKeyEvent* e, bool down) {
+        CatchUp();
         bool extended = false;
         const UINT vk = VirtualKeyOf(e->key(), e->modifiers(), extended);
         AfterGrab(e);
@@ -542,6 +555,31 @@ private:
         const Passing passing(e);
         SyncModifiers(e->modifiers(), vk);
         TwInputKey(vk, down, extended, text.empty() ? nullptr : text.c_str(), e->isAutoRepeat());
+    }
+
+    // Before input is passed on: the window's state and place as the X server has them, where the desktop
+    // changed them without a word. The model takes the pointer's screen position relative to where it
+    // believes the window is: under weston, which tells nothing of where it puts or moves its frame,
+    // every click landed away from the pointer (a click on "File" reached the tool bar's button under
+    // it), a menu opened by the keyboard stood away from its label, and the close saved the old place.
+    // Qt is told the place as a desktop tells it (a synthetic notice of the window's), so that it, and
+    // the model after it, go on from there.
+    void CatchUp() {
+        if (!std::exchange(frameChanged_, false) || placedByProgram_ || !isVisible() || (windowStates() & Qt::WindowMinimized))
+            return;
+        xcb_connection_t* c = Connection();
+        QPoint origin;
+        if (!c || !ServerOrigin(this, origin) || origin == geometry().topLeft()) return;
+        TwDesktopPlaced(hwnd_, origin.x(), origin.y(), width(), height(), serverTime);
+        xcb_configure_notify_event_t n{};
+        n.response_type = XCB_CONFIGURE_NOTIFY;
+        n.event = n.window = xcb_window_t(winId());
+        n.x = int16_t(origin.x());
+        n.y = int16_t(origin.y());
+        n.width = uint16_t(width());
+        n.height = uint16_t(height());
+        xcb_send_event(c, 0, n.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&n));
+        xcb_flush(c);
     }
 
     // A window whose desktop frame reaches above the work area where the program placed it (there, or
@@ -639,6 +677,7 @@ private:
     bool heldPointer_ = false, heldKeyboard_ = false, retrying_ = false;
     QRect raised_; // the frame's place last moved down
     bool programPlaced_ = false; // placed by the program, its frame not yet checked
+    bool frameChanged_ = false; // the desktop's frame changed since the window's place was last looked at
     bool askedAgain_ = false; // placed by the program, the client's place not yet checked
     QTimer framingTimer_; // runs while the desktop may still be framing the window just shown
     bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
@@ -818,6 +857,13 @@ public:
         if (state == Iconic && (QGuiApplication::platformName() == QLatin1String("offscreen") || !WindowManagerRunning()))
             return false;
         if (state == Maximized && !DesktopMaximizes()) return false;
+        // A desktop that minimises nothing (weston names no hidden state) leaves the window on the screen,
+        // taking input: the model, which took it for an icon, hears at once that it is shown. Otherwise
+        // its menus never opened again and a run showed no progress window.
+        if (state == Iconic && !DesktopMinimizes()) {
+            QTimer::singleShot(0, it->second.get(), [hwnd] { TwDesktopShowState(hwnd, SW_RESTORE, serverTime); });
+            return true;
+        }
         it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
         if (state != Iconic) it->second->ShowFromIcon();
         return true;
@@ -1117,7 +1163,19 @@ private:
                 }
                 return false;
             }
+            // The desktop framed one of our windows: its frames' changes are watched.
+            if (kind == XCB_REPARENT_NOTIFY) {
+                const auto* r = static_cast<xcb_reparent_notify_event_t*>(message);
+                if (TwWindow* tw = Of(r->window); tw && r->event == r->window) {
+                    WatchFrames(r->window);
+                    tw->FrameChanged();
+                }
+                return false;
+            }
             auto* e = static_cast<xcb_configure_notify_event_t*>(message);
+            if (kind == XCB_CONFIGURE_NOTIFY && e->event == e->window)
+                if (auto f = frames_.find(e->window); f != frames_.end())
+                    if (TwWindow* tw = Of(f->second)) tw->FrameChanged();
             if (e->response_type != (XCB_CONFIGURE_NOTIFY | 0x80)) return false;
             QPoint origin;
             if (TwWindow* w = Of(e->window); w && ServerOrigin(w, origin)) {
@@ -1128,6 +1186,25 @@ private:
         }
 
     private:
+        // The windows around our window up to the root (the desktop's frame), whose moves move it: their
+        // notices come to us from now on.
+        void WatchFrames(xcb_window_t window) {
+            for (auto it = frames_.begin(); it != frames_.end();) it = it->second == window ? frames_.erase(it) : std::next(it);
+            xcb_connection_t* c = Connection();
+            if (!c) return;
+            const xcb_window_t root = Root(c);
+            for (xcb_window_t id = window;;) {
+                xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+                const xcb_window_t parent = t ? t->parent : xcb_window_t(XCB_NONE);
+                free(t);
+                if (parent == root || parent == XCB_NONE) return;
+                const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                xcb_change_window_attributes(c, parent, XCB_CW_EVENT_MASK, &mask);
+                frames_[parent] = window;
+                id = parent;
+            }
+        }
+
         TwWindow* Of(xcb_window_t id) const {
             for (auto& [h, w] : backend_.windows_)
                 if (w->handle() && xcb_window_t(w->winId()) == id) return w.get();
@@ -1136,6 +1213,7 @@ private:
 
         QtBackend& backend_;
         std::set<xcb_window_t> mapped_; // the windows of ours the server last told mapped
+        std::map<xcb_window_t, xcb_window_t> frames_; // the desktop's windows around ours, and which of ours
     };
     ServerNotices notices_{*this};
 
@@ -1181,6 +1259,36 @@ bool DesktopMaximizes() {
     const bool both = std::find(atoms, atoms + n, vert) != atoms + n && std::find(atoms, atoms + n, horz) != atoms + n;
     free(prop);
     return both;
+}
+
+bool XDisplayRefused() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return false;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        // No display at all is the offscreen platform's; Wayland alone is Qt's own Wayland platform's, if it has one.
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !platform.isEmpty()) return !platform.isEmpty();
+        const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+        return platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty();
+    }
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool refused = xcb_connection_has_error(c) != 0;
+    xcb_disconnect(c);
+    return refused;
+}
+
+bool DesktopMinimizes() {
+    xcb_connection_t* c = Connection();
+    if (!c || !WindowManagerRunning()) return false;
+    const xcb_atom_t supported = Atom(c, "_NET_SUPPORTED"), hidden = Atom(c, "_NET_WM_STATE_HIDDEN");
+    if (supported == XCB_ATOM_NONE || hidden == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* prop =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, Root(c), supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (!prop) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(prop));
+    const int n = xcb_get_property_value_length(prop) / int(sizeof(xcb_atom_t));
+    const bool listed = std::find(atoms, atoms + n, hidden) != atoms + n;
+    free(prop);
+    return listed;
 }
 
 bool WindowManagerRunning() {

@@ -9,6 +9,11 @@ class QWindow;
 
 namespace twqt {
 
+// Whether the display Qt's X platform would open cannot be opened, which would abort the program in Qt:
+// the platform is X's (QT_QPA_PLATFORM empty or xcb) and DISPLAY names a server that refuses the
+// connection (XWayland without its XAUTHORITY), or none that listens; or, on Wayland alone, no DISPLAY is
+// set and Qt has no Wayland platform either. Asked before Qt starts.
+bool XDisplayRefused();
 // Starts Qt when no application object exists yet (TwStartGui: the offscreen platform when there is
 // no display) and installs the presentation into the window model; screens, work area and DPI go into the metrics.
 // Returns false when Qt cannot start.
@@ -24,6 +29,9 @@ QWindow* WindowOf(HWND hwnd);
 bool WindowManagerRunning();
 // Whether the window manager maximises windows (it names the maximised states as supported, on X11).
 bool DesktopMaximizes();
+// Whether the window manager minimises windows (it names the hidden state as supported, on X11; weston
+// does not, and minimises nothing).
+bool DesktopMinimizes();
 // Our virtual-key code for a Qt key; `extended` tells whether Windows marks the key extended.
 UINT VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers, bool& extended);
 

@@ -334,6 +334,46 @@ TEST_F(Unattended, EarlyEndsCloseWithStatusTwoAndOneMessage) {
     EXPECT_FALSE(QDir(Dir.QFile("out")).exists());
 }
 
+// An X display whose server refuses the connection (XWayland started without handing out its
+// XAUTHORITY, under a Wayland session) is no display: named, and the program goes on without one, as it
+// would with none (Qt alone aborted it on such a display); an unattended run converts its file.
+TEST_F(Unattended, AnXDisplayThatRefusesIsNoDisplay) {
+    TW_REQUIRE_TOOL("Xvfb");
+    TW_REQUIRE_TOOL("xauth");
+    // A server that asks for a cookie the program does not have; it writes its number once it listens.
+    const QString auth = Dir.QFile("server-auth");
+    ASSERT_EQ(QProcess::execute("xauth", {"-q", "-f", auth, "add", ":0", ".", "0123456789abcdef0123456789abcdef"}), 0);
+    const QString numberFile = Dir.QFile("display");
+    QProcess server;
+    server.start("/bin/sh", {"-c", "exec Xvfb -displayfd 3 -nolisten tcp -auth \"$0\" 3>\"$1\" 2>/dev/null", auth, numberFile});
+    QString number;
+    for (int i = 0; i < 600 && number.isEmpty(); ++i) {
+        QThread::msleep(20);
+        QFile f(numberFile);
+        if (f.open(QIODevice::ReadOnly)) number = QString::fromLatin1(f.readAll()).trimmed();
+    }
+    ASSERT_FALSE(number.isEmpty()) << "Xvfb did not start";
+    const QString display = ":" + number;
+    const QStringList env{"DISPLAY=" + display, "WAYLAND_DISPLAY=wayland-0", "XAUTHORITY=" + Dir.QFile("no-cookie")};
+    const QString in = Copy(EFixture::Mono, "a.webm");
+    const QString named = "the X display \"" + display + "\" cannot be opened";
+    Child r = RunTunewright({in, "-OUTDIR=" + Dir.QFile("out")}, qEnvironmentVariable("PATH"), {}, {}, env);
+    EXPECT_EQ(r.ExitCode, 2) << r.Err.toStdString();
+    EXPECT_EQ(r.Err.count(named), 1) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("no display; 1 row(s) listed, nothing converted")) << r.Err.toStdString();
+    r = RunTunewright({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", in, "-OUTDIR=" + Dir.QFile("out")}, qEnvironmentVariable("PATH"), {},
+                      {}, env);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Err.count(named), 1) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, Out("a.mp3") + "\n");
+    server.terminate();
+    server.waitForFinished();
+    // Wayland alone, with no X display for the windows (Qt has no Wayland platform here).
+    r = RunTunewright({in}, qEnvironmentVariable("PATH"), {}, {}, {"WAYLAND_DISPLAY=wayland-0"});
+    EXPECT_EQ(r.ExitCode, 2) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("no X display (DISPLAY is not set)")) << r.Err.toStdString();
+}
+
 // A mistake in an unattended run stops it before anything is converted, names the mistake (an unknown
 // option with the options there are, a profile with the reason it cannot be loaded) and exits 2; so does
 // a run that was asked nothing. --help prints the options and exits 0. Under timeout: nothing may wait.

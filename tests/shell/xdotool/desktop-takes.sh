@@ -26,6 +26,11 @@
 # 8. The main window shows at its saved place, closed and started again three times (saved there each
 #    time): a desktop that puts its frame where the client was asked moves it no further.
 # 9. A dialog hidden while its showing waits for the window manager to withdraw it stays hidden.
+# 10. Moved by the window manager (its title bar dragged), which may tell the window nothing of it (weston):
+#    a click on "File" opens the File menu under the label, so do Alt, then Down, and the close saves the
+#    place the window was moved to.
+# 11. A minimising the window manager refuses (weston minimises nothing): after Ctrl+Shift+M with no tray
+#    the window, still on the screen, works: Alt, then Down opens the File menu, F12 Options.
 # The window's state is read from the settings the program saves when it closes. Keys are typed only once
 # the window manager has let go of the keyboard (KEYBOARD_FREE, tw_keyboard_free, tells): keys typed while
 # it still holds it go to it, never to the program.
@@ -54,9 +59,17 @@ maximised() {
     *) return 1 ;;
     esac
 }
+# The title bar's height: the frame's top edge beyond its bottom one, as the window manager tells them; one
+# that tells none (weston) has them read from its frame's window around the client.
 title_height() {
-    xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\), *\([0-9]*\)$/\1 \2/p' |
-        awk '{ print $1 - $2 }'
+    edges=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\), *\([0-9]*\)$/\1 \2/p')
+    if [ -z "$edges" ] && frame=$(outermost "$win") && [ "$frame" != "$(printf '0x%x' "$win")" ]; then
+        place "$frame"
+        fy=$Y fh=$HEIGHT
+        place "$win"
+        edges="$((Y - fy)) $((fy + fh - Y - HEIGHT))"
+    fi
+    echo "$edges" | awk 'NF == 2 { print $1 - $2 }'
 }
 framed() { [ -n "$(title_height)" ] && [ "$(title_height)" -gt 0 ]; }
 # The window's client area is at X Y WIDTH HEIGHT, and the window manager has it normal.
@@ -309,6 +322,70 @@ EOF
     stop_program
 }
 
+# The File menu, opened by a click on its label or by Alt, then Down: its left edge under the label, its
+# top just below the bar; Escape closes it.
+file_menu=""
+file_menu_shown() {
+    file_menu=""
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do [ "$w" != "$win" ] && file_menu=$w; done
+    [ -n "$file_menu" ]
+}
+file_menu_under_label() {
+    place "$win"
+    fx=$((X + 16)) fy=$((Y + 10))
+    if [ "$1" = click ]; then
+        xdotool mousemove "$fx" "$fy" click 1
+    else
+        xdotool mousemove $((X + 200)) $((Y + 300)) key alt
+        xdotool key Down
+    fi
+    wait_until "File opens its menu ($1)" file_menu_shown
+    place "$file_menu"
+    [ "$X" -le "$fx" ] && [ "$X" -ge $((fx - 30)) ] && [ "$Y" -ge "$fy" ] && [ "$Y" -le $((fy + 30)) ] ||
+        fail "the File menu under the label at $fx,$fy opened at $X,$Y ($1)"
+    xdotool key Escape
+    wait_until "Escape closes the File menu" gone "$file_menu"
+    xdotool key Escape
+}
+
+# 10. A click after the window manager moved the window.
+at_place() {
+    place "$win"
+    [ "$X $Y" = "$*" ]
+}
+moved_clicks() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    wait_until "the window manager frames the window" framed
+    activate
+    file_menu_under_label click
+    place "$win"
+    to_x=$((X + 100)) to_y=$((Y + 80))
+    # Dragged by its title bar as a hand drags it, in steps.
+    xdotool mousemove $((X + WIDTH / 2)) $((Y - $(title_height) / 2)) mousedown 1
+    for step in 1 2 3 4; do xdotool mousemove_relative 25 20; done
+    xdotool mouseup 1
+    wait_until "the drag of the title bar moves the window to $to_x,$to_y" at_place "$to_x" "$to_y"
+    file_menu_under_label click
+    file_menu_under_label keys
+    close_main_window
+    saved "Left=$to_x" && saved "Top=$to_y" ||
+        fail "the window moved to $to_x,$to_y saved $(tr -d '\r' <"$ini" | grep -E '^(Left|Top)=' | tr '\n' ' ')"
+}
+
+# 11. Ctrl+Shift+M with no tray, which the window manager does not act on.
+minimise_refused() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    activate
+    xdotool key ctrl+shift+m
+    file_menu_under_label keys
+    xdotool key F12
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "F12 opened no window (Options) after a minimising the window manager refused"
+    stop_program
+}
+
 # Options opened by F12 on the main window, made active first: dialog is its window.
 open_options() {
     activate
@@ -453,7 +530,7 @@ if [ "${TW_WM:-openbox}" = icewm ]; then start_icewm 1; else start_wm; fi
 work_bottom=$(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + $5}')
 failed=""
 for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits dialog_minimised dialog_reopened \
-    restarted_in_place dialog_hidden_waiting; do
+    restarted_in_place dialog_hidden_waiting moved_clicks minimise_refused; do
     case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits} " in *" $part "*) ;; *) continue ;; esac
     # Each part in a shell of its own: a part that fails ends there, and the program with it.
     # It waits for the program's end: a program stopped late saves its settings over the next part's.

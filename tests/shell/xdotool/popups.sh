@@ -19,6 +19,9 @@
 #        program's window over the main window closes the File menu too, and goes no further: the tool
 #        bar's Options button under it opens nothing (F11 opens the error log, and Options has not
 #        shown by then).
+# own (only when named): a click on the program's own window while the File menu holds the pointer closes
+#        the menu and reaches that window after it: the tool bar's Options button under the pointer opens
+#        Options; so does a right click on the grid, which opens the grid's menu.
 # Usage: popups.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -181,6 +184,34 @@ elsewhere() {
     wait_until "Esc closes the Options window" gone "$options"
 }
 
+options_shown() { xdotool search --all --onlyvisible --pid "$pid" --name '^Options$' >/dev/null 2>&1; }
+own() {
+    before=$win
+    focus "$win"
+    place "$win"
+    xdotool mousemove $((X + 16)) $((Y + 10)) click 1
+    wait_until "a click on File opens its menu" popup_shown
+    file_menu=$popup
+    wait_until "the File menu takes the pointer" pointer_taken
+    xdotool mousemove $((X + 412)) $((Y + 36)) click 1
+    wait_until "a click on the tool bar's Options button closes the File menu" gone "$file_menu"
+    wait_until "the click on the tool bar's Options button under the File menu opens Options" options_shown
+    options=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Options$' | head -1)
+    focus "$options"
+    xdotool key Escape
+    wait_until "Esc closes the Options window" gone "$options"
+    focus "$win"
+    xdotool mousemove $((X + 16)) $((Y + 10)) click 1
+    wait_until "a click on File opens its menu again" popup_shown
+    file_menu=$popup
+    wait_until "the File menu takes the pointer again" pointer_taken
+    xdotool mousemove $((X + 200)) $((Y + 200)) click 3
+    wait_until "a right click on the grid closes the File menu" gone "$file_menu"
+    wait_until "the right click on the grid under the File menu opens the grid's menu" popup_shown
+    xdotool key Escape
+    wait_until "Esc closes the grid's menu" popup_gone
+}
+
 progress() {
     kill "$pid"
     wait "$pid" || true
@@ -208,7 +239,7 @@ progress() {
 parts=${TW_PARTS:-menus lists progress}
 start_wm
 start_main_window "$exe"
-for part in menus lists elsewhere progress; do
+for part in menus lists elsewhere own progress; do
     case " $parts " in *" $part "*) ;; *) continue ;; esac
     "$part"
 done

@@ -3,10 +3,11 @@
 # its task bar and no tray of its own; fluxbox, with its toolbar's tray; xfwm4, with xfce4-panel and its
 # StatusNotifier tray; kwin; marco; i3, tiling, with i3bar's XEmbed tray at the bottom; awesome, its own
 # settings, with its top bar's XEmbed tray; mutter; muffin; jwm, with its tray bar; enlightenment, with its
-# shelf's StatusNotifier tray) on the display and waits until it manages the screen; wm is its pid (for
+# shelf's StatusNotifier tray; weston, a Wayland desktop nested in the X server, the script going on on
+# its XWayland) on the display and waits until it manages the screen; wm is its pid (for
 # xfwm4, kwin, marco, mutter, muffin and enlightenment, every pid to stop). start_openbox, start_icewm,
-# start_fluxbox, start_xfce, start_kwin, start_marco, start_i3, start_awesome, start_mutter, start_muffin, start_jwm
-# and start_enlightenment start the one each; tray_strip prints the window of the desktop's own tray bar
+# start_fluxbox, start_xfce, start_kwin, start_marco, start_i3, start_awesome, start_mutter, start_muffin, start_jwm,
+# start_enlightenment and start_weston start the one each; tray_strip prints the window of the desktop's own tray bar
 # (i3, awesome).
 # stacked_above A B says whether the window manager stacks window A above window B (both decimal ids,
 # as xdotool gives them); transient_for W prints the window W is transient for (decimal, empty for
@@ -208,6 +209,37 @@ tray_strip() {
     *) return 1 ;;
     esac
 }
+# weston, a Wayland compositor, nested in the X server the script was given (its x11 backend, its own
+# settings: its desktop shell with the panel at the top) with XWayland: the program and every look at its
+# windows go to XWayland's display, which becomes DISPLAY; input goes to weston's output window on the
+# outer X server (weston_input), where weston takes it as a user's and passes it on to the window under the
+# pointer, as a hand's input comes on a Wayland desktop. The output window fills the outer screen at its
+# top left, so a point is the same on both. WAYLAND_DISPLAY is set, as in a Wayland session. weston
+# starts XWayland at the first connection to its display, and its window manager manages that screen then.
+# weston tells no frame's edges (_NET_FRAME_EXTENTS), minimises nothing and sends no notice of a move.
+weston_input=""
+start_weston() {
+    config=$(mktemp -d "${dir:-${TMPDIR:-/tmp}}/weston.XXXXXX") # in the script's folder: gone with it
+    mkdir -m 700 "$config/run"
+    size=$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print "--width=" d[1] " --height=" d[2]}')
+    # shellcheck disable=SC2086 # the size is two words
+    XDG_RUNTIME_DIR="$config/run" weston --backend=x11-backend.so --xwayland --use-pixman --socket=wayland-0 $size \
+        --log="$config/log" >/dev/null 2>&1 &
+    wm=$!
+    wait_until "weston names its XWayland display" weston_display
+    weston_input=$DISPLAY
+    export DISPLAY="$xwayland" XDG_RUNTIME_DIR="$config/run" WAYLAND_DISPLAY=wayland-0
+    wait_until "weston manages XWayland's screen" wm_running
+}
+weston_display() { xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$config/log" 2>/dev/null) && [ -n "$xwayland" ]; }
+# Under weston the keys and the pointer go to its output window; every other use of xdotool is a look at
+# XWayland's screen.
+xdotool() {
+    case ${weston_input:+$1} in
+    mousemove | mousemove_relative | click | mousedown | mouseup | key | keydown | keyup | type) DISPLAY=$weston_input command xdotool "$@" ;;
+    *) command xdotool "$@" ;;
+    esac
+}
 start_wm() {
     case ${TW_WM:-openbox} in
     openbox) start_openbox ;;
@@ -222,6 +254,7 @@ start_wm() {
     muffin) start_muffin ;;
     jwm) start_jwm ;;
     enlightenment) start_enlightenment ;;
+    weston) start_weston ;;
     *) echo "FAIL: no window manager named ${TW_WM}"; exit 1 ;;
     esac
 }
