@@ -6,7 +6,6 @@
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 
-
 namespace rtl {
 
 namespace {

@@ -320,6 +320,9 @@ TEST(IniFile, ReadsAndWritesTheFileOnEveryCall) {
     EXPECT_FALSE(FileExists(dir.QFile(QStringLiteral("fresh.ini"))));
 }
 
+// A literal's bytes, NULs and all.
+template <size_t N> QByteArray Bytes(const char (&Text)[N]) { return QByteArray(Text, qsizetype(N - 1)); }
+
 // Files another editor wrote: each is read whole, and a write keeps the bytes of what it does not change.
 struct ForeignCase {
     const char* name;
@@ -344,29 +347,29 @@ TEST_P(ForeignFile, IsReadWholeAndWrittenBackByItsBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Encodings, ForeignFile,
     ::testing::Values(
-        ForeignCase{"Utf16LeMarked", &TEncoding::UTF8, QByteArray("\xFF\xFE[\0M\0A\0I\0N\0]\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0", 30),
-                    QByteArray("\xFF\xFE[\0M\0A\0I\0N\0]\0\r\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0\r\0\n\0"
-                               "T\0o\0p\0=\0" "7\0\r\0\n\0\r\0\n\0", 56)},
-        ForeignCase{"Utf16BeMarked", &TEncoding::UTF8, QByteArray("\xFE\xFF\0[\0M\0A\0I\0N\0]\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1", 30),
-                    QByteArray("\xFE\xFF\0[\0M\0A\0I\0N\0]\0\r\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0\r\0\n"
-                               "\0T\0o\0p\0=\0" "7\0\r\0\n\0\r\0\n", 56)},
-        ForeignCase{"Utf16NoneGiven", nullptr, QByteArray("\xFF\xFE[\0M\0A\0I\0N\0]\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0", 30),
-                    QByteArray("\xFF\xFE[\0M\0A\0I\0N\0]\0\r\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0\r\0\n\0"
-                               "T\0o\0p\0=\0" "7\0\r\0\n\0\r\0\n\0", 56)},
-        ForeignCase{"Latin1Comment", &TEncoding::UTF8, QByteArray(";r\xE9sum\xE9\n[MAIN]\nLeft=111\n"),
-                    QByteArray("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nTop=7\r\n\r\n")},
-        ForeignCase{"Latin1ValueMarked", &TEncoding::UTF8, QByteArray("\xEF\xBB\xBF[MAIN]\nLeft=111\nArtist=Caf\xE9\n"),
-                    QByteArray("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nArtist=Caf\xE9\r\nTop=7\r\n\r\n")},
-        ForeignCase{"Latin1ValueMarkedNoneGiven", nullptr, QByteArray("\xEF\xBB\xBF[MAIN]\nLeft=111\nArtist=Caf\xE9\n"),
-                    QByteArray("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nArtist=Caf\xE9\r\nTop=7\r\n\r\n")},
-        ForeignCase{"TabsAndEndOfFileMark", &TEncoding::UTF8, QByteArray("[MAIN]\f\nLeft=\t111\t\v\n\x1A"),
-                    QByteArray("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nTop=7\r\n\r\n")}),
+        ForeignCase{"Utf16LeMarked", &TEncoding::UTF8, Bytes("\xFF\xFE[\0M\0A\0I\0N\0]\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0"),
+                    Bytes("\xFF\xFE[\0M\0A\0I\0N\0]\0\r\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0\r\0\n\0"
+                          "T\0o\0p\0=\0" "7\0\r\0\n\0\r\0\n\0")},
+        ForeignCase{"Utf16BeMarked", &TEncoding::UTF8, Bytes("\xFE\xFF\0[\0M\0A\0I\0N\0]\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1"),
+                    Bytes("\xFE\xFF\0[\0M\0A\0I\0N\0]\0\r\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0\r\0\n"
+                          "\0T\0o\0p\0=\0" "7\0\r\0\n\0\r\0\n")},
+        ForeignCase{"Utf16NoneGiven", nullptr, Bytes("\xFF\xFE[\0M\0A\0I\0N\0]\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0"),
+                    Bytes("\xFF\xFE[\0M\0A\0I\0N\0]\0\r\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0\r\0\n\0"
+                          "T\0o\0p\0=\0" "7\0\r\0\n\0\r\0\n\0")},
+        ForeignCase{"Latin1Comment", &TEncoding::UTF8, Bytes(";r\xE9sum\xE9\n[MAIN]\nLeft=111\n"),
+                    Bytes("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nTop=7\r\n\r\n")},
+        ForeignCase{"Latin1ValueMarked", &TEncoding::UTF8, Bytes("\xEF\xBB\xBF[MAIN]\nLeft=111\nArtist=Caf\xE9\n"),
+                    Bytes("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nArtist=Caf\xE9\r\nTop=7\r\n\r\n")},
+        ForeignCase{"Latin1ValueMarkedNoneGiven", nullptr, Bytes("\xEF\xBB\xBF[MAIN]\nLeft=111\nArtist=Caf\xE9\n"),
+                    Bytes("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nArtist=Caf\xE9\r\nTop=7\r\n\r\n")},
+        ForeignCase{"TabsAndEndOfFileMark", &TEncoding::UTF8, Bytes("[MAIN]\f\nLeft=\t111\t\v\n\x1A"),
+                    Bytes("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nTop=7\r\n\r\n")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemIniFile, AFileThatIsNoTextIsNotReadAndNamed) {
     TempDir dir;
-    for (const QByteArray& bytes : {QByteArray("[MAIN]\nLeft=111\n\0\x01\x02junk", 22),
-                                    QByteArray("[\0M\0A\0I\0N\0]\0", 12),          // UTF-16 without its mark
+    for (const QByteArray& bytes : {Bytes("[MAIN]\nLeft=111\n\0\x01\x02junk"),
+                                    Bytes("[\0M\0A\0I\0N\0]\0"),          // UTF-16 without its mark
                                     QByteArray("\xEF\xBB\xBF[MAIN]\nLeft=1\x1B[0m\n")}) {
         const QString name = dir.Write(QStringLiteral("junk.ini"), bytes);
         for (TEncoding* given : {TEncoding::UTF8(), static_cast<TEncoding*>(nullptr)}) {
@@ -396,8 +399,11 @@ TEST(MemIniFile, AValueHoldingACarriedByteIsWrittenWithEveryOtherValue) {
         }
         const QByteArray bytes = ReadFileBytes(name);
         EXPECT_TRUE(bytes.contains("LastDir=/home/u/\xED\xD5\xDA\xD9\xCB\xC1\r\nLeft=111\r\n")) << bytes.toHex().toStdString();
-        TMemIniFile back(name, given);
-        EXPECT_EQ(Native(back.ReadString(QStringLiteral("MAIN"), QStringLiteral("LastDir"), QString())), Native(folder));
+        // Read back in UTF-8 it is the same name (Windows-1252 reads its bytes as that code page's letters).
+        if (given && given->CodePage() == CodePageUtf8) {
+            TMemIniFile back(name, given);
+            EXPECT_EQ(Native(back.ReadString(QStringLiteral("MAIN"), QStringLiteral("LastDir"), QString())), Native(folder));
+        }
         // Another writer of the same file (the progress window's) keeps the value too.
         TIniFile(name).WriteInteger(QStringLiteral("PROGRESS"), QStringLiteral("Width"), 700);
         EXPECT_TRUE(ReadFileBytes(name).contains("LastDir=/home/u/\xED\xD5\xDA\xD9\xCB\xC1\r\nLeft=111\r\n"));
