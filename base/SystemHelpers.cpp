@@ -61,7 +61,7 @@ String GetAppDir() {
 }
 
 String GetTempDirDef(const String& Default) {
-    String Dir = qEnvironmentVariable("TMPDIR");
+    String Dir = rtl::EnvironmentName("TMPDIR");
     if (Dir.isEmpty()) Dir = QStringLiteral("/tmp");
     if (!Dir.endsWith(u'/')) Dir += u'/';
     return Dir.isEmpty() ? Default : Dir;

@@ -342,7 +342,7 @@ String GetPreviewParams_Encoding(const TEncodingParams& ep) {
 }
 
 String GetPreviewBatFileName() {
-    String dir = qEnvironmentVariable("TMPDIR");
+    String dir = rtl::EnvironmentName("TMPDIR");
     if (dir.isEmpty()) dir = QStringLiteral("/tmp");
     return rtl::ExcludeTrailingPathDelimiter(dir) + QStringLiteral("/tunewright_preview.sh");
 }

@@ -3,7 +3,7 @@
 #include "app/engine/ProcsControls.h"
 #include "rtl/IniFiles.h"
 
-#include <QFileInfo>
+#include "rtl/Files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,7 +191,7 @@ void TFormProgress::SetBarTextColor() {
 }
 
 void TFormProgress::LoadSettings() {
-    if (Params->IniName.isEmpty() || !QFileInfo(Params->IniName).isFile())
+    if (Params->IniName.isEmpty() || !rtl::FileExists(Params->IniName))
         return;
     // A settings file that cannot be read leaves the window as it is made: the main window names it.
     try {

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <unistd.h>
 
 #include <memory>
@@ -263,7 +262,14 @@ String SearchToolVerFiles(const String& Dir, int Depth, const String& VerFileNam
     base::SearchFiles(VerFileName, Dir, &found, Depth, true, true);
     for (int i = 0; i < found.Count(); ++i) {
         const String verFile = found[i];
-        rtl::TMemIniFile ini(verFile);
+        // A descriptor that cannot be read (no permission, no text) describes nothing.
+        std::unique_ptr<rtl::TMemIniFile> read;
+        try {
+            read = std::make_unique<rtl::TMemIniFile>(verFile);
+        } catch (const std::exception&) {
+            continue;
+        }
+        rtl::TMemIniFile& ini = *read;
         if (!ini.SectionExists(QStringLiteral("MAIN"))) continue;
         const String tool =
             rtl::UpperCase(rtl::Trim(ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("tool"), {})));
@@ -346,11 +352,24 @@ bool SaveListFile(const String& FileName, const TListFileArray& List, bool Write
         text += QStringLiteral("Value=[") + value + u']' + crlf;
         text += crlf;
     }
-    QSaveFile file(FileName); // a unique temporary file in the same folder, renamed over the old one
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       rtl::WriteWholeBeforeCommit(file, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), Error) && file.commit();
-    if (!saved && Error && Error->isEmpty()) *Error = file.errorString();
-    return saved;
+    // A folder read by its bytes is written by them; a character no bytes give is refused, not lost.
+    if (!rtl::CarriesName(text)) {
+        if (Error) *Error = QStringLiteral("A folder's name holds a character UTF-8 cannot hold");
+        return false;
+    }
+    try {
+        rtl::ReplaceFileBytes(FileName, QByteArray("\xEF\xBB\xBF") + rtl::Native(text));
+    } catch (const rtl::EStreamError& e) {
+        // Made or written: the system's reason, the caller names the file.
+        String reason = e.Message();
+        for (const char* verb : {"create", "write"}) {
+            const String named = QStringLiteral("Cannot %1 file \"%2\". ").arg(QLatin1String(verb), FileName);
+            if (reason.startsWith(named)) reason = reason.mid(named.size());
+        }
+        if (Error) *Error = reason;
+        return false;
+    }
+    return true;
 }
 
 void RemoveDuplicateDirs(TListFileArray& List, bool IgnoreCase) {

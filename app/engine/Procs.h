@@ -54,11 +54,12 @@ String SearchToolVerFiles(const String& Dir, int Depth, const String& VerFileNam
 
 int AddListFileItem(bool Active, const String& Value, TListFileArray& List);
 void ClearListFileArray(TListFileArray& List);
-// Appends the file's entries; nothing when the file does not exist.
+// Appends the file's entries; nothing when the file does not exist. Read as settings files are (a folder
+// whose name is not UTF-8 keeps its bytes); a file that cannot be read raises, naming it.
 void LoadListFile(const String& FileName, TListFileArray& List, bool RemoveTrailingDelimiter);
-// Writes UTF-8 with a BOM and CR LF line ends, replacing the file through a temporary one; false when
-// that fails (nothing is raised, and an existing file is then left as it was), with the reason in Error
-// when given.
+// Writes UTF-8 with a BOM and CR LF line ends, a folder's bytes as they were read, replacing the file
+// through a temporary one; false when that fails or a name holds a character no bytes give (nothing is
+// raised, and an existing file is then left as it was), with the reason in Error when given.
 bool SaveListFile(const String& FileName, const TListFileArray& List, bool WriteEncodingLine,
                   const String& Comment, bool RemoveTrailingDelimiter, String* Error = nullptr);
 // Of several entries naming one folder the last survives; lists over 1000 entries are left alone.

@@ -294,7 +294,11 @@ TProfileCombo GetProfiles(const QStringList& Folders, const String& LastProfileF
             combo.Skipped << file + u' ' + unusable + QStringLiteral("; not listed");
             continue;
         }
-        AP_AddProfile(combo.List, file);
+        try {
+            AP_AddProfile(combo.List, file);
+        } catch (const std::exception& e) {
+            combo.Skipped << file + QStringLiteral(" was not read (") + String::fromUtf8(e.what()) + QStringLiteral("); not listed");
+        }
     }
 
     try {

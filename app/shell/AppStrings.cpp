@@ -1,11 +1,12 @@
 // Language strings: the built-in English texts, language files and FormatLangStr.
 #include "app/shell/AppStrings.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 
 #include "rtl/Encoding.h"
+#include "rtl/Files.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 
 namespace shell {
@@ -467,14 +468,23 @@ void TAppStrings::SetEN() {
     LanguageName = QStringLiteral("English");
 }
 
+namespace {
+
+// The whole file, by its name's bytes (a program folder that is not UTF-8 holds the languages too);
+// EFOpenError naming it when it cannot be read.
+rtl::TBytes ReadWholeFile(const String& fName) {
+    rtl::TFileStream file(fName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    rtl::TBytes bytes(size_t(std::max<int64_t>(file.Size(), 0)));
+    bytes.resize(size_t(file.Read(bytes.data(), int64_t(bytes.size()))));
+    return bytes;
+}
+
+} // namespace
+
 void TAppStrings::LoadFromFile(const String& fName) {
     // The language file name is empty until a language is chosen, so the folder itself can arrive here.
-    if (!QFileInfo(fName).isFile()) return;
-    QFile file(fName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    const TLangFile lang(rtl::DecodeText(rtl::TBytes(bytes.begin(), bytes.end())));
+    if (!rtl::FileExists(fName)) return;
+    const TLangFile lang(rtl::DecodeText(ReadWholeFile(fName)));
 
     LanguageName.clear();
     lang.Find(QStringLiteral("INFO"), QStringLiteral("LangName_InEnglish"), LanguageName);
@@ -492,11 +502,13 @@ void TAppStrings::LoadFromFile(const String& fName) {
 }
 
 String ReadLanguageFileValue(const String& fName, const String& Section, const String& Key) {
-    QFile file(fName);
-    if (!QFileInfo(fName).isFile() || !file.open(QIODevice::ReadOnly)) return String();
-    const QByteArray bytes = file.readAll();
+    if (!rtl::FileExists(fName)) return String();
     String value;
-    TLangFile(rtl::DecodeText(rtl::TBytes(bytes.begin(), bytes.end()))).Find(Section, Key, value);
+    try {
+        TLangFile(rtl::DecodeText(ReadWholeFile(fName))).Find(Section, Key, value);
+    } catch (const std::exception&) {
+        // a file that cannot be read names no language
+    }
     return value;
 }
 

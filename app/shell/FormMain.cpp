@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/engine/Analysis.h"
@@ -84,18 +85,22 @@ std::function<void()> PowerOffWindows = [] {
 // ---- the settings folder ------------------------------------------------------------------------------
 
 String SettingsDir(const String& ProgramDir) {
-    // A probe file rather than access(): a root user passes access() on a read-only folder too.
-    const String probe = rtl::IncludeTrailingPathDelimiter(ProgramDir) + QStringLiteral(".tunewright-write-test");
-    QFile f(probe);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.close();
-        f.remove();
+    // A probe file rather than access(): a root user passes access() on a read-only folder too. Every
+    // name by its bytes: a program folder or a variable that is not UTF-8 is still the one meant.
+    const QByteArray probe = rtl::Native(rtl::IncludeTrailingPathDelimiter(ProgramDir) + QStringLiteral(".tunewright-write-test"));
+    if (const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.constData());
         return ProgramDir;
     }
     // The home "~/" names on the command line (the password database's without HOME); a relative
-    // XDG_CONFIG_HOME is ignored, as the base directory rules say.
-    String config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!config.startsWith(u'/')) config = HomeFolder() + QStringLiteral("/.config");
+    // XDG_CONFIG_HOME is ignored, as the base directory rules say. No home at all: no folder.
+    String config = rtl::EnvironmentName("XDG_CONFIG_HOME");
+    if (!config.startsWith(u'/')) {
+        const String home = HomeFolder();
+        if (home.isEmpty()) return String();
+        config = home + QStringLiteral("/.config");
+    }
     return rtl::ExcludeTrailingPathDelimiter(config) + QStringLiteral("/tunewright");
 }
 
@@ -138,11 +143,18 @@ String PrivateTempDir() {
 
 void RemovePrivateTempDir() {
     if (TempDirMade.isEmpty()) return;
-    QDir(TempDirMade).removeRecursively();
+    RemoveFolderTree(TempDirMade);
     TempDirMade.clear();
 }
 
 void UseSettingsDir(engine::TAppParams& Params, const String& Dir) {
+    if (Dir.isEmpty()) {
+        Params.IniName.clear();
+        Params.ListFile_Directories.clear();
+        Params.UserProfilesDir.clear();
+        Params.LastProfileFile.clear();
+        return;
+    }
     Params.IniName = Dir + QStringLiteral("/TunewrightApp.ini");
     Params.ListFile_Directories = Dir + QStringLiteral("/data/directories.ini");
     // The user's profiles and the last session's go with the settings; the shipped profiles are only read
@@ -395,7 +407,16 @@ void TFormMain::FormCreate(rtl::TObject*) {
     ShortcutFileName = QStringLiteral("Tunewright.lnk");
 
     engine::InitAppParams(p);
-    UseSettingsDir(p, SettingsDir(engine::GetProgramDir()));
+    const String settingsDir = SettingsDir(engine::GetProgramDir());
+    UseSettingsDir(p, settingsDir);
+    if (settingsDir.isEmpty()) {
+        // Never a folder of the root's, nor of the working folder's: nothing is read or written.
+        FSettingsUnread = FListsUnread = FLastProfileUnread = true;
+        StartNotes << QStringLiteral("%1: the program folder cannot be written and this user has no home folder (HOME "
+                                     "is unset, the password database has no entry, and XDG_CONFIG_HOME names no "
+                                     "absolute folder); the settings are neither read nor saved")
+                          .arg(engine::GetProgramDir());
+    }
     engine::GetFFmpegExe(p);
     engine::GetFFplayExe(p);
     engine::GetFFprobeExe(p);
@@ -454,7 +475,7 @@ void TFormMain::FormCreate(rtl::TObject*) {
     dlgOpenProfile->SetInitialDir(p.UserProfilesDir);
     dlgSaveProfile->SetInitialDir(p.UserProfilesDir);
     UpdateInitialFolders(engine::GetProgramDir());
-    if (!rtl::DirectoryExists(p.UserProfilesDir)) {
+    if (!p.UserProfilesDir.isEmpty() && !rtl::DirectoryExists(p.UserProfilesDir)) {
         try {
             rtl::ForceDirectories(p.UserProfilesDir);
         } catch (const std::exception&) {

@@ -6,8 +6,6 @@
 #include "rtl/IniFiles.h"
 #include "rtl/SysUtils.h"
 
-#include <QFileInfo>
-
 namespace shell {
 
 std::unique_ptr<TLangIniList> LangIniList;
@@ -35,7 +33,7 @@ constexpr TLangFileOfId LangFiles[] = {
 } // namespace
 
 void TLangIniList::AddIniFilesFromDir(const String& Dir, const String& Ext) {
-    if (!QFileInfo(Dir).isDir()) return;
+    if (!rtl::DirectoryExists(Dir)) return;
     const String ext = Ext.startsWith(u'.') ? Ext.mid(1) : Ext;
     rtl::TStringList files;
     base::SearchFiles(QStringLiteral("*.") + ext, Dir, &files, 0, true, true);
@@ -86,7 +84,7 @@ void InitLang(engine::TAppParams& Params, TAppStrings& Strings, bool ChooseLangB
     PrepareLangIniList(Params);
     if (!ChooseLangBySystem) {
         String name;
-        if (QFileInfo(Params.IniName).isFile()) {
+        if (rtl::FileExists(Params.IniName)) {
             rtl::TIniFile ini(Params.IniName);
             name = ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("LanguageIni"), String());
         }
@@ -96,7 +94,7 @@ void InitLang(engine::TAppParams& Params, TAppStrings& Strings, bool ChooseLangB
         return;
     }
     const String path = rtl::IncludeTrailingPathDelimiter(Params.LangDir) + LanguageFileOfLangId(PrimaryLangIdOf(LocaleId));
-    if (QFileInfo(path).isFile()) Params.LanguageIni = rtl::ExtractFileName(path);
+    if (rtl::FileExists(path)) Params.LanguageIni = rtl::ExtractFileName(path);
     Strings.LoadFromFile(path);
 }
 

@@ -2,11 +2,14 @@
 #include "app/shell/TempDirs.h"
 
 #include "rtl/Files.h"
-#include <QDir>
 #include <QFile>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace shell {
 
@@ -27,7 +30,28 @@ QByteArray StartTime(long Pid) {
     return fields.size() > 19 ? fields[19] : QByteArray();
 }
 
+// Up to Max bytes of a file, by its name's bytes; empty when it cannot be read.
+QByteArray ReadHead(const QByteArray& File, int Max) {
+    const int fd = ::open(File.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return {};
+    QByteArray bytes(Max, '\0');
+    const ssize_t n = ::read(fd, bytes.data(), size_t(Max));
+    ::close(fd);
+    return n > 0 ? bytes.left(n) : QByteArray();
+}
+
 } // namespace
+
+bool RemoveFolderTree(const String& Dir) {
+    const QByteArray path = rtl::Native(Dir);
+    if (path.isEmpty()) return false;
+    // Deepest first, links removed rather than followed, never past the folder's own file system.
+    return ::nftw(path.constData(),
+                  [](const char* Name, const struct stat*, int Kind, struct FTW*) {
+                      return (Kind == FTW_DP ? ::rmdir(Name) : ::unlink(Name)) == 0 ? 0 : -1;
+                  },
+                  16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
+}
 
 String OwnerText(long Pid) {
     const QByteArray start = StartTime(Pid);
@@ -37,30 +61,37 @@ String OwnerText(long Pid) {
 bool MarkTempDirOwner(const String& Dir) {
     const String owner = OwnerText(long(::getpid()));
     if (owner.isEmpty()) return false;
-    QFile file(Dir + QLatin1String(OwnerFile));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    const QByteArray file = rtl::Native(Dir) + OwnerFile;
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
     const QByteArray text = owner.toLatin1() + '\n';
-    return file.write(text) == text.size() && file.flush();
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    return ::close(fd) == 0 && written;
 }
 
 int RemoveOrphanedTempDirs(const String& Root) {
     int removed = 0;
-    const QStringList names = QDir(Root).entryList({QStringLiteral("tunewright-??????")},
-                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const String& name : names) {
-        const String dir = Root + name;
+    // The root by its bytes: a $TMPDIR that is not UTF-8 is searched too.
+    const QByteArray root = rtl::Native(Root);
+    DIR* folder = ::opendir(root.constData());
+    if (!folder) return 0;
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() == 17 && name.startsWith("tunewright-")) names.push_back(name);
+    }
+    ::closedir(folder);
+    for (const QByteArray& name : names) {
+        const QByteArray dir = root + name;
         // Only a real folder of this user's: never one behind a link, never another user's.
         struct stat st {};
-        if (::lstat(rtl::Native(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-            continue;
-        QFile file(dir + QLatin1String(OwnerFile));
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        const String owner = QString::fromLatin1(file.read(64)).trimmed();
-        file.close();
+        if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        const String owner = QString::fromLatin1(ReadHead(dir + OwnerFile, 64)).trimmed();
+        if (owner.isEmpty()) continue;
         bool number = false;
         const long pid = owner.section(u' ', 0, 0).toLong(&number);
         if (!number || pid <= 0 || OwnerText(pid) == owner) continue;
-        if (QDir(dir).removeRecursively()) ++removed;
+        if (RemoveFolderTree(rtl::FromNative(dir))) ++removed;
     }
     return removed;
 }

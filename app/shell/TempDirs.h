@@ -17,5 +17,8 @@ bool MarkTempDirOwner(const String& Dir);
 // owner that no longer runs. A folder without an owner file is left alone (another start may be making it).
 // Returns how many were removed.
 int RemoveOrphanedTempDirs(const String& Root);
+// Removes Dir with all it holds, by its name's bytes, links removed and never followed; false when
+// something stays.
+bool RemoveFolderTree(const String& Dir);
 
 } // namespace shell

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -43,6 +44,11 @@ bool CarriesName(const String& Name) {
 }
 
 bool QtTakesName(const String& Name) { return QFile::encodeName(Name) == Native(Name); }
+
+String EnvironmentName(const char* Variable) {
+    const char* value = std::getenv(Variable);
+    return value ? FromNative(value) : String();
+}
 
 namespace {
 

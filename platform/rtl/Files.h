@@ -141,6 +141,8 @@ String FromNative(const QByteArray& Name);
 bool CarriesName(const String& Name);
 // Whether Qt's file classes reach the file of this name: only where its bytes are UTF-8.
 bool QtTakesName(const String& Name);
+// An environment variable holding a name (TMPDIR, XDG_CONFIG_HOME, HOME), by its bytes; empty when unset.
+String EnvironmentName(const char* Variable);
 
 // ---- current folder and command line ------------------------------------------------------------
 

@@ -2,17 +2,9 @@
 
 #include "rtl/DateUtils.h"
 #include "rtl/Files.h"
+#include "rtl/SaveFile.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
-
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace rtl {
 
@@ -25,64 +17,62 @@ double ParsedOr(const String& Text, double Default, bool (*TryParse)(const Strin
     return !Text.isEmpty() && TryParse(Text, value) ? value : Default;
 }
 
-mode_t CurrentUmask() {
-    // Reading it through umask() would change it for other threads meanwhile.
-    if (FILE* f = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            unsigned mask = 0;
-            if (std::sscanf(line, "Umask: %o", &mask) == 1) {
-                std::fclose(f);
-                return mode_t(mask);
-            }
+[[noreturn]] void RaiseCreateError(const String& FileName, const String& Reason) {
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Reason));
+}
+
+bool IsCarriedByte(QChar C) { return C.unicode() >= 0xDC80 && C.unicode() <= 0xDCFF; }
+
+// The file's text. A UTF-16 mark decides unless a single-byte encoding is given; UTF-8 (given, marked
+// or found) is read by its bytes, as names are: a byte that is not UTF-8 is carried as U+DC80..U+DCFF,
+// so a line another editor wrote in Latin-1 costs nothing and is written back as it was.
+String DecodeIniText(const TBytes& Bytes, TEncoding*& Encoding) {
+    if (Encoding == nullptr || !Encoding->IsSingleByte()) {
+        for (TEncoding* utf16 : {TEncoding::Unicode(), TEncoding::BigEndianUnicode()}) {
+            TEncoding* found = utf16;
+            if (TEncoding::GetBufferEncoding(Bytes, found) > 0) Encoding = utf16;
         }
-        std::fclose(f);
     }
-    return 022;
+    int skip = 0;
+    if (Encoding == nullptr) Encoding = DetectTextEncoding(Bytes, skip);
+    else skip = TEncoding::GetBufferEncoding(Bytes, Encoding);
+    if (Encoding->CodePage() == CodePageUtf8)
+        return FromNative(reinterpret_cast<const char*>(Bytes.data()) + skip, Bytes.size() - size_t(skip));
+    return Encoding->GetString(Bytes, size_t(skip), Bytes.size() - size_t(skip));
 }
 
-[[noreturn]] void RaiseCreateError(const String& FileName, int err) {
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(FileName, QString::fromLocal8Bit(std::strerror(err))));
+// Where the text holds a control character no settings file holds (a NUL, as in a binary file or UTF-16
+// without its mark); -1 when it holds none. Tabs, line and page breaks and the end-of-file mark old
+// editors leave are text.
+qsizetype NotTextAt(const String& Text) {
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const char16_t c = Text.at(i).unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != 0x0B && c != 0x0C && c != u'\r' && c != 0x1A) return i;
+    }
+    return -1;
 }
 
-// Replaces the file's content through a unique temporary file in its folder and rename(), so a failure
-// at any step leaves the old file whole. A symbolic link is followed: its target gets the new content,
-// with the old file's mode where the file system keeps modes.
-void ReplaceFile(const String& FileName, const TBytes& Bytes) {
-    QByteArray target = Native(FileName);
-    if (target.isEmpty()) RaiseCreateError(FileName, ENOENT);
-    char resolved[PATH_MAX];
-    struct stat lst {};
-    if (::lstat(target.constData(), &lst) == 0 && S_ISLNK(lst.st_mode) && ::realpath(target.constData(), resolved))
-        target = QByteArray(resolved);
-    mode_t mode = 0666 & ~CurrentUmask();
-    struct stat st {};
-    if (::stat(target.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) RaiseCreateError(FileName, EISDIR);
-        mode = st.st_mode & 07777;
+// The bytes of the text in Encoding; a carried byte is written as the byte it stands for.
+TBytes EncodeIniText(const TEncoding* Encoding, const String& Text) {
+    if (Encoding->CodePage() == CodePageUtf8) {
+        const QByteArray bytes = Native(Text);
+        return TBytes(bytes.begin(), bytes.end());
     }
-    const qsizetype slash = target.lastIndexOf('/');
-    QByteArray tmpl = target.left(slash + 1) + "." + target.mid(slash + 1) + ".XXXXXX";
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) RaiseCreateError(FileName, errno);
-    int err = 0;
-    size_t done = 0;
-    while (done < Bytes.size() && err == 0) {
-        const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) err = n < 0 ? errno : EIO;
-        else done += size_t(n);
+    if (!Encoding->IsSingleByte()) return Encoding->GetBytes(Text);
+    TBytes out;
+    qsizetype start = 0;
+    auto flush = [&](qsizetype End) {
+        const TBytes run = Encoding->GetBytes(Text.mid(start, End - start));
+        out.insert(out.end(), run.begin(), run.end());
+    };
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (!IsCarriedByte(Text.at(i)) || (i > 0 && Text.at(i - 1).isHighSurrogate())) continue;
+        flush(i);
+        out.push_back(uint8_t(Text.at(i).unicode() - 0xDC00));
+        start = i + 1;
     }
-    // A file system without modes (FAT on a stick) refuses the mode: the content still counts.
-    if (err == 0) ::fchmod(fd, mode);
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(tmpl.constData(), target.constData()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(tmpl.constData());
-        RaiseCreateError(FileName, err);
-    }
+    flush(Text.size());
+    return out;
 }
 
 std::vector<String> SplitLines(const String& Text) {
@@ -195,8 +185,14 @@ void TMemIniFile::LoadValues() {
         bytes.resize(size_t(size));
         bytes.resize(size_t(file.Read(bytes.data(), size)));   // the file may have shrunk meanwhile
     }
-    TEncoding* used = nullptr;
-    const String text = DecodeText(bytes, FEncoding, &used);
+    TEncoding* used = FEncoding;
+    const String text = DecodeIniText(bytes, used);
+    if (const qsizetype at = NotTextAt(text); at >= 0)
+        throw EReadError(QStringLiteral("Cannot read file \"%1\". It is not a text file (it holds the control character "
+                                        "U+%2, character %3 of the text)")
+                             .arg(FFileName)
+                             .arg(uint(text.at(at).unicode()), 4, 16, QLatin1Char('0'))
+                             .arg(at + 1));
     FEncoding = used;
     ParseLines(SplitLines(text));
 }
@@ -312,10 +308,21 @@ String TMemIniFile::TextToWrite() const {
 
 void TMemIniFile::UpdateFile() {
     const TEncoding* encoding = FEncoding != nullptr ? FEncoding : TEncoding::ANSI();
+    if (encoding->CodePage() == CodePageUtf8) {
+        // A character no bytes give (a lone surrogate typed or pasted, not read) cannot be written as
+        // UTF-8: the save is refused rather than the file written without the value.
+        const String cannot = QStringLiteral(" holds a character UTF-8 cannot hold");
+        for (const TSection& s : FSections) {
+            if (!CarriesName(s.Name)) RaiseCreateError(FFileName, QStringLiteral("The section name [%1]").arg(s.Name) + cannot);
+            for (const TKey& k : s.Keys)
+                if (!CarriesName(k.Name) || !CarriesName(k.Value))
+                    RaiseCreateError(FFileName, QStringLiteral("The value of %1 in [%2]").arg(k.Name, s.Name) + cannot);
+        }
+    }
     TBytes bytes = FEncoding != nullptr ? FEncoding->GetPreamble() : TBytes();
-    const TBytes body = encoding->GetBytes(TextToWrite());
+    const TBytes body = EncodeIniText(encoding, TextToWrite());
     bytes.insert(bytes.end(), body.begin(), body.end());
-    ReplaceFile(FFileName, bytes);
+    ReplaceFileBytes(FFileName, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
 void TMemIniFile::Clear() { FSections.clear(); }

@@ -49,7 +49,11 @@ protected:
 
 // The store: sections and keys in file order. Loading (constructor, Rename with Reload): the file
 // read whole in the given encoding (its BOM skipped), or without one by its BOM, else UTF-8 when the
-// bytes are valid UTF-8, else Windows-1252; the encoding found is kept for writing. Lines end at CR,
+// bytes are valid UTF-8, else Windows-1252; a UTF-16 BOM wins over a given encoding that is not
+// single-byte; the encoding found is kept for writing. UTF-8 is read by its bytes: a byte that is not
+// UTF-8 is carried as U+DC80..U+DCFF (rtl::FromNative) and written back as that byte. A file whose text
+// holds a control character no text holds (a NUL: a binary file, UTF-16 without its BOM) is not read:
+// EReadError names it, and the store is left as it was. Lines end at CR,
 // LF or CR LF and are trimmed; empty lines, ';' lines and lines before the first section are dropped;
 // "[name]" opens or continues a section; "key=value" splits at the first '=' (a line without one is a
 // key with an empty value). Lookups ignore case by the locale's rules unless CaseSensitive is set.
@@ -70,9 +74,10 @@ public:
     void DeleteKey(const String& Section, const String& Ident) override;
     bool ValueExists(const String& Section, const String& Ident) override;
     // Writes every section as "[name]", its "key=value" lines and one empty line, each line ended by
-    // CR LF, in the encoding (after its BOM), or in Windows-1252 without a BOM when there is none.
-    // The file is replaced through a temporary file in its folder; EFCreateError on failure (the old
-    // file then stays as it was).
+    // CR LF, in the encoding (after its BOM), or in Windows-1252 without a BOM when there is none; a
+    // carried byte is written as itself, except in UTF-16. The file is replaced through a temporary file
+    // in its folder; EFCreateError on failure (the old file then stays as it was), also before anything
+    // is written when UTF-8 cannot hold a name or value (a lone surrogate that carries no byte).
     void UpdateFile() override;
 
     void Clear();

@@ -88,6 +88,8 @@ TEST(SystemHelpers, FoldersAndProcessPaths) {
     EXPECT_EQ(base::GetTempDirDef("/d/"), "/var/tmp/x/");
     qputenv("TMPDIR", "/var/tmp/y/");
     EXPECT_EQ(base::GetTempDirDef("/d/"), "/var/tmp/y/");
+    qputenv("TMPDIR", "/var/tmp/caf\xE9");   // a name that is not UTF-8, by its bytes
+    EXPECT_EQ(rtl::Native(base::GetTempDirDef("/d/")), "/var/tmp/caf\xE9/");
     qunsetenv("TMPDIR");
     EXPECT_EQ(base::GetTempDirDef("/d/"), "/tmp/");
     if (!Saved.isNull()) qputenv("TMPDIR", Saved);

@@ -14,10 +14,13 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/engine/Analysis.h"
@@ -1424,6 +1427,8 @@ TEST_F(MainWindow, AnUnwritableProgramFolderKeepsTheSettingsInTheConfigFolder) {
         {{}, "/home/someone", "/home/someone/.config/tunewright"},
         {"relative/config", "/home/someone", "/home/someone/.config/tunewright"},
         {{}, {}, database + "/.config/tunewright"},
+        // A name that is not UTF-8 (Latin-1 "café") by its bytes: no folder of U+FFFD beside it is made.
+        {config.QPath().toUtf8() + "/caf\xE9-cfg", "/home/someone", rtl::FromNative(config.QPath().toUtf8() + "/caf\xE9-cfg/tunewright")},
     };
     for (const Case& c : cases) {
         c.config.isEmpty() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", c.config);
@@ -1434,6 +1439,42 @@ TEST_F(MainWindow, AnUnwritableProgramFolderKeepsTheSettingsInTheConfigFolder) {
     qputenv("HOME", savedHome);
     qunsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(SettingsDir(Program.QPath()), Program.QPath());
+    // A portable copy in a folder whose name is not UTF-8 is writable too.
+    const QByteArray latin1 = Program.QPath().toUtf8() + "/caf\xE9";
+    ASSERT_EQ(::mkdir(latin1.constData(), 0755), 0);
+    EXPECT_EQ(SettingsDir(rtl::FromNative(latin1)), rtl::FromNative(latin1));
+}
+
+// A portable copy in a folder whose name is not UTF-8 (Latin-1 "café"): its settings are its own, its saved
+// language is loaded, and the close writes the settings and the folder list beside it, a value's bytes kept.
+TEST_F(MainWindow, AProgramFolderNotInUtf8KeepsItsSettingsLanguageAndBytes) {
+    TempDir config;
+    qputenv("XDG_CONFIG_HOME", config.QPath().toUtf8()); // where the settings would go if the folder were missed
+    const QByteArray folder = Program.QPath().toUtf8() + "/caf\xE9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(folder + "/lang", 0755), 0);
+    auto write = [](const QByteArray& File, const QByteArray& Bytes) {
+        const int fd = ::open(File.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, Bytes.constData(), size_t(Bytes.size())), Bytes.size());
+        ::close(fd);
+    };
+    write(folder + "/lang/test.ini", "[MAIN]\r\nReady=Bereit\r\n");
+    write(folder + "/TunewrightApp.ini", "[MAIN]\r\nFileAnalysis=None\r\nLanguageIni=test.ini\r\n[MetaData]\r\nArtist=Caf\xE9\r\n");
+    engine::SetProgramDirOverride(rtl::FromNative(folder));
+    TFormMain* w = Create({Media("cli.webm")});
+    w->AddStartFiles();
+    EXPECT_EQ(Cell(w, colStatus, 0), "Bereit");
+    EXPECT_EQ(rtl::Native(engine::AppParams.IniName), folder + "/TunewrightApp.ini");
+    w->Show();
+    w->Close();
+    qunsetenv("XDG_CONFIG_HOME");
+    std::ifstream in((folder + "/TunewrightApp.ini").constData(), std::ios::binary);
+    const QByteArray saved = QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_TRUE(saved.contains("LanguageIni=test.ini\r\n") && saved.contains("Artist=Caf\xE9\r\n")) << saved.constData();
+    struct stat st {};
+    EXPECT_EQ(::stat((folder + "/data/directories.ini").constData(), &st), 0);
+    EXPECT_TRUE(QDir(config.QPath()).isEmpty());
 }
 
 TEST_F(MainWindow, StartOrderProfileThenSettingsThenTheCommandLine) {

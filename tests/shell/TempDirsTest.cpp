@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "rtl/Files.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
@@ -60,6 +63,31 @@ TEST(TempDirs, AStartRemovesTheFoldersWhoseOwnerIsGone) {
     for (const Case& c : cases) EXPECT_EQ(QFile::exists(root + c.name), !c.removed) << c.name.toStdString();
     EXPECT_TRUE(QFile::exists(elsewhere.QFile("target/owner")));
     EXPECT_TRUE(QFileInfo(root + "tunewright-link00").isSymLink());
+}
+
+// A $TMPDIR whose name is not UTF-8 (Latin-1 "café"): the owner is written there, and a dead owner's
+// folder goes with all it holds.
+TEST(TempDirs, ARootWhoseNameIsNotUtf8IsSearchedAndCleared) {
+    TempDir dir;
+    const QByteArray root = QFile::encodeName(dir.QPath()) + "/caf\xE9/";
+    const QByteArray mine = root + "tunewright-mine00", dead = root + "tunewright-dead00";
+    for (const QByteArray& folder : {root, mine, dead, dead + "/sub"}) ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    ASSERT_TRUE(shell::MarkTempDirOwner(rtl::FromNative(mine)));
+    const QByteArray gone = QByteArray::number(qlonglong(EndedPid())) + " 12345\n";
+    for (const QByteArray& file : {dead + "/owner", dead + "/sub/part.mp3"}) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, gone.constData(), size_t(gone.size())), gone.size());
+        ::close(fd);
+    }
+    EXPECT_EQ(shell::RemoveOrphanedTempDirs(rtl::FromNative(root)), 1);
+    struct stat st {};
+    EXPECT_EQ(::stat((mine + "/owner").constData(), &st), 0);
+    EXPECT_NE(::stat(dead.constData(), &st), 0);
+    // The close's own removal, by the same bytes.
+    EXPECT_TRUE(shell::RemoveFolderTree(rtl::FromNative(mine)));
+    EXPECT_NE(::stat(mine.constData(), &st), 0);
+    EXPECT_EQ(::stat(root.constData(), &st), 0);
 }
 
 TEST(TempDirs, TheOwnerFileNamesThisProcessOnce) {

@@ -319,3 +319,112 @@ TEST(IniFile, ReadsAndWritesTheFileOnEveryCall) {
     fresh.EraseSection(QStringLiteral("X"));                  // nothing to erase: no file is made
     EXPECT_FALSE(FileExists(dir.QFile(QStringLiteral("fresh.ini"))));
 }
+
+// A literal's bytes, NULs and all.
+template <size_t N> QByteArray Bytes(const char (&Text)[N]) { return QByteArray(Text, qsizetype(N - 1)); }
+
+// Files another editor wrote: each is read whole, and a write keeps the bytes of what it does not change.
+struct ForeignCase {
+    const char* name;
+    TEncoding* (*given)();            // nullptr: none given
+    QByteArray bytes;
+    QByteArray written;               // after one key is added
+};
+
+class ForeignFile : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ForeignFile, IsReadWholeAndWrittenBackByItsBytes) {
+    const auto& c = GetParam();
+    TempDir dir;
+    const QString name = dir.Write(QStringLiteral("s.ini"), c.bytes);
+    TMemIniFile ini(name, c.given ? c.given() : nullptr);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("MAIN"), QStringLiteral("Left"), 0), 111);
+    ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("Top"), 7);
+    ini.UpdateFile();
+    EXPECT_EQ(ReadFileBytes(name), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, ForeignFile,
+    ::testing::Values(
+        ForeignCase{"Utf16LeMarked", &TEncoding::UTF8, Bytes("\xFF\xFE[\0M\0A\0I\0N\0]\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0"),
+                    Bytes("\xFF\xFE[\0M\0A\0I\0N\0]\0\r\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0\r\0\n\0"
+                          "T\0o\0p\0=\0" "7\0\r\0\n\0\r\0\n\0")},
+        ForeignCase{"Utf16BeMarked", &TEncoding::UTF8, Bytes("\xFE\xFF\0[\0M\0A\0I\0N\0]\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1"),
+                    Bytes("\xFE\xFF\0[\0M\0A\0I\0N\0]\0\r\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0\r\0\n"
+                          "\0T\0o\0p\0=\0" "7\0\r\0\n\0\r\0\n")},
+        ForeignCase{"Utf16NoneGiven", nullptr, Bytes("\xFF\xFE[\0M\0A\0I\0N\0]\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0"),
+                    Bytes("\xFF\xFE[\0M\0A\0I\0N\0]\0\r\0\n\0L\0e\0f\0t\0=\0" "1\0" "1\0" "1\0\r\0\n\0"
+                          "T\0o\0p\0=\0" "7\0\r\0\n\0\r\0\n\0")},
+        ForeignCase{"Latin1Comment", &TEncoding::UTF8, Bytes(";r\xE9sum\xE9\n[MAIN]\nLeft=111\n"),
+                    Bytes("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nTop=7\r\n\r\n")},
+        ForeignCase{"Latin1ValueMarked", &TEncoding::UTF8, Bytes("\xEF\xBB\xBF[MAIN]\nLeft=111\nArtist=Caf\xE9\n"),
+                    Bytes("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nArtist=Caf\xE9\r\nTop=7\r\n\r\n")},
+        ForeignCase{"Latin1ValueMarkedNoneGiven", nullptr, Bytes("\xEF\xBB\xBF[MAIN]\nLeft=111\nArtist=Caf\xE9\n"),
+                    Bytes("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nArtist=Caf\xE9\r\nTop=7\r\n\r\n")},
+        ForeignCase{"TabsAndEndOfFileMark", &TEncoding::UTF8, Bytes("[MAIN]\f\nLeft=\t111\t\v\n\x1A"),
+                    Bytes("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\nTop=7\r\n\r\n")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemIniFile, AFileThatIsNoTextIsNotReadAndNamed) {
+    TempDir dir;
+    for (const QByteArray& bytes : {Bytes("[MAIN]\nLeft=111\n\0\x01\x02junk"),
+                                    Bytes("[\0M\0A\0I\0N\0]\0"),          // UTF-16 without its mark
+                                    QByteArray("\xEF\xBB\xBF[MAIN]\nLeft=1\x1B[0m\n")}) {
+        const QString name = dir.Write(QStringLiteral("junk.ini"), bytes);
+        for (TEncoding* given : {TEncoding::UTF8(), static_cast<TEncoding*>(nullptr)}) {
+            try {
+                TMemIniFile ini(name, given);
+                ADD_FAILURE() << "read: " << bytes.toHex().toStdString();
+            } catch (const EReadError& e) {
+                EXPECT_TRUE(e.Message().contains(name)) << e.Message().toStdString();
+            }
+        }
+        EXPECT_THROW(TIniFile(name).ReadString(QStringLiteral("MAIN"), QStringLiteral("Left"), QString()), EReadError);
+    }
+}
+
+TEST(MemIniFile, AValueHoldingACarriedByteIsWrittenWithEveryOtherValue) {
+    TempDir dir;
+    // A folder under a KOI8-R name ("Музыка"), as the system gives it: bytes that are not UTF-8.
+    const QString folder = FromNative(QByteArray("/home/u/\xED\xD5\xDA\xD9\xCB\xC1"));
+    for (TEncoding* given : {TEncoding::UTF8(), TEncoding::UTF8NoBOM(), TEncoding::ANSI(), static_cast<TEncoding*>(nullptr)}) {
+        const QString name = dir.QFile(QStringLiteral("s.ini"));
+        DeleteFile(name);
+        {
+            TMemIniFile ini(name, given);
+            ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("LastDir"), folder);
+            ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("Left"), 111);
+            ini.UpdateFile();
+        }
+        const QByteArray bytes = ReadFileBytes(name);
+        EXPECT_TRUE(bytes.contains("LastDir=/home/u/\xED\xD5\xDA\xD9\xCB\xC1\r\nLeft=111\r\n")) << bytes.toHex().toStdString();
+        // Read back in UTF-8 it is the same name (Windows-1252 reads its bytes as that code page's letters).
+        if (given && given->CodePage() == CodePageUtf8) {
+            TMemIniFile back(name, given);
+            EXPECT_EQ(Native(back.ReadString(QStringLiteral("MAIN"), QStringLiteral("LastDir"), QString())), Native(folder));
+        }
+        // Another writer of the same file (the progress window's) keeps the value too.
+        TIniFile(name).WriteInteger(QStringLiteral("PROGRESS"), QStringLiteral("Width"), 700);
+        EXPECT_TRUE(ReadFileBytes(name).contains("LastDir=/home/u/\xED\xD5\xDA\xD9\xCB\xC1\r\nLeft=111\r\n"));
+    }
+}
+
+TEST(MemIniFile, AValueUtf8CannotHoldRefusesTheSaveAndLeavesTheOldFile) {
+    TempDir dir;
+    const QString name = dir.Write(QStringLiteral("s.ini"), "\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\n");
+    TMemIniFile ini(name, TEncoding::UTF8());
+    ini.WriteString(QStringLiteral("MetaData"), QStringLiteral("Artist"), QString(QChar(0xD800)) + u'x');
+    try {
+        ini.UpdateFile();
+        ADD_FAILURE() << "saved";
+    } catch (const EFCreateError& e) {
+        EXPECT_TRUE(e.Message().contains(name) && e.Message().contains(QStringLiteral("Artist in [MetaData]")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(ReadFileBytes(name), QByteArray("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\n"));
+    ini.DeleteKey(QStringLiteral("MetaData"), QStringLiteral("Artist"));
+    ini.WriteString(QString(QChar(0xDBFF)), QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_THROW(ini.UpdateFile(), EFCreateError);
+    EXPECT_EQ(ReadFileBytes(name), QByteArray("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\n"));
+}

@@ -3,7 +3,10 @@
 # root-owned file a "sudo" start left is to its user): the window starts whole all the same, with the
 # command line's file listed and converted by Ctrl+E, the settings that could be read applied (the saved
 # place), the file that could not be read named on standard error and in a box, and the close writes over
-# no such file; without a display the run converts, an unreadable language file named too. A close that
+# no such file; a start file that is no text (junk) is named and kept byte for byte the same way, while one
+# in UTF-16 with its mark or with a Latin-1 line is read and its values (a Latin-1 value's bytes) kept;
+# without a display the run converts, an unreadable language file named too, and a user with neither a
+# home nor a writable program folder is told so. A close that
 # cannot save (a settings folder the user may not write in) names each file on standard error and in a
 # box; on a FAT file system, which keeps no modes, it saves. Run as root the program runs as nobody (root
 # reads every file); run under xvfb-run.
@@ -44,27 +47,55 @@ write_settings() {
     printf "$profile" >"$1/tunewright/profiles/__Last.ini"
     printf "$list" >"$1/tunewright/data/directories.ini"
 }
-# prepare [UNREADABLE]: the user's settings and input afresh, with that file unreadable.
+# The same files as another editor leaves them: each with a line in Latin-1 (a comment, and a value whose
+# bytes must come back as they were).
+settings_latin1='[MAIN]\r\nLeft=111\r\nTop=77\r\nWidth=900\r\nHeight=640\r\n[MetaData]\r\nArtist=Caf\351\r\n'
+profile_latin1=';r\351sum\351\r\n[AUDIO]\r\nOutputFormat=mp3\r\nAudioBitrate=96\r\n'
+list_latin1=';r\351sum\351\r\n[Item_01]\r\nActive=1\r\nValue=[/music/caf\351]\r\n'
+# spoil FILE KIND: 000 (no permission), junk (bytes of a media file: no text), utf16 (UTF-16 with its mark)
+# or latin1 (the file's Latin-1 version).
+spoil() {
+    case $2 in
+    000) chmod 000 "$1" ;;
+    junk) head -c 700 "$dir/three.webm" >"$1" ;;
+    utf16) { printf '\377\376' && iconv -f UTF-8 -t UTF-16LE "$1"; } >"$1.16" && mv "$1.16" "$1" ;;
+    latin1)
+        case $1 in
+        */TunewrightApp.ini) printf "$settings_latin1" >"$1" ;;
+        */__Last.ini) printf "$profile_latin1" >"$1" ;;
+        *) printf "$list_latin1" >"$1" ;;
+        esac
+        ;;
+    esac
+}
+# prepare [FILE [KIND]]: the user's settings and input afresh, with that file spoilt (by default unreadable).
 prepare() {
     rm -rf "$dir/config" "$dir/in"
     mkdir -p "$dir/in"
     cp "$dir/three.webm" "$dir/in/"
     write_settings "$dir/config"
-    [ -z "${1:-}" ] || chmod 000 "$1"
+    [ -z "${1:-}" ] || spoil "$1" "${2:-000}"
     chown -R 65534:65534 "$dir/config" "$dir/in"
+}
+# text FILE: the file's text, UTF-16 with its mark decoded.
+text() {
+    if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = fffe ]; then tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8
+    else cat "$1"; fi
 }
 whole() { [ "$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$dir/in/three.mp3" 2>/dev/null)" = mp3 ]; }
 closed() { ! kill -0 "$pid" 2>/dev/null; }
 # The file as it stands: a write over it or a replacement changes one of these.
 signature() { stat -c '%i %s %y %a' "$1"; }
 
-# run UNREADABLE NOTE: starts on three.webm with that file unreadable, expects NOTE on standard error,
-# answers the box, converts by Ctrl+E, closes by Alt+F4.
+# run UNREADABLE NOTE [KIND]: starts on three.webm with that file spoilt (by default unreadable), expects
+# NOTE on standard error, answers the box, converts by Ctrl+E, closes by Alt+F4; the file is left byte for
+# byte as it was.
 run() {
     unreadable=$1
     note=$2
-    prepare "$unreadable"
+    prepare "$unreadable" "${3:-000}"
     before=$(signature "$unreadable")
+    cp "$unreadable" "$dir/before"
     # shellcheck disable=SC2086 # the user switch is words
     start_main_window $as_user env HOME="$dir" "$exe" "$dir/in/three.webm" 2>"$dir/stderr"
     box=$(other_window)
@@ -81,7 +112,7 @@ run() {
     wait_until "Alt+F4 ends the program" closed
     wait "$pid" || true
     pid=""
-    [ "$(signature "$unreadable")" = "$before" ] ||
+    [ "$(signature "$unreadable")" = "$before" ] && cmp -s "$unreadable" "$dir/before" ||
         fail "$unreadable was written over: $before became $(signature "$unreadable"): $(head -5 "$unreadable")"
     # The file left alone is no failed save: the close has nothing to report.
     ! grep -q "not saved" "$dir/stderr" || fail "the close tried to save what was not read: $(cat "$dir/stderr")"
@@ -102,6 +133,47 @@ run "$dir/config/tunewright/data/directories.ini" "the output folder list was no
 grep -q '^Left=111' "$dir/config/tunewright/TunewrightApp.ini" ||
     fail "the settings were not read after the list failed: $(head -5 "$dir/config/tunewright/TunewrightApp.ini")"
 echo "an unreadable output folder list: the window whole, the settings read, the list kept"
+
+# A start file that is no text (bytes of a media file, as a wrong copy leaves): named and spared as an
+# unreadable one is.
+run "$dir/config/tunewright/TunewrightApp.ini" "the settings were not read" junk
+run "$dir/config/tunewright/profiles/__Last.ini" "the last session's profile was not read" junk
+run "$dir/config/tunewright/data/directories.ini" "the output folder list was not read" junk
+echo "start files that are no text: each named, and kept byte for byte"
+
+# run_read KIND: every start file in KIND (utf16, latin1), which is read: no file is named, the place and
+# the profile's bitrate act, and the close keeps every value (a Latin-1 value by its bytes).
+run_read() {
+    prepare
+    for f in TunewrightApp.ini profiles/__Last.ini data/directories.ini; do spoil "$dir/config/tunewright/$f" "$1"; done
+    # shellcheck disable=SC2086 # the user switch is words
+    start_main_window $as_user env HOME="$dir" "$exe" "$dir/in/three.webm" 2>"$dir/stderr"
+    focus "$win"
+    xdotool key ctrl+e
+    wait_until "Ctrl+E converts the command line's file" whole
+    focus "$win"
+    xdotool key alt+F4
+    wait_until "Alt+F4 ends the program" closed
+    wait "$pid" || true
+    pid=""
+    ! grep -q "not read\|not saved" "$dir/stderr" || fail "$1 start files were not read or saved: $(cat "$dir/stderr")"
+    rate=$(ffprobe -v error -show_entries stream=bit_rate -of csv=p=0 "$dir/in/three.mp3")
+    [ "${rate%???}" -le 100 ] || fail "$1: the profile's bitrate 96 was not used ($rate bit/s)"
+    saved="$dir/config/tunewright"
+    text "$saved/TunewrightApp.ini" | grep -q '^Left=111' || fail "$1: the saved place was lost: $(text "$saved/TunewrightApp.ini")"
+    text "$saved/profiles/__Last.ini" | grep -q '^AudioBitrate=96' ||
+        fail "$1: the last profile's bitrate was lost: $(text "$saved/profiles/__Last.ini")"
+}
+run_read utf16
+text "$dir/config/tunewright/data/directories.ini" | grep -qF 'Value=[/music/kept]' ||
+    fail "the UTF-16 list lost its folder: $(cat "$dir/config/tunewright/data/directories.ini")"
+echo "start files in UTF-16 with a mark: read, and their values kept"
+run_read latin1
+LC_ALL=C grep -q "$(printf '^Artist=Caf\351')" "$dir/config/tunewright/TunewrightApp.ini" ||
+    fail "the Latin-1 artist lost its bytes: $(od -c "$dir/config/tunewright/TunewrightApp.ini" | tail -5)"
+LC_ALL=C grep -qF "$(printf 'Value=[/music/caf\351]')" "$dir/config/tunewright/data/directories.ini" ||
+    fail "the Latin-1 folder lost its bytes: $(od -c "$dir/config/tunewright/data/directories.ini")"
+echo "start files with a Latin-1 line: read, and their bytes kept"
 
 # Without a display, as a script runs it: the list unreadable and the language file too (a copy of the
 # program's own in the program's copy, which is all nobody has): both named, the file converted.
@@ -124,6 +196,25 @@ for note in "$dir/config/tunewright/data/directories.ini: the output folder list
 done
 [ "$(signature "$dir/config/tunewright/data/directories.ini")" = "$before" ] || fail "the run wrote over the list"
 echo "without a display: an unreadable list and language file named, the file converted"
+
+# Neither HOME nor an entry in the password database (a user id no account has), and a program folder
+# this user may not write in: the start says so, and converts reading and writing no settings, never in
+# a folder of the root's.
+nohome=54321
+if [ -z "$(getent passwd "$nohome")" ]; then
+    prepare
+    chown -R "$nohome:$nohome" "$dir/in"
+    status=0
+    env -u DISPLAY -u QT_QPA_PLATFORM -u HOME -u XDG_CONFIG_HOME setpriv --reuid=$nohome --regid=$nohome --clear-groups \
+        env LC_ALL=C.UTF-8 timeout -k 5 120 "$exe" -AUTOCONVERT -AUTOCLOSE "$dir/in/three.webm" >/dev/null 2>"$dir/stderr" ||
+        status=$?
+    [ "$status" = 0 ] || fail "the run without a home ended with $status: $(cat "$dir/stderr")"
+    whole || fail "the run without a home converted nothing: $(cat "$dir/stderr")"
+    grep -qF "$prog: the program folder cannot be written and this user has no home folder" "$dir/stderr" ||
+        fail "the run without a home does not say where its settings are not: $(cat "$dir/stderr")"
+    ! grep -q "not saved" "$dir/stderr" || fail "the run without a home tried to save: $(cat "$dir/stderr")"
+    echo "no home and no writable program folder: named, the file converted"
+fi
 
 # closed_or_box: the program has ended, or shows a box.
 closed_or_box() { closed || another_window; }
