@@ -31,6 +31,10 @@
 #    place the window was moved to.
 # 11. A minimising the window manager refuses (weston minimises nothing): after Ctrl+Shift+M with no tray
 #    the window, still on the screen, works: Alt, then Down opens the File menu, F12 Options.
+# 12. Options opened by F12 a moment after the main window was made active and closed by Esc (until it
+#     is off the screen), eight times, shows each time, where it showed first.
+# 13. A key typed right after the Esc that closed Options reaches the main window, whenever the window
+#     manager chooses the window that has the keyboard next.
 # The window's state is read from the settings the program saves when it closes. Keys are typed only once
 # the window manager has let go of the keyboard (KEYBOARD_FREE, tw_keyboard_free, tells): keys typed while
 # it still holds it go to it, never to the program.
@@ -523,6 +527,66 @@ dialog_hidden_waiting() {
     stop_program
 }
 
+# 10. Options opened a moment after the main window was made active, and closed, eight times. The keys
+# come as a person's do: F12 a fifth of a second after the main window came to the front (the pause is
+# the person's, not a wait for the program), Esc once Options has the keyboard.
+dialog_has_keyboard() { normal_shown "$dialog" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
+options_after_activation() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    first=""
+    dialog=""
+    for opening in 1 2 3 4 5 6 7 8; do
+        activate
+        sleep 0.2
+        xdotool key F12
+        [ -n "$dialog" ] || dialog=$(other_window)
+        [ -n "$dialog" ] || fail "F12 opened no window (Options), opening $opening"
+        wait_until "F12 shows Options, opening $opening" normal_shown "$dialog"
+        wait_until "Options is where the program put it, opening $opening" settled "$dialog"
+        [ -n "$first" ] || first="$X $Y"
+        [ "$X $Y" = "$first" ] || fail "Options shows at $X,$Y at opening $opening, first at $first"
+        wait_until "the window manager gives Options the keyboard, opening $opening" dialog_has_keyboard
+        wait_until "the window manager holds the keyboard no more" keyboard_let_go
+        xdotool key Escape
+        wait_until "Esc takes Options off the screen, opening $opening" unmapped "$dialog"
+    done
+    stop_program
+}
+
+# 11. A key typed right after the Esc that closed Options. The desktop, held up (stopped) once Options
+# has the keyboard, has chosen no window for the keyboard when Esc takes Options off the screen: the
+# keyboard is then with the main window already, and F12 typed then shows Options again once the
+# desktop goes on. Then five times Esc and F12 typed a millisecond apart, the desktop running.
+key_after_modal_close() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    open_options
+    wait_until "the window manager gives Options the keyboard" dialog_has_keyboard
+    wait_until "the window manager holds the keyboard no more" keyboard_let_go
+    desktop=${wm%% *}
+    kill -STOP "$desktop"
+    # Nothing may end the part while the desktop is stopped: a stopped process never ends.
+    xdotool key Escape
+    keyboard=""
+    if try_until unmapped "$dialog"; then
+        keyboard=$(xdotool getwindowfocus 2>/dev/null || true)
+        xdotool key F12
+    fi
+    kill -CONT "$desktop"
+    [ "$keyboard" = "$win" ] || fail "Options closed by Esc left the keyboard with window ${keyboard:-none}, not the main window $win"
+    wait_until "F12 typed right after Esc shows Options again" normal_shown "$dialog"
+    root=$(xwininfo -root | sed -n 's/.*Window id: *\(0x[0-9a-f]*\).*/\1/p')
+    for round in 1 2 3 4 5; do
+        wait_until "the window manager gives Options the keyboard, round $round" dialog_has_keyboard
+        wait_until "the window manager holds the keyboard no more" keyboard_let_go
+        was=$(frame_of "$dialog")
+        xdotool key --delay 1 Escape F12
+        wait_until "Esc then F12 a millisecond later shows Options again, round $round" framed_anew "$dialog" "$was"
+    done
+    stop_program
+}
+
 mkdir "$dir/prog"
 ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
 # icewm with the tray in its task bar.
@@ -530,7 +594,8 @@ if [ "${TW_WM:-openbox}" = icewm ]; then start_icewm 1; else start_wm; fi
 work_bottom=$(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + $5}')
 failed=""
 for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits dialog_minimised dialog_reopened \
-    restarted_in_place dialog_hidden_waiting moved_clicks minimise_refused; do
+    restarted_in_place dialog_hidden_waiting moved_clicks minimise_refused options_after_activation \
+    key_after_modal_close; do
     case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits} " in *" $part "*) ;; *) continue ;; esac
     # Each part in a shell of its own: a part that fails ends there, and the program with it.
     # It waits for the program's end: a program stopped late saves its settings over the next part's.
