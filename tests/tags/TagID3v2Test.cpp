@@ -769,7 +769,8 @@ TEST(ID3v2Load, AWalkThatDoesNotEndWhereTheTagEndsMarksTheTag)
         {"a track of size 0 in front of frames", Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), zeroTrack, Frame3("TPE1", TextA)}), 20), audio}),
          true, {2, 0}},
         {"bytes behind the padding", Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), Bytes(6, 0), B({'x'})})), audio}), true, {2}},
-        {"a tag size byte of 0x80", Cat({withSize(tag3, Cat({Bytes(3, 0), B({0x80 | int(tag3.size() - 10)})})), audio}), true, {2, 2, 2}},
+        // masked, the same size: only the byte of 0x80 tells
+        {"a tag size byte of 0x80", Cat({withSize(tag3, B({0, 0, 0x80, int(tag3.size() - 10)})), audio}), true, {2, 2, 2}},
         {"a tag size of 0 in front of the frames", Cat({withSize(tag3, Bytes(4, 0)), audio}), true, {}},
         {"a tag size short of its frames", Cat({withSize(tag3, Synchsafe(12)), audio}), true, {2}},
         {"a tag cut by the end of the file", Bytes(tag3.begin(), tag3.begin() + 10 + 12 + 12 + 11), false, {2, 2}},
