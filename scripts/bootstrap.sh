@@ -30,8 +30,9 @@ packages=(
     # awesome with its default settings
     i3-wm awesome
     # desktops that leave the focus where it is on a click on the desktop, for the popup suites (ctest
-    # *_popups_mutter, *_muffin): mutter (X11) and Cinnamon's muffin, each in a D-Bus session of the test's own
-    mutter muffin
+    # *_popups_mutter, *_muffin): mutter (X11) and Cinnamon's muffin, each in a D-Bus session of the test's own;
+    # muffin stops at its start without the settings schemas of Cinnamon's settings daemon (its touch screens)
+    mutter muffin cinnamon-settings-daemon
     # Enlightenment, which puts its frame where the client was asked, with its standard settings and its
     # shelf's StatusNotifier systray, in a D-Bus session of the test's own (ctest *_enlightenment)
     enlightenment

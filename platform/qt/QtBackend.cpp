@@ -834,8 +834,32 @@ public:
         }
     }
     void Hide(HWND hwnd) override {
-        if (auto it = windows_.find(hwnd); it != windows_.end()) it->second->Hide();
+        if (auto it = windows_.find(hwnd); it != windows_.end()) {
+            KeyboardToOwner(*it->second);
+            it->second->Hide();
+        }
         ClosedPopup(hwnd);
+    }
+    // A window of ours that holds the keyboard as it goes (a dialog closed by its Esc) gives it to the
+    // window it belongs to, before it leaves the screen and in the same stream of requests, as the
+    // owner becomes active at once on the other platform. Left to the desktop, the keyboard went to a
+    // window of the desktop's own while it chose the next one (muffin), and a key typed right after the
+    // Esc was lost.
+    void KeyboardToOwner(const TwWindow& w) const {
+        xcb_connection_t* c = Connection();
+        auto* owner = dynamic_cast<TwWindow*>(w.transientParent());
+        if (!c || !owner || !w.handle() || !owner->handle() || !w.isVisible() || (owner->flags() & Qt::WindowDoesNotAcceptFocus))
+            return;
+        const xcb_window_t ownerId = xcb_window_t(owner->winId());
+        xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const bool holds = f && f->focus == xcb_window_t(w.winId());
+        free(f);
+        // Only a window on the screen takes the keyboard (the X server refuses one that is not).
+        xcb_get_window_attributes_reply_t* a = holds ? xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, ownerId), nullptr) : nullptr;
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        if (!viewable) return;
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, ownerId, serverTime ? serverTime : XCB_CURRENT_TIME);
     }
     void Geometry(HWND hwnd, const RECT& r) override {
         if (auto it = windows_.find(hwnd); it != windows_.end())
