@@ -428,3 +428,13 @@ TEST(MemIniFile, AValueUtf8CannotHoldRefusesTheSaveAndLeavesTheOldFile) {
     EXPECT_THROW(ini.UpdateFile(), EFCreateError);
     EXPECT_EQ(ReadFileBytes(name), QByteArray("\xEF\xBB\xBF[MAIN]\r\nLeft=111\r\n"));
 }
+
+// A character past U+FFFF whose low half lies where carried bytes do is a character, not a byte.
+TEST(MemIniFile, ACharacterPastTheBasicPlaneIsNoCarriedByte) {
+    TempDir dir;
+    const QString name = dir.QFile(QStringLiteral("s.ini"));
+    TMemIniFile ini(name, TEncoding::ANSI());
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QString::fromUcs4(U"\U00010080"));
+    ini.UpdateFile();
+    EXPECT_EQ(ReadFileBytes(name), QByteArray("[S]\r\nk=?\r\n\r\n"));
+}

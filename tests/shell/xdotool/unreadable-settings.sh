@@ -158,7 +158,7 @@ run_read() {
     pid=""
     ! grep -q "not read\|not saved" "$dir/stderr" || fail "$1 start files were not read or saved: $(cat "$dir/stderr")"
     rate=$(ffprobe -v error -show_entries stream=bit_rate -of csv=p=0 "$dir/in/three.mp3")
-    [ "${rate%???}" -le 100 ] || fail "$1: the profile's bitrate 96 was not used ($rate bit/s)"
+    [ "$rate" = 96000 ] || fail "$1: the profile's bitrate 96 was not used ($rate bit/s)"
     saved="$dir/config/tunewright"
     text "$saved/TunewrightApp.ini" | grep -q '^Left=111' || fail "$1: the saved place was lost: $(text "$saved/TunewrightApp.ini")"
     text "$saved/profiles/__Last.ini" | grep -q '^AudioBitrate=96' ||
