@@ -23,6 +23,35 @@ ALLOWED = {
     "app/shell/lang/MakeEnglishIni.cpp",
 }
 
+# Lines whose call takes no file name, by file and a piece of the line, with the reason.
+NOT_NAMES = [
+    ("app/shell/TempDirs.cpp", "/proc/%1/stat", "a /proc path made of a number"),
+    ("app/shell/main.cpp", "qEnvironmentVariable(\"DISPLAY\")", "the display s name, printed, not opened"),
+    ("app/shell/FormCheckUpdate.cpp", "TUNEWRIGHT_UPDATE_URL", "an address, not a file"),
+    ("platform/qt/QtBackend.cpp", "QLibraryInfo::path(QLibraryInfo::PluginsPath)", "Qt s own plugin folder"),
+    ("platform/qt/QtBackend.cpp", "platforms.entryList(", "Qt s own plugin folder"),
+    ("platform/rtl/SaveFile.", "WriteWholeBeforeCommit(QSaveFile&", "the writer for a QSaveFile a caller opened"),
+]
+
+# Files that still hand a name to Qt and are not mended yet. The check holds them at the lines they have
+# now: a new line in them fails as anywhere else. Each entry goes once its file is mended.
+PENDING = {
+    "app/engine/Procs.cpp": 2,          # PATH and LD_LIBRARY_PATH read through Qt
+    "app/engine/ToolsReport.cpp": 1,    # the tools folder listed by QDir
+    "app/shell/FormMainList.cpp": 1,
+    "base/Shortcuts.cpp": 5,
+    "components/HTMLText2.cpp": 3,
+    "components/PngCollection.cpp": 1,
+    "platform/vcl/Forms.cpp": 1,
+    "platform/vcl/Graphics.cpp": 1,
+    "platform/vcl/StyleFile.cpp": 4,
+    "platform/vcl/Themes.cpp": 1,
+    "platform/win/user32/Icons.cpp": 1,
+    "tags/SafeFile.cpp": 1,
+    "tags/Tags.cpp": 1,
+    "tags/TagsDetect.cpp": 1,
+}
+
 # Qt s file classes. The static helpers of QDir that work on the text alone touch no file.
 QT_FILES = re.compile(r"\bQ(File|FileInfo|SaveFile|Dir|DirIterator|TemporaryFile|TemporaryDir|LockFile|"
                       r"StorageInfo|FileSystemWatcher)\b")
@@ -35,18 +64,30 @@ POSIX = re.compile(r"\b(fopen|open|openat|stat|lstat|access|unlink|rename|mkdir|
 QT_BYTES = re.compile(r"\.(toUtf8|toLocal8Bit|toStdString)\(\)|\bq(Utf8)?Printable\(|encodeName\(")
 
 found = 0
+pending = 0
 for name in sys.stdin.read().split():
     if name in ALLOWED:
         continue
+    hits = []
     with open(name, encoding="utf-8", errors="replace") as f:
         for number, line in enumerate(f, 1):
             code = line.split("//", 1)[0]
             if code.lstrip().startswith("#"):
                 continue
+            if any(name.startswith(file) and piece in code for file, piece, _ in NOT_NAMES):
+                continue
             bare = QT_TEXT_ONLY.sub("", code)
             if QT_FILES.search(bare) or OTHERS.search(bare) or (POSIX.search(code) and QT_BYTES.search(code)):
-                print(f"{name}:{number}:{line.rstrip()}")
-                found += 1
+                hits.append(f"{name}:{number}:{line.rstrip()}")
+    if hits and len(hits) <= PENDING.get(name, 0):
+        pending += len(hits)
+        continue
+    for hit in hits:
+        print(hit)
+    found += len(hits)
+if pending:
+    print(f"check-native-names: {pending} lines in files not mended yet (PENDING) still hand names to Qt",
+          file=sys.stderr)
 if found:
     print(f"check-native-names: {found} lines hand a name to a call that does not keep its bytes; take it through"
           " rtl::Native / rtl::FromNative (rtl/Files.h).", file=sys.stderr)
