@@ -481,7 +481,7 @@ TEST(CommandLineOptions, AProfileThatCannotBeLoadedIsNamedWithTheReason) {
     } cases[] = {
         {"EXTRAKT", {"no such profile", dir.QFile("profiles/EXTRAKT.ini"), "holds EXTRACT"}},
         {dir.QFile("nowhere/x.ini"), {dir.QFile("nowhere/x.ini") + " does not exist"}},
-        {garbage, {garbage, "not a profile"}},
+        {garbage, {garbage, "not a text file"}},
         {other, {"not a profile"}},
         {dir.QFile("folder"), {"is a folder"}},
         {"/dev/zero", {"/dev/zero.ini"}},

@@ -189,10 +189,14 @@ TEST_F(CommandLineRuns, ListProfileAndOutputNamesThatAreNotUtf8KeepTheirBytes) {
         {"\"-PROFILE=$(printf 'd\\351/p\\351.ini')\" \"-OUTDIR=$(printf 'd\\351/o\\351')\"", dir + "/o\xE9/t\xF0\xC5.wav"},
         {"\"-OUTFILE=$(printf 'd\\351/f\\351.mp3')\"", dir + "/f\xE9.mp3"},
     };
+    // glibc loses a few bytes of each locale it loads from LOCPATH (argz_add_sep): not the program's.
+    const QByteArray suppressions = QFile::encodeName(Work) + "/lsan.supp";
+    WriteByName(suppressions, "leak:argz_add_sep\n");
     for (const QString& locale : locales)
         for (const auto& c : cases) {
             SCOPED_TRACE((locale + " " + c.options).toStdString());
-            const Ran r = Shell("export LC_ALL=" + locale + " LOCPATH='" + eightBit + "'; exec /usr/bin/timeout -k 5 90 \"$0\" " +
+            const Ran r = Shell("export LC_ALL=" + locale + " LOCPATH='" + eightBit + "' LSAN_OPTIONS=suppressions='" +
+                                QFile::decodeName(suppressions) + "'; exec /usr/bin/timeout -k 5 90 \"$0\" " +
                                 "-AUTOCONVERT -AUTOCLOSE " + c.options + " \"$(printf 'd\\351/l\\351.lst')\"");
             EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
             EXPECT_EQ(r.OutBytes, c.output + "\n") << r.Err.toStdString();

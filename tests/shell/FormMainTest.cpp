@@ -447,6 +447,7 @@ TEST_F(MainWindow, AListOfManyPartsAddsAndNamesEveryLine) {
 
     // The window's own Load file list: its lines already listed are not named there.
     w = Create();
+    w->Show();
     w->AddToList(a, true);
     w->LoadFileList(list);
     EXPECT_EQ(w->ng->RowCount(), 2);

@@ -390,7 +390,7 @@ TEST_F(Unattended, MistakesStopTheRunWithStatusTwo) {
         QString out{};   // at the start of standard output
     } cases[] = {
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=EXTRAKT"}, 2, {"-PROFILE=EXTRAKT", "no such profile", "EXTRACT"}},
-        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + malformed}, 2, {malformed, "not a profile"}},
+        {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + malformed}, 2, {malformed, "not a text file"}},
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + zzz}, 2, {zzz, "output format \"zzz\""}},
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=" + Dir.QFile("folder.ini")}, 2, {"folder.ini does not exist"}},
         {{in, "-AUTOCONVERT", "-AUTOCLOSE", outDir, "-PROFILE=/dev/zero"}, 2, {"/dev/zero.ini does not exist"}},
