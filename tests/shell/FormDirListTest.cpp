@@ -188,15 +188,15 @@ TEST_F(Editor_, ADirlistFileKeepsTheListAndABadFileLoadsWhatItCan) {
     EXPECT_EQ(Values(Editor), (QStringList{"/music", "/ünïcødé folder"}));
     EXPECT_FALSE(Editor->ng->GetCell(TFormListFileEdit::colActive, 1)->AsBoolean());
 
-    // a file that does not exist gives an empty list, one with junk the entries it can read, one that is
-    // not UTF-8 text nothing (the list reader takes no guesses there)
+    // a file that does not exist gives an empty list, one with junk the entries it can read, and a byte
+    // that is not UTF-8 is kept as that byte (the folder of that name), as the other start files are read
     struct Case {
         QByteArray bytes;
         QStringList expected;
     } cases[] = {{QByteArray(), {}},
                  {QByteArray("junk = line\r\n[x]\r\nValue=[/kept/]\r\n[y]\r\nActive=1\r\n[z\r\nValue=\r\n[]\r\n"),
                   {"/kept"}},
-                 {QByteArray("[x]\r\nValue=[/b\xC3(d]\r\n"), {}}};
+                 {QByteArray("[x]\r\nValue=[/b\xC3(d]\r\n"), {QStringLiteral("/b") + QChar(0xDCC3) + QStringLiteral("(d")}}};
     for (const Case& c : cases) {
         const QString bad = Dir.QFile("bad.dirlist");
         QFile::remove(bad);
