@@ -347,7 +347,9 @@ TEST_F(Unattended, AnXDisplayThatRefusesIsNoDisplay) {
     QProcess server;
     server.start("/bin/sh", {"-c", "exec Xvfb -displayfd 3 -nolisten tcp -auth \"$0\" 3>\"$1\" 2>/dev/null", auth, numberFile});
     QString number;
-    for (int i = 0; i < 600 && number.isEmpty(); ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    while (number.isEmpty() && clock.elapsed() < 60000) {
         QThread::msleep(20);
         QFile f(numberFile);
         if (f.open(QIODevice::ReadOnly)) number = QString::fromLatin1(f.readAll()).trimmed();

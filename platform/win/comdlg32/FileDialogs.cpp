@@ -14,7 +14,10 @@
 
 namespace {
 
+using winkernel::AbsolutePath;
 using winkernel::EntryKind;
+using winkernel::FolderOfPath;
+using winkernel::JoinPath;
 using winkernel::KindOf;
 using winkernel::ShownName;
 
@@ -44,16 +47,6 @@ struct FileDialog {
 std::u16string Text(const QString& s) { return s.toStdU16String(); }
 
 // Paths as text: a name inside a folder, the folder of a path, its last name and that name's extension.
-QString Join(const QString& folder, const QString& name) {
-    if (QDir::isAbsolutePath(name)) return name;
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-QString Absolute(const QString& path) { return QDir::cleanPath(Join(winkernel::CurrentFolder(), path)); }
-QString FolderOf(const QString& path) {
-    const QString full = Absolute(path);
-    const qsizetype slash = full.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : full.left(slash);
-}
 QString LeafOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 QString SuffixOf(const QString& path) {
     const QString leaf = LeafOf(path);
@@ -166,7 +159,7 @@ void Build(HWND dlg, FileDialog& d) {
 // A typed name that is not in the folder as it stands but reads as one of the list's entries names that
 // entry (a name that is not UTF-8, typed as it shows).
 QString EntryNamed(const FileDialog& d, const QString& typed) {
-    if (typed.contains(u'/') || KindOf(Join(d.folder, typed)) != EntryKind::None) return typed;
+    if (typed.contains(u'/') || KindOf(JoinPath(d.folder, typed)) != EntryKind::None) return typed;
     for (const QString& e : d.entries) {
         const QString name = e.endsWith(u'/') ? e.chopped(1) : e;
         if (ShownName(name) == typed) return name;
@@ -182,7 +175,7 @@ QStringList Names(const FileDialog& d, const QString& text) {
     const QString typed = text.trimmed();
     if (typed.isEmpty()) return {};
     static const QRegularExpression list(QStringLiteral("^\"[^\"]*\"(\\s*\"[^\"]*\")*$"));
-    if (!(d.ofn->Flags & OFN_ALLOWMULTISELECT) || !list.match(typed).hasMatch() || KindOf(Join(d.folder, typed)) != EntryKind::None)
+    if (!(d.ofn->Flags & OFN_ALLOWMULTISELECT) || !list.match(typed).hasMatch() || KindOf(JoinPath(d.folder, typed)) != EntryKind::None)
         return {EntryNamed(d, typed)};
     QStringList names;
     static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
@@ -237,12 +230,12 @@ Result ResultOf(const FileDialog& d) {
     } else {
         // Several: the folder, then each name, every one ended by a zero, and one more zero. A name typed
         // with a folder of its own is given relative to the first one's.
-        const QString folder = FolderOf(d.chosen[0]);
+        const QString folder = FolderOfPath(d.chosen[0]);
         r.text = Text(folder);
         r.text.push_back(u'\0');
         r.offset = WORD(r.text.size());
         for (const QString& p : d.chosen) {
-            r.text += Text(RelativeTo(folder, Absolute(p)));
+            r.text += Text(RelativeTo(folder, AbsolutePath(p)));
             r.text.push_back(u'\0');
         }
     }
@@ -266,10 +259,10 @@ bool Accept(HWND dlg, FileDialog& d) {
     const QString defExt = d.ofn->lpstrDefExt ? QString::fromUtf16(d.ofn->lpstrDefExt) : QString();
     QStringList paths;
     for (const QString& name : names) {
-        QString path = Join(d.folder, name);
+        QString path = JoinPath(d.folder, name);
         const EntryKind kind = KindOf(path);
         if (names.size() == 1 && kind == EntryKind::Folder) { // a folder typed or picked: go into it
-            List(dlg, d, Absolute(path));
+            List(dlg, d, AbsolutePath(path));
             SetDlgItemTextW(dlg, edt1, u"");
             return false;
         }
@@ -279,7 +272,7 @@ bool Accept(HWND dlg, FileDialog& d) {
     for (const QString& path : paths) {
         const EntryKind kind = KindOf(path);
         const QString shown = ShownName(LeafOf(path));
-        if ((d.ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && KindOf(FolderOf(path)) != EntryKind::Folder) {
+        if ((d.ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && KindOf(FolderOfPath(path)) != EntryKind::Folder) {
             Refuse(dlg, ShownName(path) + QStringLiteral("\nPath does not exist.\nCheck the path and try again."));
             return false;
         }
@@ -322,7 +315,7 @@ INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         QString folder = d->ofn->lpstrInitialDir && *d->ofn->lpstrInitialDir ? QString::fromUtf16(d->ofn->lpstrInitialDir)
                                                                               : winkernel::CurrentFolder();
         if (initial.contains(u'/')) {
-            if (KindOf(FolderOf(initial)) == EntryKind::Folder) folder = FolderOf(initial);
+            if (KindOf(FolderOfPath(initial)) == EntryKind::Folder) folder = FolderOfPath(initial);
             initial = LeafOf(initial);
         }
         if (KindOf(folder) != EntryKind::Folder) folder = winkernel::CurrentFolder();
@@ -340,7 +333,7 @@ INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         if (id == lst1 && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
             const LRESULT i = SendDlgItemMessageW(dlg, lst1, LB_GETCURSEL, 0, 0); // the caret where several are chosen
             if (code == LBN_DBLCLK && i >= 0 && i < d->entries.size() && d->entries[int(i)].endsWith(u'/')) {
-                List(dlg, *d, Join(d->folder, d->entries[int(i)].chopped(1)));
+                List(dlg, *d, JoinPath(d->folder, d->entries[int(i)].chopped(1)));
                 return TRUE;
             }
             const QStringList files = SelectedFiles(dlg, *d);

@@ -5,6 +5,7 @@
 #pragma once
 #include "win/kernel32/Utf8.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +77,19 @@ inline QString CurrentFolder() {
     const QString folder = cwd ? NameText(cwd, std::char_traits<char>::length(cwd)) : QStringLiteral("/");
     std::free(cwd);
     return folder;
+}
+
+// Paths as text: a name inside a folder (an absolute name stands alone), a path made absolute against the
+// current folder and clean, and the folder a path is in ("/" for a name at the root).
+inline QString JoinPath(const QString& Folder, const QString& Name) {
+    if (QDir::isAbsolutePath(Name)) return Name;
+    return Folder.endsWith(u'/') ? Folder + Name : Folder + u'/' + Name;
+}
+inline QString AbsolutePath(const QString& Path) { return QDir::cleanPath(JoinPath(CurrentFolder(), Path)); }
+inline QString FolderOfPath(const QString& Path) {
+    const QString full = AbsolutePath(Path);
+    const qsizetype slash = full.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : full.left(slash);
 }
 
 // A name as a person reads it. A name that is UTF-8 reads as it is; one that is not reads in the charset

@@ -15,7 +15,10 @@
 namespace {
 
 using twshell::Item;
+using winkernel::AbsolutePath;
 using winkernel::EntryKind;
+using winkernel::FolderOfPath;
+using winkernel::JoinPath;
 using winkernel::KindOf;
 using winkernel::ShownName;
 
@@ -62,16 +65,6 @@ Item PathItem(const QString& path) {
 }
 
 // Paths as text: a name inside a folder, and a path made absolute and clean.
-QString Join(const QString& folder, const QString& name) {
-    if (QDir::isAbsolutePath(name)) return name;
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-QString Absolute(const QString& path) { return QDir::cleanPath(Join(winkernel::CurrentFolder(), path)); }
-QString ParentOf(const QString& path) {
-    const QString full = Absolute(path);
-    const qsizetype slash = full.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : full.left(slash);
-}
 
 void List(HWND dlg, Browser& b, const QString& folder) {
     b.folder = folder;
@@ -94,7 +87,7 @@ void List(HWND dlg, Browser& b, const QString& folder) {
 QString EntryPath(const Browser& b, int index) {
     if (index < 0 || index >= b.entries.size()) return {};
     const QString e = b.entries[index];
-    return e == QLatin1String("..") ? ParentOf(b.folder) : Join(b.folder, e);
+    return e == QLatin1String("..") ? FolderOfPath(b.folder) : JoinPath(b.folder, e);
 }
 
 // Inside the root, or the root itself.
@@ -105,9 +98,9 @@ bool Within(const Browser& b, const QString& path) {
 }
 
 void SetSelectionPath(HWND dlg, Browser& b, const QString& path) {
-    const QString full = Absolute(path);
+    const QString full = AbsolutePath(path);
     if (KindOf(full) != EntryKind::Folder || !Within(b, full)) return;
-    List(dlg, b, full == QDir::cleanPath(Top(b)) ? full : ParentOf(full));
+    List(dlg, b, full == QDir::cleanPath(Top(b)) ? full : FolderOfPath(full));
     const qsizetype index = b.entries.indexOf(full.mid(full.lastIndexOf(u'/') + 1));
     if (index >= 0) SendDlgItemMessageW(dlg, TW_BFF_TREE, LB_SETCURSEL, WPARAM(index), 0);
     Select(dlg, b, PathItem(full));
@@ -157,11 +150,11 @@ bool AcceptEdit(HWND dlg, Browser& b) {
     GetDlgItemTextW(dlg, TW_BFF_EDIT, text, 1024);
     const QString typed = QString::fromUtf16(text);
     if (typed == ShownName(b.selection.name)) return true;
-    QString path = Absolute(Join(b.folder, typed));
+    QString path = AbsolutePath(JoinPath(b.folder, typed));
     // A folder of the list typed as it shows (a name that is not UTF-8) is that folder.
     if (KindOf(path) == EntryKind::None && !typed.contains(u'/'))
         for (const QString& e : b.entries)
-            if (e != QLatin1String("..") && ShownName(e) == typed) path = Absolute(Join(b.folder, e));
+            if (e != QLatin1String("..") && ShownName(e) == typed) path = AbsolutePath(JoinPath(b.folder, e));
     if (!typed.isEmpty() && KindOf(path) == EntryKind::Folder && Within(b, path)) {
         b.selection = PathItem(path);
         return true;
@@ -176,8 +169,8 @@ bool AcceptEdit(HWND dlg, Browser& b) {
 void NewFolder(HWND dlg, Browser& b) {
     const QString parent = b.selection.path.isEmpty() ? b.folder : b.selection.path;
     QString name = QStringLiteral("New Folder");
-    for (int n = 2; KindOf(Join(parent, name)) != EntryKind::None; ++n) name = QStringLiteral("New Folder (%1)").arg(n);
-    if (::mkdir(winkernel::NameBytes(Join(parent, name)).c_str(), 0777) == 0) SetSelectionPath(dlg, b, Join(parent, name));
+    for (int n = 2; KindOf(JoinPath(parent, name)) != EntryKind::None; ++n) name = QStringLiteral("New Folder (%1)").arg(n);
+    if (::mkdir(winkernel::NameBytes(JoinPath(parent, name)).c_str(), 0777) == 0) SetSelectionPath(dlg, b, JoinPath(parent, name));
 }
 
 INT_PTR CALLBACK BrowseProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -205,7 +198,7 @@ INT_PTR CALLBACK BrowseProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case BFFM_SETEXPANDED: // the folder opens: its subfolders are listed, and it is selected
         if (b && wp) {
-            const QString path = Absolute(QString::fromUtf16(reinterpret_cast<LPCWSTR>(lp)));
+            const QString path = AbsolutePath(QString::fromUtf16(reinterpret_cast<LPCWSTR>(lp)));
             if (KindOf(path) == EntryKind::Folder && Within(*b, path)) {
                 const Item item = PathItem(path);
                 List(dlg, *b, item.path);

@@ -86,6 +86,17 @@ whole() { [ "$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$di
 closed() { ! kill -0 "$pid" 2>/dev/null; }
 # The file as it stands: a write over it or a replacement changes one of these.
 signature() { stat -c '%i %s %y %a' "$1"; }
+# Ctrl+E converts the command line's file, then Alt+F4 closes the window and the program ends.
+convert_and_close() {
+    focus "$win"
+    xdotool key ctrl+e
+    wait_until "Ctrl+E converts the command line's file" whole
+    focus "$win"
+    xdotool key alt+F4
+    wait_until "Alt+F4 ends the program" closed
+    wait "$pid" || true
+    pid=""
+}
 
 # run UNREADABLE NOTE [KIND]: starts on three.webm with that file spoilt (by default unreadable), expects
 # NOTE on standard error, answers the box, converts by Ctrl+E, closes by Alt+F4; the file is left byte for
@@ -104,14 +115,7 @@ run() {
     xdotool key Return
     wait_until "Return closes the box" gone "$box"
     grep -qF "$unreadable: $note" "$dir/stderr" || fail "standard error does not name $unreadable: $(cat "$dir/stderr")"
-    focus "$win"
-    xdotool key ctrl+e
-    wait_until "Ctrl+E converts the command line's file" whole
-    focus "$win"
-    xdotool key alt+F4
-    wait_until "Alt+F4 ends the program" closed
-    wait "$pid" || true
-    pid=""
+    convert_and_close
     [ "$(signature "$unreadable")" = "$before" ] && cmp -s "$unreadable" "$dir/before" ||
         fail "$unreadable was written over: $before became $(signature "$unreadable"): $(head -5 "$unreadable")"
     # The file left alone is no failed save: the close has nothing to report.
@@ -148,14 +152,7 @@ run_read() {
     for f in TunewrightApp.ini profiles/__Last.ini data/directories.ini; do spoil "$dir/config/tunewright/$f" "$1"; done
     # shellcheck disable=SC2086 # the user switch is words
     start_main_window $as_user env HOME="$dir" "$exe" "$dir/in/three.webm" 2>"$dir/stderr"
-    focus "$win"
-    xdotool key ctrl+e
-    wait_until "Ctrl+E converts the command line's file" whole
-    focus "$win"
-    xdotool key alt+F4
-    wait_until "Alt+F4 ends the program" closed
-    wait "$pid" || true
-    pid=""
+    convert_and_close
     ! grep -q "not read\|not saved" "$dir/stderr" || fail "$1 start files were not read or saved: $(cat "$dir/stderr")"
     rate=$(ffprobe -v error -show_entries stream=bit_rate -of csv=p=0 "$dir/in/three.mp3")
     [ "$rate" = 96000 ] || fail "$1: the profile's bitrate 96 was not used ($rate bit/s)"
