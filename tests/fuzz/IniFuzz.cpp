@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "base/MemIniFile.h"
+#include "rtl/System.h"
 
 namespace {
 
@@ -43,7 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const QString Saved = Dir().filePath(QStringLiteral("saved.ini"));
     Write(Name, Data, Size);
 
-    base::TKwpMemIniFile Ini(Name);
+    // A file that is no text (a control character in it) is refused whole, before a value is read: that
+    // refusal is the reader's answer to it, and nothing else may escape the reader.
+    std::unique_ptr<base::TKwpMemIniFile> Loaded;
+    try {
+        Loaded = std::make_unique<base::TKwpMemIniFile>(Name);
+    } catch (const rtl::EReadError&) {
+        return 0;
+    }
+    base::TKwpMemIniFile& Ini = *Loaded;
     // Section names come from the input: every "[...]" line, as the loader would see it.
     QStringList Sections;
     for (const QByteArray& Line :

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/engine/Profiles.h"
+#include "rtl/System.h"
 
 namespace {
 
@@ -37,8 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
         F.write(reinterpret_cast<const char*>(Data), qint64(Size));
     }
+    // A file the reader refuses (no text) is named and left unlisted by every caller, as here; one it
+    // reads for the list, the panel reads too.
     engine::TProfileList list;
-    engine::AP_AddProfile(list, in);
+    bool listed = true;
+    try {
+        engine::AP_AddProfile(list, in);
+    } catch (const rtl::EReadError&) {
+        listed = false;
+    }
 
     engine::TEncoderPanel panel;
     // A profile the program refuses (an output format it does not know) is named and left unused: no round trip.
@@ -47,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     } catch (const std::exception&) {
         return 0;
     }
+    if (!listed) std::abort();
     QFile::remove(first);
     QFile::remove(second);
     engine::SaveProfile(panel, first, QString(), QString());

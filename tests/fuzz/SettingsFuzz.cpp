@@ -16,6 +16,7 @@
 #include "app/engine/Procs.h"
 #include "app/shell/FormMain.h"
 #include "qt/QtBackend.h"
+#include "rtl/System.h"
 
 // The system's font configuration keeps its caches until the process ends; they are not ours to free.
 extern "C" const char* __lsan_default_suppressions() {
@@ -56,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     // Every input starts from the window's own state: a tool path the last input named is forgotten.
     engine::ForgetMissingTools();
-    Window->LoadSettingsFromIni();
+    // A settings file the reader refuses (no text) is named at the start and the defaults stay, as the
+    // window's start does; the window stays whole either way.
+    try {
+        Window->LoadSettingsFromIni();
+    } catch (const rtl::EReadError&) {
+    }
 
     const vcl::TRect desktop = vcl::Screen->DesktopRect();
     if (Window->Width() > std::max(FirstWidth, desktop.Width()) || Window->Height() > std::max(FirstHeight, desktop.Height()))
