@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <sys/resource.h>
@@ -65,6 +66,23 @@ struct TPair {
 };
 
 // The middle value (the upper one of an even count).
+// A program's argument and environment vectors for posix_spawn, by their bytes: argv[0] is the program.
+struct TSpawnVectors {
+    TSpawnVectors(const QString& Program, const QStringList& Args, const QProcessEnvironment& Env) {
+        ArgBytes.push_back(QFile::encodeName(Program));
+        for (const QString& a : Args) ArgBytes.push_back(QFile::encodeName(a));
+        for (const QString& e : Env.toStringList()) EnvBytes.push_back(e.toLocal8Bit());
+        for (QByteArray& a : ArgBytes) Argv.push_back(a.data());
+        for (QByteArray& e : EnvBytes) Envp.push_back(e.data());
+        Argv.push_back(nullptr);
+        Envp.push_back(nullptr);
+    }
+    TSpawnVectors(const TSpawnVectors&) = delete;
+    TSpawnVectors& operator=(const TSpawnVectors&) = delete;
+    std::vector<QByteArray> ArgBytes, EnvBytes;
+    std::vector<char*> Argv, Envp;
+};
+
 inline double Median(std::vector<double> V) {
     std::sort(V.begin(), V.end());
     return V[V.size() / 2];

@@ -56,18 +56,11 @@ TRun RunProgram(const QString& Program, const QStringList& Args, const QProcessE
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<QByteArray> argBytes{QFile::encodeName(Program)}, envBytes;
-    for (const QString& a : Args) argBytes.push_back(QFile::encodeName(a));
-    for (const QString& e : Env.toStringList()) envBytes.push_back(e.toLocal8Bit());
-    std::vector<char*> argv, envp;
-    for (QByteArray& a : argBytes) argv.push_back(a.data());
-    for (QByteArray& e : envBytes) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
+    bench_support::TSpawnVectors vectors(Program, Args, Env);
     QElapsedTimer clock;
     clock.start();
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, vectors.Argv[0], &actions, nullptr, vectors.Argv.data(), vectors.Envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (rc != 0) {

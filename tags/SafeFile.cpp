@@ -27,7 +27,7 @@ TFileFaultHook& FaultHook()
 
 bool Fails(TFileStep Step) { return FaultHook() && FaultHook()(Step); }
 
-String SystemText(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
+String SystemText(int Error) { return rtl::ErrorText(Error); }
 
 } // namespace
 

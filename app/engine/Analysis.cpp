@@ -171,7 +171,7 @@ String NoAudioReason(const TVideoFileInfo& Info, bool EncoderReportRead, const T
     if (!EncoderReportRead) return String();
     // A file this user may not read was never looked into: that is what the row says, not what it holds.
     if (!Info.FileName.isEmpty() && ::access(rtl::Native(Info.FileName).constData(), R_OK) != 0 && errno == EACCES)
-        return QString::fromLocal8Bit(std::strerror(EACCES));
+        return rtl::ErrorText(EACCES);
     return Info.FileSize == 0 ? Texts.EmptyFile : Texts.NotAMediaFile;
 }
 

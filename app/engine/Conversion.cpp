@@ -90,10 +90,10 @@ String StatusLine(const String& Message) {
 String InputProblem(const String& FileName, const TRunTexts& Texts) {
     const QByteArray native = rtl::Native(FileName);
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(EISDIR));
+    if (::stat(native.constData(), &st) != 0) return rtl::ErrorText(errno);
+    if (S_ISDIR(st.st_mode)) return rtl::ErrorText(EISDIR);
     if (!S_ISREG(st.st_mode)) return Texts.InputNotRegularFile;
-    if (::access(native.constData(), R_OK) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (::access(native.constData(), R_OK) != 0) return rtl::ErrorText(errno);
     return String();
 }
 
@@ -103,7 +103,7 @@ String LastSystemReason(const rtl::TStrings& EncoderOutput, std::initializer_lis
     for (int i = EncoderOutput.Count() - 1; i >= std::max(0, EncoderOutput.Count() - 40); --i) {
         const String line = EncoderOutput[i].trimmed();
         for (const int error : Errors) {
-            const String reason = QString::fromLocal8Bit(std::strerror(error));
+            const String reason = rtl::ErrorText(error);
             if (line.endsWith(QStringLiteral(": ") + reason)) return reason;
         }
     }
@@ -114,7 +114,7 @@ String LastSystemReason(const rtl::TStrings& EncoderOutput, std::initializer_lis
 // write, or an input gone, ends its last lines with the system's reason (a full disk, a read-only file
 // system, no such file), which the status gives in place of the bare code.
 String ExitCodeText(uint32_t Code, const rtl::TStrings& EncoderOutput) {
-    if (Code == uint32_t(128 + SIGXFSZ)) return QString::fromLocal8Bit(std::strerror(EFBIG));
+    if (Code == uint32_t(128 + SIGXFSZ)) return rtl::ErrorText(EFBIG);
     const String reason = LastSystemReason(
         EncoderOutput, {ENOSPC, EDQUOT, EROFS, EIO, EFBIG, EACCES, EPERM, ENAMETOOLONG, EISDIR, ENOENT});
     return reason.isEmpty() ? QString::number(Code) : reason;

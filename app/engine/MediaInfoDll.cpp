@@ -122,7 +122,7 @@ String MediaInfoLibProblem(const String& LibPath) {
     // must never run twice, and a load of this path later finds this module.
     void* module = dlopen(rtl::Native(LibPath).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!module) {
-        String why = String::fromLocal8Bit(dlerror());
+        String why = rtl::FromNative(dlerror());
         // The loader names the file first: the reason alone.
         if (const String named = LibPath + QStringLiteral(": "); why.startsWith(named)) why = why.mid(named.size());
         return why;

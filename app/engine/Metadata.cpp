@@ -46,7 +46,7 @@ bool Noted(TTagWrite* Write, TCall Call) {
     if (result == 0) return true;
     if (Write && Write->Failure.isEmpty() && WriteFailed(result)) {
         for (const int known : {ENOSPC, EDQUOT, EFBIG, EIO, EROFS, EACCES, EPERM})
-            if (error == known) Write->Failure = QString::fromLocal8Bit(std::strerror(error));
+            if (error == known) Write->Failure = rtl::ErrorText(error);
         if (Write->Failure.isEmpty()) Write->Failure = QStringLiteral("The tags could not be written");
     }
     return false;

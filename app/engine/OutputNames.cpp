@@ -46,7 +46,7 @@ bool EntryExists(const String& FileName) {
     return ::lstat(rtl::Native(FileName).constData(), &st) == 0;
 }
 
-String SystemReason(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
+String SystemReason(int Error) { return rtl::ErrorText(Error); }
 
 } // namespace
 
@@ -54,7 +54,7 @@ String MakeFolder(const String& Folder) {
     std::error_code error;
     const std::filesystem::path path(rtl::Native(Folder).toStdString());
     std::filesystem::create_directories(path, error); // a file in the way: "Not a directory"
-    return error ? QString::fromLocal8Bit(error.message().c_str()) : String();
+    return error ? rtl::FromNative(error.message().c_str()) : String();
 }
 
 String GetUniqueFileName(const String& FileName, const String& Separator, int Width,

@@ -80,10 +80,10 @@ void SetToolIfExists(String& Field, const String& Path) {
 
 // Why a path names no file (or no folder, Folder), in the system's words; empty when it names one.
 String PathProblem(const String& Path, bool Folder) {
-    if (Path.isEmpty()) return QString::fromLocal8Bit(std::strerror(ENOENT));
+    if (Path.isEmpty()) return rtl::ErrorText(ENOENT);
     struct stat st {};
-    if (::stat(rtl::Native(Path).constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
-    if (Folder != S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(Folder ? ENOTDIR : EISDIR));
+    if (::stat(rtl::Native(Path).constData(), &st) != 0) return rtl::ErrorText(errno);
+    if (Folder != S_ISDIR(st.st_mode)) return rtl::ErrorText(Folder ? ENOTDIR : EISDIR);
     return String();
 }
 
@@ -186,7 +186,7 @@ String NotFoundReason(const String& Path, const String& NotFound, const String& 
     if (::stat(native.constData(), &st) == 0) return S_ISDIR(st.st_mode) ? Folder : NotFound;
     // A folder on the way that may not be searched, a name too long, a link loop: the system's words.
     if (errno == ENOENT || errno == ENOTDIR) return NotFound;
-    String text = QString::fromLocal8Bit(std::strerror(errno));
+    String text = rtl::ErrorText(errno);
     if (!text.isEmpty()) text[0] = text[0].toLower();
     return text;
 }
@@ -226,7 +226,7 @@ String FindProfileFile(const String& Value, const QStringList& ProfilesDirs, Str
     if (const int fd = ::open(rtl::Native(file).constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
         ::close(fd);
     } else {
-        Reason = file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        Reason = file + QStringLiteral(": ") + rtl::ErrorText(errno);
         return String();
     }
     engine::TProfileList list;
@@ -486,7 +486,7 @@ bool NamesEntry(const String& Path) {
 }
 
 [[noreturn]] void CannotOpen(const String& LstFile, int Error) {
-    throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(LstFile, QString::fromLocal8Bit(std::strerror(Error))));
+    throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(LstFile, rtl::ErrorText(Error)));
 }
 
 // The list's bytes, one more than the bound at most (which tells a list that is too long without reading
@@ -516,7 +516,7 @@ QByteArray ReadListBytes(const String& LstFile) {
         }
         const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw rtl::EFOpenError(QStringLiteral("Cannot read file \"%1\". %2").arg(LstFile, QString::fromLocal8Bit(std::strerror(errno))));
+        if (n < 0) throw rtl::EFOpenError(QStringLiteral("Cannot read file \"%1\". %2").arg(LstFile, rtl::ErrorText(errno)));
         if (n == 0) break;
         have += n;
     }

@@ -49,7 +49,7 @@ void SaveListFiles(engine::TAppParams& Params) {
         throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(Params.ListFile_Directories, Reason));
     };
     try {
-        if (!rtl::DirectoryExists(dir) && !rtl::ForceDirectories(dir)) fail(QString::fromLocal8Bit(std::strerror(errno)));
+        if (!rtl::DirectoryExists(dir) && !rtl::ForceDirectories(dir)) fail(rtl::ErrorText(errno));
     } catch (const rtl::EInOutError& e) {
         fail(e.Message());
     }

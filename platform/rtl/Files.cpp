@@ -50,6 +50,8 @@ String EnvironmentName(const char* Variable) {
     return value ? FromNative(value) : String();
 }
 
+String ErrorText(int Error) { return FromNative(std::strerror(Error)); }
+
 namespace {
 
 uint32_t WindowsError(int err) {
@@ -450,7 +452,7 @@ void SetTimes(const String& Path, TDateTime Value, bool access) {
     const QByteArray path = Native(Path);
     if (path.isEmpty() || ::utimensat(AT_FDCWD, path.constData(), times, 0) != 0) {
         const int err = path.isEmpty() ? ENOENT : errno;
-        throw EInOutError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(err)), Path));
+        throw EInOutError(QStringLiteral("%1: %2").arg(ErrorText(err), Path));
     }
 }
 } // namespace

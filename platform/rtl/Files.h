@@ -143,6 +143,10 @@ bool CarriesName(const String& Name);
 bool QtTakesName(const String& Name);
 // An environment variable holding a name (TMPDIR, XDG_CONFIG_HOME, HOME), by its bytes; empty when unset.
 String EnvironmentName(const char* Variable);
+// The system's text for an error number (strerror), in the language and charset of the user's locale:
+// its bytes travel as a name's do, so that a line naming a file and why it failed reaches the user's
+// terminal or log as the system wrote it.
+String ErrorText(int Error);
 
 // ---- current folder and command line ------------------------------------------------------------
 

@@ -22,7 +22,7 @@ bool WriteWholeBeforeCommit(QSaveFile& File, const QByteArray& Bytes, QString* E
 
 namespace {
 
-String Reason(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
+String Reason(int Error) { return rtl::ErrorText(Error); }
 
 [[noreturn]] void CannotCreate(const QString& FileName, int Error) {
     throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Reason(Error)));

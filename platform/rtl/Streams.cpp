@@ -23,7 +23,7 @@ const QString kWriteError = QStringLiteral("Stream write error");
 const QString kSharingViolation =
     QStringLiteral("The process cannot access the file because it is being used by another process");
 
-QString SystemMessage(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString SystemMessage(int err) { return rtl::ErrorText(err); }
 
 // The Windows error numbers callers may compare against.
 uint32_t WindowsErrorFromErrno(int err) {

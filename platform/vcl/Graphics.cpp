@@ -32,7 +32,7 @@ void ReplaceFile(const QString& FileName, const rtl::TBytes& Bytes) {
     QByteArray pattern = target + ".XXXXXX";
     auto fail = [&](int err) {
         throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                     .arg(FileName, QString::fromLocal8Bit(std::strerror(err))));
+                                     .arg(FileName, rtl::ErrorText(err)));
     };
     const int fd = mkstemp(pattern.data());
     if (fd < 0) fail(errno);

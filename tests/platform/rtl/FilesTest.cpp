@@ -1,10 +1,15 @@
 #include "rtl/Files.h"
 #include "rtl/DateUtils.h"
 
+#include "tests/support/Locales.h"
 #include "tests/support/TempDir.h"
 
 #include <QSet>
+#include <cerrno>
 #include <climits>
+#include <clocale>
+#include <cstring>
+#include <string>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -363,4 +368,24 @@ TEST(CommandLine, ParamStrZeroIsTheExecutable) {
     EXPECT_TRUE(exe.startsWith(u'/')) << exe.toStdString();
     EXPECT_EQ(::access(exe.toLocal8Bit().constData(), X_OK), 0) << exe.toStdString();
     InitParams(0, nullptr);
+}
+
+// The system's error text in a locale of another charset (the C library's Russian messages in KOI8-R)
+// keeps its bytes: a line naming why a file failed reaches the user's terminal as the system wrote it.
+TEST(ErrorText, KeepsTheBytesOfALocaleOfAnotherCharset) {
+    const QString locPath = testing_support::MadeLocale(QStringLiteral("ru_RU.KOI8-R"));
+    if (locPath.isEmpty()) GTEST_SKIP() << "localedef could not make ru_RU.KOI8-R";
+    testing_support::TLocaleEnvironment locale(locPath, QStringLiteral("ru_RU.KOI8-R"));
+    const QByteArray language = qgetenv("LANGUAGE");
+    qunsetenv("LANGUAGE");
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
+    const QByteArray system(std::strerror(ENOENT));
+    const String text = ErrorText(ENOENT);
+    std::setlocale(LC_ALL, previous.c_str());
+    if (!language.isNull()) qputenv("LANGUAGE", language);
+    ASSERT_NE(system, QByteArray("No such file or directory")) << "the C library's Russian messages are missing";
+    EXPECT_EQ(Native(text), system);
+    EXPECT_FALSE(text.contains(QChar(0xFFFD)));
+    EXPECT_EQ(ErrorText(ENOENT), QStringLiteral("No such file or directory"));
 }
