@@ -622,8 +622,9 @@ TEST(ID3v2SaveContainers, AnEmptyTagChunkTakesTheTagAndNoSecondChunkIsAdded)
         const std::string name(c.File.begin() + int64_t(c.TagAt), c.File.begin() + int64_t(c.TagAt) + 4);
         EXPECT_EQ(std::count(names.begin(), names.end(), name), 1);
         EXPECT_EQ(Bytes(out.begin() + int64_t(c.TagAt), out.begin() + int64_t(c.TagAt) + 4), S(name));
-        const Bytes chunk = TagChunkData(out, int64_t(c.TagAt), big);
-        EXPECT_EQ(Bytes(chunk.begin(), chunk.begin() + int64_t(Saved(tag, 4096).size())), Saved(tag, 4096));
+        const Bytes chunk = TagChunkData(out, int64_t(c.TagAt), big), saved = Saved(tag, 4096);
+        ASSERT_GE(chunk.size(), saved.size());
+        EXPECT_EQ(Bytes(chunk.begin(), chunk.begin() + int64_t(saved.size())), saved);
         EXPECT_EQ(Bytes(out.begin() + int64_t(c.TagAt + 8 + chunk.size()), out.end()),
                   Bytes(c.File.begin() + int64_t(c.TagAt + 8), c.File.end()));
         EXPECT_EQ(wide ? LE64At(out, 20) : big ? BE32At(out, 4) : LE32At(out, 4), out.size() - 8);
