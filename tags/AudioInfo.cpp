@@ -349,8 +349,8 @@ bool TDFFInfo::LoadFromStream(rtl::TStream& Stream)
 {
     TPositionKeeper keep(Stream);
     ResetData();
-    Stream.SetPosition(0);
-    const int64_t start = ID3v2TagSizeAt(Stream);
+    const int64_t start = StreamBehindID3v2(Stream, {"FRM8"});
+    if (start < 0) return false;
     Stream.SetPosition(start);
     uint8_t h[16];
     ReadZeroFilled(Stream, h, 16);

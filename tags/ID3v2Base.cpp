@@ -15,6 +15,29 @@ uint32_t DecodeSynchsafe(const uint8_t* Bytes, int Width)
     return r;
 }
 
+int64_t ID3v2HeaderTagSize(const uint8_t* Header)
+{
+    if (std::memcmp(Header, "ID3", 3) != 0) return 0;
+    if (std::any_of(Header + 6, Header + 10, [](uint8_t b) { return b >= 0x80; })) return -1;
+    return 10 + int64_t(DecodeSynchsafe(Header + 6));
+}
+
+int64_t StreamBehindID3v2(rtl::TStream& Stream, std::initializer_list<const char*> Magics)
+{
+    uint8_t h[10];
+    Stream.SetPosition(0);
+    ReadZeroFilled(Stream, h, 10);
+    const int64_t size = ID3v2HeaderTagSize(h);
+    if (size >= 0) return size > Stream.Size() ? 0 : size;
+    const int64_t masked = 10 + int64_t(DecodeSynchsafe(h + 6));
+    uint8_t start[4];
+    Stream.SetPosition(masked);
+    ReadZeroFilled(Stream, start, 4);
+    for (const char* magic : Magics)
+        if (std::memcmp(start, magic, 4) == 0) return masked;
+    return -1;
+}
+
 void EncodeSynchsafe(uint32_t Value, uint8_t* Bytes, int Width)
 {
     for (int i = Width - 1; i >= 0; --i) {

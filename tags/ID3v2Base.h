@@ -4,6 +4,7 @@
 #include "rtl/System.h"
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 
 namespace rtl { class TStream; class TMemoryStream; }
@@ -16,6 +17,16 @@ using rtl::TBytes;
 // Synchsafe integers: 7 bits a byte, most significant group first; top bits are ignored when decoding.
 uint32_t DecodeSynchsafe(const uint8_t* Bytes, int Width = 4);
 void EncodeSynchsafe(uint32_t Value, uint8_t* Bytes, int Width = 4);
+
+// The size of the ID3v2 tag whose ten header bytes these are, header included (a version 4 footer not):
+// 0 where they start no tag; -1 where the size is no synchsafe number (a byte of 0x80 or more). Such a
+// size tells no end: masked, it ends the tag elsewhere than its writer did, in the audio or short of the
+// frames, so nothing may be cut or skipped by it.
+int64_t ID3v2HeaderTagSize(const uint8_t* Header);
+// Where the stream behind a leading ID3v2 tag starts: 0 without a tag (or with one that claims more than
+// the file holds), else the tag's end. Where the tag's size is no synchsafe number, the masked end counts
+// only where one of Magics (four bytes each) stands there, the stream's own start; else -1: not found.
+int64_t StreamBehindID3v2(rtl::TStream& Stream, std::initializer_list<const char*> Magics);
 
 uint16_t SwapWord(uint16_t Value);
 uint32_t SwapLongWord(uint32_t Value);

@@ -264,7 +264,10 @@ int PlanDSFTag(rtl::TStream& Stream, uint32_t TagSize, TTagEdit& Edit)
     uint64_t old = 0;
     if (pointer != 0 && pointer < uint64_t(size)) {
         Stream.SetPosition(int64_t(pointer));
-        old = ID3v2TagSizeAt(Stream);
+        const int64_t tag = ID3v2TagSizeAt(Stream);
+        // An old tag whose end is unknown is not replaced: what it would cut may be more than the tag.
+        if (tag < 0) return ID3V2LIBRARY_ERROR_CORRUPT;
+        old = uint64_t(tag);
     }
     // No tag where the pointer points (or no pointer): the tag goes at the end, never into the sound data.
     if (old == 0) pointer = total;
@@ -630,7 +633,9 @@ int RemoveDSFID3v2Tag(const String& FileName)
         const uint64_t pointer = LE64(h + 20);
         if (pointer == 0 || pointer >= uint64_t(s.Size())) return ID3V2LIBRARY_ERROR_NO_TAG_FOUND;
         s.SetPosition(int64_t(pointer));
-        const uint64_t old = std::min<uint64_t>(ID3v2TagSizeAt(s), uint64_t(s.Size()) - pointer);
+        const int64_t tag = ID3v2TagSizeAt(s);
+        if (tag < 0) return ID3V2LIBRARY_ERROR_CORRUPT;
+        const uint64_t old = std::min<uint64_t>(uint64_t(tag), uint64_t(s.Size()) - pointer);
         if (old == 0) return ID3V2LIBRARY_ERROR_NO_TAG_FOUND;
         e = TTagEdit();
         e.CutStart = int64_t(pointer);
@@ -674,9 +679,11 @@ int StripID3v2FromFile(const String& FileName)
         {
             TBufferedStream s(*file);
             ReadAt(s, 0, h, 10);
-            if (std::memcmp(h, "ID3", 3) == 0) {
+            if (const int64_t size = ID3v2HeaderTagSize(h)) {
+                // A size that is no synchsafe number tells no end: nothing is cut by it (it may be the audio).
+                if (size < 0) return ID3V2LIBRARY_ERROR_CORRUPT;
                 // A version 4 footer goes with its tag.
-                int64_t length = int64_t(DecodeSynchsafe(h + 6)) + 10 + (h[3] == 4 && (h[5] & 0x10) ? 10 : 0);
+                int64_t length = size + (h[3] == 4 && (h[5] & 0x10) ? 10 : 0);
                 length = std::min(length, file->Size());
                 TTagEdit edit;
                 edit.CutEnd = length;

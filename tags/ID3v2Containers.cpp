@@ -112,7 +112,10 @@ uint32_t FindDSFID3v2Tag(rtl::TStream& Stream)
     const uint64_t pointer = LE64(p);
     if (pointer == 0 || pointer >= uint64_t(Stream.Size())) return 0;
     Stream.SetPosition(int64_t(pointer));
-    return ID3v2TagSizeAt(Stream);
+    const int64_t size = ID3v2TagSizeAt(Stream);
+    // A size that is no synchsafe number tells no end: the tag has the bytes up to the file's end, where a
+    // DSF keeps it (the reader marks such a tag, the writers refuse it).
+    return uint32_t(std::min<int64_t>(size < 0 ? Stream.Size() - int64_t(pointer) : size, UINT32_MAX));
 }
 
 uint32_t FindDFFID3v2Chunk(rtl::TStream& Stream)
@@ -131,14 +134,13 @@ uint32_t FindDFFID3v2Chunk(rtl::TStream& Stream)
     return 0;
 }
 
-uint32_t ID3v2TagSizeAt(rtl::TStream& Stream)
+int64_t ID3v2TagSizeAt(rtl::TStream& Stream)
 {
     const int64_t start = Stream.Position();
     uint8_t h[10];
     ReadZeroFilled(Stream, h, 10);
     Stream.SetPosition(start);
-    if (std::memcmp(h, "ID3", 3) != 0) return 0;
-    return DecodeSynchsafe(h + 6) + 10;
+    return ID3v2HeaderTagSize(h);
 }
 
 bool SearchID3v2Header(rtl::TStream& Stream, uint32_t Length)

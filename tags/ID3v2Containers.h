@@ -26,8 +26,9 @@ uint32_t FindAIFFID3v2Chunk(rtl::TStream& Stream);   // after IsAIFFStream
 uint32_t FindDSFID3v2Tag(rtl::TStream& Stream);      // after IsDSFStream
 uint32_t FindDFFID3v2Chunk(rtl::TStream& Stream);    // from offset 4
 
-// Size of the ID3v2 tag at the position, header included (0: no "ID3"); the position is kept.
-uint32_t ID3v2TagSizeAt(rtl::TStream& Stream);
+// Size of the ID3v2 tag at the position, header included (0: no "ID3"; -1: a size that is no synchsafe
+// number, see ID3v2HeaderTagSize); the position is kept.
+int64_t ID3v2TagSizeAt(rtl::TStream& Stream);
 // Looks for "ID3" within Length bytes from the position; false leaves the position unchanged.
 bool SearchID3v2Header(rtl::TStream& Stream, uint32_t Length);
 

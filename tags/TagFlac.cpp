@@ -2,6 +2,7 @@
 #include "tags/TagFlac.h"
 
 #include "tags/BufferedStream.h"
+#include "tags/ID3v2Base.h"
 #include "tags/SafeFile.h"
 #include "tags/TagItems.h"
 #include "tags/TagOggVorbisAndOpus.h"
@@ -406,16 +407,7 @@ int64_t ReadZeroFilled(rtl::TStream& Stream, void* Buffer, int64_t Count)
     return Stream.Read(Buffer, Count);
 }
 
-uint32_t LeadingID3v2Size(rtl::TStream& Stream)
-{
-    uint8_t b[10];
-    Stream.SetPosition(0);
-    ReadZeroFilled(Stream, b, 10);
-    if (std::memcmp(b, "ID3", 3) != 0) return 0;
-    const uint32_t size = (uint32_t(b[6] & 0x7F) << 21 | uint32_t(b[7] & 0x7F) << 14 | uint32_t(b[8] & 0x7F) << 7 |
-                           uint32_t(b[9] & 0x7F)) + 10;
-    return int64_t(size) > Stream.Size() ? 0 : size;
-}
+int64_t LeadingID3v2Size(rtl::TStream& Stream) { return StreamBehindID3v2(Stream, {"fLaC", "OggS"}); }
 
 void TFlacTag::ReadVorbisComments(rtl::TStream& Stream, int64_t Length, bool LoadContents)
 {
@@ -466,7 +458,9 @@ int TFlacTag::ReadBlocks(rtl::TStream& S, bool LoadContents)
     const int64_t size = S.Size();
     if (size == 0) return FLACLIBRARY_ERROR_OPENING_FILE;
     FFileSize = size;
-    const uint32_t id3 = LeadingID3v2Size(S);
+    const int64_t id3 = LeadingID3v2Size(S);
+    // A leading tag that tells no end and no stream where its masked size ends: no FLAC found.
+    if (id3 < 0) return FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT;
     S.SetPosition(id3);
     ReadZeroFilled(S, FHeader.data(), int64_t(FHeader.size()));
     if (std::memcmp(FHeader.data(), "fLaC", 4) != 0) return ReadOggBlocks(S, id3, LoadContents);
@@ -833,6 +827,7 @@ int TFlacTag::WriteOggFlac(const String& AFileName, rtl::TStream* Target, const 
         return FLACLIBRARY_ERROR_OPENING_FILE;
     rtl::TStream& source = Target ? *Target : *file;
     const int64_t oggStart = LeadingID3v2Size(source);
+    if (oggStart < 0) return FLACLIBRARY_ERROR_CORRUPT;
     source.SetPosition(oggStart);
     TOGGStream pages(&source);
 

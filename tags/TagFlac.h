@@ -204,7 +204,8 @@ int StripFlacTagsFromFile(const String& FileName, uint32_t PaddingSize);
 
 // Reads up to Count bytes into a zeroed buffer, so a short read leaves zeros behind.
 int64_t ReadZeroFilled(rtl::TStream& Stream, void* Buffer, int64_t Count);
-// The size of an ID3v2 tag at the start of the stream, header included; 0 without one.
-uint32_t LeadingID3v2Size(rtl::TStream& Stream);
+// Where the FLAC or Ogg stream behind a leading ID3v2 tag starts (StreamBehindID3v2): 0 without a tag, -1
+// where the tag tells no end and no stream stands where its masked size ends.
+int64_t LeadingID3v2Size(rtl::TStream& Stream);
 
 } // namespace tags

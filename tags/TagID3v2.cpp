@@ -522,7 +522,7 @@ int TID3v2Tag::LoadTagFromStream(rtl::TStream& Stream)
     Frames.reserve(16);   // a usual tag's frames without growing the list frame by frame
     // A size byte of 0x80 or more is no synchsafe number: masked, the size ends the tag elsewhere than
     // its writer did (in the audio, or short of the frames).
-    if (std::any_of(h + 6, h + 10, [](uint8_t b) { return b >= 0x80; })) FUnwalked = true;
+    if (ID3v2HeaderTagSize(h) < 0) FUnwalked = true;
 
     // The frames end at the tag's end, or at the end of the chunk that holds the tag where the tag claims
     // more; where the file ends first, the tag was cut short.

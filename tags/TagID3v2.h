@@ -33,6 +33,7 @@ constexpr int ID3V2LIBRARY_ERROR_NOT_SUPPORTED_VERSION = 8;
 constexpr int ID3V2LIBRARY_ERROR_NOT_SUPPORTED_FORMAT = 9;   // not a container of the expected kind
 constexpr int ID3V2LIBRARY_ERROR_SIZE_LIMIT = 10;            // a 32-bit container size would pass 4 GB
 constexpr int ID3V2LIBRARY_ERROR_FILE_IN_USE = 11;           // a rebuild needs the file to itself
+constexpr int ID3V2LIBRARY_ERROR_CORRUPT = 12;               // the old tag's end is unknown (a size not synchsafe)
 
 // Text encodings, the first byte of most frames (4 is internal: UTF-8 bytes read as ANSI).
 enum : uint8_t { ID3V2_TEXT_ISO88591 = 0, ID3V2_TEXT_UTF16 = 1, ID3V2_TEXT_UTF16BE = 2, ID3V2_TEXT_UTF8 = 3,

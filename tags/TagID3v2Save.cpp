@@ -35,11 +35,12 @@ void WriteZeroPadding(rtl::TStream& Stream, int64_t Count)
     }
 }
 
-// The size of the tag that starts at the position, footer included (0: no "ID3" there); the position is kept.
+// The size of the tag that starts at the position, footer included (0: no "ID3" there; -1: a size that is
+// no synchsafe number, the tag's end unknown); the position is kept.
 int64_t ReadExistingTagSize(rtl::TStream& Stream)
 {
     const int64_t size = ID3v2TagSizeAt(Stream);
-    if (size == 0) return 0;
+    if (size <= 0) return size;
     // a version 4 footer belongs to the tag: left behind it would stand in front of the audio
     uint8_t h[6];
     ReadZeroFilled(Stream, h, 6);
@@ -165,8 +166,9 @@ int PlanTagSave(rtl::TStream& s, uint32_t TagSize, uint32_t PaddingToWrite, TTag
         if (chunk == 0) return PlanAppendChunk(Form, s, TagSize, PaddingToWrite, Edit);
         const int64_t data = s.Position();
         const int64_t old = std::min<int64_t>(ReadExistingTagSize(s), chunk);
-        // A chunk whose data is no tag is replaced, or each save would add a chunk nobody reads.
-        if (old == 0) return PlanResizeChunk(Form, s, TagSize, chunk, PaddingToWrite, Edit);
+        // A chunk whose data is no tag is replaced, or each save would add a chunk nobody reads; so is one
+        // whose tag tells no end (its chunk's end is the tag's at the latest).
+        if (old <= 0) return PlanResizeChunk(Form, s, TagSize, chunk, PaddingToWrite, Edit);
         if (old >= TagSize && old - TagSize <= PaddingToWrite) {
             Edit = TTagEdit();
             Edit.CutStart = data;
@@ -202,6 +204,8 @@ int PlanTagSave(rtl::TStream& s, uint32_t TagSize, uint32_t PaddingToWrite, TTag
     Plain = true;
     s.SetPosition(0);
     const int64_t old = std::min(ReadExistingTagSize(s), s.Size());
+    // An old tag that tells no end is not replaced: what its masked size would cut may be the audio.
+    if (old < 0) return ID3V2LIBRARY_ERROR_CORRUPT;
     Edit = TTagEdit();
     Edit.CutEnd = old;
     Edit.TagSize = TagSize;

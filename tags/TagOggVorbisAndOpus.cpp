@@ -1,6 +1,7 @@
 // tags/TagOggVorbisAndOpus.cpp: Ogg pages and the Vorbis, Opus and Theora comment headers.
 #include "tags/TagOggVorbisAndOpus.h"
 
+#include "tags/ID3v2Base.h"
 #include "tags/SafeFile.h"
 #include "tags/TagAPEv2.h"
 #include "tags/TagItems.h"
@@ -848,12 +849,11 @@ int TOpusTag::LoadFromStream(rtl::TStream& Stream)
 bool TOpusTag::GetInfo(rtl::TStream& SourceFile)
 {
     Info.FileSize = SourceFile.Size();
-    Info.ID3v2Size = 0;
-    uint8_t id3[10] = {};
-    if (SourceFile.Read(id3, 10) == 10 && std::memcmp(id3, "ID3", 3) == 0) {
-        const int64_t size = 10 + (int64_t(id3[6] & 0x7F) << 21 | int64_t(id3[7] & 0x7F) << 14 |
-                                   int64_t(id3[8] & 0x7F) << 7 | int64_t(id3[9] & 0x7F));
-        Info.ID3v2Size = size > Info.FileSize ? 0 : size;
+    // A leading tag that tells no end and no page where its masked size ends: no stream found.
+    Info.ID3v2Size = StreamBehindID3v2(SourceFile, {"OggS"});
+    if (Info.ID3v2Size < 0) {
+        Info.ID3v2Size = 0;
+        return false;
     }
     SourceFile.SetPosition(Info.ID3v2Size);
     TOGGStream pages(&SourceFile);

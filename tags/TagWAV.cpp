@@ -1,6 +1,7 @@
 // tags/TagWAV.cpp: RIFF and RF64 chunks, INFO sub-chunks and the bext and cart records.
 #include "tags/TagWAV.h"
 
+#include "tags/ID3v2Base.h"
 #include "tags/SafeFile.h"
 #include "tags/TagItems.h"
 
@@ -67,14 +68,9 @@ struct TChunk {
     uint64_t Padded = 0;     // data bytes with the pad byte
 };
 
-int64_t ID3v2Size(rtl::TStream& Stream)
-{
-    uint8_t b[10] = {};
-    Stream.SetPosition(0);
-    if (Stream.Read(b, 10) != 10 || std::memcmp(b, "ID3", 3) != 0) return 0;
-    const int64_t size = 10 + (int64_t(b[6] & 0x7F) << 21 | int64_t(b[7] & 0x7F) << 14 | int64_t(b[8] & 0x7F) << 7 | (b[9] & 0x7F));
-    return size > Stream.Size() ? 0 : size;
-}
+// Where a form behind a leading ID3v2 tag starts (-1: the tag tells no end and no form stands where its
+// masked size ends).
+int64_t ID3v2Size(rtl::TStream& Stream) { return StreamBehindID3v2(Stream, {"RIFF", "RF64"}); }
 
 // Reads the form header at Base; false when there is no RIFF or RF64 form there.
 bool ReadForm(rtl::TStream& Stream, int64_t Base, TForm& Form)
@@ -534,7 +530,8 @@ int TWAVTag::LoadFromStream(rtl::TStream& TagStream)
         const int64_t start = TagStream.Position();
         FFileSize = TagStream.Size();
         TForm form;
-        if (!ReadForm(TagStream, ID3v2Size(TagStream), form) && !ReadForm(TagStream, 0, form))
+        const int64_t behind = ID3v2Size(TagStream);
+        if ((behind < 0 || !ReadForm(TagStream, behind, form)) && !ReadForm(TagStream, 0, form))
             return WAVTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT;
         if (form.RF64 && form.Base != 0) return WAVTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT;
         TChunk chunk;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <cstdlib>
 #include <optional>
@@ -175,6 +176,69 @@ TEST(FlacRead, DamagedAndForeignInputIsRefusedWithoutReadingPastTheEnd)
         tags::TFlacTag back;
         ASSERT_EQ(back.LoadFromStream(stream), 0);
         EXPECT_EQ(back.Count(), count);
+    }
+}
+
+// The frames start right behind the last block. Where something else stands there (the body of a block
+// whose length says less, as a comment block of length 0 in front of its comments), the walk ended inside
+// the metadata: the load marks the tag, and any save into the file, unchanged or titled, by the tag itself
+// or by the front, is refused with every byte left (a rewrite would leave the rest before the audio). A
+// save of what was read into a sound file goes on, and the next load of a sound file clears the mark.
+TEST(FlacRead, AWalkThatEndsShortOfTheFramesMarksTheTagAndNoSaveRewritesIt)
+{
+    const Bytes head = StreamInfo(44100, 2, 16, 1000);
+    const Bytes comments = Comments("v", {"TITLE=T", "ARTIST=A", "ALBUM=B"});
+    const Bytes sound = Cat({head, Block(4, comments), Block(1, Bytes(10, 0), true), Audio});
+    struct TCase {
+        const char* Name;
+        Bytes File;
+        bool Unwalked;
+    } cases[] = {
+        {"the comment block, last, of length 0 with its comments behind it", Cat({head, B({0x84, 0, 0, 0}), comments, Audio}), true},
+        {"a padding block shorter than its zeros", Cat({head, Block(4, comments), B({0x81, 0, 0, 4}), Bytes(12, 0), Audio}), true},
+        {"STREAMINFO marked last with a block behind it", Cat({StreamInfo(44100, 2, 16, 1000, true), Block(4, comments, true), Audio}), true},
+        {"an MPEG frame header behind the blocks", Cat({head, Block(4, comments, true), B({0xFF, 0xFB, 0x90, 0x64}), Audio}), true},
+        {"one byte behind the blocks", Cat({head, Block(4, comments, true), B({0xFF})}), true},
+        {"frames of a variable block size", Cat({head, Block(4, comments, true), B({0xFF, 0xF9, 0x69, 0x08})}), false},
+        {"no frames at all", Cat({head, Block(4, comments, true)}), false},
+        {"STREAMINFO marked last with the frames behind it", Cat({StreamInfo(44100, 2, 16, 1000, true), Audio}), false},
+        {"a sound file", sound, false},
+    };
+    testing_support::TempDir dir;
+    const QString other = dir.QFile(u"other.flac"_s);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteFile(dir, u"d.flac"_s, c.File);
+        tags::TFlacTag tag;
+        const int read = tag.LoadFromFile(file);
+        ASSERT_TRUE(read == tags::FLACLIBRARY_SUCCESS || read == tags::FLACLIBRARY_ERROR_NO_TAG_FOUND) << read;
+        EXPECT_EQ(tag.FUnwalked, c.Unwalked);
+        tags::TTags front;
+        ASSERT_EQ(front.LoadFromFile(file), 0);
+        EXPECT_EQ(front.UnwalkedTags(), c.Unwalked ? tags::TagTypeBit(tags::ttFlac) : 0);
+        if (!c.Unwalked) {
+            EXPECT_EQ(tag.SaveToFile(file), tags::FLACLIBRARY_SUCCESS);
+            continue;
+        }
+        EXPECT_EQ(tag.SaveToFile(file), tags::FLACLIBRARY_ERROR_CORRUPT);
+        tag.AddTag(u"TITLE"_s)->SetAsText(u"New"_s);
+        EXPECT_EQ(tag.SaveToFile(file), tags::FLACLIBRARY_ERROR_CORRUPT);
+        EXPECT_EQ(front.SaveToFile(file, tags::ttAutomatic), tags::trcCorrupt);
+        front.SetTag(u"TITLE"_s, u"New"_s);
+        EXPECT_EQ(front.SaveToFile(file, tags::ttAutomatic), tags::trcCorrupt);
+        EXPECT_EQ(front.SaveToFile(file, tags::ttFlac), tags::trcCorrupt);
+        EXPECT_EQ(FileBytes(file), c.File);
+        // another file is written; the mark is the loaded file's
+        WriteFile(dir, u"other.flac"_s, sound);
+        EXPECT_EQ(tag.SaveToFile(other), tags::FLACLIBRARY_SUCCESS);
+        EXPECT_EQ(front.SaveToFile(other, tags::ttFlac), tags::trcSuccess);
+        tags::TFlacTag back;
+        ASSERT_EQ(back.LoadFromFile(other), tags::FLACLIBRARY_SUCCESS);
+        EXPECT_FALSE(back.FUnwalked);
+        EXPECT_TRUE(std::any_of(back.Tags.begin(), back.Tags.end(),
+                                [](const auto& T) { return T->Name == u"TITLE"_s && T->GetAsText() == u"New"_s; }));
+        ASSERT_EQ(tag.LoadFromFile(other), tags::FLACLIBRARY_SUCCESS);
+        EXPECT_FALSE(tag.FUnwalked);
     }
 }
 

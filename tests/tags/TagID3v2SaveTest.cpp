@@ -1,8 +1,11 @@
 // tests/tags/TagID3v2SaveTest.cpp: writing ID3v2 tags into streams, MP3 files and containers, removing
 // them again, and what a failing step leaves behind.
 #include "tags/ID3v2ContainerWriters.h"
+#include "tags/ID3v2Edit.h"
 #include "tags/SafeFile.h"
+#include "tags/TagFlac.h"
 #include "tags/TagID3v2.h"
+#include "tags/Tags.h"
 
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -576,6 +580,67 @@ TEST(ID3v2SaveContainers, ATagChunkThatHoldsNoTagIsReplacedNotAddedToEachTime)
     EXPECT_EQ(tag.GetUnicodeText(QStringLiteral("TIT2")), u"T");
 }
 
+// An empty tag chunk (a chunk of size 0, as some writers leave one) takes the tag: a titled save leaves
+// exactly one tag chunk, where the empty one stood, holding the title; readers take the first tag chunk,
+// so a second one behind it would not be read. A second save changes nothing more.
+TEST(ID3v2SaveContainers, AnEmptyTagChunkTakesTheTagAndNoSecondChunkIsAdded)
+{
+    const Bytes data = ChunkLE("data", Bytes(6, 5)), ssnd = ChunkBE("SSND", Bytes(6, 8));
+    auto rf64 = [](const Bytes& Chunks) {
+        Bytes f = Cat({S("RF64"), LE32(0xFFFFFFFF), S("WAVE"), S("ds64"), LE32(28), LE64(0), LE64(6), LE64(2), LE32(0), Chunks});
+        for (int i = 0; i < 8; ++i) f[20 + i] = uint8_t(uint64_t(f.size() - 8) >> (8 * i));
+        return f;
+    };
+    struct TCase {
+        const char* Name;
+        Bytes File;
+        size_t TagAt;   // the empty chunk's header
+    } cases[] = {
+        {"WAV, before the data", Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), ChunkLE("id3 ", {}), data})), 12 + 8 + PcmFmt.size()},
+        {"WAV, last", Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), data, ChunkLE("ID32", {})})), 12 + 8 + PcmFmt.size() + data.size()},
+        {"AIFF, before the sound", Form("AIFF", Cat({ChunkBE("COMM", AiffComm), ChunkBE("ID3 ", {}), ssnd})), 12 + 8 + AiffComm.size()},
+        {"AIFC, last", Form("AIFC", Cat({ChunkBE("COMM", AiffComm), ssnd, ChunkBE("ID3 ", {})})), 12 + 8 + AiffComm.size() + ssnd.size()},
+        {"RF64, last", rf64(Cat({ChunkLE("fmt ", PcmFmt), data, ChunkLE("id3 ", {})})), 12 + 36 + 8 + PcmFmt.size() + data.size()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool big = c.File[0] == 'F', wide = c.File[0] == 'R' && c.File[1] == 'F';
+        rtl::TMemoryStream s;
+        Fill(s, c.File);
+        const tags::TChunkForm form = big ? tags::TChunkForm::AIFF : wide ? tags::TChunkForm::RF64 : tags::TChunkForm::WAV;
+        EXPECT_TRUE(tags::HoldsTagChunk(form, s));
+        tags::TID3v2Tag tag;
+        TitleTag(tag, QStringLiteral("Title"));
+        const Bytes out = SaveInto(tag, c.File);
+        // the chunks as they stand: one tag chunk, where the empty one was, the others as they were
+        std::vector<std::string> names;
+        for (size_t at = wide ? 12 + 36 : 12; at + 8 <= out.size();) {
+            names.emplace_back(out.begin() + int64_t(at), out.begin() + int64_t(at) + 4);
+            const uint32_t size = big ? BE32At(out, at + 4) : LE32At(out, at + 4);
+            at += 8 + size + (size & 1);
+        }
+        const std::string name(c.File.begin() + int64_t(c.TagAt), c.File.begin() + int64_t(c.TagAt) + 4);
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1);
+        EXPECT_EQ(Bytes(out.begin() + int64_t(c.TagAt), out.begin() + int64_t(c.TagAt) + 4), S(name));
+        const Bytes chunk = TagChunkData(out, int64_t(c.TagAt), big), saved = Saved(tag, 4096);
+        ASSERT_GE(chunk.size(), saved.size());
+        EXPECT_EQ(Bytes(chunk.begin(), chunk.begin() + int64_t(saved.size())), saved);
+        EXPECT_EQ(Bytes(out.begin() + int64_t(c.TagAt + 8 + chunk.size()), out.end()),
+                  Bytes(c.File.begin() + int64_t(c.TagAt + 8), c.File.end()));
+        EXPECT_EQ(wide ? LE64At(out, 20) : big ? BE32At(out, 4) : LE32At(out, 4), out.size() - 8);
+        EXPECT_EQ(SaveInto(tag, out), out);
+        tags::TID3v2Tag back;
+        Fill(s, out);
+        ASSERT_EQ(back.LoadFromStream(s), 0);
+        EXPECT_EQ(back.GetUnicodeText(QStringLiteral("TIT2")), u"Title");
+    }
+    rtl::TMemoryStream s;
+    Fill(s, Riff("WAVE", Cat({ChunkLE("fmt ", PcmFmt), data})));
+    EXPECT_FALSE(tags::HoldsTagChunk(tags::TChunkForm::WAV, s));
+    Fill(s, Form("AIFF", Cat({ChunkBE("COMM", AiffComm), ChunkBE("ID32", {}), ssnd})));
+    EXPECT_FALSE(tags::HoldsTagChunk(tags::TChunkForm::AIFF, s)) << "ID32 names no tag chunk of an AIFF";
+}
+
 TEST(ID3v2SaveContainers, ATagInTheChunkThatClaimsMoreThanTheChunkIsNotWrittenPastIt)
 {
     const Bytes lying = Cat({S("ID3"), B({3, 0, 0}), Synchsafe(5000), Frame3("TIT2", S("\x03Old"))});
@@ -819,6 +884,86 @@ TEST(ID3v2Strip, RemovesExactlyTheTagFromTheStartOfAnMp3)
     EXPECT_EQ(tags::StripID3v2FromFile(file), 0);
     EXPECT_EQ(FileBytes(file), Audio(50));
     EXPECT_EQ(tags::StripID3v2FromFile(dir.QFile(QStringLiteral("missing.mp3"))), tags::ID3V2LIBRARY_ERROR);
+}
+
+// An ID3v2 tag size with a byte of 0x80 or more is no synchsafe number, and tells no end: masked, it claims
+// the audio behind the tag (or ends short of the tag, where a writer put the size plainly). Nothing is cut by
+// it: a strip and a save that would replace such a tag at the start of a file or at a DSF's end answer
+// "corrupt" and leave every byte; the front says so too. A reader that skips such a tag to find its stream
+// takes the masked end only where the stream's own start stands there, and writes its blocks behind the
+// tag's bytes as they were; where none stands, it finds no stream and writes nothing.
+TEST(ID3v2Strip, ATagSizeThatIsNoSynchsafeNumberCutsNothing)
+{
+    const Bytes tag = Tag(3, 0, Frame3("TIT2", S("\x03Old")), 186);   // 200 bytes of body
+    auto sized = [&tag](const Bytes& Size) {
+        Bytes t = tag;
+        std::copy(Size.begin(), Size.end(), t.begin() + 6);
+        return t;
+    };
+    Bytes over = sized(Synchsafe(200 + 300));   // masked, 300 bytes of the audio besides
+    over[9] |= 0x80;
+    const Bytes plain = sized(BE32(200));       // C8: masked, 72 bytes, short of the tag
+    Bytes same = tag;                           // the last size byte 0x80 over what it masks to
+    same[9] |= 0x80;
+    auto dsf = [](const Bytes& Tail) {
+        const Bytes sound = Cat({S("data"), LE64(12 + 8), Bytes(8, 6)});
+        Bytes d = Dsf(28 + 52 + 20, Cat({sound, Tail}));
+        for (int i = 0; i < 8; ++i) d[12 + i] = uint8_t(uint64_t(d.size()) >> (8 * i));
+        return d;
+    };
+    // "fLaC" and STREAMINFO alone (44.1 kHz, stereo, 16 bits, 1,000 samples), then frames
+    const Bytes flac = Cat({S("fLaC"), B({0x80, 0, 0, 34}), BE16(4096), BE16(4096), Bytes(6, 0), B({0x0A, 0xC4, 0x42, 0xF0}),
+                            BE32(1000), Bytes(16, 0xAB), B({0xFF, 0xF8}), Bytes(40, 0x33)});
+    using TAction = std::function<int(const QString&)>;
+    const TAction strip = [](const QString& F) { return tags::StripID3v2FromFile(F); };
+    const TAction save = [](const QString& F) {
+        tags::TID3v2Tag t;
+        TitleTag(t, QStringLiteral("New"));
+        return t.SaveToFile(F);
+    };
+    const TAction front = [](const QString& F) {
+        tags::TTags t;
+        t.SetTag(QStringLiteral("TITLE"), QStringLiteral("New"));
+        return t.SaveToFile(F, tags::ttID3v2);
+    };
+    const TAction flacSave = [](const QString& F) {
+        tags::TFlacTag t;
+        t.LoadFromFile(F);
+        t.AddTag(QStringLiteral("TITLE"))->SetAsText(QStringLiteral("New"));
+        return t.SaveToFile(F);
+    };
+    struct TCase {
+        const char* Name;
+        Bytes File;
+        TAction Action;
+        int Result;
+        size_t Kept;   // on success, the bytes kept at the start (the old tag's)
+    } cases[] = {
+        {"strip, a size into the audio", Cat({over, Audio(700)}), strip, tags::ID3V2LIBRARY_ERROR_CORRUPT, 0},
+        {"strip, a plain size", Cat({plain, Audio(700)}), strip, tags::ID3V2LIBRARY_ERROR_CORRUPT, 0},
+        {"strip, a size that masks to the tag's", Cat({same, Audio(700)}), strip, tags::ID3V2LIBRARY_ERROR_CORRUPT, 0},
+        {"save, a size into the audio", Cat({over, Audio(700)}), save, tags::ID3V2LIBRARY_ERROR_CORRUPT, 0},
+        {"save, a plain size", Cat({plain, Audio(700)}), save, tags::ID3V2LIBRARY_ERROR_CORRUPT, 0},
+        {"the front's save into a file it did not load", Cat({over, Audio(700)}), front, tags::trcCorrupt, 0},
+        {"save, a DSF tag of a plain size", dsf(plain), save, tags::ID3V2LIBRARY_ERROR_CORRUPT, 0},
+        {"strip, a DSF tag of a plain size", dsf(plain), strip, tags::ID3V2LIBRARY_ERROR_CORRUPT, 0},
+        {"FLAC, a size into its blocks", Cat({over, flac}), flacSave, tags::FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT, 0},
+        {"FLAC, a size that masks to where it starts", Cat({same, flac}), flacSave, tags::FLACLIBRARY_SUCCESS, same.size()},
+    };
+    testing_support::TempDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteFile(dir, QStringLiteral("a.mp3"), c.File);
+        EXPECT_EQ(c.Action(file), c.Result);
+        const Bytes now = FileBytes(file);
+        if (c.Result != 0) {
+            EXPECT_EQ(now, c.File);
+            continue;
+        }
+        ASSERT_GT(now.size(), c.Kept + 42);
+        EXPECT_EQ(Bytes(now.begin(), now.begin() + int64_t(c.Kept)), Bytes(c.File.begin(), c.File.begin() + int64_t(c.Kept)));
+        EXPECT_EQ(Bytes(now.end() - 42, now.end()), Bytes(c.File.end() - 42, c.File.end()));
+    }
 }
 
 // A container without a tag answers a strip as an MP3 without one does ("empty tag", not "no tag" from

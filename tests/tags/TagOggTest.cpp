@@ -611,6 +611,37 @@ std::vector<int> Numbers(const Bytes& File)
 
 } // namespace
 
+// A leading ID3v2 tag whose size is no synchsafe number tells no end: the stream is taken where the
+// masked size ends only where a page starts there, and saved behind the tag's bytes as they were; where
+// none starts there, no stream is found and the file is left.
+TEST(OggSave, BehindATagSizeThatIsNoSynchsafeNumberAStreamIsTakenOnlyWhereAPageStarts)
+{
+    Bytes same = Tag(3, 0, Frame3("TIT2", S("\x03Old")), 20);
+    same[9] |= 0x80;   // masks to the tag's own size
+    Bytes over = same;
+    over[8] = 1;       // masked, 128 bytes of the pages besides
+    testing_support::TempDir dir;
+    for (const Bytes& id3 : {same, over}) {
+        const bool found = id3 == same;
+        SCOPED_TRACE(found);
+        const Bytes file = Cat({id3, OpusFile({"TITLE=abc"})});
+        const QString path = WriteFile(dir, u"a.opus"_s, file);
+        tags::TOpusTag tag;
+        EXPECT_EQ(tag.LoadFromFile(path) == 0, found);
+        tag.SetTextFrameText(u"TITLE"_s, u"New title"_s);
+        EXPECT_EQ(tag.SaveToFile(path) == 0, found);
+        const Bytes now = FileBytes(path);
+        if (!found) {
+            EXPECT_EQ(now, file);
+            continue;
+        }
+        EXPECT_EQ(Bytes(now.begin(), now.begin() + int64_t(id3.size())), id3);
+        tags::TOpusTag back;
+        ASSERT_EQ(back.LoadFromFile(path), 0);
+        EXPECT_EQ(back.ReadFrameByNameAsText(u"title"_s), u"New title"_s);
+    }
+}
+
 TEST(OggSave, OpusWritesInPlaceOnlyOnAnExactFit)
 {
     testing_support::TempDir dir;
