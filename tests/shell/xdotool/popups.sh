@@ -205,7 +205,7 @@ own() {
     wait_until "a click on File opens its menu again" popup_shown
     file_menu=$popup
     wait_until "the File menu takes the pointer again" pointer_taken
-    xdotool mousemove $((X + 200)) $((Y + 200)) click 3
+    xdotool mousemove $((X + 400)) $((Y + 300)) click 3 # the grid, right of and below the File menu
     wait_until "a right click on the grid closes the File menu" gone "$file_menu"
     wait_until "the right click on the grid under the File menu opens the grid's menu" popup_shown
     xdotool key Escape
