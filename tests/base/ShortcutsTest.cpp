@@ -30,6 +30,7 @@ TEST(DesktopEntry, EscapesEachKeyByItsOwnRules) {
          "Name=a\\tb\\nc\\rd\\\\e\nComment=line\\none\nExec=\"/x/t\\tw\"\nPath=/x\n"},
         {"n", "/p/a`b$c\"d\\e%f", "",
          "Name=n\nExec=\"/p/a\\\\`b\\\\$c\\\\\"d\\\\\\\\e%%f\"\nPath=/p\n"},
+        {"n", "/a%b/t", "", "Name=n\nExec=\"/a%%b/t\"\nPath=/a%b\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
