@@ -1,13 +1,11 @@
 // base/Shortcuts.cpp
 #include "base/Shortcuts.h"
 
+#include "rtl/Files.h"
 #include "rtl/SaveFile.h"
 #include "win/windows.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <sys/stat.h>
 
 namespace base {
 
@@ -76,7 +74,7 @@ rtl::String DesktopEntryText(const rtl::String& Name, const rtl::String& TargetP
     Text += QStringLiteral("Name=") + Escaped(Name, false) + u'\n';
     if (!Description.isEmpty()) Text += QStringLiteral("Comment=") + Escaped(Description, false) + u'\n';
     Text += QStringLiteral("Exec=") + Escaped(ExecArgument(TargetPath), true) + u'\n';
-    Text += QStringLiteral("Path=") + Escaped(QFileInfo(TargetPath).absolutePath(), false) + u'\n';
+    Text += QStringLiteral("Path=") + Escaped(rtl::ExtractFileDir(rtl::ExpandFileName(TargetPath)), false) + u'\n';
     Text += QStringLiteral("Terminal=false\nCategories=AudioVideo;Audio;\n");
     return Text;
 }
@@ -84,7 +82,7 @@ rtl::String DesktopEntryText(const rtl::String& Name, const rtl::String& TargetP
 bool ShortcutExists(const rtl::String& FolderValueName, const rtl::String& LinkFileName) {
     rtl::String Folder;
     if (!ShellFolder(FolderValueName, Folder)) return false;
-    return QFileInfo::exists(Folder + u'/' + LinkName(LinkFileName));
+    return rtl::FileExists(Folder + u'/' + LinkName(LinkFileName));
 }
 
 void CreateShortcut(const rtl::String& TargetPath, const rtl::String& FolderValueName, const rtl::String& LinkFileName,
@@ -92,17 +90,15 @@ void CreateShortcut(const rtl::String& TargetPath, const rtl::String& FolderValu
     try {
         rtl::String Folder;
         if (!ShellFolder(FolderValueName, Folder) || Folder.isEmpty()) return;
-        if (!QDir().mkpath(Folder)) return;
+        if (!rtl::ForceDirectories(Folder)) return;
         const rtl::String Link = LinkName(LinkFileName);
-        // Written beside the target under a unique name and renamed into place: never half a file.
-        QSaveFile File(Folder + u'/' + Link);
-        if (!File.open(QIODevice::WriteOnly)) return;
-        const rtl::String Name = QFileInfo(Link).completeBaseName();
-        // A cut entry (full disk) is dropped, never renamed over a whole one.
-        if (!rtl::WriteWholeBeforeCommit(File, DesktopEntryText(Name, TargetPath, Description).toUtf8())) return;
-        File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
-        File.commit();
+        const rtl::String Path = Folder + u'/' + Link;
+        const rtl::String Name = rtl::ChangeFileExt(rtl::ExtractFileName(Link), rtl::String());
+        // Written beside the target under a unique name and renamed into place: never half a file (a cut
+        // entry raises, the old one stays). The folders and the target keep their names' bytes: the
+        // entry names the very file the program was started as.
+        rtl::ReplaceFileBytes(Path, rtl::Native(DesktopEntryText(Name, TargetPath, Description)));
+        ::chmod(rtl::Native(Path).constData(), 0755);
     } catch (...) {
         // A shortcut is a convenience: nothing is shown and nothing escapes.
     }

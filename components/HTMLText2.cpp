@@ -1,11 +1,13 @@
 // components/HTMLText2.cpp
 #include "components/HTMLText2.h"
 
+#include "rtl/Files.h"
+#include "rtl/SaveFile.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "win/shell32/shellapi.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <unordered_map>
@@ -820,7 +822,9 @@ vcl::TPngImage* THqHTMLText2::GetPngImage(int Index) const {
 }
 
 std::unique_ptr<vcl::TPngImage> THqHTMLText2::GetPngImageFromFile(const String& FileName) {
-    if (!QFileInfo(FileName).isFile()) return nullptr;
+    // A file (no folder or device), by its name's bytes.
+    struct stat st {};
+    if (::stat(rtl::Native(FileName).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     auto png = std::make_unique<vcl::TPngImage>();
     try {
         png->LoadFromFile(FileName);
@@ -830,18 +834,14 @@ std::unique_ptr<vcl::TPngImage> THqHTMLText2::GetPngImageFromFile(const String& 
     return png;
 }
 
-void THqHTMLText2::SaveToFile(const String& FileName) const {
-    QFile file(FileName);
-    const QByteArray bytes = FText.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-}
+void THqHTMLText2::SaveToFile(const String& FileName) const { rtl::ReplaceFileBytes(FileName, FText.toUtf8()); }
 
 void THqHTMLText2::LoadFromFile(const String& FileName) {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
-    SetText(QString::fromUtf8(file.readAll()));
+    rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    QByteArray bytes;
+    char buffer[1 << 16];
+    for (int64_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, qsizetype(n));
+    SetText(QString::fromUtf8(bytes));
 }
 
 void THqHTMLText2::SaveToBitmap(vcl::TBitmap* Bitmap) {

@@ -2,8 +2,8 @@
 #include "components/PngCollection.h"
 
 #include "components/HTMLText2.h"
+#include "rtl/Files.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 namespace components {
@@ -82,7 +82,7 @@ int THqPngCollection::AddPngImage(vcl::TPngImage* Image, const rtl::String& Name
 int THqPngCollection::AddPngImageFromFile(const rtl::String& FileName) {
     const std::unique_ptr<vcl::TPngImage> png = THqHTMLText2::GetPngImageFromFile(FileName);
     if (!png) return -1;
-    return AddPngImage(png.get(), QFileInfo(FileName).completeBaseName());
+    return AddPngImage(png.get(), rtl::ChangeFileExt(rtl::ExtractFileName(FileName), rtl::String()));
 }
 
 int THqPngCollection::PngIndex(const rtl::String& Name, bool IgnoreCase) const {

@@ -33,25 +33,6 @@ NOT_NAMES = [
     ("platform/rtl/SaveFile.", "WriteWholeBeforeCommit(QSaveFile&", "the writer for a QSaveFile a caller opened"),
 ]
 
-# Files that still hand a name to Qt and are not mended yet. The check holds them at the lines they have
-# now: a new line in them fails as anywhere else. Each entry goes once its file is mended.
-PENDING = {
-    "app/engine/Procs.cpp": 2,          # PATH and LD_LIBRARY_PATH read through Qt
-    "app/engine/ToolsReport.cpp": 1,    # the tools folder listed by QDir
-    "app/shell/FormMainList.cpp": 1,
-    "base/Shortcuts.cpp": 5,
-    "components/HTMLText2.cpp": 3,
-    "components/PngCollection.cpp": 1,
-    "platform/vcl/Forms.cpp": 1,
-    "platform/vcl/Graphics.cpp": 1,
-    "platform/vcl/StyleFile.cpp": 4,
-    "platform/vcl/Themes.cpp": 1,
-    "platform/win/user32/Icons.cpp": 1,
-    "tags/SafeFile.cpp": 1,
-    "tags/Tags.cpp": 1,
-    "tags/TagsDetect.cpp": 1,
-}
-
 # Qt s file classes. The static helpers of QDir that work on the text alone touch no file.
 QT_FILES = re.compile(r"\bQ(File|FileInfo|SaveFile|Dir|DirIterator|TemporaryFile|TemporaryDir|LockFile|"
                       r"StorageInfo|FileSystemWatcher)\b")
@@ -64,7 +45,6 @@ POSIX = re.compile(r"\b(fopen|open|openat|stat|lstat|access|unlink|rename|mkdir|
 QT_BYTES = re.compile(r"\.(toUtf8|toLocal8Bit|toStdString)\(\)|\bq(Utf8)?Printable\(|encodeName\(")
 
 found = 0
-pending = 0
 for name in sys.stdin.read().split():
     if name in ALLOWED:
         continue
@@ -79,15 +59,9 @@ for name in sys.stdin.read().split():
             bare = QT_TEXT_ONLY.sub("", code)
             if QT_FILES.search(bare) or OTHERS.search(bare) or (POSIX.search(code) and QT_BYTES.search(code)):
                 hits.append(f"{name}:{number}:{line.rstrip()}")
-    if hits and len(hits) <= PENDING.get(name, 0):
-        pending += len(hits)
-        continue
     for hit in hits:
         print(hit)
     found += len(hits)
-if pending:
-    print(f"check-native-names: {pending} lines in files not mended yet (PENDING) still hand names to Qt",
-          file=sys.stderr)
 if found:
     print(f"check-native-names: {found} lines hand a name to a call that does not keep its bytes; take it through"
           " rtl::Native / rtl::FromNative (rtl/Files.h).", file=sys.stderr)

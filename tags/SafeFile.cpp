@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -57,8 +56,10 @@ TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1
     struct stat link {};
     if (::lstat(rtl::Native(Target).constData(), &link) == 0 && S_ISLNK(link.st_mode))
         if (const String resolved = ResolvedPath(Target); !resolved.isEmpty()) FTarget = resolved;
-    const QFileInfo info(FTarget);
-    const String folder = info.absolutePath();
+    // The folder and the name by their bytes: a relative name is taken from the current folder as the
+    // system has it, whatever its name.
+    const String folder = rtl::ExtractFileDir(rtl::ExpandFileName(FTarget));
+    const String name = rtl::ExtractFileName(FTarget);
     struct stat st {};
     const bool exists = ::stat(rtl::Native(FTarget).constData(), &st) == 0;
     if (exists && !MayWriteFile(FTarget))
@@ -70,7 +71,7 @@ TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1
             break;
         }
         // Hidden and unique: a user's own file can never be the one that is created or replaced.
-        FFileName = QStringLiteral("%1/.%2.%3.tw-tmp").arg(folder, info.fileName())
+        FFileName = QStringLiteral("%1/.%2.%3.tw-tmp").arg(folder, name)
                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         FHandle = ::open(rtl::Native(FFileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         error = FHandle < 0 ? errno : 0;

@@ -18,7 +18,6 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 
-#include <QFile>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -398,31 +397,38 @@ void TTags::LoadAIFFTextChunks(const String& AFileName)
     AIFFTextEntries.clear();
     // Opened by its bytes: a name that is not UTF-8 is no other file's.
     const int fd = ::open(rtl::Native(AFileName).constData(), O_RDONLY | O_CLOEXEC);
-    QFile file;
     if (fd < 0) return;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return;
-    }
-    const QByteArray head = file.read(12);
+    const struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } closer{fd};
+    rtl::THandleStream file(fd);
+    const int64_t fileSize = file.Size();
+    const auto read = [&file](int64_t Count) {
+        QByteArray bytes(qsizetype(Count), '\0');
+        bytes.resize(qsizetype(std::max<int64_t>(file.Read(bytes.data(), Count), 0)));
+        return bytes;
+    };
+    const QByteArray head = read(12);
     if (head.size() < 12 || !head.startsWith("FORM") || (head.mid(8) != "AIFF" && head.mid(8) != "AIFC")) return;
     static const std::pair<const char*, const char16_t*> Names[] = {
         {"NAME", u"TITLE"}, {"AUTH", u"ARTIST"}, {"(c) ", u"COPYRIGHT"}, {"ANNO", u"COMMENT"}};
     std::vector<std::pair<String, String>> found;
-    while (file.size() - file.pos() >= 8) {
-        const QByteArray chunk = file.read(8);
+    while (fileSize - file.Position() >= 8) {
+        const QByteArray chunk = read(8);
+        if (chunk.size() < 8) break;
         const auto* size = reinterpret_cast<const uint8_t*>(chunk.constData() + 4);
-        const qint64 length = qint64(uint32_t(size[0]) << 24 | uint32_t(size[1]) << 16 | uint32_t(size[2]) << 8 | size[3]);
-        const qint64 next = file.pos() + length + (length & 1);
+        const int64_t length = int64_t(uint32_t(size[0]) << 24 | uint32_t(size[1]) << 16 | uint32_t(size[2]) << 8 | size[3]);
+        const int64_t next = file.Position() + length + (length & 1);
         const auto name = std::find_if(std::begin(Names), std::end(Names), [&](const auto& N) { return chunk.startsWith(N.first); });
-        if (name != std::end(Names) && length <= 65536 && length <= file.size() - file.pos()) {
-            QByteArray text = file.read(length);
+        if (name != std::end(Names) && length <= 65536 && length <= fileSize - file.Position()) {
+            QByteArray text = read(length);
             while (text.endsWith('\0')) text.chop(1);
             String value = String::fromUtf8(text);
             if (value.contains(QChar::ReplacementCharacter)) value = String::fromLatin1(text);
             if (!value.trimmed().isEmpty()) found.emplace_back(String::fromUtf16(name->second), value);
         }
-        if (next > file.size() || !file.seek(next)) break;
+        if (next > fileSize || file.Seek(next, rtl::soBeginning) != next) break;
     }
     QSet<String> held;
     for (const auto& entry : Tags) held.insert(rtl::UpperCase(entry->Name));

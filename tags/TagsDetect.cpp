@@ -21,9 +21,6 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -316,10 +313,10 @@ namespace {
 String CanonicalPath(const String& FileName)
 {
     if (const String resolved = ResolvedPath(FileName); !resolved.isEmpty()) return resolved;
-    const QFileInfo info(FileName);
-    const String dir = ResolvedPath(info.absolutePath());
-    if (dir.isEmpty()) return QDir::cleanPath(info.absoluteFilePath());
-    return dir + u'/' + info.fileName();
+    const String full = rtl::ExpandFileName(FileName);
+    const String dir = ResolvedPath(rtl::ExtractFileDir(full));
+    if (dir.isEmpty()) return full;
+    return dir + u'/' + rtl::ExtractFileName(full);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Application parameters, tool location, folder list files and small helpers.
 #include "app/engine/Procs.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QProcess>
 #include <QRegularExpression>
 #include <unistd.h>
@@ -82,18 +82,26 @@ bool IsExecutable(const String& Path) {
     return rtl::FileExists(Path) && access(rtl::Native(Path).constData(), X_OK) == 0;
 }
 
+// The folders a search path variable lists, split at ':' on its bytes: a folder whose name is not UTF-8
+// keeps its bytes (Qt's reading of the environment would make them U+FFFD, another folder). Empty
+// entries are skipped.
+QStringList EnvironmentFolders(const char* Variable) {
+    QStringList dirs;
+    for (const QByteArray& d : qgetenv(Variable).split(':'))
+        if (!d.isEmpty()) dirs << rtl::FromNative(d);
+    return dirs;
+}
+
 String SearchPath(const TToolSpec& S) {
     if (S.IsLibrary) {
-        QStringList dirs;
-        for (const String& d : qEnvironmentVariable("LD_LIBRARY_PATH").split(u':', Qt::SkipEmptyParts))
-            dirs << d;
+        QStringList dirs = EnvironmentFolders("LD_LIBRARY_PATH");
         dirs << SystemLibraryPath;
         for (const String& name : S.FileNames)
             for (const String& d : dirs)
                 if (rtl::FileExists(d + u'/' + name)) return d + u'/' + name;
         return {};
     }
-    for (const String& d : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts)) {
+    for (const String& d : EnvironmentFolders("PATH")) {
         const String path = rtl::ExpandFileName(d + u'/' + S.FileNames.first());
         if (IsExecutable(path)) return path;
     }

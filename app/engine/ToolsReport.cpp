@@ -1,6 +1,6 @@
 #include "app/engine/ToolsReport.h"
 
-#include <QDir>
+#include <QStringList>
 #include <algorithm>
 #include <zlib.h>
 
@@ -102,9 +102,12 @@ String GetToolsInfoText(int LabelWidth) {
     if (!Dir.isEmpty() && rtl::DirectoryExists(Dir)) {
         Text += CRLF + "FFMPEG LIBRARIES" + CRLF;
         for (const char* Mask : {"av*.dll", "sw*.dll", "post*.dll"}) {
+            // Listed by the names' bytes: a folder or a library whose name is not UTF-8 is found as it is.
             QStringList Files;
-            for (const QString& N : QDir(Dir).entryList({QString::fromLatin1(Mask)}, QDir::Files))
-                Files << Dir + u'/' + N;
+            rtl::TSearchRec F;
+            for (int R = rtl::FindFirst(Dir + u'/' + QString::fromLatin1(Mask), 0, F); R == 0; R = rtl::FindNext(F))
+                if (rtl::FileExists(Dir + u'/' + F.Name)) Files << Dir + u'/' + F.Name;
+            rtl::FindClose(F);
             std::sort(Files.begin(), Files.end());
             for (const QString& F : Files) Text += CRLF + GetFileInfoText(F, LabelWidth) + Sep;
         }

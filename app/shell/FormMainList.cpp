@@ -2,8 +2,6 @@
 // the footer, the check and remove actions, and the grid's events.
 #include "app/shell/FormMain.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cmath>
 
@@ -1189,11 +1187,10 @@ void TFormMain::DropFiles(const QStringList& Files) {
         };
         for (const String& path : paths) {
             if (bStopAdding) break;
-            const QFileInfo fi(path);
             if (rtl::ExtractFileExt(path).toUpper() == QStringLiteral(".LST")) {
                 addFiles();
                 if (!bStopAdding) updates.Breathe([&] { LoadFileList(path); });
-            } else if (fi.isDir() && engine::AppParams.DragAcceptDirectories) {
+            } else if (rtl::DirectoryExists(path) && engine::AppParams.DragAcceptDirectories) {
                 addFiles();
                 UpdateInitialFolders(path);
                 if (!bStopAdding) updates.Breathe([&] { AddFolder(path, true); });

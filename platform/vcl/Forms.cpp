@@ -2,9 +2,8 @@
 #include "vcl/Forms.h"
 #include "vcl/ControlsInternal.h"
 #include "vcl/Menus.h"
+#include "rtl/Files.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QFontDatabase>
 
 #include <algorithm>
@@ -1107,10 +1106,11 @@ HWND TApplication::Handle() {
     return FHandle;
 }
 
-String TApplication::ExeName() const { return QCoreApplication::applicationFilePath(); }
+// By its bytes, as every name the program hands the system.
+String TApplication::ExeName() const { return rtl::ParamStr(0); }
 
 String TApplication::Title() const {
-    return FTitle.isEmpty() ? QFileInfo(ExeName()).completeBaseName() : FTitle;
+    return FTitle.isEmpty() ? rtl::ChangeFileExt(rtl::ExtractFileName(ExeName()), String()) : FTitle;
 }
 
 void TApplication::SetTitle(const String& Value) {

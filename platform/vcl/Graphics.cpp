@@ -8,7 +8,6 @@
 #include "vcl/ResourceStream.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -1964,7 +1963,7 @@ TIcon* TPicture::Icon() {
 }
 
 void TPicture::LoadFromFile(const rtl::String& FileName) {
-    const QString ext = QFileInfo(FileName).suffix().toLower();
+    const QString ext = rtl::ExtractFileExt(FileName).mid(1).toLower();
     for (const auto& f : FileFormats())
         if (!f.Extension.isEmpty() && f.Extension == ext) {
             std::unique_ptr<TGraphic> graphic(f.Factory());

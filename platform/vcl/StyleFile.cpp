@@ -17,21 +17,29 @@
 // line, which wins over the element's "* *" line. Every value is checked; the first error raises
 // EStyleFileError with the file and the line, and nothing of the file is used.
 #include "vcl/StyleFile.h"
+#include "rtl/Files.h"
 #include "rtl/SaveFile.h"
+#include "rtl/Streams.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include <iterator>
+#include <memory>
 #include <set>
 #include <tuple>
 
 namespace vcl {
 
 namespace {
+
+// A file and no folder or device, links followed; by the name's bytes.
+bool IsRegularFile(const rtl::String& FileName) {
+    struct stat st {};
+    return ::stat(rtl::Native(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 const char* const ElementNames[] = {
     "teButton", "teClock", "teComboBox", "teEdit",
@@ -124,8 +132,7 @@ public:
         // Only files inside the style's folder: a style file must not reach elsewhere.
         if (QDir::isAbsolutePath(Name) || Name.split(u'/').contains(QStringLiteral("..")))
             Fail(QStringLiteral("image '%1' is not a file beside the style").arg(Name));
-        if (!QFileInfo(QDir(FFolder).filePath(Name)).isFile())
-            Fail(QStringLiteral("image '%1' does not exist").arg(Name));
+        if (!IsRegularFile(StyleImagePath(FFolder, Name))) Fail(QStringLiteral("image '%1' does not exist").arg(Name));
         return Name;
     }
 
@@ -257,12 +264,20 @@ TStyleFileData ParseStyleText(const QByteArray& Text, const rtl::String& Source,
 }
 
 TStyleFileData ReadStyleFile(const rtl::String& FileName) {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) throw EStyleFileError(QStringLiteral("%1: cannot be read").arg(FileName), 0);
-    if (f.size() > MaxFileSize) throw EStyleFileError(QStringLiteral("%1: too large for a style file").arg(FileName), 0);
-    const QByteArray text = f.read(MaxFileSize + 1);
-    if (text.size() > MaxFileSize) throw EStyleFileError(QStringLiteral("%1: too large for a style file").arg(FileName), 0);
-    return ParseStyleText(text, FileName, QFileInfo(FileName).absolutePath());
+    // Opened by the name's bytes: a style in a folder whose name is not UTF-8 reads as any other.
+    std::unique_ptr<rtl::TFileStream> f;
+    try {
+        f = std::make_unique<rtl::TFileStream>(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    } catch (const rtl::Exception&) {
+        throw EStyleFileError(QStringLiteral("%1: cannot be read").arg(FileName), 0);
+    }
+    const auto tooLarge = [&] { return EStyleFileError(QStringLiteral("%1: too large for a style file").arg(FileName), 0); };
+    if (f->OpenedSize() > MaxFileSize) throw tooLarge();
+    QByteArray text;
+    char buffer[1 << 16];
+    for (int64_t n; text.size() <= MaxFileSize && (n = f->Read(buffer, sizeof buffer)) > 0;) text.append(buffer, qsizetype(n));
+    if (text.size() > MaxFileSize) throw tooLarge();
+    return ParseStyleText(text, FileName, rtl::ExtractFileDir(rtl::ExpandFileName(FileName)));
 }
 
 QByteArray StyleFileText(const TStyleFileData& D) {
@@ -292,11 +307,16 @@ QByteArray StyleFileText(const TStyleFileData& D) {
 }
 
 bool WriteStyleFile(const rtl::String& FileName, const TStyleFileData& Data) {
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray text = StyleFileText(Data);
-    if (!rtl::WriteWholeBeforeCommit(f, text)) return false;
-    return f.commit();
+    try {
+        rtl::ReplaceFileBytes(FileName, StyleFileText(Data));
+        return true;
+    } catch (const rtl::Exception&) {
+        return false;
+    }
+}
+
+rtl::String StyleImagePath(const rtl::String& Folder, const rtl::String& Name) {
+    return Folder.isEmpty() ? Name : rtl::IncludeTrailingPathDelimiter(Folder) + Name;
 }
 
 rtl::String ElementName(TThemedElement Element) { return QLatin1String(ElementNames[Element]); }

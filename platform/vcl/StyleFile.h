@@ -70,6 +70,8 @@ TStyleFileData ReadStyleFile(const rtl::String& FileName);
 QByteArray StyleFileText(const TStyleFileData& Data);
 // Writes through a temporary file in the same folder; false when the file could not be written.
 bool WriteStyleFile(const rtl::String& FileName, const TStyleFileData& Data);
+// The file of an image the style names: Name in the style's Folder (the current folder when empty).
+rtl::String StyleImagePath(const rtl::String& Folder, const rtl::String& Name);
 
 // A style loaded from a style file. What the file does not give falls back to the classic drawing
 // and colours, which then use the style's system colours.

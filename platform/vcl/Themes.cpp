@@ -4,8 +4,6 @@
 #include "vcl/Messages.h"
 #include "vcl/StyleFile.h"
 
-#include <QDir>
-
 #include <algorithm>
 #include <memory>
 #include <string_view>
@@ -1199,7 +1197,7 @@ TPngImage* TCustomStyle::Image(const rtl::String& Name) {
     if (it == FImages.end()) {
         auto image = std::make_unique<TPngImage>();
         try {
-            image->LoadFromFile(QDir(FData.Folder).filePath(Name));
+            image->LoadFromFile(StyleImagePath(FData.Folder, Name));
         } catch (const rtl::Exception&) {
             image.reset(); // removed or spoilt since the style was loaded: drawn without it
         }

@@ -3,10 +3,15 @@
 #include "components/HTMLText2.h"
 
 #include "ShellRecorder.h"
+#include "rtl/Files.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <sys/stat.h>
 
 using namespace components;
 using components_test::ShellRecorder;
@@ -323,6 +328,30 @@ TEST_F(MarkupLabel, AnImageFileIsLoadedByItsPath) {
     const QString bad = dir.Write(QStringLiteral("bad.png"), "not a picture");
     label->SetText(QStringLiteral("<img:") + bad + u'>');
     EXPECT_EQ(InkRows().first, -1);
+}
+
+// The text file and the pictures of a folder whose name is not UTF-8 (Latin-1 here) are reached by their
+// names' bytes: the text saved and read back, a picture drawn from its path and added to the collection.
+TEST_F(MarkupLabel, FilesInAFolderWhoseNameIsNotUtf8) {
+    testing_support::TempDir dir;
+    const QByteArray folder = QFile::encodeName(dir.QPath()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QString odd = rtl::FromNative(folder);
+    label->SetText(QStringLiteral("<b>Größe</b>"));
+    EXPECT_NO_THROW(label->SaveToFile(odd + QStringLiteral("/text.htm")));
+    label->SetText(QString());
+    EXPECT_NO_THROW(label->LoadFromFile(odd + QStringLiteral("/text.htm")));
+    EXPECT_EQ(label->Text(), QStringLiteral("<b>Größe</b>"));
+
+    SolidPng(5, 5, 0, 0, 255)->SaveToFile(odd + QStringLiteral("/blue.png"));
+    label->SetText(QStringLiteral("<img:") + odd + QStringLiteral("/blue.png>"));
+    H.Pump();
+    EXPECT_EQ(At(4, 4), 0xFF0000);
+    THqPngCollection pngs(form);
+    label->SetPngCollection(&pngs);
+    EXPECT_EQ(label->AddPngImageFromFile(odd + QStringLiteral("/blue.png")), 0);
+    EXPECT_EQ(pngs.PngIndex(QStringLiteral("blue")), 0);
+    label->SetPngCollection(nullptr);
 }
 
 TEST_F(MarkupLabel, ARightClickOnALinkReachesItsHandler) {

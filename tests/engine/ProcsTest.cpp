@@ -7,9 +7,11 @@
 #include <QFile>
 
 #include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 #include "app/engine/MediaInfoDll.h"
+#include "rtl/Files.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
@@ -219,6 +221,26 @@ TEST_F(ToolLocation, OnlyAProgramThatMayRunIsTakenFromThePath) {
     Exe(Root + QStringLiteral("/bin/ffprobe"));
     qputenv("PATH", (Root + QStringLiteral("/first:") + Root + QStringLiteral("/bin")).toUtf8());
     EXPECT_EQ(engine::GetFFprobeExe(Params), Root + QStringLiteral("/bin/ffprobe"));
+}
+
+// The PATH and the library path are split on their bytes: a folder whose name is not UTF-8 (Latin-1
+// here) is searched under that very name, among folders of other names.
+TEST_F(ToolLocation, SearchPathFoldersKeepTheBytesOfTheirNames) {
+    const QByteArray odd = QFile::encodeName(Root) + "/caf\xe9";
+    for (const QByteArray& folder : {odd, odd + "/lib"}) ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    WriteFileBytes(rtl::FromNative(odd + "/ffprobe"), "#!/bin/sh\n");
+    ASSERT_EQ(::chmod((odd + "/ffprobe").constData(), 0755), 0);
+    WriteFileBytes(rtl::FromNative(odd + "/lib/libmediainfo.so.0"), "ELF");
+    const std::optional<QByteArray> oldLibs =
+        qEnvironmentVariableIsSet("LD_LIBRARY_PATH") ? std::optional(qgetenv("LD_LIBRARY_PATH")) : std::nullopt;
+    qputenv("PATH", QFile::encodeName(Root) + "/bin::" + odd);
+    qputenv("LD_LIBRARY_PATH", QFile::encodeName(Root) + "/none:" + odd + "/lib");
+    const QByteArray probe = rtl::Native(engine::GetFFprobeExe(Params));
+    const QByteArray library = rtl::Native(engine::GetMediaInfoDll(Params));
+    if (oldLibs) qputenv("LD_LIBRARY_PATH", *oldLibs);
+    else qunsetenv("LD_LIBRARY_PATH");
+    EXPECT_EQ(probe, odd + "/ffprobe");
+    EXPECT_EQ(library, odd + "/lib/libmediainfo.so.0");
 }
 
 // Debian keeps its libraries in the multiarch folders; they are searched before the plain ones.

@@ -6,8 +6,13 @@
 
 #include "tests/support/QtPrint.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
+
+#include "rtl/Files.h"
 
 #include "tests/support/Peers.h"
 #include "tests/support/TempDir.h"
@@ -94,6 +99,35 @@ TEST(ToolsInfoText, ListsTheEncodersLibrariesFromItsFolder) {
     EXPECT_EQ(Listed, QStringList({Dir.QFile("avcodec-59.dll"), Dir.QFile("avutil-57.dll"), Dir.QFile("swresample-4.dll"),
                                    Dir.QFile("swscale-6.dll"), Dir.QFile("postproc-56.dll")}));
     EXPECT_EQ(Parts[1].count(Sep), 5);
+}
+
+// The encoder's folder and its libraries are listed by their names' bytes: a folder and a library whose
+// names are not UTF-8 (Latin-1 here) are reported under the names that open them.
+TEST(ToolsInfoText, ListsLibrariesByTheBytesOfTheirNames) {
+    testing_support::TempDir Dir;
+    const QByteArray Folder = QFile::encodeName(Dir.QPath()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(Folder.constData(), 0755), 0);
+    const QString Odd = rtl::FromNative(Folder);
+    const engine::TAppParams Saved = engine::AppParams;
+    engine::AppParams.ffmpeg = Odd + "/ffmpeg.exe";
+    testing_support::WriteFileBytes(engine::AppParams.ffmpeg, "1");
+    engine::AppParams.ffplay = Dir.Write("ffplay.exe", "2");
+    engine::AppParams.ffprobe = Dir.Write("ffprobe.exe", "3");
+    engine::AppParams.MediaInfoDll = Dir.Write("MediaInfo.dll", "4");
+    const QString Libraries[] = {Odd + "/avcodec-59.dll", Odd + "/avutil-" + QChar(0xDCE9) + ".dll"};
+    for (const QString& L : Libraries) testing_support::WriteFileBytes(L, "x");
+    const QString Report = engine::GetToolsInfoText(18);
+    engine::AppParams = Saved;
+
+    const QString Sep = "\r\n" + QString(83, u'-');
+    const QStringList Parts = Report.split("\r\nFFMPEG LIBRARIES\r\n");
+    ASSERT_EQ(Parts.size(), 2) << Report.toStdString();
+    EXPECT_EQ(Parts[1], "\r\n        File name: " + Libraries[0] + "\r\n        File size: 1 bytes (1 bytes)" +
+                            "\r\n       File CRC32: $8CDC1683" +
+                            "\r\n       File SHA-1: 11f6ad8ec52a2984abaafd7c3b516503785c2072" + Sep +
+                            "\r\n        File name: " + Libraries[1] + "\r\n        File size: 1 bytes (1 bytes)" +
+                            "\r\n       File CRC32: $8CDC1683" +
+                            "\r\n       File SHA-1: 11f6ad8ec52a2984abaafd7c3b516503785c2072" + Sep);
 }
 
 TEST(ToolsInfoText, DebianToolsMatchStatZlibAndSha1sum) {

@@ -946,6 +946,13 @@ TEST_F(MainWindow, DropsSortLoadListsAndFoldersAndNothingWhileConverting) {
     // A list that cannot be read reaches the error display with the grid's updates resumed.
     EXPECT_THROW(w->DropFiles({Dir.QFile("gone.lst")}), rtl::EFOpenError);
     EXPECT_EQ(w->ng->UpdateCount(), 0);
+    // A folder whose name is not UTF-8 (Latin-1 here) is taken as a folder by its bytes: its files come in.
+    ASSERT_TRUE(std::filesystem::create_directory(Dir.File("caf\xE9")));
+    const String odd = rtl::FromNative(QByteArray::fromStdString(Dir.File("caf\xE9").string()));
+    testing_support::WriteFileBytes(odd + "/e.webm", QByteArray(1000, 'm'));
+    w->DropFiles({odd});
+    ASSERT_EQ(w->ng->RowCount(), 5);
+    EXPECT_EQ(w->GetNgFullFileName(4), odd + "/e.webm");
 }
 
 // The pictures the build wraps from the icon theme: the chapter rows' and the window's. A damaged file

@@ -1,5 +1,6 @@
 // tests/tags/SafeFileTest.cpp: the replacement file's copy from another file system, a tail written in place from the very start of a file, a tail moved within its file, and a head written in place.
 #include "tags/SafeFile.h"
+#include "tags/Tags.h"
 
 #include "rtl/Files.h"
 
@@ -312,4 +313,51 @@ TEST(ResolvedPath, ResolvesLinksAndKeepsTheBytesOfTheName)
         EXPECT_EQ(rtl::Native(resolved), c.Expected) << c.Name.toStdString();
     }
     ASSERT_EQ(::chdir(here.constData()), 0);
+}
+
+// Under a current folder whose name is not UTF-8 (Latin-1 here), relative and absolute names reach their
+// files by their bytes: a replacement is made beside its target and renamed over it, a tag that grows is
+// saved over the old one, and a file about to be made is the same as its other names.
+TEST(NamesNotUtf8, ReplacementTagSaveAndSameFileUnderSuchAFolder)
+{
+    testing_support::TempDir dir;
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.QPath()).canonicalFilePath()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray here = QFile::encodeName(QDir::currentPath());
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    const struct TBack {
+        QByteArray Folder;
+        ~TBack() { EXPECT_EQ(::chdir(Folder.constData()), 0); }
+    } back{here};
+    const QString odd = rtl::FromNative(folder);
+
+    for (const QString& target : {QStringLiteral("a.bin"), odd + QStringLiteral("/b.bin")}) {
+        SCOPED_TRACE(rtl::Native(target).toStdString());
+        testing_support::WriteFileBytes(target, "old");
+        try {
+            tags::TReplacementFile out(target);
+            out.WriteBuffer("new", 3);
+            out.Commit();
+        } catch (const rtl::Exception& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+        EXPECT_EQ(testing_support::ReadFileBytes(target), "new");
+    }
+
+    // An MPEG stream with a short ID3v2 tag whose title grows far past its room.
+    Bytes frame = B({0xFF, 0xFB, 0x90, 0x64});
+    frame.resize(417, 0x55);
+    const Bytes song = Cat({Tag(3, 0, Frame3("TIT2", Cat({B({0}), S("T")}))), frame, frame, frame, frame});
+    testing_support::WriteFileBytes(QStringLiteral("song.mp3"), QByteArray(reinterpret_cast<const char*>(song.data()),
+                                                                           qsizetype(song.size())));
+    tags::TTags tags;
+    ASSERT_EQ(tags.LoadFromFile(QStringLiteral("song.mp3")), 0);
+    const QString title(3000, u'x');
+    tags.SetTag(QStringLiteral("TITLE"), title);
+    EXPECT_EQ(tags.SaveToFile(QStringLiteral("song.mp3"), tags::ttAutomatic), tags::trcSuccess);
+    tags::TTags written;
+    ASSERT_EQ(written.LoadFromFile(odd + QStringLiteral("/song.mp3")), 0);
+    EXPECT_EQ(written.GetTag(QStringLiteral("TITLE")), title);
+
+    EXPECT_TRUE(tags::SameFile(QStringLiteral("new.mp3"), odd + QStringLiteral("/new.mp3")));
 }

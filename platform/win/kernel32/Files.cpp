@@ -25,37 +25,10 @@ constexpr int64_t EpochDifference = 11644473600LL; // seconds from 1601 to 1970
 
 std::string Path(LPCWSTR s) { return winkernel::Utf16ToUtf8(s, std::char_traits<char16_t>::length(s)); }
 
-// UTF-8 bytes of a file name back to UTF-16; bytes that are not UTF-8 stand for themselves (Latin-1),
-// so that every name can be shown and, being ASCII-free above 0x7F, found again by the caller's text.
-std::u16string Wide(const std::string& s) {
-    std::u16string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const auto b = uint8_t(s[i]);
-        int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        uint32_t cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-        bool ok = len > 0 && i + size_t(len) <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto c = uint8_t(s[i + size_t(k)]);
-            ok = (c & 0xC0) == 0x80;
-            cp = cp << 6 | (c & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(char16_t(b));
-            ++i;
-            continue;
-        }
-        i += size_t(len);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(char16_t(0xD800 + (cp >> 10)));
-            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(char16_t(cp));
-        }
-    }
-    return out;
-}
+// A file name's bytes back to UTF-16 by the names' one rule (Utf8.h): a byte that is not UTF-8 is the lone
+// surrogate U+DC00 + the byte, which Path gives back as that very byte, so a name read from the system
+// reaches the same file again.
+std::u16string Wide(const std::string& s) { return winkernel::Utf8ToUtf16(s); }
 
 BOOL Fail(DWORD error) {
     SetLastError(error);

@@ -3,16 +3,23 @@
 #include "win/user32/twicons.h"
 #include "win/kernel32/winbase.h"
 #include "win/kernel32/winres.h"
+#include "win/kernel32/Utf8.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace winuser {
 
@@ -231,6 +238,29 @@ HBITMAP ResourceBitmap(HINSTANCE module, LPCWSTR name, int cx, int cy, UINT flag
     for (int y = 0; y < q.height(); ++y)
         std::memcpy(static_cast<uint8_t*>(bits) + y * stride, q.constScanLine(y), size_t(q.width()) * size_t(depth / 8));
     return bm;
+}
+
+// The whole of a file of at most Limit bytes, opened by its name's bytes (a byte that is not UTF-8 is
+// the lone surrogate that carries it); false for a file that is missing, no file, or larger.
+bool ReadSmallFile(LPCWSTR name, qint64 Limit, QByteArray& Data) {
+    const auto* wide = reinterpret_cast<const char16_t*>(name);
+    const int fd = ::open(winkernel::Utf16ToUtf8(wide, std::char_traits<char16_t>::length(wide)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= Limit;
+    Data.clear();
+    char buffer[1 << 16];
+    while (ok && Data.size() <= Limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        Data.append(buffer, qsizetype(n));
+    }
+    ::close(fd);
+    return ok && Data.size() <= Limit;
 }
 
 } // namespace
@@ -656,11 +686,9 @@ HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, in
         return IconFromImage(img);
     }
     if (!(flags & LR_LOADFROMFILE) || !name || IS_INTRESOURCE(name)) return nullptr;
-    QFile f(QString::fromUtf16(name));
-    if (!f.open(QIODevice::ReadOnly)) return nullptr;
     // Icon files are small; refuse anything that could not be one before reading it all.
-    if (f.size() > 16 * 1024 * 1024) return nullptr;
-    const QByteArray data = f.readAll();
+    QByteArray data;
+    if (!ReadSmallFile(name, 16 * 1024 * 1024, data)) return nullptr;
     if (type == IMAGE_ICON || type == IMAGE_CURSOR) {
         const int w = cx ? cx : ((flags & LR_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : 0);
         const int h = cy ? cy : ((flags & LR_DEFAULTSIZE) ? GetSystemMetrics(SM_CYICON) : 0);

@@ -2,6 +2,10 @@
 #include "vcl/StyleFile.h"
 #include "vcl/Themes.h"
 
+#include "rtl/Files.h"
+#include "tests/support/TempDir.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QColor>
 #include <QFile>
@@ -12,6 +16,7 @@
 
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 #include <memory>
 #include <vector>
 
@@ -390,6 +395,30 @@ TEST_F(StyleManagerTest, ElementPictureIsDrawnStretchedOverTheElement) {
     ASSERT_NE(fresh, nullptr);
     TCustomStyle copy(fresh->Data());
     EXPECT_EQ(Render(&copy, copy.GetElementDetails(tbPushButtonNormal))->Canvas()->Pixels(12, 10), clLime);
+}
+
+// A style and its picture in a folder whose name is not UTF-8 (Latin-1 here): the style file is written
+// and read back, and the picture drawn, by the names' bytes.
+TEST_F(StyleManagerTest, AStyleInAFolderWhoseNameIsNotUtf8IsSavedReadAndDrawn) {
+    testing_support::TempDir dir;
+    const QByteArray folder = QFile::encodeName(dir.QPath()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    QImage red(2, 2, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    QBuffer png;
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly) && red.save(&png, "PNG"));
+    testing_support::WriteFileBytes(rtl::FromNative(folder + "/red.png"), png.data());
+    TStyleFileData d;
+    d.Name = QStringLiteral("Pictured");
+    d.Folder = rtl::FromNative(folder);
+    d.Elements = {{teButton, 1, 1, {clLime, clNone, clNone, clNone, QStringLiteral("red.png")}}};
+    const QString file = rtl::FromNative(folder + "/caf\xe9.vsf");
+    EXPECT_TRUE(WriteStyleFile(file, d));
+    TStyleFileData back;
+    EXPECT_NO_THROW(back = ReadStyleFile(file));
+    EXPECT_EQ(back, d);
+    TCustomStyle style(d);
+    EXPECT_EQ(Render(&style, style.GetElementDetails(tbPushButtonNormal))->Canvas()->Pixels(12, 10), clRed);
 }
 
 TEST_F(StyleManagerTest, ElementSizesColoursAndContentRects) {

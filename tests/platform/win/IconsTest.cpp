@@ -5,6 +5,9 @@
 #include <QFile>
 
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 using wintest::Canvas;
 
@@ -104,23 +107,29 @@ QByteArray IcoFile(uint32_t argb) {
 
 TEST(Icons, LoadsIcoFilesAndRejectsTruncatedOnes) {
     const std::string dir = testing::TempDir();
-    const QString good = QString::fromStdString(dir + "good.ico"),
-                  bad = QString::fromStdString(dir + "bad.ico");
-    QFile f(good);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(IcoFile(0xFF00FF00));
-    f.close();
+    const QString bad = QString::fromStdString(dir + "bad.ico");
     QFile b(bad);
     ASSERT_TRUE(b.open(QIODevice::WriteOnly));
     b.write(IcoFile(0xFF00FF00).left(30));
     b.close();
-    HICON icon = static_cast<HICON>(
-        LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(good.utf16()), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
-    ASSERT_TRUE(icon);
-    Canvas c(2, 2);
-    DrawIconEx(c.dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
-    EXPECT_EQ(c.At(1, 1), RGB(0, 255, 0));
-    DestroyIcon(icon);
+    // A file is opened by its name's bytes: a byte that is not UTF-8 (Latin-1 here) is the lone surrogate
+    // U+DC00 + the byte in the name.
+    const std::pair<std::string, QString> goods[] = {
+        {dir + "good.ico", QString::fromStdString(dir + "good.ico")},
+        {dir + "caf\xe9.ico", QString::fromStdString(dir + "caf") + QChar(0xDCE9) + QStringLiteral(".ico")},
+    };
+    for (const auto& [bytes, name] : goods) {
+        SCOPED_TRACE(bytes);
+        std::ofstream(bytes, std::ios::binary) << IcoFile(0xFF00FF00).toStdString();
+        HICON icon = static_cast<HICON>(
+            LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(name.utf16()), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+        ::unlink(bytes.c_str());
+        ASSERT_TRUE(icon);
+        Canvas c(2, 2);
+        DrawIconEx(c.dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+        EXPECT_EQ(c.At(1, 1), RGB(0, 255, 0));
+        DestroyIcon(icon);
+    }
     EXPECT_EQ(LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(bad.utf16()), IMAGE_ICON, 0, 0, LR_LOADFROMFILE),
               nullptr);
     EXPECT_EQ(LoadImageW(nullptr, u"/nonexistent.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);

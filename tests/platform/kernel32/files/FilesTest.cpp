@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <dirent.h>
@@ -257,6 +258,41 @@ TEST_F(Files, SearchMasksWithoutCase) {
     EXPECT_EQ(data.nFileSizeLow, 5u);
     EXPECT_EQ(std::u16string(data.cFileName), u"Clip.WEBM");
     FindClose(h);
+}
+
+// A name whose bytes are not UTF-8 (Latin-1 here) comes back from a search, the current folder and a full
+// path as the lone surrogate that carries the byte, and reaches the same file again.
+TEST_F(Files, NamesNotUtf8ComeBackAsTheirBytes) {
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QByteArray folder = QFile::encodeName(root) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const struct TRemove { // the temporary folder's removal cannot name them
+        QByteArray Folder;
+        ~TRemove() {
+            ::unlink((Folder + "/x.mp3").constData());
+            ::rmdir(Folder.constData());
+        }
+    } remove{folder};
+    const std::u16string odd = W(root) + u"/caf\xDCE9";
+    WIN32_FIND_DATAW data{};
+    HANDLE h = FindFirstFileW((W(root) + u"/caf*").c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(std::u16string(data.cFileName), u"caf\xDCE9");
+    FindClose(h);
+
+    const QByteArray here = QFile::encodeName(QDir::currentPath());
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    char16_t buffer[512];
+    const std::u16string cwd(buffer, GetCurrentDirectoryW(512, buffer));
+    const std::u16string full(buffer, GetFullPathNameW(u"x.mp3", 512, buffer, nullptr));
+    ASSERT_EQ(::chdir(here.constData()), 0);
+    EXPECT_EQ(cwd, odd);
+    EXPECT_EQ(full, odd + u"/x.mp3");
+    h = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    struct stat st {};
+    EXPECT_EQ(::stat((folder + "/x.mp3").constData(), &st), 0);
 }
 
 uint64_t Ticks(const FILETIME& f) { return uint64_t(f.dwHighDateTime) << 32 | f.dwLowDateTime; }
