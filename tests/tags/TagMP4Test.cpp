@@ -401,6 +401,12 @@ TEST(MP4Xtra, TypesLoadAndBuild)
     ASSERT_TRUE(date->GetAsDateTime(when));
     EXPECT_TRUE(date->AlreadyParsed);
     EXPECT_LT(when, -109000.0);   // 1601 lies about 109,207 days before 1899-12-30
+    // 1970-01-01 00:00:00.001 UTC: all eight bytes count, the lowest one too (16 of its 10,000 intervals).
+    Fill(date->Data, LE64(116444736000010000ull));
+    ASSERT_TRUE(date->GetAsDateTime(when));
+    const QDateTime local = QDateTime(QDate(1970, 1, 1), QTime(0, 0, 0, 1), Qt::UTC).toLocalTime();
+    EXPECT_DOUBLE_EQ(when, double(QDate(1899, 12, 30).daysTo(local.date())) +
+                               double(local.time().msecsSinceStartOfDay()) / 86400000.0);
 
     rtl::TMemoryStream atom;
     ASSERT_TRUE(tag.CreateXtraAtomStream(atom));

@@ -494,3 +494,21 @@ TEST(OggFlac, AFailedRewriteLeavesTheFileAsItWas)
         EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files), QStringList{u"a.oga"_s}) << int(c.Failing);
     }
 }
+
+// A file its owner may not write is refused and left as it is, whether the change fits in place or not.
+TEST(OggFlac, AFileItsOwnerMayNotWriteIsRefusedAndLeftAsItIs)
+{
+    for (const int added : {10, 5000}) {
+        SCOPED_TRACE(added);
+        testing_support::TempDir dir;
+        const Bytes original = OggFlac(1000);
+        const QString file = WriteFile(dir, u"r.oga"_s, original);
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+        tags::TFlacTag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        tag.AddTag(u"GENRE"_s)->SetAsText(QString(added, u'j'));
+        EXPECT_EQ(tag.SaveToFile(file), tags::FLACLIBRARY_ERROR_OPENING_FILE);
+        EXPECT_EQ(FileBytes(file), original);
+        EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList{u"r.oga"_s});
+    }
+}

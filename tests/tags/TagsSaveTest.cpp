@@ -243,19 +243,23 @@ TEST(TagsSaveAutomatic, LoadedFileWithID3v2IsRewrittenWithoutSniffing)
     EXPECT_EQ(FileFrames(file), QStringList{u"TIT2=New"_s});
 }
 
-// A cover added to a file of two formats that disagree goes into each, beside each one's own title.
-TEST(TagsSaveAutomatic, ACoverAddedToAFileOfTwoFormatsGoesIntoEach)
+// A cover added to a file of two formats that disagree goes into each, beside each one's own title, and
+// a name deleted from the front goes from each.
+TEST(TagsSaveAutomatic, ACoverAddedOrANameDeletedInAFileOfTwoFormatsReachesEach)
 {
     testing_support::TempDir dir;
-    const QString file = dir.Write(u"a.mp3"_s, Q(Cat({Tag(3, 0, TextFrame("TIT2", "Id3")), MpegAudio()})));
+    const QString file = dir.Write(u"a.mp3"_s, Q(Cat({Tag(3, 0, Cat({TextFrame("TIT2", "Id3"), TextFrame("TPE1", "Who")})),
+                                                     MpegAudio()})));
     tags::TTags ape;
     ape.SetTag(u"TITLE"_s, u"Ape"_s);
+    ape.SetTag(u"ARTIST"_s, u"Who"_s);
     ASSERT_EQ(ape.SaveToFile(file, tags::ttAPEv2), tags::trcSuccess);
     tags::TTags front;
     ASSERT_EQ(front.LoadFromFile(file), tags::trcSuccess);
     tags::TCoverArt* cover = front.AddCoverArt(u"Cover"_s);
     cover->CoverType = 3;
     Fill(*cover->Stream, S("\x89PNG\r\n\x1a\n"));
+    ASSERT_EQ(front.DeleteNamed(u"ARTIST"_s), 1);
     ASSERT_EQ(front.SaveToFile(file, tags::ttAutomatic), tags::trcSuccess);
     for (const auto& [type, title] : {std::pair{tags::ttID3v2, u"Id3"_s}, std::pair{tags::ttAPEv2, u"Ape"_s}}) {
         tags::TTags one;
@@ -264,6 +268,7 @@ TEST(TagsSaveAutomatic, ACoverAddedToAFileOfTwoFormatsGoesIntoEach)
         ASSERT_EQ(one.LoadFromFile(file), tags::trcSuccess);
         EXPECT_EQ(one.GetTag(u"TITLE"_s), title);
         EXPECT_EQ(one.CoverArtCount(), 1) << title.toStdString();
+        EXPECT_EQ(one.GetTag(u"ARTIST"_s), QString()) << title.toStdString();
     }
 }
 

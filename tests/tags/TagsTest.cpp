@@ -331,6 +331,7 @@ TEST(TagsID3v2Convert, TextContentAndUserFrames)
     tags::TTags tags;
     tags.Add(u"ARTIST"_s)->Value = u"from APEv2"_s;
     tags.Add(u"RATING"_s)->Value = u"5"_s;
+    tags.Add(u"SHOP"_s)->Value = u"from APEv2"_s;   // a link of the same name replaces it
     const Bytes comm = Cat({B({0}), S("deu"), S("Desc"), B({0}), S("Kommentar")});
     const Bytes txxx = Cat({B({0}), S("MOOD"), B({0}), S("a"), B({0}), S(" "), B({0}), S("b")});
     const Bytes txxxNoDesc = Cat({B({0, 0}), S("lost")});
