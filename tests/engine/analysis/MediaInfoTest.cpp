@@ -10,6 +10,7 @@
 
 #include "app/engine/MediaInfoDll.h"
 #include "app/engine/MediaInfoReport.h"
+#include "rtl/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -152,6 +153,14 @@ TEST_F(FakeLibrary, FailedOpenLeavesTheRecordAndReleasesTheHandle) {
     EXPECT_EQ(C.Closes, 1);
     EXPECT_EQ(C.Deletes, 1);
     EXPECT_EQ(C.Options, 0);
+
+    // A name that is not UTF-8 is opened by its bytes before the library sees it: none there, none opened.
+    const engine::TMediaInfoHandle Handle = engine::MediaInfoNew();
+    QString As;
+    EXPECT_EQ(engine::MediaInfoOpen(Handle, rtl::FromNative(QFile::encodeName(Dir.QPath()) + "/gone\xE9.mkv"), &As), 0u);
+    EXPECT_TRUE(As.isEmpty());
+    engine::MediaInfoDelete(Handle);
+    EXPECT_EQ(Calls().Opens, 0); // the library was handed nothing
 }
 
 TEST_F(FakeLibrary, EveryAnalysedFileDeletesItsHandle) {

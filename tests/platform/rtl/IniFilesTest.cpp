@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 // Set: every mode change fails with it, as on a file system that keeps no modes (FAT under FUSE: ENOSYS).
@@ -216,9 +217,10 @@ TEST(MemIniFile, SetStringsParsesAndRenameReloads) {
     TempDir dir;
     TMemIniFile ini{QString()};
     TStringList text;
-    text.SetText(QStringLiteral("[X]\r\n a = b \r\n;c=d\r\n"));
+    text.SetText(QStringLiteral("[X]\r\n a = b \r\n;c=d\r\nf\r\n")); // "f": a one-letter line, a key too
     ini.SetStrings(&text);
     EXPECT_EQ(ini.ReadString(QStringLiteral("x"), QStringLiteral("A"), QString()), QStringLiteral("b"));
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("X"), QStringLiteral("f")));
     const QString other = dir.Write(QStringLiteral("o.ini"), "[Y]\nz=9\n");
     ini.Rename(other, false);
     EXPECT_EQ(ini.FileName(), other);
@@ -368,16 +370,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MemIniFile, AFileThatIsNoTextIsNotReadAndNamed) {
     TempDir dir;
-    for (const QByteArray& bytes : {Bytes("[MAIN]\nLeft=111\n\0\x01\x02junk"),
-                                    Bytes("[\0M\0A\0I\0N\0]\0"),          // UTF-16 without its mark
-                                    QByteArray("\xEF\xBB\xBF[MAIN]\nLeft=1\x1B[0m\n")}) {
+    // The file, and the character where it stops being text, counted from 1 after any mark.
+    for (const auto& [bytes, at] : {std::pair{Bytes("[MAIN]\nLeft=111\n\0\x01\x02junk"), "U+0000, character 17"},
+                                    std::pair{Bytes("[\0M\0A\0I\0N\0]\0"), "U+0000, character 2"}, // UTF-16 without its mark
+                                    std::pair{QByteArray("\xEF\xBB\xBF[MAIN]\nLeft=1\x1B[0m\n"), "U+001b, character 14"}}) {
         const QString name = dir.Write(QStringLiteral("junk.ini"), bytes);
         for (TEncoding* given : {TEncoding::UTF8(), static_cast<TEncoding*>(nullptr)}) {
             try {
                 TMemIniFile ini(name, given);
                 ADD_FAILURE() << "read: " << bytes.toHex().toStdString();
             } catch (const EReadError& e) {
-                EXPECT_TRUE(e.Message().contains(name)) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(name) && e.Message().contains(QLatin1String(at))) << e.Message().toStdString();
             }
         }
         EXPECT_THROW(TIniFile(name).ReadString(QStringLiteral("MAIN"), QStringLiteral("Left"), QString()), EReadError);
