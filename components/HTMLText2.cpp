@@ -7,8 +7,6 @@
 #include "rtl/SysUtils.h"
 #include "win/shell32/shellapi.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <unordered_map>
 
@@ -822,9 +820,7 @@ vcl::TPngImage* THqHTMLText2::GetPngImage(int Index) const {
 }
 
 std::unique_ptr<vcl::TPngImage> THqHTMLText2::GetPngImageFromFile(const String& FileName) {
-    // A file (no folder or device), by its name's bytes.
-    struct stat st {};
-    if (::stat(rtl::Native(FileName).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    if (!rtl::RegularFileExists(FileName)) return nullptr;
     auto png = std::make_unique<vcl::TPngImage>();
     try {
         png->LoadFromFile(FileName);
@@ -837,11 +833,9 @@ std::unique_ptr<vcl::TPngImage> THqHTMLText2::GetPngImageFromFile(const String& 
 void THqHTMLText2::SaveToFile(const String& FileName) const { rtl::ReplaceFileBytes(FileName, FText.toUtf8()); }
 
 void THqHTMLText2::LoadFromFile(const String& FileName) {
-    rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-    QByteArray bytes;
-    char buffer[1 << 16];
-    for (int64_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, qsizetype(n));
-    SetText(QString::fromUtf8(bytes));
+    rtl::TMemoryStream file;
+    file.LoadFromFile(FileName);
+    SetText(QString::fromUtf8(static_cast<const char*>(file.Memory()), qsizetype(file.Size())));
 }
 
 void THqHTMLText2::SaveToBitmap(vcl::TBitmap* Bitmap) {

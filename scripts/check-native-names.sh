@@ -30,7 +30,6 @@ NOT_NAMES = [
     ("app/shell/FormCheckUpdate.cpp", "TUNEWRIGHT_UPDATE_URL", "an address, not a file"),
     ("platform/qt/QtBackend.cpp", "QLibraryInfo::path(QLibraryInfo::PluginsPath)", "Qt s own plugin folder"),
     ("platform/qt/QtBackend.cpp", "platforms.entryList(", "Qt s own plugin folder"),
-    ("platform/rtl/SaveFile.", "WriteWholeBeforeCommit(QSaveFile&", "the writer for a QSaveFile a caller opened"),
 ]
 
 # Qt s file classes. The static helpers of QDir that work on the text alone touch no file.

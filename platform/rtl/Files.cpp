@@ -218,6 +218,11 @@ bool FileExists(const String& FileName, bool FollowLink) {
     return !S_ISDIR(st.st_mode);
 }
 
+bool RegularFileExists(const String& FileName) {
+    struct stat st {};
+    return StatPath(FileName, true, st) && S_ISREG(st.st_mode);
+}
+
 bool DirectoryExists(const String& Directory, bool FollowLink) {
     struct stat st {};
     return StatPath(Directory, FollowLink, st) && S_ISDIR(st.st_mode);

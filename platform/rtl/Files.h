@@ -127,6 +127,7 @@ public:
 };
 
 int64_t FileSizeByName(const String& FileName);   // -1 when it is not a file
+bool RegularFileExists(const String& FileName);   // a file, no folder or device; links followed
 
 // ---- names to and from the system ----------------------------------------------------------------
 

@@ -13,13 +13,6 @@
 
 namespace rtl {
 
-bool WriteWholeBeforeCommit(QSaveFile& File, const QByteArray& Bytes, QString* Error) {
-    if (File.write(Bytes) == Bytes.size() && File.flush()) return true;
-    if (Error) *Error = File.errorString(); // the cancel below puts its own words in its place
-    File.cancelWriting();
-    return false;
-}
-
 namespace {
 
 String Reason(int Error) { return rtl::ErrorText(Error); }

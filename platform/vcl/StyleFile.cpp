@@ -24,8 +24,6 @@
 #include <QDir>
 #include <QStringList>
 
-#include <sys/stat.h>
-
 #include <iterator>
 #include <memory>
 #include <set>
@@ -34,12 +32,6 @@
 namespace vcl {
 
 namespace {
-
-// A file and no folder or device, links followed; by the name's bytes.
-bool IsRegularFile(const rtl::String& FileName) {
-    struct stat st {};
-    return ::stat(rtl::Native(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 const char* const ElementNames[] = {
     "teButton", "teClock", "teComboBox", "teEdit",
@@ -132,7 +124,7 @@ public:
         // Only files inside the style's folder: a style file must not reach elsewhere.
         if (QDir::isAbsolutePath(Name) || Name.split(u'/').contains(QStringLiteral("..")))
             Fail(QStringLiteral("image '%1' is not a file beside the style").arg(Name));
-        if (!IsRegularFile(StyleImagePath(FFolder, Name))) Fail(QStringLiteral("image '%1' does not exist").arg(Name));
+        if (!rtl::RegularFileExists(StyleImagePath(FFolder, Name))) Fail(QStringLiteral("image '%1' does not exist").arg(Name));
         return Name;
     }
 
