@@ -32,6 +32,7 @@
 #endif
 #ifdef TW_ASAN_FIBERS
 #include <dlfcn.h>
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -307,6 +308,18 @@ void FinishSwitch(void* FakeStack, const void** Bottom, size_t* Size) {
 #endif
 }
 
+// The sanitizer keeps what it knows of a stack's frames beside the memory, not in it. The batch's stack
+// is left with its first frames still marked (they never return), and whatever the system maps later at
+// its place (a window's shared image) would be taken for those frames: its marks are cleared when it is
+// mapped and before it is unmapped, as the sanitizer's own swapcontext does.
+void ClearStackMarks(void* Stack, size_t Size) {
+#ifdef TW_ASAN_FIBERS
+    __asan_unpoison_memory_region(Stack, Size);
+#else
+    (void)Stack, (void)Size;
+#endif
+}
+
 // The switch itself. The sanitizer's own swapcontext writes a warning on standard error at its first call
 // (a run's standard error holds only what the program says); the switches are annotated instead.
 int SwapContext(ucontext_t* From, const ucontext_t* To) {
@@ -421,9 +434,11 @@ void RunAsBatch(const std::function<void()>& Body, const std::function<void()>& 
         ~TRelease() {
             Batch = nullptr;
             TwSetWaitHook(nullptr, nullptr);
+            ClearStackMarks(B.Stack, BatchStackSize);
             munmap(B.Stack, BatchStackSize);
         }
     } release{b};
+    ClearStackMarks(b.Stack, BatchStackSize);
     mprotect(b.Stack, size_t(getpagesize()), PROT_NONE); // an overflow faults instead of writing on
     getcontext(&b.Own);
     b.Own.uc_stack.ss_sp = static_cast<char*>(b.Stack) + getpagesize();

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "win/windows.h"
@@ -143,6 +150,44 @@ TEST(OwnStackBatch, AChildsOutputResumesTheBatchBeforeItsIdleTime) {
     ASSERT_EQ(out.Count(), 3);
     EXPECT_EQ(out[0], "a");
     EXPECT_EQ(out[1], "b");
+}
+
+// The mapping of /proc/self/maps that holds Address, or {0, 0}.
+std::pair<uintptr_t, uintptr_t> MappingOf(const void* Address) {
+    const auto a = reinterpret_cast<uintptr_t>(Address);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream in(line);
+        if (in >> std::hex >> from >> dash >> to && from <= a && a < to) return {from, to};
+    }
+    return {0, 0};
+}
+
+// The batch's stack ends with frames that never return. Memory the system maps at its place afterwards
+// (as a window's shared image is) is the program's to write: under the address sanitizer a write there
+// was taken for an overflow of those dead frames and ended the program.
+TEST(OwnStackBatch, MemoryMappedWhereItsStackWasIsFreeToWrite) {
+    std::pair<uintptr_t, uintptr_t> stack{0, 0};
+    engine::RunAsBatch(
+        [&] {
+            volatile char here = 0;
+            stack = MappingOf(const_cast<const char*>(&here));
+            engine::BatchYield(nullptr, std::chrono::steady_clock::now());
+        },
+        [] {});
+    const auto [from, to] = stack;
+    ASSERT_LT(from, to);
+    ASSERT_EQ(MappingOf(reinterpret_cast<const void*>(to - 1)).first, 0u) << "the batch's stack is still mapped";
+    // The stack is gone: map its pages again and write all of them.
+    void* again = mmap(reinterpret_cast<void*>(from), to - from, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (again == MAP_FAILED) GTEST_SKIP() << "something else was mapped at the stack's place";
+    std::memset(again, 0x5A, to - from);
+    EXPECT_EQ(static_cast<unsigned char*>(again)[to - from - 1], 0x5A);
+    munmap(again, to - from);
 }
 
 } // namespace
