@@ -338,7 +338,9 @@ file_menu_under_label() {
     place "$win"
     fx=$((X + 16)) fy=$((Y + 10))
     if [ "$1" = click ]; then
-        xdotool mousemove "$fx" "$fy" click 1
+        xdotool mousemove "$fx" "$fy"
+        wait_until "the pointer reaches the label at $fx,$fy" pointer_passed "$fx" "$fy"
+        xdotool click 1
     else
         xdotool mousemove $((X + 200)) $((Y + 300)) key alt
         xdotool key Down
@@ -370,6 +372,13 @@ moved_clicks() {
     for step in 1 2 3 4; do xdotool mousemove_relative 25 20; done
     xdotool mouseup 1
     wait_until "the drag of the title bar moves the window to $to_x,$to_y" at_place "$to_x" "$to_y"
+    # weston (10) gives the pointer back to XWayland's windows after a drag only at the next press, and
+    # that press reaches no X window: a click on the title bar where the drag ended, which is weston's
+    # own, gives it back first.
+    if [ "${TW_WM:-}" = weston ]; then
+        xdotool click 1
+        wait_until "weston gives the pointer back to XWayland" pointer_passed $((X + WIDTH / 2)) $((Y - $(title_height) / 2))
+    fi
     file_menu_under_label click
     file_menu_under_label keys
     close_main_window

@@ -230,8 +230,26 @@ start_weston() {
     weston_input=$DISPLAY
     export DISPLAY="$xwayland" XDG_RUNTIME_DIR="$config/run" WAYLAND_DISPLAY=wayland-0
     wait_until "weston manages XWayland's screen" wm_running
+    # weston's output window hears the pointer's moves, not its place, and may lose the first move after
+    # its start (its pointer then lags behind by that move for good). Taken to the far corner and back to
+    # the top left, where weston stops its own pointer, the two agree from here on.
+    corner=$(xdpyinfo -display "$weston_input" | awk '/dimensions:/ {split($2, d, "x"); print d[1] - 1, d[2] - 1}')
+    # shellcheck disable=SC2086 # the corner is two numbers
+    DISPLAY=$weston_input command xdotool mousemove $corner
+    DISPLAY=$weston_input command xdotool mousemove 0 0
 }
 weston_display() { xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$config/log" 2>/dev/null) && [ -n "$xwayland" ]; }
+# Under weston, XWayland has the pointer at $1,$2 over one of its windows (weston passes the pointer on
+# to XWayland's windows a while after the move, and after a drag of a title bar only with a press);
+# nudged by a pixel and back meanwhile, as a hand's pointer is never quite still. Always so elsewhere.
+pointer_passed() {
+    [ -n "$weston_input" ] || return 0
+    at=$(command xdotool getmouselocation 2>/dev/null)
+    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+    case $at in "x:$1 y:$2 screen:"*) [ "${at##*window:}" != "$(printf %d "$root")" ] && return 0 ;; esac
+    DISPLAY=$weston_input command xdotool mousemove_relative 1 0 mousemove "$1" "$2"
+    return 1
+}
 # Under weston the keys and the pointer go to its output window; every other use of xdotool is a look at
 # XWayland's screen.
 xdotool() {
