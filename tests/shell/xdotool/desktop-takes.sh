@@ -373,12 +373,9 @@ moved_clicks() {
     xdotool mouseup 1
     wait_until "the drag of the title bar moves the window to $to_x,$to_y" at_place "$to_x" "$to_y"
     # weston (10) gives the pointer back to XWayland's windows after a drag only at the next press, and
-    # that press reaches no X window: a click on the title bar where the drag ended, which is weston's
-    # own, gives it back first.
-    if [ "${TW_WM:-}" = weston ]; then
-        xdotool click 1
-        wait_until "weston gives the pointer back to XWayland" pointer_passed $((X + WIDTH / 2)) $((Y - $(title_height) / 2))
-    fi
+    # that press reaches no X window. A press on its own panel gives it back first: not on the title
+    # bar, where weston, its pointer astray, could take the press for a drag to the screen's corner.
+    if [ "${TW_WM:-}" = weston ]; then xdotool mousemove $((X + WIDTH / 2)) 12 click 1; fi
     file_menu_under_label click
     file_menu_under_label keys
     close_main_window
