@@ -9,6 +9,9 @@
 // difference.
 // tw_window_picture WINDOW --colours X,Y ... prints the colour (#rrggbb) at each point of the window, for
 // a script that waits for a state it can tell by a colour.
+// Under a Wayland desktop XWayland's screen holds no picture of its own (each window is drawn by the
+// desktop): with TW_WINDOWS_DISPLAY naming XWayland's display, WINDOW is looked up there and its place
+// read from the screen of DISPLAY, the desktop's nested output at the same place.
 #include <QColor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -17,14 +20,40 @@
 #include <QScreen>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// What the screen shows of the window (with what covers it).
+QImage Grab(WId window) {
+    const QByteArray elsewhere = qgetenv("TW_WINDOWS_DISPLAY");
+    if (elsewhere.isEmpty()) return QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+    xcb_connection_t* c = xcb_connect(elsewhere.constData(), nullptr);
+    if (!c || xcb_connection_has_error(c)) return QImage();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window)), nullptr);
+    xcb_translate_coordinates_reply_t* t =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xcb_window_t(window), root, 0, 0), nullptr);
+    QImage image;
+    if (g && t)
+        image = QGuiApplication::primaryScreen()->grabWindow(0, t->dst_x, t->dst_y, g->width, g->height).toImage();
+    std::free(g);
+    std::free(t);
+    xcb_disconnect(c);
+    return image;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 3) return 2;
     const WId window = WId(QString::fromLatin1(argv[1]).toULongLong(nullptr, 0));
     if (QByteArray(argv[2]) == "--colours") {
-        const QImage image = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+        const QImage image = Grab(window);
         for (int i = 3; i < argc; ++i) {
             const QStringList n = QString::fromLatin1(argv[i]).split(u',');
             const QPoint at(n.value(0).toInt(), n.value(1).toInt());
@@ -41,7 +70,7 @@ int main(int argc, char** argv) {
         if (n.size() == 4) masked << QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
     }
     auto shot = [&] {
-        QImage image = QGuiApplication::primaryScreen()->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage image = Grab(window).convertToFormat(QImage::Format_RGB32);
         for (const QRect& r : masked)
             for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), image.height() - 1); ++y)
                 for (int x = std::max(r.left(), 0); x <= std::min(r.right(), image.width() - 1); ++x)

@@ -229,6 +229,11 @@ start_weston() {
     wait_until "weston names its XWayland display" weston_display
     weston_input=$DISPLAY
     export DISPLAY="$xwayland" XDG_RUNTIME_DIR="$config/run" WAYLAND_DISPLAY=wayland-0
+    # A picture of a window is what weston's output shows at its place.
+    if [ -n "${window_picture:-}" ]; then
+        picture_program=$window_picture
+        window_picture=weston_picture
+    fi
     wait_until "weston manages XWayland's screen" wm_running
     # weston's output window hears the pointer's moves, not its place, and may lose the first move after
     # its start (its pointer then lags behind by that move for good). Taken to the far corner and back to
@@ -238,6 +243,7 @@ start_weston() {
     DISPLAY=$weston_input command xdotool mousemove $corner
     DISPLAY=$weston_input command xdotool mousemove 0 0
 }
+weston_picture() { DISPLAY=$weston_input TW_WINDOWS_DISPLAY=$xwayland "$picture_program" "$@"; }
 weston_display() { xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$config/log" 2>/dev/null) && [ -n "$xwayland" ]; }
 # Under weston, XWayland has the pointer at $1,$2 over one of its windows (weston passes the pointer on
 # to XWayland's windows a while after the move, and after a drag of a title bar only with a press);
