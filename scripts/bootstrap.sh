@@ -15,6 +15,7 @@ packages=(
     # for the locale-dependent number tests
     xvfb xauth xdotool locales
     trayer x11-utils  # an XEmbed tray and xwininfo for the tray check (ctest shell_xvfb_tray)
+    procps  # pgrep: the window suites end a desktop with every process it started
     # two window managers for the stacking, iconic-window, frame, maximise and tray checks, each suite run
     # under both (ctest shell_xvfb_*_openbox, shell_xvfb_*_icewm)
     openbox icewm

@@ -264,6 +264,25 @@ xdotool() {
     *) command xdotool "$@" ;;
     esac
 }
+# stop_wm ends the desktop with every process it started (enlightenment_start's enlightenment, weston's
+# XWayland and shell) and waits until they are gone: enlightenment, still running, wrote its settings into
+# the script's folder while the folder was being removed, and the failed removal failed a suite whose
+# every part had held.
+stop_wm() {
+    [ -n "${wm:-}" ] || return 0
+    family=$wm
+    for p in $wm; do family="$family $(descendants "$p")"; done
+    # shellcheck disable=SC2086 # a list of process ids
+    kill $family 2>/dev/null || true
+    # shellcheck disable=SC2086
+    wait $wm 2>/dev/null || true
+    # shellcheck disable=SC2086
+    within 10 all_gone $family || true
+}
+descendants() { for c in $(pgrep -P "$1" 2>/dev/null); do echo "$c"; descendants "$c"; done; }
+all_gone() {
+    for p in "$@"; do ! kill -0 "$p" 2>/dev/null || return 1; done
+}
 start_wm() {
     case ${TW_WM:-openbox} in
     openbox) start_openbox ;;
