@@ -45,7 +45,7 @@ keyboard_free=$2
 dir=$(mktemp -d)
 pid=""
 wm=""
-trap 'kill $pid 2>/dev/null || true; [ -z "${pid:-}" ] || wait $pid 2>/dev/null || true; stop_wm; rm -rf "$dir"' EXIT
+trap end_run EXIT
 . "$(dirname "$0")/main-window.sh"
 . "$(dirname "$0")/window-manager.sh"
 prog="$dir/prog/$(basename "$exe")"

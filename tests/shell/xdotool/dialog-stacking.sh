@@ -11,7 +11,7 @@ exe=$1
 dir=$(mktemp -d)
 pid=""
 wm=""
-trap 'kill $pid 2>/dev/null || true; [ -z "${pid:-}" ] || wait $pid 2>/dev/null || true; stop_wm; rm -rf "$dir"' EXIT
+trap end_run EXIT
 . "$(dirname "$0")/main-window.sh"
 . "$(dirname "$0")/window-manager.sh"
 titled() { found=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1) && [ -n "$found" ]; }

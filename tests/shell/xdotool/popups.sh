@@ -29,7 +29,7 @@ window_picture=$2
 dir=$(mktemp -d)
 pid=""
 wm=""
-trap 'kill $pid 2>/dev/null || true; [ -z "${pid:-}" ] || wait $pid 2>/dev/null || true; stop_wm; rm -rf "$dir"' EXIT
+trap end_run EXIT
 . "$(dirname "$0")/main-window.sh"
 . "$(dirname "$0")/window-manager.sh"
 # A popup is no window of the desktop's: its parent is the root window, not a frame.

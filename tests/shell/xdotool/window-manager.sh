@@ -235,6 +235,7 @@ start_weston() {
         window_picture=weston_picture
     fi
     wait_until "weston manages XWayland's screen" wm_running
+    xwayland_root=$(printf %d "$(xwininfo -root | awk '/Window id:/ {print $4}')")
     # weston's output window hears the pointer's moves, not its place, and may lose the first move after
     # its start (its pointer then lags behind by that move for good). Taken to the far corner and back to
     # the top left, where weston stops its own pointer, the two agree from here on.
@@ -251,8 +252,7 @@ weston_display() { xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*
 pointer_passed() {
     [ -n "$weston_input" ] || return 0
     at=$(command xdotool getmouselocation 2>/dev/null)
-    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-    case $at in "x:$1 y:$2 screen:"*) [ "${at##*window:}" != "$(printf %d "$root")" ] && return 0 ;; esac
+    case $at in "x:$1 y:$2 screen:"*) [ "${at##*window:}" != "$xwayland_root" ] && return 0 ;; esac
     DISPLAY=$weston_input command xdotool mousemove_relative 1 0 mousemove "$1" "$2"
     return 1
 }
@@ -278,6 +278,13 @@ stop_wm() {
     wait $wm 2>/dev/null || true
     # shellcheck disable=SC2086
     within 10 all_gone $family || true
+}
+# end_run, the scripts' exit: the program, then the desktop, then the script's folder.
+end_run() {
+    kill $pid 2>/dev/null || true
+    [ -z "${pid:-}" ] || wait $pid 2>/dev/null || true
+    stop_wm
+    rm -rf "$dir"
 }
 descendants() { for c in $(pgrep -P "$1" 2>/dev/null); do echo "$c"; descendants "$c"; done; }
 all_gone() {
