@@ -143,6 +143,14 @@ public:
 std::vector<DWORD> afterGrab;
 bool grabSeen = false;
 
+// A popup of ours holds the pointer (a menu, a dropped list), and the keyboard went to no window while it
+// did: weston gives the keyboard to no window as a popup of ours maps (or as a dialog closes) and back to
+// the main window a moment later (over a second on a busy machine). The popup stays open meanwhile: the
+// program was not left for another, and the user's click that opened it would have been undone. The
+// model hears that it was left once the last popup has closed, if no window of ours has the keyboard then.
+bool popupHolds = false;
+bool leftWhilePopupHeld = false;
+
 // The X server's time of the latest of its notices read that tell one (a property changed, a key, a
 // button): the desktop's clock for its changes of our windows, told in order with them.
 DWORD serverTime = 0;
@@ -168,6 +176,8 @@ void SyncModifiers(Qt::KeyboardModifiers m, UINT own = 0) {
 xcb_connection_t* Connection();
 xcb_atom_t Atom(xcb_connection_t* c, const char* name);
 xcb_window_t Root(xcb_connection_t* c);
+bool OnWaylandDesktop();
+bool KeyboardWithNoWindow();
 bool ServerOrigin(const QWindow* w, QPoint& origin);
 bool FrameOrigin(const QWindow* w, QPoint& origin);
 HWND ShownAt(const QPoint& screenPoint);
@@ -179,6 +189,8 @@ public:
         framingTimer_.setSingleShot(true);
         framingTimer_.setInterval(FramingWaitMs);
         QObject::connect(&framingTimer_, &QTimer::timeout, this, [this] { askedAgain_ = false; });
+        pointerWatch_.setInterval(PointerWatchMs);
+        QObject::connect(&pointerWatch_, &QTimer::timeout, this, [this] { WatchPointer(); });
     }
 
     // The program minimised or restored the window: the echo of that change is not the desktop's. A
@@ -227,6 +239,9 @@ public:
         }
         wanted_ = want;
         TryGrab();
+        pointerWasIn_ = false;
+        if (want != Hold::None && OnWaylandDesktop()) pointerWatch_.start();
+        else pointerWatch_.stop();
     }
     bool HoldsPointer() const { return heldPointer_; }
 
@@ -386,6 +401,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent* e) override { Button(e, false); }
     void mouseMoveEvent(QMouseEvent* e) override {
+        // Held, the window hears the pointer's moves over every X window, and only over them.
+        if (heldPointer_) pointerWasIn_ = true;
         CatchUp();
         const Passing passing(e);
         const QPoint g = e->globalPosition().toPoint();
@@ -419,10 +436,16 @@ protected:
         modifiersUnsure = true;
         if (!isVisible()) return;
         // Activation went to another program (no window of ours has it): every window hears so.
-        if (!IsOurs(QGuiApplication::focusWindow())) TwInputDeactivateApp();
+        if (IsOurs(QGuiApplication::focusWindow())) return;
+        if (popupHolds && KeyboardWithNoWindow()) {
+            leftWhilePopupHeld = true;
+            return;
+        }
+        TwInputDeactivateApp();
     }
     void focusInEvent(QFocusEvent*) override {
         modifiersUnsure = true;
+        leftWhilePopupHeld = false;
         if (flags() & Qt::WindowDoesNotAcceptFocus) return;
         if (requestedActive && requestedActive != hwnd_ && IsWindow(requestedActive)) return;
         requestedActive = nullptr;
@@ -656,6 +679,27 @@ private:
     }
     static constexpr int GrabRetryMs = 20;
 
+    // On a Wayland desktop the X server (XWayland) hears the pointer only over its own windows: a click
+    // on the desktop's own surfaces (its background, its panel) reaches no X client, grab or not, and the
+    // desktop need not move the focus. The one sign is the pointer gone from every X window: a popup
+    // that holds the pointer is closed when the pointer, over an X window since it took it, leaves them
+    // all (one opened from the keyboard with the pointer resting on the desktop stays open).
+    void WatchPointer() {
+        xcb_connection_t* c = Connection();
+        if (!c || !heldPointer_) return;
+        xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, Root(c)), nullptr);
+        if (!r) return;
+        const bool overWindow = r->child != XCB_NONE;
+        free(r);
+        if (overWindow) {
+            pointerWasIn_ = true;
+        } else if (pointerWasIn_) {
+            pointerWatch_.stop();
+            TwInputPointerGone();
+        }
+    }
+    static constexpr int PointerWatchMs = 100;
+
     // Takes the pointer for the window, answering whether the X server gave it. Qt's own grab, made
     // next by this same client, takes the grab over; alone it tells no refusal (a window manager holding
     // the pointer for a moment, as fluxbox does around a click in its toolbar), and a menu it reported
@@ -680,6 +724,8 @@ private:
     bool frameChanged_ = false; // the desktop's frame changed since the window's place was last looked at
     bool askedAgain_ = false; // placed by the program, the client's place not yet checked
     QTimer framingTimer_; // runs while the desktop may still be framing the window just shown
+    QTimer pointerWatch_; // runs while the window holds the pointer on a Wayland desktop
+    bool pointerWasIn_ = false; // the pointer was over an X window since the window took it
     bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
@@ -703,6 +749,22 @@ int CALLBACK Monitors(TwMonitorDesc* out, int max) { return ScreenMonitors(out, 
 RECT RectOf(const QRect& r) { return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
 
 xcb_window_t Root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+// No window has the keyboard (its focus is none): keys typed now reach no program.
+bool KeyboardWithNoWindow() {
+    xcb_connection_t* c = Connection();
+    if (!c) return false;
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool none = r && r->focus == XCB_NONE;
+    free(r);
+    return none;
+}
+
+// The X server is a Wayland desktop's XWayland: the session names a Wayland display beside it.
+bool OnWaylandDesktop() {
+    static const bool on = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY");
+    return on;
+}
 
 xcb_connection_t* Connection() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
@@ -931,12 +993,15 @@ public:
         for (auto& [h, w] : windows_)
             if (h != holder) w->Grab(TwWindow::Hold::None);
         if (holder) windows_[holder]->Grab(holder == grabbing_ ? TwWindow::Hold::PointerAndKeyboard : TwWindow::Hold::Pointer);
+        popupHolds = holder != nullptr;
     }
     void ClosedPopup(HWND hwnd) {
         auto it = std::find(popupsOpen_.begin(), popupsOpen_.end(), hwnd);
         if (it == popupsOpen_.end()) return;
         popupsOpen_.erase(it);
         HoldInput();
+        if (popupsOpen_.empty() && std::exchange(leftWhilePopupHeld, false) && !dynamic_cast<TwWindow*>(QGuiApplication::focusWindow()))
+            TwInputDeactivateApp();
     }
     // The window of ours the screen shows at the point, as the desktop stacks the windows; the desktop's
     // window (GetDesktopWindow) where it shows another program's or none.

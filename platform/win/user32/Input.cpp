@@ -900,6 +900,10 @@ void WINAPI TwInputMouseLeft(void) {
     S().mouseHit = HTNOWHERE;
 }
 
+void WINAPI TwInputPointerGone(void) {
+    if (HWND capture = S().capture) PostMessageW(capture, WM_CANCELMODE, 0, 0);
+}
+
 void WINAPI TwInputKey(UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL autoRepeat) {
     if (vk == 0 || vk > 255) return;
     auto& s = S();

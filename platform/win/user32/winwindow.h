@@ -1201,6 +1201,9 @@ void WINAPI TwInputMouseButtonOn(HWND top, int x, int y, int button, BOOL down);
 void WINAPI TwInputMouseWheel(int x, int y, int delta, BOOL horizontal);
 // The pointer left every window of the program (Qt leave event).
 void WINAPI TwInputMouseLeft(void);
+// The pointer went where the program cannot follow it (a Wayland desktop's own surface, whose clicks
+// reach no X client): what holds the capture (a menu, a dropped list) is told WM_CANCELMODE.
+void WINAPI TwInputPointerGone(void);
 // A key press or release by virtual-key code. `text` (may be null) is what the key types, used by
 // TranslateMessage instead of the built-in US layout; `autoRepeat` marks a held key's repeats.
 void WINAPI TwInputKey(UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL autoRepeat);

@@ -14,7 +14,8 @@
 #        client was asked moved it down and right by its frame's edges with each run).
 # elsewhere (only when named): a popup closes on a click where the screen shows none of the program's
 #        windows (the desktop), whatever the desktop does with the focus on such a click (mutter and its
-#        kin do nothing): the File menu opened by a click, the grid's menu by a right click, the style
+#        kin do nothing; on a Wayland desktop no X program hears it, and the popup closes as the pointer
+#        leaves for it): the File menu opened by a click, the grid's menu by a right click, the style
 #        box's list in the Options window; each takes the pointer while it is open. A click on another
 #        program's window over the main window closes the File menu too, and goes no further: the tool
 #        bar's Options button under it opens nothing (F11 opens the error log, and Options has not
@@ -22,6 +23,10 @@
 # own (only when named): a click on the program's own window while the File menu holds the pointer closes
 #        the menu and reaches that window after it: the tool bar's Options button under the pointer opens
 #        Options; so does a right click on the grid, which opens the grid's menu.
+# refocus (only when named): a click on "File" made as the desktop takes the keyboard from every window
+#        (weston does so as a dialog closes, and gives it back on the next click) opens the File menu,
+#        and it stays open once the window has the keyboard again: the pointer on "Add files..." lights
+#        it.
 # Usage: popups.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -140,6 +145,9 @@ file_menu_by_keys() {
 closes_elsewhere() {
     wait_until "$1 opens" popup_shown
     wait_until "$1 takes the pointer" pointer_taken
+    # The pointer over the program's windows first, as a hand's that has just clicked there is (weston
+    # may pass it on to XWayland only when it moves).
+    wait_until "the pointer is over the program's windows" pointer_over_window
     xdotool mousemove "$DX" "$DY" click 1
     wait_until "a click on the desktop closes $1" popup_gone
 }
@@ -147,43 +155,53 @@ elsewhere() {
     desktop_point
     before=$win
     place "$win"
-    xdotool mousemove $((X + 16)) $((Y + 10)) click 1
+    xdotool mousemove $((X + 16)) $((Y + 10))
+    wait_until "the pointer reaches the File label" pointer_passed $((X + 16)) $((Y + 10))
+    xdotool click 1
     closes_elsewhere "the File menu"
-    xdotool mousemove $((X + 200)) $((Y + 200)) click 3 # the grid, left of the settings
+    xdotool mousemove $((X + 200)) $((Y + 200)) # the grid, left of the settings
+    wait_until "the pointer reaches the grid" pointer_passed $((X + 200)) $((Y + 200))
+    xdotool click 3
     closes_elsewhere "the grid's menu"
-    # Another program's window over the tool bar's Options button, the main window keeping the keyboard.
-    xmessage -geometry 160x60+$((X + 360))+$((Y + 10)) "another program" &
-    other_pid=$!
-    wait_until "another program's window shows over the tool bar" over_options
-    focus "$win"
-    wait_until "Alt, then Down opens the File menu" file_menu_by_keys
-    wait_until "the File menu takes the pointer" pointer_taken
-    xdotool mousemove $((X + 412)) $((Y + 36)) click 1
-    wait_until "a click on another program's window over the main window closes the File menu" popup_gone
-    kill "$other_pid"
-    wait "$other_pid" 2>/dev/null || true
-    focus "$win"
-    xdotool key F11
-    errors=$(other_window)
-    [ -n "$errors" ] || fail "F11 opened no window (the error log)"
-    ! xdotool search --all --onlyvisible --pid "$pid" --name '^Options$' >/dev/null 2>&1 ||
-        fail "the click on another program's window reached the tool bar's Options button under it"
-    focus "$errors"
-    xdotool key Escape
-    wait_until "Esc closes the error log" gone "$errors"
+    # Another program's window over the tool bar's Options button, the main window keeping the keyboard
+    # (weston gives the keyboard to every new window: it cannot show this).
+    if [ "${TW_WM:-}" != weston ]; then
+        xmessage -geometry 160x60+$((X + 360))+$((Y + 10)) "another program" &
+        other_pid=$!
+        wait_until "another program's window shows over the tool bar" over_options
+        focus "$win"
+        wait_until "Alt, then Down opens the File menu" file_menu_by_keys
+        wait_until "the File menu takes the pointer" pointer_taken
+        xdotool mousemove $((X + 412)) $((Y + 36)) click 1
+        wait_until "a click on another program's window over the main window closes the File menu" popup_gone
+        kill "$other_pid"
+        wait "$other_pid" 2>/dev/null || true
+        focus "$win"
+        xdotool key F11
+        errors=$(other_window)
+        [ -n "$errors" ] || fail "F11 opened no window (the error log)"
+        ! xdotool search --all --onlyvisible --pid "$pid" --name '^Options$' >/dev/null 2>&1 ||
+            fail "the click on another program's window reached the tool bar's Options button under it"
+        focus "$errors"
+        xdotool key Escape
+        wait_until "Esc closes the error log" gone "$errors"
+    fi
     focus "$win"
     xdotool key F12
     options=$(other_window)
     [ -n "$options" ] || fail "F12 opened no window"
     wait_until "the Options window is where the program put it" settled "$options"
     before="$win $options"
-    xdotool mousemove $((X + 328)) $((Y + 42)) click 1
+    xdotool mousemove $((X + 328)) $((Y + 42))
+    wait_until "the pointer reaches the style box" pointer_passed $((X + 328)) $((Y + 42))
+    xdotool click 1
     closes_elsewhere "the style box's list"
     focus "$options"
     xdotool key Escape
     wait_until "Esc closes the Options window" gone "$options"
 }
 
+keyboard_with() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 options_shown() { xdotool search --all --onlyvisible --pid "$pid" --name '^Options$' >/dev/null 2>&1; }
 own() {
     before=$win
@@ -208,8 +226,28 @@ own() {
     xdotool mousemove $((X + 400)) $((Y + 300)) click 3 # the grid, right of and below the File menu
     wait_until "a right click on the grid closes the File menu" gone "$file_menu"
     wait_until "the right click on the grid under the File menu opens the grid's menu" popup_shown
+    # weston took the keyboard from every window as Options closed, and gives it back on a click, late
+    # on a busy machine: a key typed before then reaches no window.
+    wait_until "the main window has the keyboard" keyboard_with "$win"
     xdotool key Escape
     wait_until "Esc closes the grid's menu" popup_gone
+}
+
+refocus() {
+    before=$win
+    focus "$win"
+    place "$win"
+    xdotool mousemove $((X + 16)) $((Y + 10))
+    wait_until "the pointer reaches the File label" pointer_passed $((X + 16)) $((Y + 10))
+    /usr/bin/python3 "$(dirname "$0")/focus-away-click.py" || fail "no click could be sent as the focus went"
+    wait_until "a click on File as the desktop takes the keyboard away opens its menu" popup_shown
+    wait_until "the File menu takes the pointer" pointer_taken
+    focus "$win"
+    place "$popup"
+    light_item "$popup" "$X" "$Y" "$WIDTH" 40
+    xdotool key Escape
+    wait_until "Escape closes the File menu" popup_gone
+    xdotool key Escape
 }
 
 progress() {
@@ -239,7 +277,7 @@ progress() {
 parts=${TW_PARTS:-menus lists progress}
 start_wm
 start_main_window "$exe"
-for part in menus lists elsewhere own progress; do
+for part in menus lists elsewhere own refocus progress; do
     case " $parts " in *" $part "*) ;; *) continue ;; esac
     "$part"
 done

@@ -256,6 +256,16 @@ pointer_passed() {
     DISPLAY=$weston_input command xdotool mousemove_relative 1 0 mousemove "$1" "$2"
     return 1
 }
+# Under weston, XWayland has the pointer over one of its windows; nudged as above meanwhile. Always so
+# elsewhere.
+pointer_over_window() {
+    [ -n "$weston_input" ] || return 0
+    at=$(command xdotool getmouselocation 2>/dev/null)
+    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+    [ "${at##*window:}" != "$(printf %d "$root")" ] && return 0
+    DISPLAY=$weston_input command xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
+    return 1
+}
 # Under weston the keys and the pointer go to its output window; every other use of xdotool is a look at
 # XWayland's screen.
 xdotool() {
