@@ -339,7 +339,15 @@ private:
         ShowNow();
     }
     void ShowNow() {
-        if (!isVisible()) MoveToPlacedOrigin();
+        if (!isVisible()) {
+            // Qt may have heard the desktop's notice of the withdrawal meanwhile (marco names its frame's
+            // corner), and its show writes the place it believes into the size hints the desktop may place
+            // the window by: Options shown again while marco withdrew it asked for its frame's corner (and
+            // came up its title bar's height too high). Qt is told the program's place again first.
+            const QRect placed(placedOrigin_, placedSize_);
+            if (geometry() != placed) setGeometry(placed);
+            MoveToPlacedOrigin();
+        }
         show();
         HoldSizeLimits();
         WatchFraming();

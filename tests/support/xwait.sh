@@ -4,10 +4,12 @@
 # wait_until WHAT COMMAND... does the same and fails the script with "never happened: WHAT" when the
 # state never came, after the script's tell_state (when it defines one) has printed what the screen held
 # instead. Between two tries the machine runs on for a twentieth of a second. tell_windows PID prints
-# each window of that process on the screen, with its name and place (for a tell_state).
+# each window of that process on the screen, with its name and its client area's place and size (for a
+# tell_state; xdotool's getwindowgeometry counts a framed window's offset in its frame twice).
 tell_windows() {
     for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null)\" $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')"
+        echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null)\" $(xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X/ {x = $NF}
+            /Absolute upper-left Y/ {y = $NF} /^ +Width:/ {w = $NF} /^ +Height:/ {h = $NF} END {print "at " x "," y ", " w "x" h}')"
     done
 }
 try_until() {

@@ -35,6 +35,8 @@
 #     is off the screen), eight times, shows each time, where it showed first.
 # 13. A key typed right after the Esc that closed Options reaches the main window, whenever the window
 #     manager chooses the window that has the keyboard next.
+# 14. Options opened again while the window manager still withdraws it shows where it was, and asks the
+#     window manager for that place (WM_NORMAL_HINTS), three times.
 # The window's state is read from the settings the program saves when it closes. Keys are typed only once
 # the window manager has let go of the keyboard (KEYBOARD_FREE, tw_keyboard_free, tells): keys typed while
 # it still holds it go to it, never to the program.
@@ -593,6 +595,52 @@ key_after_modal_close() {
     stop_program
 }
 
+# 14. Options opened again while the desktop still withdraws it. The desktop, held up (stopped) once
+# Options has the keyboard, has not withdrawn Options closed by Esc when F12 places it again (the program
+# rewrites its size hints then, which says F12 was taken); going on, the desktop withdraws Options, telling
+# the window a place of its own (marco: its frame's corner), and frames it anew. Options shows where it
+# showed first and asks for that place: a desktop that takes the asked place (marco at times) moved it by
+# its frame's edges.
+hints_written() { [ "$(grep -c '^WM_NORMAL_HINTS' "$dir/hints")" -ge "$1" ]; }
+asked_place() { xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null | sed -nE 's/.*specified location: (-?[0-9]+), (-?[0-9]+).*/\1 \2/p' | head -1; }
+shown_while_withdrawing() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    open_options
+    wait_until "the window manager frames Options" normal_shown "$dialog"
+    wait_until "Options is where the program put it" settled "$dialog"
+    first="$X $Y"
+    root=$(xwininfo -root | sed -n 's/.*Window id: *\(0x[0-9a-f]*\).*/\1/p')
+    desktop=${wm%% *}
+    for round in 1 2 3; do
+        wait_until "the window manager gives Options the keyboard, round $round" dialog_has_keyboard
+        wait_until "the window manager holds the keyboard no more" keyboard_let_go
+        was=$(frame_of "$dialog")
+        kill -STOP "$desktop"
+        # Nothing may end the part while the desktop is stopped: a stopped process never ends.
+        xdotool key Escape
+        taken=0
+        if try_until unmapped "$dialog"; then
+            # The hints as they are, then each rewriting of them.
+            xprop -spy -id "$dialog" WM_NORMAL_HINTS >"$dir/hints" 2>/dev/null &
+            spy=$!
+            if try_until hints_written 1; then
+                xdotool key F12
+                try_until hints_written 2 && taken=1
+            fi
+            kill "$spy" 2>/dev/null || true
+        fi
+        kill -CONT "$desktop"
+        [ "$taken" = 1 ] || fail "Esc and F12 were never taken (Options placed again) while the window manager was held up, round $round"
+        wait_until "F12 shows Options again once the window manager goes on, round $round" framed_anew "$dialog" "$was"
+        asked=$(asked_place "$dialog")
+        [ "$asked" = "$first" ] || fail "Options shown again asks the window manager for $asked (WM_NORMAL_HINTS), not $first where it showed, round $round"
+        wait_until "Options is where the program put it, round $round" settled "$dialog"
+        [ "$X $Y" = "$first" ] || fail "Options shows at $X,$Y, first at $first, round $round"
+    done
+    stop_program
+}
+
 mkdir "$dir/prog"
 ln "$exe" "$dir/prog/" 2>/dev/null || cp "$exe" "$dir/prog/"
 # icewm with the tray in its task bar.
@@ -601,7 +649,7 @@ work_bottom=$(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + $5}')
 failed=""
 for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits dialog_minimised dialog_reopened \
     restarted_in_place dialog_hidden_waiting moved_clicks minimise_refused options_after_activation \
-    key_after_modal_close; do
+    key_after_modal_close shown_while_withdrawing; do
     case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits} " in *" $part "*) ;; *) continue ;; esac
     # Each part in a shell of its own: a part that fails ends there, and the program with it.
     # It waits for the program's end: a program stopped late saves its settings over the next part's.
