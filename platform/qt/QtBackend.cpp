@@ -585,7 +585,18 @@ private:
         const std::u16string text = down ? e->text().toStdU16String() : std::u16string();
         const Passing passing(e);
         SyncModifiers(e->modifiers(), vk);
+        SyncButtons(e);
         TwInputKey(vk, down, extended, text.empty() ? nullptr : text.c_str(), e->isAutoRepeat());
+    }
+
+    // A key on X tells which mouse buttons are held (its state, as the server sent it). A release the
+    // program never heard stays held in the model otherwise: a press on the desktop that closed a menu of
+    // ours let go of the pointer, and the release went to the desktop; the menu bar opened by Alt then
+    // took no key while the button seemed held, Escape included, until a click in the window.
+    static void SyncButtons(const QKeyEvent* e) {
+        if (!Connection()) return;
+        const quint32 state = e->nativeModifiers();
+        TwSyncButtons(state & XCB_BUTTON_MASK_1, state & XCB_BUTTON_MASK_3, state & XCB_BUTTON_MASK_2);
     }
 
     // Before input is passed on: the window's state and place as the X server has them, where the desktop

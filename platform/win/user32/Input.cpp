@@ -597,6 +597,24 @@ void AppDeactivate() {
 
 using namespace twuser;
 
+namespace {
+// The presentation's word on a key or button's state: at once for GetAsyncKeyState; input still queued
+// was made with the old state, and the change waits behind it.
+void TellKeyState(UINT vk, bool down) {
+    auto& s = S();
+    SetKey(s.asyncKeyState, vk, down);
+    if (s.input.empty()) {
+        CommitKeyState(vk, down);
+        return;
+    }
+    InputEvent ev;
+    ev.kind = InputEvent::Modifier;
+    ev.vk = vk;
+    ev.down = down;
+    s.input.push_back(ev);
+}
+} // namespace
+
 extern "C" {
 
 BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
@@ -921,21 +939,14 @@ void WINAPI TwInputKey(UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL aut
 }
 
 void WINAPI TwSyncModifiers(BOOL shift, BOOL control, BOOL alt) {
-    auto& s = S();
-    for (auto [vk, down] : {std::pair<UINT, bool>{VK_SHIFT, shift}, {VK_CONTROL, control}, {VK_MENU, alt}}) {
-        if (Down(s.asyncKeyState[vk]) == down) continue;
-        SetKey(s.asyncKeyState, vk, down);
-        // Input still queued was made with the old state: the change waits behind it.
-        if (s.input.empty()) {
-            CommitKeyState(vk, down);
-        } else {
-            InputEvent ev;
-            ev.kind = InputEvent::Modifier;
-            ev.vk = vk;
-            ev.down = down;
-            s.input.push_back(ev);
-        }
-    }
+    for (auto [vk, down] : {std::pair<UINT, bool>{VK_SHIFT, shift}, {VK_CONTROL, control}, {VK_MENU, alt}})
+        if (Down(S().asyncKeyState[vk]) != down) TellKeyState(vk, down);
+}
+
+void WINAPI TwSyncButtons(BOOL left, BOOL right, BOOL middle) {
+    for (auto [vk, held] :
+         {std::pair<UINT, bool>{VK_LBUTTON, left}, {VK_RBUTTON, right}, {VK_MBUTTON, middle}})
+        if (!held && Down(S().asyncKeyState[vk])) TellKeyState(vk, false);
 }
 
 void WINAPI TwInputKeysTaken(void) {

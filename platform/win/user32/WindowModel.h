@@ -129,9 +129,9 @@ struct Timer {
 };
 
 struct InputEvent {
-    // Modifier: the presentation's word on a modifier key (vk, down), kept in order with the input
-    // around it; it changes the key state when reached and is no message. KeysTaken: keys went to the
-    // desktop there; no key pressed before it is pressed alone any more.
+    // Modifier: the presentation's word on a modifier key or a mouse button (vk, down), kept in order
+    // with the input around it; it changes the key state when reached and is no message. KeysTaken: keys
+    // went to the desktop there; no key pressed before it is pressed alone any more.
     enum Kind { MouseMove, Button, Wheel, Key, Modifier, KeysTaken } kind = MouseMove;
     POINT pt{};
     DWORD time = 0;   // on our clock: when it was made where the desktop says so, else when it was queued

@@ -1215,6 +1215,12 @@ void WINAPI TwInputDeactivateApp(void);
 // Modifier keys as the presentation sees them (resynchronises the key state after focus returns): at
 // once for GetAsyncKeyState, and for GetKeyState after the input queued before it.
 void WINAPI TwSyncModifiers(BOOL shift, BOOL control, BOOL alt);
+// Mouse buttons as the desktop says they are held (with a key it passes on): a button the model holds
+// and the desktop does not was let go where the program did not hear it (a press on the desktop closed
+// a menu of ours, which let go of the pointer before the release came). It goes up at once for
+// GetAsyncKeyState, and for GetKeyState after the input queued before it; no message is sent. A
+// button the model has up stays up: its press went to another window.
+void WINAPI TwSyncButtons(BOOL left, BOOL right, BOOL middle);
 // The desktop took keys while the program's keys were down (a window manager's key grab): the next key
 // is no longer the release of a key pressed alone (an Alt taken with another key is no Alt tap). In
 // order with the input queued before it.

@@ -218,6 +218,38 @@ TEST_F(WindowTest, ModifiersLearnedFromTheDesktopApplyInTheOrderOfTheInput) {
     EXPECT_GE(GetKeyState(VK_LSHIFT), 0);
 }
 
+// A release the program never heard (a press on the desktop closed its menu, which let go of the
+// pointer first) is told with the next key: the button goes up from that key on, and only the buttons
+// the desktop says are up.
+TEST_F(WindowTest, ButtonsTheDesktopSaysAreUpGoUpInTheOrderOfTheInput) {
+    HWND w = TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
+    std::vector<std::pair<WPARAM, bool>> leftAt;  // each key down, and whether the left button was held
+    rec.handlers[w] = [&](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_KEYDOWN) leftAt.emplace_back(wp, GetKeyState(VK_LBUTTON) < 0);
+        return std::nullopt;
+    };
+    app.PumpUntilIdle();
+    TwInputMouseButton(20, 20, TW_BUTTON_LEFT, TRUE);
+    TwInputMouseButton(20, 20, TW_BUTTON_RIGHT, TRUE);
+    app.PumpUntilIdle();
+    ASSERT_LT(GetKeyState(VK_LBUTTON), 0);
+    TwInputKey(VK_TAB, TRUE, FALSE, nullptr, FALSE);
+    TwInputKey(VK_TAB, FALSE, FALSE, nullptr, FALSE);
+    TwSyncButtons(FALSE, TRUE, TRUE);  // the left button is up, the right one held, the middle one too
+    EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0);
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);  // the Tab queued before was made with it held
+    TwInputKey('F', TRUE, FALSE, u"f", FALSE);
+    TwInputKey('F', FALSE, FALSE, nullptr, FALSE);
+    app.PumpUntilIdle();
+    EXPECT_EQ(leftAt, (std::vector<std::pair<WPARAM, bool>>{{VK_TAB, true}, {'F', false}}));
+    EXPECT_LT(GetKeyState(VK_RBUTTON), 0);
+    EXPECT_GE(GetAsyncKeyState(VK_MBUTTON), 0);  // pressed elsewhere: not the program's press
+    EXPECT_GE(GetKeyState(VK_MBUTTON), 0);
+    TwSyncButtons(FALSE, FALSE, FALSE);  // nothing queued: at once
+    EXPECT_GE(GetKeyState(VK_RBUTTON), 0);
+    EXPECT_GE(GetAsyncKeyState(VK_RBUTTON), 0);
+}
+
 // The Qt side: after the focus comes back, the first key's own modifiers say what is held; a Ctrl let
 // go elsewhere is not held any more.
 TEST_F(WindowTest, TheFirstKeyAfterTheFocusReturnsSaysWhichModifiersAreHeld) {

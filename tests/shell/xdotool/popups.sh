@@ -15,11 +15,12 @@
 # elsewhere (only when named): a popup closes on a click where the screen shows none of the program's
 #        windows (the desktop), whatever the desktop does with the focus on such a click (mutter and its
 #        kin do nothing; on a Wayland desktop no X program hears it, and the popup closes as the pointer
-#        leaves for it): the File menu opened by a click, the grid's menu by a right click, the style
-#        box's list in the Options window; each takes the pointer while it is open. A click on another
-#        program's window over the main window closes the File menu too, and goes no further: the tool
-#        bar's Options button under it opens nothing (F11 opens the error log, and Options has not
-#        shown by then).
+#        leaves for it): the File menu opened by a click, the grid's menu by a right click (closed at
+#        the press: its release reaches the desktop alone, and the program holds no button after it:
+#        Alt, then Down opens the File menu next), the style box's list in the Options window; each
+#        takes the pointer while it is open. A click on another program's window over the main window
+#        closes the File menu too, and goes no further: the tool bar's Options button under it opens
+#        nothing (F11 opens the error log, and Options has not shown by then).
 # own (only when named): a click on the program's own window while the File menu holds the pointer closes
 #        the menu and reaches that window after it: the tool bar's Options button under the pointer opens
 #        Options; so does a right click on the grid, which opens the grid's menu.
@@ -125,31 +126,33 @@ desktop_point() {
     [ "$Y" -lt "$cy" ] || fail "no point beside the main window shows the desktop, and it has no title bar"
     DX=$((cx + 100)) DY=$(((Y + cy) / 2))
 }
-# closes_elsewhere POPUP: the popup just asked for shows and takes the pointer (a click before that
-# reaches the desktop alone), and goes on a click on the desktop.
+# popup_held POPUP: the popup just asked for shows and takes the pointer (a click before that reaches
+# the desktop alone); closes_elsewhere POPUP: then goes on a click on the desktop.
 pointer_taken() { /usr/bin/python3 "$(dirname "$0")/pointer-taken.py"; }
 # The screen shows the other program's window at the tool bar's Options button.
 over_options() {
     xdotool mousemove $((X + 412)) $((Y + 36))
     [ "$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')" = "$(xdotool search --class Xmessage 2>/dev/null | head -1)" ]
 }
-# Alt, then Down, as two keystrokes: again after five seconds with no menu (a busy machine, the pointer
-# over another program's window, once let the first go by).
-file_menu_by_keys() {
-    xdotool mousemove 0 0 key alt
-    xdotool key Down
-    within 5 popup_shown && return 0
-    xdotool key Escape Escape
-    return 1
-}
-closes_elsewhere() {
+popup_held() {
     wait_until "$1 opens" popup_shown
     wait_until "$1 takes the pointer" pointer_taken
     # The pointer over the program's windows first, as a hand's that has just clicked there is (weston
     # may pass it on to XWayland only when it moves).
     wait_until "the pointer is over the program's windows" pointer_over_window
+}
+closes_elsewhere() {
+    popup_held "$1"
     xdotool mousemove "$DX" "$DY" click 1
     wait_until "a click on the desktop closes $1" popup_gone
+}
+# The same, the button let go only once the popup is gone, as a hand's click slower than the program
+# is: the popup lets go of the pointer at the press, and the release goes to the desktop.
+closes_at_the_press() {
+    popup_held "$1"
+    xdotool mousemove "$DX" "$DY" mousedown 1
+    wait_until "a press on the desktop closes $1" popup_gone
+    xdotool mouseup 1
 }
 elsewhere() {
     desktop_point
@@ -162,7 +165,7 @@ elsewhere() {
     xdotool mousemove $((X + 200)) $((Y + 200)) # the grid, left of the settings
     wait_until "the pointer reaches the grid" pointer_passed $((X + 200)) $((Y + 200))
     xdotool click 3
-    closes_elsewhere "the grid's menu"
+    closes_at_the_press "the grid's menu"
     # Another program's window over the tool bar's Options button, the main window keeping the keyboard
     # (weston gives the keyboard to every new window: it cannot show this).
     if [ "${TW_WM:-}" != weston ]; then
@@ -170,7 +173,9 @@ elsewhere() {
         other_pid=$!
         wait_until "another program's window shows over the tool bar" over_options
         focus "$win"
-        wait_until "Alt, then Down opens the File menu" file_menu_by_keys
+        xdotool mousemove 0 0 key alt
+        xdotool key Down
+        wait_until "Alt, then Down opens the File menu after a release on the desktop" popup_shown
         wait_until "the File menu takes the pointer" pointer_taken
         xdotool mousemove $((X + 412)) $((Y + 36)) click 1
         wait_until "a click on another program's window over the main window closes the File menu" popup_gone
