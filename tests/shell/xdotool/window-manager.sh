@@ -253,7 +253,8 @@ nested_picture() { DISPLAY=$nested_input TW_WINDOWS_DISPLAY=$xwayland "$picture_
 weston_display() { xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$config/log" 2>/dev/null) && [ -n "$xwayland" ]; }
 # Under a nested desktop, XWayland has the pointer at $1,$2 over one of its windows (weston passes the
 # pointer on to XWayland's windows a while after the move, and after a drag of a title bar only with a
-# press); nudged by a pixel and back meanwhile, as a hand's pointer is never quite still. Always so elsewhere.
+# press); nudged by a pixel and back meanwhile, as a hand's pointer is never quite still. Always so
+# elsewhere.
 pointer_passed() {
     [ -n "$nested_input" ] || return 0
     at=$(command xdotool getmouselocation 2>/dev/null)
@@ -271,7 +272,9 @@ pointer_passed() {
 # no hot corner (the pointer moved to 0,0 to keep it off the windows opened the overview), no
 # notification banners (the shell's notes about the session show at the top middle, over windows). The
 # overview the session starts in is closed by Escape: the desktop passes the pointer to X windows then
-# (an X window of its own, the pointer on it, says so).
+# (an X window of its own, the pointer on it, says so). The shell passes the pointer's moves to a place
+# (xdotool's) on to XWayland only once a move by so much came, itself lost: a pixel's move comes first
+# (without it XWayland kept the pointer where it was, and a click after a move landed there).
 start_gnome() {
     config=$(mktemp -d "${dir:-${TMPDIR:-/tmp}}/gnome.XXXXXX") # in the script's folder: gone with it
     mkdir -m 700 "$config/run" "$config/home"
@@ -310,10 +313,12 @@ gnome_xauthority() {
     xauth -q -f "$config/xauthority" merge "$1" ${XAUTHORITY:+"$XAUTHORITY"} 2>/dev/null || return 1
     export XAUTHORITY="$config/xauthority"
 }
-# Escape, then the pointer on the probe window: XWayland has it there when the desktop passed it on.
+# Escape, a pixel's move, then the pointer on the probe window: XWayland has it there when the desktop
+# passed it on.
 overview_closed() {
     xdotool search --onlyvisible --class Xmessage >/dev/null 2>&1 || return 1
     xdotool mousemove 640 1000 key Escape
+    xdotool mousemove_relative 1 0
     xdotool mousemove 600 450
     [ "$(xdotool getmouselocation 2>/dev/null | sed 's/ screen.*//')" = "x:600 y:450" ]
 }
