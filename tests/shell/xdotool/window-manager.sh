@@ -4,10 +4,11 @@
 # StatusNotifier tray; kwin; marco; i3, tiling, with i3bar's XEmbed tray at the bottom; awesome, its own
 # settings, with its top bar's XEmbed tray; mutter; muffin; jwm, with its tray bar; enlightenment, with its
 # shelf's StatusNotifier tray; weston, a Wayland desktop nested in the X server, the script going on on
-# its XWayland) on the display and waits until it manages the screen; wm is its pid (for
+# its XWayland; gnome, GNOME Shell on Wayland nested alike) on the display and waits until it manages the
+# screen; wm is its pid (for
 # xfwm4, kwin, marco, mutter, muffin and enlightenment, every pid to stop). start_openbox, start_icewm,
 # start_fluxbox, start_xfce, start_kwin, start_marco, start_i3, start_awesome, start_mutter, start_muffin, start_jwm,
-# start_enlightenment and start_weston start the one each; tray_strip prints the window of the desktop's own tray bar
+# start_enlightenment, start_weston and start_gnome start the one each; tray_strip prints the window of the desktop's own tray bar
 # (i3, awesome).
 # stacked_above A B says whether the window manager stacks window A above window B (both decimal ids,
 # as xdotool gives them); transient_for W prints the window W is transient for (decimal, empty for
@@ -212,12 +213,12 @@ tray_strip() {
 # weston, a Wayland compositor, nested in the X server the script was given (its x11 backend, its own
 # settings: its desktop shell with the panel at the top) with XWayland: the program and every look at its
 # windows go to XWayland's display, which becomes DISPLAY; input goes to weston's output window on the
-# outer X server (weston_input), where weston takes it as a user's and passes it on to the window under the
+# outer X server (nested_input), where weston takes it as a user's and passes it on to the window under the
 # pointer, as a hand's input comes on a Wayland desktop. The output window fills the outer screen at its
 # top left, so a point is the same on both. WAYLAND_DISPLAY is set, as in a Wayland session. weston
 # starts XWayland at the first connection to its display, and its window manager manages that screen then.
 # weston tells no frame's edges (_NET_FRAME_EXTENTS), minimises nothing and sends no notice of a move.
-weston_input=""
+nested_input=""
 start_weston() {
     config=$(mktemp -d "${dir:-${TMPDIR:-/tmp}}/weston.XXXXXX") # in the script's folder: gone with it
     mkdir -m 700 "$config/run"
@@ -227,50 +228,114 @@ start_weston() {
         --log="$config/log" >/dev/null 2>&1 &
     wm=$!
     wait_until "weston names its XWayland display" weston_display
-    weston_input=$DISPLAY
+    nested_on "$DISPLAY"
     export DISPLAY="$xwayland" XDG_RUNTIME_DIR="$config/run" WAYLAND_DISPLAY=wayland-0
-    # A picture of a window is what weston's output shows at its place.
-    if [ -n "${window_picture:-}" ]; then
-        picture_program=$window_picture
-        window_picture=weston_picture
-    fi
     wait_until "weston manages XWayland's screen" wm_running
     xwayland_root=$(printf %d "$(xwininfo -root | awk '/Window id:/ {print $4}')")
     # weston's output window hears the pointer's moves, not its place, and may lose the first move after
     # its start (its pointer then lags behind by that move for good). Taken to the far corner and back to
     # the top left, where weston stops its own pointer, the two agree from here on.
-    corner=$(xdpyinfo -display "$weston_input" | awk '/dimensions:/ {split($2, d, "x"); print d[1] - 1, d[2] - 1}')
+    corner=$(xdpyinfo -display "$nested_input" | awk '/dimensions:/ {split($2, d, "x"); print d[1] - 1, d[2] - 1}')
     # shellcheck disable=SC2086 # the corner is two numbers
-    DISPLAY=$weston_input command xdotool mousemove $corner
-    DISPLAY=$weston_input command xdotool mousemove 0 0
+    DISPLAY=$nested_input command xdotool mousemove $corner
+    DISPLAY=$nested_input command xdotool mousemove 0 0
 }
-weston_picture() { DISPLAY=$weston_input TW_WINDOWS_DISPLAY=$xwayland "$picture_program" "$@"; }
+# nested_on OUTER: the keys and the pointer go to the nested desktop's output window on the display OUTER,
+# and a picture of a window is what that output shows at the window's place.
+nested_on() {
+    nested_input=$1
+    if [ -n "${window_picture:-}" ]; then
+        picture_program=$window_picture
+        window_picture=nested_picture
+    fi
+}
+nested_picture() { DISPLAY=$nested_input TW_WINDOWS_DISPLAY=$xwayland "$picture_program" "$@"; }
 weston_display() { xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$config/log" 2>/dev/null) && [ -n "$xwayland" ]; }
-# Under weston, XWayland has the pointer at $1,$2 over one of its windows (weston passes the pointer on
-# to XWayland's windows a while after the move, and after a drag of a title bar only with a press);
-# nudged by a pixel and back meanwhile, as a hand's pointer is never quite still. Always so elsewhere.
+# Under a nested desktop, XWayland has the pointer at $1,$2 over one of its windows (weston passes the
+# pointer on to XWayland's windows a while after the move, and after a drag of a title bar only with a
+# press); nudged by a pixel and back meanwhile, as a hand's pointer is never quite still. Always so
+# elsewhere.
 pointer_passed() {
-    [ -n "$weston_input" ] || return 0
+    [ -n "$nested_input" ] || return 0
     at=$(command xdotool getmouselocation 2>/dev/null)
     case $at in "x:$1 y:$2 screen:"*) [ "${at##*window:}" != "$xwayland_root" ] && return 0 ;; esac
-    DISPLAY=$weston_input command xdotool mousemove_relative 1 0 mousemove "$1" "$2"
+    DISPLAY=$nested_input command xdotool mousemove_relative 1 0 mousemove "$1" "$2"
     return 1
 }
-# Under weston, XWayland has the pointer over one of its windows; nudged as above meanwhile. Always so
-# elsewhere.
+# Under a nested desktop, XWayland has the pointer over one of its windows; nudged as above meanwhile.
+# Always so elsewhere.
 pointer_over_window() {
-    [ -n "$weston_input" ] || return 0
+    [ -n "$nested_input" ] || return 0
     at=$(command xdotool getmouselocation 2>/dev/null)
-    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-    [ "${at##*window:}" != "$(printf %d "$root")" ] && return 0
-    DISPLAY=$weston_input command xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
+    [ "${at##*window:}" != "$xwayland_root" ] && return 0
+    DISPLAY=$nested_input command xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
     return 1
 }
-# Under weston the keys and the pointer go to its output window; every other use of xdotool is a look at
-# XWayland's screen.
+# GNOME Shell as the Wayland desktop of a GNOME session (gnome-shell --nested --wayland: its output a
+# window on the X server the script was given, as large as its screen), with its XWayland, in a home of
+# its own, on a D-Bus session and a system bus of its own (it reads the seat's login manager there; none
+# answers, as on a machine without one). XWayland takes only clients with the cookie the shell wrote in
+# its runtime folder: XAUTHORITY becomes a file with both servers' cookies, so that every client (the
+# picture program on both displays at once) reaches either. Input and pictures go to the output window,
+# as under weston. Its settings are a fresh user's but for two that would take input from the program:
+# no hot corner (the pointer moved to 0,0 to keep it off the windows opened the overview), no
+# notification banners (the shell's notes about the session show at the top middle, over windows). The
+# overview the session starts in is closed by Escape: the desktop passes the pointer to X windows then
+# (an X window of its own, the pointer on it, says so). The shell passes the pointer's moves to a place
+# (xdotool's) on to XWayland only once a move by so much came, itself lost: a pixel's move comes first
+# (without it XWayland kept the pointer where it was, and a click after a move landed there).
+start_gnome() {
+    config=$(mktemp -d "${dir:-${TMPDIR:-/tmp}}/gnome.XXXXXX") # in the script's folder: gone with it
+    mkdir -m 700 "$config/run" "$config/home"
+    cat >"$config/system.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN" "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>system</type><listen>unix:dir=$config</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
+EOF
+    dbus-daemon --config-file="$config/system.conf" --fork --print-address=3 --print-pid=4 3>"$config/system-bus" 4>"$config/system-pid"
+    export HOME="$config/home" XDG_CONFIG_HOME="$config/home/.config" XDG_RUNTIME_DIR="$config/run"
+    DBUS_SYSTEM_BUS_ADDRESS=$(cat "$config/system-bus")
+    eval "$(dbus-launch --sh-syntax)"
+    export DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS
+    wm="$DBUS_SESSION_BUS_PID $(cat "$config/system-pid")"
+    gsettings set org.gnome.desktop.interface enable-hot-corners false
+    gsettings set org.gnome.desktop.notifications show-banners false
+    size=$(xdpyinfo | awk '/dimensions:/ {print $2}')
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=$size gnome-shell --nested --wayland >"$config/log" 2>&1 &
+    wm="$! $wm"
+    wait_until "GNOME Shell names its XWayland display" gnome_display
+    wait_until "GNOME Shell writes XWayland's XAUTHORITY" gnome_xauthority
+    nested_on "$DISPLAY"
+    export DISPLAY="$xwayland" WAYLAND_DISPLAY=wayland-0
+    wait_until "GNOME Shell manages XWayland's screen" wm_running
+    xwayland_root=$(printf %d "$(xwininfo -root | awk '/Window id:/ {print $4}')")
+    xmessage -geometry 200x100+500+400 "the overview closed" >/dev/null 2>&1 &
+    probe=$!
+    wait_until "the overview GNOME Shell starts in closes" overview_closed
+    kill "$probe"
+    wait "$probe" 2>/dev/null || true
+}
+gnome_display() { xwayland=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$config/log" 2>/dev/null) && [ -n "$xwayland" ]; }
+gnome_xauthority() {
+    set -- "$config"/run/.mutter-Xwaylandauth.*
+    [ -e "$1" ] || return 1
+    xauth -q -f "$config/xauthority" merge "$1" ${XAUTHORITY:+"$XAUTHORITY"} 2>/dev/null || return 1
+    export XAUTHORITY="$config/xauthority"
+}
+# Escape, a pixel's move, then the pointer on the probe window: XWayland has it there when the desktop
+# passed it on.
+overview_closed() {
+    xdotool search --onlyvisible --class Xmessage >/dev/null 2>&1 || return 1
+    xdotool mousemove 640 1000 key Escape
+    xdotool mousemove_relative 1 0
+    xdotool mousemove 600 450
+    [ "$(xdotool getmouselocation 2>/dev/null | sed 's/ screen.*//')" = "x:600 y:450" ]
+}
+# Under weston and GNOME Shell the keys and the pointer go to its output window; every other use of
+# xdotool is a look at XWayland's screen.
 xdotool() {
-    case ${weston_input:+$1} in
-    mousemove | mousemove_relative | click | mousedown | mouseup | key | keydown | keyup | type) DISPLAY=$weston_input command xdotool "$@" ;;
+    case ${nested_input:+$1} in
+    mousemove | mousemove_relative | click | mousedown | mouseup | key | keydown | keyup | type) DISPLAY=$nested_input command xdotool "$@" ;;
     *) command xdotool "$@" ;;
     esac
 }
@@ -315,6 +380,7 @@ start_wm() {
     jwm) start_jwm ;;
     enlightenment) start_enlightenment ;;
     weston) start_weston ;;
+    gnome) start_gnome ;;
     *) echo "FAIL: no window manager named ${TW_WM}"; exit 1 ;;
     esac
 }
