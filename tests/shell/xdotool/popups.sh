@@ -206,17 +206,23 @@ elsewhere() {
     wait_until "Esc closes the Options window" gone "$options"
 }
 
+# click_at X Y BUTTON: a click once XWayland has the pointer there (under a nested desktop).
+click_at() {
+    xdotool mousemove "$1" "$2"
+    wait_until "the pointer reaches $1,$2" pointer_passed "$1" "$2"
+    xdotool click "$3"
+}
 keyboard_with() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 options_shown() { xdotool search --all --onlyvisible --pid "$pid" --name '^Options$' >/dev/null 2>&1; }
 own() {
     before=$win
     focus "$win"
     place "$win"
-    xdotool mousemove $((X + 16)) $((Y + 10)) click 1
+    click_at $((X + 16)) $((Y + 10)) 1
     wait_until "a click on File opens its menu" popup_shown
     file_menu=$popup
     wait_until "the File menu takes the pointer" pointer_taken
-    xdotool mousemove $((X + 412)) $((Y + 36)) click 1
+    click_at $((X + 412)) $((Y + 36)) 1
     wait_until "a click on the tool bar's Options button closes the File menu" gone "$file_menu"
     wait_until "the click on the tool bar's Options button under the File menu opens Options" options_shown
     options=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Options$' | head -1)
@@ -224,11 +230,11 @@ own() {
     xdotool key Escape
     wait_until "Esc closes the Options window" gone "$options"
     focus "$win"
-    xdotool mousemove $((X + 16)) $((Y + 10)) click 1
+    click_at $((X + 16)) $((Y + 10)) 1
     wait_until "a click on File opens its menu again" popup_shown
     file_menu=$popup
     wait_until "the File menu takes the pointer again" pointer_taken
-    xdotool mousemove $((X + 400)) $((Y + 300)) click 3 # the grid, right of and below the File menu
+    click_at $((X + 400)) $((Y + 300)) 3 # the grid, right of and below the File menu
     wait_until "a right click on the grid closes the File menu" gone "$file_menu"
     wait_until "the right click on the grid under the File menu opens the grid's menu" popup_shown
     # weston took the keyboard from every window as Options closed, and gives it back on a click, late

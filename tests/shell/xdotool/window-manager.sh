@@ -262,14 +262,14 @@ pointer_passed() {
     DISPLAY=$nested_input command xdotool mousemove_relative 1 0 mousemove "$1" "$2"
     return 1
 }
-# Under a nested desktop, XWayland has the pointer over one of its windows; nudged as above meanwhile.
-# Always so elsewhere.
+# Under a nested desktop, XWayland has the pointer over one of its windows after a nudge by a pixel and
+# back (a hand's pointer, never quite still, moves there before it leaves: weston may take the pointer from
+# XWayland as a popup maps and give it back only with a move). Always so elsewhere.
 pointer_over_window() {
     [ -n "$nested_input" ] || return 0
-    at=$(command xdotool getmouselocation 2>/dev/null)
-    [ "${at##*window:}" != "$xwayland_root" ] && return 0
     DISPLAY=$nested_input command xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
-    return 1
+    at=$(command xdotool getmouselocation 2>/dev/null)
+    [ "${at##*window:}" != "$xwayland_root" ]
 }
 # GNOME Shell as the Wayland desktop of a GNOME session (gnome-shell --nested --wayland: its output a
 # window on the X server the script was given, as large as its screen), with its XWayland, in a home of
