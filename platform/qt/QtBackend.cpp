@@ -237,11 +237,14 @@ public:
             heldPointer_ = false;
             setMouseGrabEnabled(false);
         }
+        const bool taking = wanted_ == Hold::None && want != Hold::None;
         wanted_ = want;
         TryGrab();
-        pointerWasIn_ = false;
-        if (want != Hold::None && OnWaylandDesktop()) pointerWatch_.start();
-        else pointerWatch_.stop();
+        if (want == Hold::None) pointerWatch_.stop();
+        else if (taking && OnWaylandDesktop()) {
+            pointerWasIn_ = false;
+            pointerWatch_.start();
+        }
     }
     bool HoldsPointer() const { return heldPointer_; }
 
@@ -511,9 +514,11 @@ protected:
         }
     }
 
+public:
+    static bool IsOurs(QWindow* w) { return dynamic_cast<TwWindow*>(w) != nullptr; }
+
 private:
     static constexpr UINT VkPacket = 0xE7;
-    static bool IsOurs(QWindow* w) { return dynamic_cast<TwWindow*>(w) != nullptr; }
 
     // The caret in this window's coordinates (its window's top left when there is no caret).
     QRect CaretRect() const {
@@ -1019,7 +1024,7 @@ public:
         if (it == popupsOpen_.end()) return;
         popupsOpen_.erase(it);
         HoldInput();
-        if (popupsOpen_.empty() && std::exchange(leftWhilePopupHeld, false) && !dynamic_cast<TwWindow*>(QGuiApplication::focusWindow()))
+        if (popupsOpen_.empty() && std::exchange(leftWhilePopupHeld, false) && !TwWindow::IsOurs(QGuiApplication::focusWindow()))
             TwInputDeactivateApp();
     }
     // The window of ours the screen shows at the point, as the desktop stacks the windows; the desktop's
