@@ -1,5 +1,5 @@
-# Sourced by the xdotool scripts: start_main_window EXE [ARGS...] runs the program with its settings in
-# "$dir/config", waits until its main window shows, has the keyboard and has added the files it was
+# Sourced by the xdotool scripts: start_main_window EXE [ARGS...] runs the program (one outside the
+# script's folder from a folder of the script's own: own_program) with XDG_CONFIG_HOME "$dir/config", waits until its main window shows, has the keyboard and has added the files it was
 # given; sets pid and win. added says whether the main window has no add under way (while it adds, its
 # title goes on with "  -  " and what it is doing); wait_added waits for that. shows WINDOW
 # says whether a window of the program is on the screen, gone WINDOW whether it is not; focus WINDOW gives it the keyboard and waits
@@ -23,12 +23,35 @@ added() {
 wait_added() { wait_until "the main window has added its files" added; }
 main_window_shown() { win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$win" ]; }
 start_main_window() {
-    XDG_CONFIG_HOME="$dir/config" "$@" &
+    main_program=$1
+    shift
+    case $main_program in "$dir"/*) ;; */*) main_program=$(own_program "$main_program") ;; esac
+    XDG_CONFIG_HOME="$dir/config" "$main_program" "$@" &
     pid=$!
     win=""
     wait_until "the program's main window shows" main_window_shown
     focus "$win"
     wait_added
+}
+# own_program EXE (a path with a folder) prints the program in a folder of the script's own ("$dir/prog", made once): EXE's
+# own file (linked, or copied where the file system links none) beside links to what it only reads
+# (its libraries, languages, skins, styles, icons), with copies of the shipped profiles. The program
+# keeps its settings, its folder list and the last session's profile beside itself while its folder can
+# be written: run from the build tree, every suite read and wrote the same files (a window one suite
+# saved maximised opened so in the next, and suites running side by side raced on them).
+own_program() {
+    src=$(cd "$(dirname "$1")" && pwd)
+    name=$(basename "$1")
+    if [ ! -e "$dir/prog/$name" ]; then
+        mkdir -p "$dir/prog/data" "$dir/prog/profiles"
+        ln "$src/$name" "$dir/prog/" 2>/dev/null || cp "$src/$name" "$dir/prog/"
+        for e in "$src"/*; do
+            case ${e##*/} in "$name" | TunewrightApp.ini | data | profiles | CMakeFiles | *.cmake | *.a) ;; *) ln -s "$e" "$dir/prog/" ;; esac
+        done
+        for e in "$src"/data/*; do [ "${e##*/}" = directories.ini ] || ln -s "$e" "$dir/prog/data/"; done
+        for e in "$src"/profiles/*.ini; do [ "${e##*/}" = __Last.ini ] || cp "$e" "$dir/prog/profiles/"; done
+    fi
+    echo "$dir/prog/$name"
 }
 another_window() {
     for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do [ "$w" != "$win" ] && found=$w; done
