@@ -969,9 +969,11 @@ public:
         if (state == Maximized && !DesktopMaximizes()) return false;
         // A desktop that minimises nothing (weston names no hidden state) leaves the window on the screen,
         // taking input: the model, which took it for an icon, hears at once that it is shown. Otherwise
-        // its menus never opened again and a run showed no progress window.
+        // its menus never opened again and a run showed no progress window. The restore is posted, as a
+        // task bar posts it, so that the model takes it before the input already waiting: a busy program
+        // reads the keys typed after the minimising one with it (Alt, then Down went to the icon, lost).
         if (state == Iconic && !DesktopMinimizes()) {
-            QTimer::singleShot(0, it->second.get(), [hwnd] { TwDesktopShowState(hwnd, SW_RESTORE, serverTime); });
+            PostMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
             return true;
         }
         it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);

@@ -30,7 +30,8 @@
 #    a click on "File" opens the File menu under the label, so do Alt, then Down, and the close saves the
 #    place the window was moved to.
 # 11. A minimising the window manager refuses (weston minimises nothing): after Ctrl+Shift+M with no tray
-#    the window, still on the screen, works: Alt, then Down opens the File menu, F12 Options.
+#    the window, still on the screen, works: Alt, then Down opens the File menu, F12 Options; so do Alt,
+#    then Down typed right after Ctrl+Shift+M while the program was busy (held), which it takes in one go.
 # 12. Options opened by F12 a moment after the main window was made active and closed by Esc (until it
 #     is off the screen), eight times, shows each time, where it showed first.
 # 13. A key typed right after the Esc that closed Options reaches the main window, whenever the window
@@ -395,7 +396,32 @@ minimise_refused() {
     xdotool key F12
     dialog=$(other_window)
     [ -n "$dialog" ] || fail "F12 opened no window (Options) after a minimising the window manager refused"
+    xdotool key Escape
+    wait_until "Esc closes Options" gone "$dialog"
+    # Held while the keys come, the program finds them all waiting when it goes on, as on a busy machine:
+    # they reached it once a watcher of the window's keys has seen the last.
+    activate
+    stdbuf -oL xev -id "$win" -event keyboard >"$dir/keys" 2>/dev/null &
+    watcher=$!
+    wait_until "the watcher sees a tap of Shift on the main window" shift_tapped_seen
+    kill -STOP "$pid"
+    # Nothing may end the part while the program is stopped: a stopped process never ends.
+    xdotool key ctrl+shift+m alt Down
+    taken=0
+    try_until keys_seen && taken=1
+    kill -CONT "$pid"
+    kill "$watcher" 2>/dev/null || true
+    [ "$taken" = 1 ] || fail "Ctrl+Shift+M, Alt and Down never reached the main window"
+    wait_until "Alt, then Down typed right after Ctrl+Shift+M open the File menu" file_menu_shown
     stop_program
+}
+# The watcher saw the press and the release of KEYSYM.
+key_seen() { [ "$(grep -c "(keysym 0x[0-9a-f]*, $1)" "$dir/keys")" -ge 2 ]; }
+keys_seen() { key_seen Down; }
+# A tap of Shift, which does nothing, until the watcher has seen one: it watches from then on.
+shift_tapped_seen() {
+    xdotool key shift
+    within 2 key_seen Shift_L
 }
 
 # Options opened by F12 on the main window, made active first: dialog is its window.
