@@ -251,16 +251,19 @@ nested_on() {
 }
 nested_picture() { DISPLAY=$nested_input TW_WINDOWS_DISPLAY=$xwayland "$picture_program" "$@"; }
 weston_display() { xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$config/log" 2>/dev/null) && [ -n "$xwayland" ]; }
-# Under a nested desktop, XWayland has the pointer at $1,$2 over one of its windows (weston passes the
-# pointer on to XWayland's windows a while after the move, and after a drag of a title bar only with a
-# press); nudged by a pixel and back meanwhile, as a hand's pointer is never quite still. Always so
-# elsewhere.
+# Under a nested desktop, XWayland has the pointer at $1,$2 over one of its windows after a nudge by a
+# pixel and back, as a hand's pointer is never quite still. weston passes the pointer on to XWayland's
+# windows a while after the move (after a drag of a title bar only with a press). A move that weston
+# passes on over a popup XWayland has just unmapped (on a busy machine its surface stays a moment) leaves
+# XWayland holding that move's distance, which it makes at its next pointer event: with no nudge, the
+# pointer, already where it should be, jumped by the whole move (to the screen's edge) at the press of
+# the next click, and the click reached no window. The nudge's moves come before the press and put the
+# pointer back where it should be. Always so elsewhere.
 pointer_passed() {
     [ -n "$nested_input" ] || return 0
-    at=$(command xdotool getmouselocation 2>/dev/null)
-    case $at in "x:$1 y:$2 screen:"*) [ "${at##*window:}" != "$xwayland_root" ] && return 0 ;; esac
     DISPLAY=$nested_input command xdotool mousemove_relative 1 0 mousemove "$1" "$2"
-    return 1
+    at=$(command xdotool getmouselocation 2>/dev/null)
+    case $at in "x:$1 y:$2 screen:"*) [ "${at##*window:}" != "$xwayland_root" ] ;; *) false ;; esac
 }
 # Under a nested desktop, XWayland has the pointer over one of its windows after a nudge by a pixel and
 # back (a hand's pointer, never quite still, moves there before it leaves: weston may take the pointer from
