@@ -226,6 +226,46 @@ TEST_F(WindowTest, ModifiersLearnedFromTheDesktopApplyInTheOrderOfTheInput) {
     EXPECT_GE(GetKeyState(VK_LMENU), 0);
 }
 
+// A key pressed again while it is down is a repeat (bit 30 of its data), whether or not the desktop says
+// so; a press the desktop calls a repeat is one as well (the first press went elsewhere).
+TEST_F(WindowTest, AKeyPressedWhileDownIsARepeat) {
+    TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
+    app.PumpUntilIdle();
+    rec.Clear();
+    TwInputKey('A', TRUE, FALSE, nullptr, FALSE);
+    TwInputKey('A', TRUE, FALSE, nullptr, FALSE);
+    TwInputKey('A', FALSE, FALSE, nullptr, FALSE);
+    TwInputKey('B', TRUE, FALSE, nullptr, TRUE);
+    TwInputKey('B', FALSE, FALSE, nullptr, FALSE);
+    app.PumpUntilIdle();
+    std::vector<bool> repeats;
+    for (const Seen& s : rec.Of(WM_KEYDOWN)) repeats.push_back(s.lp & (1 << 30));
+    EXPECT_EQ(repeats, (std::vector<bool>{false, true, true}));
+}
+
+// A look at the input that leaves it queued (PM_NOREMOVE) sees the modifier learned late only once the
+// input before it was taken, also where the look passes over that input for a later message.
+TEST_F(WindowTest, ALookAtTheInputSeesALateModifierOnlyAfterTheInputBeforeIt) {
+    HWND w = TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
+    app.PumpUntilIdle();
+    TwInputKey(VK_TAB, TRUE, FALSE, nullptr, FALSE);
+    TwSyncModifiers(TRUE, FALSE, FALSE);
+    TwInputMouseButton(20, 20, TW_BUTTON_LEFT, TRUE);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "the Tab before it is still queued";
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(m.wParam, WPARAM(VK_TAB));
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    ASSERT_TRUE(PeekMessageW(&m, w, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0) << "the Tab is taken: the press is made with Shift held";
+    EXPECT_NE(m.wParam & MK_SHIFT, 0u);
+    TwInputMouseButton(20, 20, TW_BUTTON_LEFT, FALSE);
+    TwSyncModifiers(FALSE, FALSE, FALSE);
+    app.PumpUntilIdle();
+}
+
 // A release the program never heard (a press on the desktop closed its menu, which let go of the
 // pointer first) is told with the next key: the button goes up from that key on, and only the buttons
 // the desktop says are up.
