@@ -226,6 +226,37 @@ TEST_F(WindowTest, ModifiersLearnedFromTheDesktopApplyInTheOrderOfTheInput) {
     EXPECT_GE(GetKeyState(VK_LMENU), 0);
 }
 
+// Virtual keys and scan codes map both ways; a scan code of no key maps to none.
+TEST(MapVirtualKey, KeysAndScanCodesMapBothWays) {
+    for (const auto& [vk, scan] : {std::pair<UINT, UINT>{VK_ESCAPE, 0x01}, {'A', 0x1E}, {VK_F12, 0x58}, {VK_MENU, 0x38}}) {
+        EXPECT_EQ(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC), scan) << vk;
+        EXPECT_EQ(MapVirtualKeyW(scan, MAPVK_VSC_TO_VK), vk) << scan;
+    }
+    EXPECT_EQ(MapVirtualKeyW(0x7F, MAPVK_VSC_TO_VK), 0u);
+    EXPECT_EQ(MapVirtualKeyW('A', MAPVK_VK_TO_CHAR), UINT('A'));
+    EXPECT_EQ(MapVirtualKeyW(VK_OEM_2, MAPVK_VK_TO_CHAR), UINT('/'));
+}
+
+// GetCursorPos says where the presentation last saw the pointer, from the moment it is told (input
+// still queued or not); a key leaves it where it was.
+TEST_F(WindowTest, TheCursorIsWhereThePointerWasLastSeen) {
+    TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
+    app.PumpUntilIdle();
+    TwInputMouseMove(40, 50);
+    TwInputKey('A', TRUE, FALSE, nullptr, FALSE);
+    TwInputKey('A', FALSE, FALSE, nullptr, FALSE);
+    POINT p{};
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 40);
+    EXPECT_EQ(p.y, 50);
+    TwInputMouseButton(60, 70, TW_BUTTON_LEFT, TRUE);
+    TwInputMouseButton(60, 70, TW_BUTTON_LEFT, FALSE);
+    app.PumpUntilIdle();
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 60);
+    EXPECT_EQ(p.y, 70);
+}
+
 // A key pressed again while it is down is a repeat (bit 30 of its data), whether or not the desktop says
 // so; a press the desktop calls a repeat is one as well (the first press went elsewhere).
 TEST_F(WindowTest, AKeyPressedWhileDownIsARepeat) {
