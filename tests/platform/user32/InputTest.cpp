@@ -216,6 +216,85 @@ TEST_F(WindowTest, ModifiersLearnedFromTheDesktopApplyInTheOrderOfTheInput) {
     TwSyncModifiers(FALSE, FALSE, FALSE);  // nothing queued: at once
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
     EXPECT_GE(GetKeyState(VK_LSHIFT), 0);
+    TwSyncModifiers(FALSE, TRUE, TRUE);  // Ctrl and Alt move their left keys as well
+    EXPECT_LT(GetKeyState(VK_LCONTROL), 0);
+    EXPECT_LT(GetKeyState(VK_LMENU), 0);
+    EXPECT_GE(GetKeyState(VK_RCONTROL), 0);
+    EXPECT_GE(GetKeyState(VK_RMENU), 0);
+    TwSyncModifiers(FALSE, FALSE, FALSE);
+    EXPECT_GE(GetKeyState(VK_LCONTROL), 0);
+    EXPECT_GE(GetKeyState(VK_LMENU), 0);
+}
+
+// Virtual keys and scan codes map both ways; a scan code of no key maps to none.
+TEST(MapVirtualKey, KeysAndScanCodesMapBothWays) {
+    for (const auto& [vk, scan] : {std::pair<UINT, UINT>{VK_ESCAPE, 0x01}, {'A', 0x1E}, {VK_F12, 0x58}, {VK_MENU, 0x38}}) {
+        EXPECT_EQ(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC), scan) << vk;
+        EXPECT_EQ(MapVirtualKeyW(scan, MAPVK_VSC_TO_VK), vk) << scan;
+    }
+    EXPECT_EQ(MapVirtualKeyW(0x7F, MAPVK_VSC_TO_VK), 0u);
+    EXPECT_EQ(MapVirtualKeyW('A', MAPVK_VK_TO_CHAR), UINT('A'));
+    EXPECT_EQ(MapVirtualKeyW(VK_OEM_2, MAPVK_VK_TO_CHAR), UINT('/'));
+}
+
+// GetCursorPos says where the presentation last saw the pointer, from the moment it is told (input
+// still queued or not); a key leaves it where it was.
+TEST_F(WindowTest, TheCursorIsWhereThePointerWasLastSeen) {
+    TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
+    app.PumpUntilIdle();
+    TwInputMouseMove(40, 50);
+    TwInputKey('A', TRUE, FALSE, nullptr, FALSE);
+    TwInputKey('A', FALSE, FALSE, nullptr, FALSE);
+    POINT p{};
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 40);
+    EXPECT_EQ(p.y, 50);
+    TwInputMouseButton(60, 70, TW_BUTTON_LEFT, TRUE);
+    TwInputMouseButton(60, 70, TW_BUTTON_LEFT, FALSE);
+    app.PumpUntilIdle();
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 60);
+    EXPECT_EQ(p.y, 70);
+}
+
+// A key pressed again while it is down is a repeat (bit 30 of its data), whether or not the desktop says
+// so; a press the desktop calls a repeat is one as well (the first press went elsewhere).
+TEST_F(WindowTest, AKeyPressedWhileDownIsARepeat) {
+    TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
+    app.PumpUntilIdle();
+    rec.Clear();
+    TwInputKey('A', TRUE, FALSE, nullptr, FALSE);
+    TwInputKey('A', TRUE, FALSE, nullptr, FALSE);
+    TwInputKey('A', FALSE, FALSE, nullptr, FALSE);
+    TwInputKey('B', TRUE, FALSE, nullptr, TRUE);
+    TwInputKey('B', FALSE, FALSE, nullptr, FALSE);
+    app.PumpUntilIdle();
+    std::vector<bool> repeats;
+    for (const Seen& s : rec.Of(WM_KEYDOWN)) repeats.push_back(s.lp & (1 << 30));
+    EXPECT_EQ(repeats, (std::vector<bool>{false, true, true}));
+}
+
+// A look at the input that leaves it queued (PM_NOREMOVE) sees the modifier learned late only once the
+// input before it was taken, also where the look passes over that input for a later message.
+TEST_F(WindowTest, ALookAtTheInputSeesALateModifierOnlyAfterTheInputBeforeIt) {
+    HWND w = TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
+    app.PumpUntilIdle();
+    TwInputKey(VK_TAB, TRUE, FALSE, nullptr, FALSE);
+    TwSyncModifiers(TRUE, FALSE, FALSE);
+    TwInputMouseButton(20, 20, TW_BUTTON_LEFT, TRUE);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "the Tab before it is still queued";
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(m.wParam, WPARAM(VK_TAB));
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    ASSERT_TRUE(PeekMessageW(&m, w, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0) << "the Tab is taken: the press is made with Shift held";
+    EXPECT_NE(m.wParam & MK_SHIFT, 0u);
+    TwInputMouseButton(20, 20, TW_BUTTON_LEFT, FALSE);
+    TwSyncModifiers(FALSE, FALSE, FALSE);
+    app.PumpUntilIdle();
 }
 
 // A release the program never heard (a press on the desktop closed its menu, which let go of the
@@ -245,9 +324,54 @@ TEST_F(WindowTest, ButtonsTheDesktopSaysAreUpGoUpInTheOrderOfTheInput) {
     EXPECT_LT(GetKeyState(VK_RBUTTON), 0);
     EXPECT_GE(GetAsyncKeyState(VK_MBUTTON), 0);  // pressed elsewhere: not the program's press
     EXPECT_GE(GetKeyState(VK_MBUTTON), 0);
+    TwInputMouseButton(20, 20, TW_BUTTON_MIDDLE, TRUE);
+    app.PumpUntilIdle();
+    TwSyncButtons(FALSE, TRUE, FALSE);  // each button by its own word: the middle one up, the right one held
+    EXPECT_GE(GetKeyState(VK_MBUTTON), 0);
+    EXPECT_LT(GetKeyState(VK_RBUTTON), 0);
     TwSyncButtons(FALSE, FALSE, FALSE);  // nothing queued: at once
     EXPECT_GE(GetKeyState(VK_RBUTTON), 0);
     EXPECT_GE(GetAsyncKeyState(VK_RBUTTON), 0);
+}
+
+// The Qt side: a key on X says which mouse buttons are held (its native state: the X server's button
+// bits), each button by its own bit; off X that state says nothing, and every button stays as it was.
+TEST_F(WindowTest, AKeyOnXSaysWhichMouseButtonsAreHeld) {
+    HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300});
+    app.PumpUntilIdle();
+    QWindow* qw = twqt::WindowOf(w);
+    ASSERT_NE(qw, nullptr);
+    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+    // The button held, and its bit in X's state: X's second button is the middle one, its third the right.
+    for (const auto& [held, bit] : {std::pair<UINT, quint32>{VK_LBUTTON, 1u << 8}, {VK_RBUTTON, 1u << 10}, {VK_MBUTTON, 1u << 9}}) {
+        SCOPED_TRACE(held);
+        for (const int b : {TW_BUTTON_LEFT, TW_BUTTON_RIGHT, TW_BUTTON_MIDDLE}) TwInputMouseButton(150, 150, b, TRUE);
+        app.PumpUntilIdle();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, 23, 0, bit);
+        QCoreApplication::sendEvent(qw, &key);
+        app.PumpUntilIdle();
+        for (const UINT vk : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON}) EXPECT_EQ(GetKeyState(int(vk)) < 0, vk == held || !onX) << vk;
+        for (const int b : {TW_BUTTON_LEFT, TW_BUTTON_RIGHT, TW_BUTTON_MIDDLE}) TwInputMouseButton(150, 150, b, FALSE);
+        app.PumpUntilIdle();
+    }
+}
+
+// The pointer gone where the program hears nothing (the desktop's own surfaces on Wayland) ends what the
+// window holding the capture tracks, a menu's loop say, as a click elsewhere would; with no capture,
+// nobody hears of it.
+TEST_F(WindowTest, ThePointerGoneCancelsWhatTheCaptureTracks) {
+    HWND w = TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
+    app.PumpUntilIdle();
+    rec.Clear();
+    TwInputPointerGone();
+    app.PumpUntilIdle();
+    EXPECT_TRUE(rec.Of(WM_CANCELMODE).empty());
+    SetCapture(w);
+    TwInputPointerGone();
+    app.PumpUntilIdle();
+    ASSERT_EQ(rec.Of(WM_CANCELMODE).size(), 1u);
+    EXPECT_EQ(rec.Of(WM_CANCELMODE)[0].hwnd, w);
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 // The Qt side: after the focus comes back, the first key's own modifiers say what is held; a Ctrl let
