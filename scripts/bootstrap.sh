@@ -40,6 +40,10 @@ packages=(
     # weston, a Wayland desktop, nested in Xvfb by its x11 backend with XWayland, which the program runs on
     # (ctest *_weston): it tells no frame's edges nor any move, and minimises nothing
     weston xwayland
+    # GNOME Shell on Wayland, nested in Xvfb with its XWayland, which the program runs on, in a D-Bus session
+    # and a system bus of the test's own (ctest *_popups_gnome, *_desktop_takes_gnome): it maximises a large
+    # window, and a click on its own desktop reaches no X program
+    gnome-shell
     python3-mutagen  # reads the converted files' tags in the whole-program run (ctest shell_xdotool_acceptance)
     # a FAT file system under FUSE, which has no modes, for the settings saved on a stick
     # (ctest shell_xdotool_unreadable_settings, wmvcore_tests): mkfs.fat makes the image, fusefat mounts it

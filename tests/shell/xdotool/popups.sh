@@ -104,12 +104,20 @@ lists() {
 
 # desktop_point sets DX and DY to a point beside the main window where the screen shows the desktop:
 # the root window under the pointer, or a window of the desktop's as large as the screen (mutter's
-# guard window, below every other); else to the main window's title bar.
+# guard window, below every other); under a nested GNOME Shell that maximised the window, to a point on
+# the shell's top bar; else to the main window's title bar. uncovered X Y says whether none of the
+# program's windows is at X,Y.
 on_desktop() {
     [ "$1" -ge 0 ] && [ "$2" -ge 0 ] || return 1
     xdotool mousemove "$1" "$2"
     under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
     [ "$under" = "$root" ] || [ "$(xwininfo -id "$under" | awk '/^ +Width:|^ +Height:/ {printf "%sx", $NF}')" = "${screen}x" ]
+}
+uncovered() {
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        place "$(outermost "$w")"
+        [ "$1" -lt "$X" ] || [ "$1" -ge $((X + WIDTH)) ] || [ "$2" -lt "$Y" ] || [ "$2" -ge $((Y + HEIGHT)) ] || return 1
+    done
 }
 desktop_point() {
     root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')")
@@ -121,6 +129,14 @@ desktop_point() {
         set -- $at
         on_desktop "$1" "$2" && DX=$1 DY=$2 && return 0
     done
+    # A main window GNOME Shell maximised leaves only the shell's top bar above its frame: a point there
+    # right of the clock, under none of the program's windows (XWayland is not told the pointer went there).
+    tx=$((${screen%x*} * 7 / 10)) ty=$((Y / 2)) frame_y=$Y
+    if [ -n "$nested_input" ] && [ "$frame_y" -gt 0 ] && uncovered "$tx" "$ty"; then
+        DX=$tx DY=$ty
+        return 0
+    fi
+    Y=$frame_y
     # A main window the desktop maximised (mutter does so on a busy machine) leaves none beside it: its
     # title bar, which the desktop draws, is none of the program's windows either.
     [ "$Y" -lt "$cy" ] || fail "no point beside the main window shows the desktop, and it has no title bar"

@@ -304,8 +304,10 @@ EOF
     gsettings set org.gnome.desktop.interface enable-hot-corners false
     gsettings set org.gnome.desktop.notifications show-banners false
     size=$(xdpyinfo | awk '/dimensions:/ {print $2}')
-    MUTTER_DEBUG_DUMMY_MODE_SPECS=$size gnome-shell --nested --wayland >"$config/log" 2>&1 &
-    wm="$! $wm"
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=$size gnome-shell --nested --wayland >>"$config/log" 2>&1 &
+    shell=$!
+    forks_freed "$shell" &
+    wm="$shell $! $wm"
     wait_until "GNOME Shell names its XWayland display" gnome_display
     wait_until "GNOME Shell writes XWayland's XAUTHORITY" gnome_xauthority
     nested_on "$DISPLAY"
@@ -317,6 +319,31 @@ EOF
     wait_until "the overview GNOME Shell starts in closes" overview_closed
     kill "$probe"
     wait "$probe" 2>/dev/null || true
+}
+# GNOME Shell starts the input method's daemon (at its start, and again as XWayland starts) in a fork of
+# itself that runs a piece of the shell's script before it runs the daemon. A fork made while another
+# thread of the shell held a lock that script takes (GObject's type lock, seen) waits for it for good,
+# being alone in its process; the shell waits for the fork to run the daemon and stands still, and
+# XWayland, whose start it was serving, answers no client (4 starts in 32 on a loaded machine).
+# forks_freed SHELL ends each such fork for the shell's life, as if the daemon had ended at once (it is
+# not installed anyway), and says so in the shell's log (which the shell appends to, so the note stays):
+# a fork of the shell's own program with one thread, asleep on a lock, can never wake (hung_fork SHELL PID
+# says whether PID is one).
+forks_freed() {
+    while kill -0 "$1" 2>/dev/null; do
+        for f in $(pgrep -P "$1"); do
+            hung_fork "$1" "$f" || continue
+            echo "window-manager.sh: GNOME Shell's fork $f waits for a lock held by a thread the fork does not have: ended" >>"$config/log"
+            kill -KILL "$f" 2>/dev/null || true
+        done
+        sleep 0.2
+    done
+}
+hung_fork() {
+    [ "$(readlink "/proc/$2/exe" 2>/dev/null)" = "$(readlink "/proc/$1/exe")" ] || return 1
+    [ "$(awk '/^Threads:/ {print $2}' "/proc/$2/status" 2>/dev/null)" = 1 ] || return 1
+    case $(cat "/proc/$2/wchan" 2>/dev/null) in *futex*) return 0 ;; esac
+    return 1
 }
 gnome_display() { xwayland=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$config/log" 2>/dev/null) && [ -n "$xwayland" ]; }
 gnome_xauthority() {
