@@ -4,11 +4,11 @@
 # StatusNotifier tray; kwin; marco; i3, tiling, with i3bar's XEmbed tray at the bottom; awesome, its own
 # settings, with its top bar's XEmbed tray; mutter; muffin; jwm, with its tray bar; enlightenment, with its
 # shelf's StatusNotifier tray; weston, a Wayland desktop nested in the X server, the script going on on
-# its XWayland; gnome, GNOME Shell on Wayland nested alike) on the display and waits until it manages the
-# screen; wm is its pid (for
+# its XWayland; gnome, GNOME Shell on Wayland nested alike; kwin_wayland, KWin on Wayland nested alike) on
+# the display and waits until it manages the screen; wm is its pid (for
 # xfwm4, kwin, marco, mutter, muffin and enlightenment, every pid to stop). start_openbox, start_icewm,
 # start_fluxbox, start_xfce, start_kwin, start_marco, start_i3, start_awesome, start_mutter, start_muffin, start_jwm,
-# start_enlightenment, start_weston and start_gnome start the one each; tray_strip prints the window of the desktop's own tray bar
+# start_enlightenment, start_weston, start_gnome and start_kwin_wayland start the one each; tray_strip prints the window of the desktop's own tray bar
 # (i3, awesome).
 # stacked_above A B says whether the window manager stacks window A above window B (both decimal ids,
 # as xdotool gives them); transient_for W prints the window W is transient for (decimal, empty for
