@@ -27,6 +27,9 @@ packages=(
     # lxqt-panel's StatusNotifier tray; marco with mate-panel, whose notification area hosts StatusNotifier
     # items, each in a D-Bus session of the test's own
     kwin-x11 breeze lxqt-panel marco mate-panel mate-settings-daemon-common
+    # KWin on Wayland, nested in Xvfb by its windowed X11 backend with its XWayland, which the program runs
+    # on (ctest *_popups_kwin_wayland)
+    kwin-wayland
     # the tiling desktops for the popup and tray suites (ctest *_i3, *_awesome): i3 with i3bar's XEmbed tray,
     # awesome with its default settings
     i3-wm awesome

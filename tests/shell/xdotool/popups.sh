@@ -159,14 +159,18 @@ popup_held() {
 }
 closes_elsewhere() {
     popup_held "$1"
-    xdotool mousemove "$DX" "$DY" click 1
+    xdotool mousemove "$DX" "$DY"
+    wait_until "the pointer leaves the program's windows for the desktop" pointer_left "$DX" "$DY"
+    xdotool click 1
     wait_until "a click on the desktop closes $1" popup_gone
 }
 # The same, the button let go only once the popup is gone, as a hand's click slower than the program
 # is: the popup lets go of the pointer at the press, and the release goes to the desktop.
 closes_at_the_press() {
     popup_held "$1"
-    xdotool mousemove "$DX" "$DY" mousedown 1
+    xdotool mousemove "$DX" "$DY"
+    wait_until "the pointer leaves the program's windows for the desktop" pointer_left "$DX" "$DY"
+    xdotool mousedown 1
     wait_until "a press on the desktop closes $1" popup_gone
     xdotool mouseup 1
 }
@@ -183,8 +187,9 @@ elsewhere() {
     xdotool click 3
     closes_at_the_press "the grid's menu"
     # Another program's window over the tool bar's Options button, the main window keeping the keyboard
-    # (weston gives the keyboard to every new window: it cannot show this).
-    if [ "${TW_WM:-}" != weston ]; then
+    # (weston gives the keyboard to every new window, and KWin on Wayland raises the window it gives the
+    # keyboard to: they cannot show this).
+    if [ "${TW_WM:-}" != weston ] && [ "${TW_WM:-}" != kwin_wayland ]; then
         xmessage -geometry 160x60+$((X + 360))+$((Y + 10)) "another program" &
         other_pid=$!
         wait_until "another program's window shows over the tool bar" over_options

@@ -4,11 +4,11 @@
 # StatusNotifier tray; kwin; marco; i3, tiling, with i3bar's XEmbed tray at the bottom; awesome, its own
 # settings, with its top bar's XEmbed tray; mutter; muffin; jwm, with its tray bar; enlightenment, with its
 # shelf's StatusNotifier tray; weston, a Wayland desktop nested in the X server, the script going on on
-# its XWayland; gnome, GNOME Shell on Wayland nested alike) on the display and waits until it manages the
-# screen; wm is its pid (for
+# its XWayland; gnome, GNOME Shell on Wayland nested alike; kwin_wayland, KWin on Wayland nested alike) on
+# the display and waits until it manages the screen; wm is its pid (for
 # xfwm4, kwin, marco, mutter, muffin and enlightenment, every pid to stop). start_openbox, start_icewm,
 # start_fluxbox, start_xfce, start_kwin, start_marco, start_i3, start_awesome, start_mutter, start_muffin, start_jwm,
-# start_enlightenment, start_weston and start_gnome start the one each; tray_strip prints the window of the desktop's own tray bar
+# start_enlightenment, start_weston, start_gnome and start_kwin_wayland start the one each; tray_strip prints the window of the desktop's own tray bar
 # (i3, awesome).
 # stacked_above A B says whether the window manager stacks window A above window B (both decimal ids,
 # as xdotool gives them); transient_for W prints the window W is transient for (decimal, empty for
@@ -265,6 +265,21 @@ pointer_passed() {
     at=$(command xdotool getmouselocation 2>/dev/null)
     case $at in "x:$1 y:$2 screen:"*) [ "${at##*window:}" != "$xwayland_root" ] ;; *) false ;; esac
 }
+# Under a nested desktop, XWayland has the pointer over none of its windows once it went to $1,$2, a
+# point of the desktop's. Under KWin, once a program took the pointer (any client's grab), XWayland keeps
+# it over the window it left at its first departure for the desktop: KWin tells XWayland the pointer left
+# (XWayland's protocol log shows it), XWayland goes on naming the window (weston, which sends relative
+# motion with each move, where KWin sends none, has it leave at once). Taken back over that window and
+# out again, as a hand's pointer that overshot, it leaves. Always so elsewhere.
+pointer_left() {
+    [ -n "$nested_input" ] || return 0
+    at=$(command xdotool getmouselocation 2>/dev/null)
+    [ "${at##*window:}" != "$xwayland_root" ] || return 0
+    set -- "$1" "$2" "$(echo "$at" | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p')"
+    # shellcheck disable=SC2086 # the place left is two numbers
+    DISPLAY=$nested_input command xdotool mousemove $3 mousemove "$1" "$2"
+    return 1
+}
 # Under a nested desktop, XWayland has the pointer over one of its windows after a nudge by a pixel and
 # back (a hand's pointer, never quite still, moves there before it leaves: weston may take the pointer from
 # XWayland as a popup maps and give it back only with a move). Always so elsewhere.
@@ -361,7 +376,49 @@ overview_closed() {
     xdotool mousemove 600 450
     [ "$(xdotool getmouselocation 2>/dev/null | sed 's/ screen.*//')" = "x:600 y:450" ]
 }
-# Under weston and GNOME Shell the keys and the pointer go to its output window; every other use of
+# KWin on Wayland (kwin_wayland, its output a window on the X server the script was given, as large as its
+# screen, drawn without OpenGL, which a virtual screen has not) with the XWayland it starts, in a D-Bus
+# session, settings and a runtime folder of its own, with no lock screen and no global shortcuts. KWin
+# tells XWayland's display (and XAUTHORITY, when it writes one) only to the programs it starts: it starts
+# one that writes them down. kwin_wayland carries a file capability (cap_sys_resource) that a container's
+# bounding set may lack, and there it cannot be run at all: a copy, which carries none, runs instead.
+# Input and pictures go to the output window, as under weston.
+start_kwin_wayland() {
+    config=$(mktemp -d "${dir:-${TMPDIR:-/tmp}}/kwin.XXXXXX") # in the script's folder: gone with it
+    mkdir -m 700 "$config/run"
+    cp "$(command -v kwin_wayland)" "$config/kwin_wayland"
+    printf '#!/bin/sh\necho "$DISPLAY ${XAUTHORITY:-}" >"%s/xwayland.new" && mv "%s/xwayland.new" "%s/xwayland"\n' \
+        "$config" "$config" "$config" >"$config/tell"
+    chmod +x "$config/tell"
+    eval "$(XDG_CONFIG_HOME="$config" dbus-launch --sh-syntax)"
+    export DBUS_SESSION_BUS_ADDRESS
+    size=$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print "--width " d[1] " --height " d[2]}')
+    # shellcheck disable=SC2086 # the size is four words
+    env -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$config/run" KWIN_COMPOSE=Q \
+        "$config/kwin_wayland" --x11-display "$DISPLAY" --xwayland --socket wayland-0 $size \
+        --no-lockscreen --no-global-shortcuts --no-kactivities "$config/tell" >"$config/log" 2>&1 &
+    wm="$! $DBUS_SESSION_BUS_PID"
+    wait_until "KWin names its XWayland display" kwin_display
+    nested_on "$DISPLAY"
+    export DISPLAY="$xwayland" XDG_RUNTIME_DIR="$config/run" WAYLAND_DISPLAY=wayland-0
+    wait_until "KWin manages XWayland's screen" wm_running
+    xwayland_root=$(printf %d "$(xwininfo -root | awk '/Window id:/ {print $4}')")
+    # KWin keeps the keyboard where it is when a client sets XWayland's focus: main-window.sh's focus
+    # gives a window the keyboard by activating it, as a pager asks (which raises it too: not when it has
+    # the keyboard already).
+    has_focus() {
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] || timeout 10 xdotool windowactivate --sync "$1" 2>/dev/null
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+    }
+}
+kwin_display() {
+    [ -e "$config/xwayland" ] || return 1
+    read -r xwayland kwin_xauthority <"$config/xwayland"
+    [ -n "$xwayland" ] || return 1
+    [ -z "$kwin_xauthority" ] || xauth -q -f "$config/xauthority" merge "$kwin_xauthority" ${XAUTHORITY:+"$XAUTHORITY"} 2>/dev/null || return 1
+    [ -z "$kwin_xauthority" ] || export XAUTHORITY="$config/xauthority"
+}
+# Under weston, GNOME Shell and KWin the keys and the pointer go to its output window; every other use of
 # xdotool is a look at XWayland's screen.
 xdotool() {
     case ${nested_input:+$1} in
@@ -411,6 +468,7 @@ start_wm() {
     enlightenment) start_enlightenment ;;
     weston) start_weston ;;
     gnome) start_gnome ;;
+    kwin_wayland) start_kwin_wayland ;;
     *) echo "FAIL: no window manager named ${TW_WM}"; exit 1 ;;
     esac
 }
