@@ -15,7 +15,8 @@
 # elsewhere (only when named): a popup closes on a click where the screen shows none of the program's
 #        windows (the desktop), whatever the desktop does with the focus on such a click (mutter and its
 #        kin do nothing; on a Wayland desktop no X program hears it, and the popup closes as the pointer
-#        leaves for it): the File menu opened by a click, the grid's menu by a right click (closed at
+#        leaves for it, while one opened by the keyboard with the pointer resting there stays open): the
+#        File menu opened by a click, the grid's menu by a right click (closed at
 #        the press: its release reaches the desktop alone, and the program holds no button after it:
 #        Alt, then Down opens the File menu next), the style box's list in the Options window; each
 #        takes the pointer while it is open. A click on another program's window over the main window
@@ -177,6 +178,25 @@ closes_at_the_press() {
 elsewhere() {
     desktop_point
     before=$win
+    # On a Wayland desktop, the File menu opened by the keyboard with the pointer resting on the desktop
+    # stays open (the pointer never left the program's windows while the menu held it): the pointer
+    # brought onto it lights its item. A click on the empty grid first: weston gives the keyboard back
+    # to the main window after a dialog closed only then (keys typed before it reach no window).
+    if [ -n "$nested_input" ]; then
+        place "$win"
+        click_at $((X + 200)) $((Y + 200)) 1
+        focus "$win"
+        xdotool mousemove "$DX" "$DY"
+        wait_until "the pointer rests on the desktop" pointer_left "$DX" "$DY"
+        xdotool key alt
+        xdotool key Down
+        wait_until "Alt, then Down opens the File menu with the pointer on the desktop" popup_shown
+        place "$popup"
+        light_item "$popup" "$X" "$Y" "$WIDTH" 40
+        xdotool key Escape
+        wait_until "Escape closes the File menu opened with the pointer on the desktop" popup_gone
+        xdotool key Escape # and leaves the menu bar
+    fi
     place "$win"
     xdotool mousemove $((X + 16)) $((Y + 10))
     wait_until "the pointer reaches the File label" pointer_passed $((X + 16)) $((Y + 10))
