@@ -249,6 +249,11 @@ nested_on() {
         window_picture=nested_picture
     fi
 }
+# over_xwayland_window: XWayland has the pointer over one of its windows (not its root); at is where it says.
+over_xwayland_window() {
+    at=$(command xdotool getmouselocation 2>/dev/null)
+    [ "${at##*window:}" != "$xwayland_root" ]
+}
 nested_picture() { DISPLAY=$nested_input TW_WINDOWS_DISPLAY=$xwayland "$picture_program" "$@"; }
 weston_display() { xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$config/log" 2>/dev/null) && [ -n "$xwayland" ]; }
 # Under a nested desktop, XWayland has the pointer at $1,$2 over one of its windows after a nudge by a
@@ -262,8 +267,7 @@ weston_display() { xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*
 pointer_passed() {
     [ -n "$nested_input" ] || return 0
     DISPLAY=$nested_input command xdotool mousemove_relative 1 0 mousemove "$1" "$2"
-    at=$(command xdotool getmouselocation 2>/dev/null)
-    case $at in "x:$1 y:$2 screen:"*) [ "${at##*window:}" != "$xwayland_root" ] ;; *) false ;; esac
+    over_xwayland_window && case $at in "x:$1 y:$2 screen:"*) ;; *) false ;; esac
 }
 # Under a nested desktop, XWayland has the pointer over none of its windows once it went to $1,$2, a
 # point of the desktop's. Under KWin, once a program took the pointer (any client's grab), XWayland keeps
@@ -273,8 +277,7 @@ pointer_passed() {
 # out again, as a hand's pointer that overshot, it leaves. Always so elsewhere.
 pointer_left() {
     [ -n "$nested_input" ] || return 0
-    at=$(command xdotool getmouselocation 2>/dev/null)
-    [ "${at##*window:}" != "$xwayland_root" ] || return 0
+    over_xwayland_window || return 0
     set -- "$1" "$2" "$(echo "$at" | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p')"
     # shellcheck disable=SC2086 # the place left is two numbers
     DISPLAY=$nested_input command xdotool mousemove $3 mousemove "$1" "$2"
@@ -286,8 +289,7 @@ pointer_left() {
 pointer_over_window() {
     [ -n "$nested_input" ] || return 0
     DISPLAY=$nested_input command xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
-    at=$(command xdotool getmouselocation 2>/dev/null)
-    [ "${at##*window:}" != "$xwayland_root" ]
+    over_xwayland_window
 }
 # GNOME Shell as the Wayland desktop of a GNOME session (gnome-shell --nested --wayland: its output a
 # window on the X server the script was given, as large as its screen), with its XWayland, in a home of
