@@ -48,6 +48,19 @@ void ReadToolPath(base::TKwpMemIniFile& Ini, const char16_t* Key, String& Field,
     }
 }
 
+// The main window's normal place as the next start asks for it: the place it goes back to when maximised or
+// minimised (the maximised place is the screen's, and a window opened there normal had its caption off
+// it), less what the desktop shifted it by from the place asked (under weston the window went down and
+// right by its frame's edges at each start).
+vcl::TRect NormalPlace(vcl::TCustomForm& Form) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!Form.HandleAllocated() || !GetWindowPlacement(Form.Handle(), &placement))
+        return vcl::TRect(Form.Left(), Form.Top(), Form.Left() + Form.Width(), Form.Top() + Form.Height());
+    const RECT& r = placement.rcNormalPosition;
+    return vcl::TRect(r.left, r.top, r.right, r.bottom);
+}
+
 } // namespace
 
 void TFormMain::LoadSettingsFromIni() {
@@ -183,15 +196,7 @@ void TFormMain::SaveSettingsToIni() {
         ini.WriteString(S(u"LanguageIni"), p.LanguageIni);
         const bool maximized = WindowState() == vcl::wsMaximized;
         ini.WriteBool(S(u"Maximized"), maximized);
-        // The normal place even of a maximised or minimised window: the next start restores to it
-        // (the maximised place is the screen's, and a window opened there normal had its caption off it).
-        vcl::TRect normal(Left(), Top(), Left() + Width(), Top() + Height());
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof placement;
-        if (WindowState() != vcl::wsNormal && HandleAllocated() && GetWindowPlacement(Handle(), &placement)) {
-            const RECT& r = placement.rcNormalPosition;
-            normal = vcl::TRect(r.left, r.top, r.right, r.bottom);
-        }
+        const vcl::TRect normal = NormalPlace(*this);
         ini.WriteInteger(S(u"Left"), normal.Left);
         ini.WriteInteger(S(u"Top"), normal.Top);
         ini.WriteInteger(S(u"Width"), normal.Width());

@@ -250,6 +250,9 @@ public:
 
     void SetPlacedByProgram(bool on) { placedByProgram_ = on; }
 
+    // How far from the place asked at its latest showing the desktop put the window without telling.
+    QPoint UntoldShift() const { return untoldShift_; }
+
     // The program places the window (the client area's screen rectangle).
     void Place(const RECT& r) {
         programPlaced_ = askedAgain_ = true;
@@ -350,6 +353,9 @@ private:
             const QRect placed(placedOrigin_, placedSize_);
             if (geometry() != placed) setGeometry(placed);
             MoveToPlacedOrigin();
+            // Framed anew: where the desktop puts it is learnt anew.
+            untoldShift_ = QPoint();
+            shiftUnlearnt_ = true;
         }
         show();
         HoldSizeLimits();
@@ -616,7 +622,16 @@ private:
             return;
         xcb_connection_t* c = Connection();
         QPoint origin;
-        if (!c || !ServerOrigin(this, origin) || origin == geometry().topLeft()) return;
+        if (!c || !ServerOrigin(this, origin)) return;
+        const QPoint untold = origin - geometry().topLeft();
+        // The first look since the window showed, at its first input, finds where a desktop that tells
+        // nothing of its frame framed it: weston puts the frame's corner at the place asked for the
+        // client, which goes in at the frame's edges. The place the program saves for its next start is
+        // this much nearer (GetWindowPlacement). Not a desktop that tells its frame: it tells its moves
+        // too, and a move looked at here before Qt read its notice is no shift of the framing.
+        QMargins told;
+        if (std::exchange(shiftUnlearnt_, false) && !FrameExtents(this, told)) untoldShift_ = untold;
+        if (untold.isNull()) return;
         TwDesktopPlaced(hwnd_, origin.x(), origin.y(), width(), height(), serverTime);
         xcb_configure_notify_event_t n{};
         n.response_type = XCB_CONFIGURE_NOTIFY;
@@ -751,6 +766,8 @@ private:
     QTimer pointerWatch_; // runs while the window holds the pointer on a Wayland desktop
     bool pointerWasIn_ = false; // the pointer was over an X window since the window took it
     bool placedByProgram_ = false; // no frame of the desktop's: the desktop's report of its place is not heard
+    QPoint untoldShift_; // how far from its place asked at its latest showing the desktop put it, untold
+    bool shiftUnlearnt_ = false; // shown, and its place on the screen not yet looked at
     Qt::WindowStates reported_ = Qt::WindowNoState; // the desktop's state the model last heard
     QSize painted_, backing_; // the image and backing store sizes of the last whole drawing
     bool decorated_ = false, fixed_ = false; // framed by the desktop; of a fixed size
@@ -979,6 +996,12 @@ public:
         it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
         if (state != Iconic) it->second->ShowFromIcon();
         return true;
+    }
+    POINT UntoldShift(HWND hwnd) override {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end()) return POINT{};
+        const QPoint shift = it->second->UntoldShift();
+        return POINT{shift.x(), shift.y()};
     }
     void Mask(HWND hwnd, const std::vector<RECT>& rects) override {
         auto it = windows_.find(hwnd);

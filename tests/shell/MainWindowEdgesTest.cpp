@@ -11,6 +11,7 @@
 #include "app/shell/FormMain.h"
 #include "app/shell/FormMainLang.h"
 #include "app/shell/Links.h"
+#include "tests/platform/user32/Recorder.h"
 #include "tests/shell/ShellWindows.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/windows/MenuScript.h"
@@ -57,6 +58,29 @@ TEST_F(MainWindowEdges, TheSaveMakesTheSettingsFolder) {
     QFile ini(engine::AppParams.IniName);
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("OutDir=/music/out"));
+}
+
+// Where the desktop put the window away from the place asked without a word of it (weston puts its
+// frame's corner there), the save keeps the place to ask for: the next start shows the window where it
+// was closed, not that much further down and right at each start.
+TEST_F(MainWindowEdges, TheSavedPlaceIsThePlaceToAskForWhereTheDesktopShiftedTheWindow) {
+    TFormMain* w = Main;
+    engine::AppParams.IniName = Dir.QFile("TunewrightApp.ini");
+    w->SetBounds(300, 200, w->Width(), w->Height());
+    struct Shifting : user32_test::NullBackend {
+        POINT UntoldShift(HWND) override { return POINT{6, 27}; }
+    } desktop;
+    twuser::Backend* const presentation = twuser::CurrentBackend();
+    twuser::SetBackend(&desktop);
+    w->SaveSettingsToIni();
+    twuser::SetBackend(presentation);
+    QFile ini(engine::AppParams.IniName);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray saved = ini.readAll();
+    EXPECT_TRUE(saved.contains("\r\nLeft=294\r\n")) << saved.constData();
+    EXPECT_TRUE(saved.contains("\r\nTop=173\r\n")) << saved.constData();
+    EXPECT_TRUE(saved.contains("\r\nWidth=" + QByteArray::number(w->Width()) + "\r\n")) << saved.constData();
+    EXPECT_EQ(w->Left(), 300); // the model keeps the window's true place: clicks land where the pointer is
 }
 
 // A saved place is taken while the window stays within a screen's width to either side and a screen's

@@ -49,6 +49,10 @@ public:
     enum State { Normal, Iconic, Maximized };
     virtual bool ShowState(HWND hwnd, State state) { (void)hwnd; return state == Normal; }
     virtual void Opacity(HWND hwnd, double opacity) = 0;
+    // How far from the place asked for at its latest showing the desktop put the window without a word
+    // of it (weston puts its frame's corner where the client asked to be): asked for a place that much
+    // nearer, the window shows where it is now.
+    virtual POINT UntoldShift(HWND hwnd) { (void)hwnd; return POINT{}; }
     // The window region (window coordinates) masks what is shown; an empty list removes the mask.
     virtual void Mask(HWND hwnd, const std::vector<RECT>& rects) { (void)hwnd, (void)rects; }
     // The window's pixels changed inside `dirty` (window coordinates); read them with TwGetWindowSurface.

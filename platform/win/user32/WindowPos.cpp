@@ -125,6 +125,12 @@ void SyncScreen(Window* w) {
 
 MINMAXINFO TrackLimits(Window* w) { return MinMax(w); }
 
+// How far the desktop put a top-level window from the place asked, untold (none for a child window).
+POINT UntoldShift(const Window* w) {
+    Backend* b = S().backend;
+    return b && IsTopLevel(w) && !w->messageOnly ? b->UntoldShift(w->handle) : POINT{};
+}
+
 bool SizeTracked(const Window* w) {
     return IsTopLevel(w) && ((w->style & WS_THICKFRAME) || !(w->style & (WS_POPUP | WS_CHILD)));
 }
@@ -485,13 +491,20 @@ BOOL WINAPI GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* p) {
     p->ptMinPosition = POINT{-1, -1};
     p->ptMaxPosition = POINT{-1, -1};
     p->rcNormalPosition = (w->minimized || w->maximized) ? w->normalRect : w->rect;
+    // The place to ask for, as Windows names it in its own coordinates: where the desktop shifted the
+    // window from the place asked, saved and asked again it shows where it was (under weston it went
+    // down and right by its frame's edges at each start).
+    const POINT shift = UntoldShift(w);
+    OffsetRect(&p->rcNormalPosition, -shift.x, -shift.y);
     return TRUE;
 }
 
 BOOL WINAPI SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* p) {
     Window* w = Get(hwnd);
     if (!w || !p) return FALSE;
-    const RECT& r = p->rcNormalPosition;
+    RECT r = p->rcNormalPosition;
+    const POINT shift = UntoldShift(w);
+    OffsetRect(&r, shift.x, shift.y);
     if (r.right > r.left && r.bottom > r.top) {
         if (w->minimized || w->maximized) w->normalRect = r;
         else SetWindowPosImpl(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -370,6 +370,10 @@ moved_clicks() {
     file_menu_under_label click
     place "$win"
     to_x=$((X + 100)) to_y=$((Y + 80))
+    # weston put the window down and right of the place asked by its frame's edges (8): the place saved
+    # is the one to ask for, that much less.
+    shift_x=0 shift_y=0
+    if [ "${TW_WM:-}" = weston ]; then shift_x=$((X - 150)) shift_y=$((Y - 120)); fi
     # Dragged by its title bar as a hand drags it, in steps.
     xdotool mousemove $((X + WIDTH / 2)) $((Y - $(title_height) / 2)) mousedown 1
     for step in 1 2 3 4; do xdotool mousemove_relative 25 20; done
@@ -382,8 +386,8 @@ moved_clicks() {
     file_menu_under_label click
     file_menu_under_label keys
     close_main_window
-    saved "Left=$to_x" && saved "Top=$to_y" ||
-        fail "the window moved to $to_x,$to_y saved $(tr -d '\r' <"$ini" | grep -E '^(Left|Top)=' | tr '\n' ' ')"
+    saved "Left=$((to_x - shift_x))" && saved "Top=$((to_y - shift_y))" ||
+        fail "the window moved to $to_x,$to_y (shifted $shift_x,$shift_y) saved $(tr -d '\r' <"$ini" | grep -E '^(Left|Top)=' | tr '\n' ' ')"
 }
 
 # 11. Ctrl+Shift+M with no tray, which the window manager does not act on.
@@ -494,11 +498,24 @@ dialog_reopened() {
 }
 
 # 8. The main window closed and started again shows at its saved place, and is saved there again.
+# weston puts its frame's corner at the place asked for the window, the window down and right of it by
+# the frame's edges, and tells nothing of it: there the window shows that far from its saved place at
+# the first start, where it shows again at each later one, the place asked saved each time.
+near_asked() {
+    ! maximised || return 1
+    place "$win"
+    [ "$X" -ge 288 ] && [ "$X" -lt 352 ] && [ "$Y" -ge 139 ] && [ "$Y" -lt 203 ] && [ "$WIDTH $HEIGHT" = "900 640" ]
+}
 restarted_in_place() {
     settings 288 139 900 640
+    at="288 139"
     for start in 1 2 3; do
         start_main_window "$prog"
-        wait_until "the window shows at its saved place 288,139 (start $start)" normal_at 288 139 900 640
+        if [ "${TW_WM:-}" = weston ] && [ "$start" = 1 ]; then
+            wait_until "weston frames the window at its saved place 288,139" near_asked
+            at="$X $Y"
+        fi
+        wait_until "the window shows at $at (saved 288,139, start $start)" normal_at $at 900 640
         # Options opened and closed: the program has read the desktop's notices of the place before
         # these keys, and the stop (as Exit does) saves what it heard.
         open_options
