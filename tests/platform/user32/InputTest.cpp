@@ -584,6 +584,36 @@ TEST_F(WindowTest, QtPressesCountOnceAndDoubleClicksGoByWhenThePressesWereMade) 
     EXPECT_EQ(times, (std::vector<std::pair<UINT, LONG>>{{WM_KEYDOWN, LONG(now - 300)}, {WM_MOUSEWHEEL, LONG(now - 200)}, {WM_KEYUP, LONG(now)}}));
 }
 
+// The desktop's clock need not read as ours (the X server counts from its own start, later than the
+// machine's): its first dated event pairs the two clocks, and GetMessageTime is on ours from then on.
+TEST_F(WindowTest, TheDesktopsFirstDatedEventPairsItsClockWithOurs) {
+    HWND top = TopLevel(WS_POPUP | WS_VISIBLE, RECT{100, 100, 400, 300});
+    std::vector<LONG> times;
+    rec.handlers[top] = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_KEYDOWN) times.push_back(GetMessageTime());
+        return std::nullopt;
+    };
+    SetFocus(top);
+    app.PumpUntilIdle();
+    QWindow* qw = twqt::WindowOf(top);
+    ASSERT_NE(qw, nullptr);
+    const DWORD before = GetTickCount(), theirs = before - 7'000'000;
+    for (DWORD later : {0u, 100u}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+        key.setTimestamp(theirs + later);
+        QCoreApplication::sendEvent(qw, &key);
+        TwInputKey('Z', FALSE, FALSE, nullptr, FALSE);
+        if (!later) TwAdvanceClock(100);
+    }
+    const DWORD after = GetTickCount();
+    app.PumpUntilIdle();
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_GE(times[0], LONG(before));
+    EXPECT_LE(times[1], LONG(after));
+    EXPECT_LE(times[1] - times[0], 100);
+    EXPECT_GE(times[1] - times[0], 90);
+}
+
 TEST_F(WindowTest, DroppedFilesArriveAsDropFilesForWindowsThatAccept) {
     HWND top = TopLevel(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
     HWND child = Child(top, RECT{10, 10, 110, 110});
