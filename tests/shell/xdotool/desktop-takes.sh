@@ -374,8 +374,13 @@ moved_clicks() {
     # is the one to ask for, that much less.
     shift_x=0 shift_y=0
     if [ "${TW_WM:-}" = weston ]; then shift_x=$((X - 150)) shift_y=$((Y - 120)); fi
-    # Dragged by its title bar as a hand drags it, in steps.
-    xdotool mousemove $((X + WIDTH / 2)) $((Y - $(title_height) / 2)) mousedown 1
+    # Dragged by its title bar as a hand drags it: pressed, held until the window manager has taken the press
+    # for a move, then moved in steps.
+    bar_x=$((X + WIDTH / 2)) bar_y=$((Y - $(title_height) / 2))
+    xdotool mousemove "$bar_x" "$bar_y"
+    wait_until "the pointer reaches the title bar at $bar_x,$bar_y" pointer_passed "$bar_x" "$bar_y"
+    xdotool mousedown 1
+    wait_until "the window manager takes the press on the title bar for a move" move_begun
     for step in 1 2 3 4; do xdotool mousemove_relative 25 20; done
     xdotool mouseup 1
     wait_until "the drag of the title bar moves the window to $to_x,$to_y" at_place "$to_x" "$to_y"
