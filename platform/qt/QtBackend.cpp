@@ -326,7 +326,10 @@ public:
     // The desktop put the window in a frame of its own, or moved or sized that frame: the window may be
     // elsewhere on the screen, which a desktop that keeps the conventions tells the window, and weston
     // does not. Looked at before the next input (CatchUp).
-    void FrameChanged() { frameChanged_ = true; }
+    void FrameChanged() {
+        frameChanged_ = true;
+        LearnUntoldShift();
+    }
     // The desktop changed the window's WM_STATE.
     void StateNoticed() {
         if (awaitingWithdrawal_ && !Managed()) Withdrawn();
@@ -624,13 +627,6 @@ private:
         QPoint origin;
         if (!c || !ServerOrigin(this, origin)) return;
         const QPoint untold = origin - geometry().topLeft();
-        // The first look since the window showed, at its first input, finds where a desktop that tells
-        // nothing of its frame framed it: weston puts the frame's corner at the place asked for the
-        // client, which goes in at the frame's edges. The place the program saves for its next start is
-        // this much nearer (GetWindowPlacement). Not a desktop that tells its frame: it tells its moves
-        // too, and a move looked at here before Qt read its notice is no shift of the framing.
-        QMargins told;
-        if (std::exchange(shiftUnlearnt_, false) && !FrameExtents(this, told)) untoldShift_ = untold;
         if (untold.isNull()) return;
         TwDesktopPlaced(hwnd_, origin.x(), origin.y(), width(), height(), serverTime);
         xcb_configure_notify_event_t n{};
@@ -642,6 +638,25 @@ private:
         n.height = uint16_t(height());
         xcb_send_event(c, 0, n.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&n));
         xcb_flush(c);
+    }
+
+    // Where a Wayland desktop that tells nothing of its frame framed the window, from the place asked at
+    // its showing: weston puts the frame's corner at the place asked for the client, which goes in at the
+    // frame's edges. The place the program saves for its next start is this much nearer
+    // (GetWindowPlacement). Learnt as the desktop places the frame, not at the window's first input: a
+    // window dragged by its title bar before any input reached it had the drag taken for the framing (the
+    // close saved the place it had opened at), and weston maps its frame at 0,0 and places it only after
+    // it made the window active (an input then had the client at its place in the frame, 38,59). Not a
+    // desktop that tells its frame (nor any X desktop): it tells its moves too.
+    void LearnUntoldShift() {
+        if (!shiftUnlearnt_ || !OnWaylandDesktop() || placedByProgram_ || !isVisible()) return;
+        QPoint client, frame;
+        QMargins told;
+        if (!ServerOrigin(this, client) || !FrameOrigin(this, frame) || frame == client || frame.isNull() ||
+            FrameExtents(this, told))
+            return;
+        shiftUnlearnt_ = false;
+        untoldShift_ = client - placedOrigin_;
     }
 
     // A window whose desktop frame reaches above the work area where the program placed it (there, or

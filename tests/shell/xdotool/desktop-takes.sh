@@ -26,9 +26,9 @@
 # 8. The main window shows at its saved place, closed and started again three times (saved there each
 #    time): a desktop that puts its frame where the client was asked moves it no further.
 # 9. A dialog hidden while its showing waits for the window manager to withdraw it stays hidden.
-# 10. Moved by the window manager (its title bar dragged), which may tell the window nothing of it (weston):
-#    a click on "File" opens the File menu under the label, so do Alt, then Down, and the close saves the
-#    place the window was moved to.
+# 10. Moved by the window manager (its title bar dragged) before any input reached the window, which it may
+#    tell nothing of it (weston): a click on "File" opens the File menu under the label, so do Alt, then
+#    Down, and the close saves the place the window was moved to.
 # 11. A minimising the window manager refuses (weston minimises nothing): after Ctrl+Shift+M with no tray
 #    the window, still on the screen, works: Alt, then Down opens the File menu, F12 Options; so do Alt,
 #    then Down typed right after Ctrl+Shift+M while the program was busy (held), which it takes in one go.
@@ -367,15 +367,20 @@ moved_clicks() {
     start_main_window "$prog"
     wait_until "the window manager frames the window" framed
     activate
-    file_menu_under_label click
+    # Moved first, as a hand moves a window that has just opened: before any input reached the window.
     place "$win"
     to_x=$((X + 100)) to_y=$((Y + 80))
     # weston put the window down and right of the place asked by its frame's edges (8): the place saved
     # is the one to ask for, that much less.
     shift_x=0 shift_y=0
     if [ "${TW_WM:-}" = weston ]; then shift_x=$((X - 150)) shift_y=$((Y - 120)); fi
-    # Dragged by its title bar as a hand drags it, in steps.
-    xdotool mousemove $((X + WIDTH / 2)) $((Y - $(title_height) / 2)) mousedown 1
+    # Dragged by its title bar as a hand drags it: pressed, held until the window manager has taken the press
+    # for a move, then moved in steps.
+    bar_x=$((X + WIDTH / 2)) bar_y=$((Y - $(title_height) / 2))
+    xdotool mousemove "$bar_x" "$bar_y"
+    wait_until "the pointer reaches the title bar at $bar_x,$bar_y" pointer_passed "$bar_x" "$bar_y"
+    xdotool mousedown 1
+    wait_until "the window manager takes the press on the title bar for a move" move_begun
     for step in 1 2 3 4; do xdotool mousemove_relative 25 20; done
     xdotool mouseup 1
     wait_until "the drag of the title bar moves the window to $to_x,$to_y" at_place "$to_x" "$to_y"

@@ -1,6 +1,6 @@
 # Sourced by the xdotool scripts: start_main_window EXE [ARGS...] runs the program (one outside the
 # script's folder from a folder of the script's own: own_program) with XDG_CONFIG_HOME "$dir/config", waits until its main window shows, has the keyboard and has added the files it was
-# given; sets pid and win. added says whether the main window has no add under way (while it adds, its
+# given, once the desktop has put it in its place (desktop_placed); sets pid and win. added says whether the main window has no add under way (while it adds, its
 # title goes on with "  -  " and what it is doing); wait_added waits for that. shows WINDOW
 # says whether a window of the program is on the screen, gone WINDOW whether it is not; focus WINDOW gives it the keyboard and waits
 # until it has it (there is no window manager to do that); other_window prints another visible window
@@ -21,6 +21,9 @@ added() {
     case $title in *"  -  "*) return 1 ;; esac
 }
 wait_added() { wait_until "the main window has added its files" added; }
+# desktop_placed WINDOW: the desktop has put WINDOW where it shows it (so at once where no desktop, or an X
+# window manager, maps it; window-manager.sh's start of weston says otherwise there).
+desktop_placed() { true; }
 main_window_shown() { win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$win" ]; }
 start_main_window() {
     main_program=$1
@@ -30,6 +33,7 @@ start_main_window() {
     pid=$!
     win=""
     wait_until "the program's main window shows" main_window_shown
+    wait_until "the desktop has put the main window in its place" desktop_placed "$win"
     focus "$win"
     wait_added
 }

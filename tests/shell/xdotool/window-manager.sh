@@ -232,6 +232,17 @@ start_weston() {
     export DISPLAY="$xwayland" XDG_RUNTIME_DIR="$config/run" WAYLAND_DISPLAY=wayland-0
     wait_until "weston manages XWayland's screen" wm_running
     xwayland_root=$(printf %d "$(xwininfo -root | awk '/Window id:/ {print $4}')")
+    # weston maps its frame around a window at 0,0 and moves it to the window's place later, after it
+    # made the window active (weston held up then: the client at 38,59, its place in the frame, and a click
+    # aimed from there reached no window of ours): a window framed there is placed once its frame left 0,0.
+    desktop_placed() {
+        frame=$(outermost "$1") || return 1
+        [ "$frame" = "$(printf '0x%x' "$1")" ] || { place "$frame" && [ "$X $Y" != "0 0" ]; }
+    }
+    # weston starts a move only once XWayland has told it of the press on its frame, and only while the
+    # button is still down (on a busy machine a drag released before that moved nothing); the move holds
+    # the pointer, and XWayland has it over none of its windows then. (Nested GNOME Shell leaves it there.)
+    move_begun() { ! over_xwayland_window; }
     # weston's output window hears the pointer's moves, not its place, and may lose the first move after
     # its start (its pointer then lags behind by that move for good). Taken to the far corner and back to
     # the top left, where weston stops its own pointer, the two agree from here on.
@@ -291,6 +302,9 @@ pointer_over_window() {
     DISPLAY=$nested_input command xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
     over_xwayland_window
 }
+# move_begun: the desktop has taken the press on a window's title bar for a move (so at once, unless the
+# desktop's start says otherwise: weston).
+move_begun() { true; }
 # GNOME Shell as the Wayland desktop of a GNOME session (gnome-shell --nested --wayland: its output a
 # window on the X server the script was given, as large as its screen), with its XWayland, in a home of
 # its own, on a D-Bus session and a system bus of its own (it reads the seat's login manager there; none
@@ -523,6 +537,7 @@ outermost() {
 # the window overlaps) is the desktop's to keep. The frame is read before the client: a move between the
 # two then shows as the client's. Sets the client's place as place does.
 settled() {
+    desktop_placed "$1" || return 1
     frame=$(outermost "$1") && place "$frame" || return 1
     at="$X $Y"
     edges=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *[0-9]*, *\([0-9]*\), *[0-9]*$/\1 \2/p')
