@@ -625,9 +625,7 @@ private:
             return;
         xcb_connection_t* c = Connection();
         QPoint origin;
-        if (!c || !ServerOrigin(this, origin)) return;
-        const QPoint untold = origin - geometry().topLeft();
-        if (untold.isNull()) return;
+        if (!c || !ServerOrigin(this, origin) || origin == geometry().topLeft()) return;
         TwDesktopPlaced(hwnd_, origin.x(), origin.y(), width(), height(), serverTime);
         xcb_configure_notify_event_t n{};
         n.response_type = XCB_CONFIGURE_NOTIFY;
