@@ -486,7 +486,7 @@ dialog_reopened() {
     wait_until "the window manager frames Options" framed_anew "$dialog" ""
     wait_until "Options is where the program put it" settled "$dialog"
     first="$X $Y"
-    [ -z "$nested_input" ] || closed_with_window_active
+    if [ -n "$nested_input" ]; then for close in 1 2 3; do closed_with_window_active "$close"; done; fi
     for round in 2 3 4 5 6 7 8 9 10; do
         was=$(frame_of "$dialog")
         focus "$dialog"
@@ -505,10 +505,11 @@ dialog_reopened() {
 # window's gain (each time; tens of milliseconds on a busy machine): F12 typed right after the Esc was
 # lost (1 opening in some 500 under load). Options, made active by the desktop, is closed by Esc alone
 # (a key the desktop passes on before the program's request makes it refuse that request), and the
-# desktop names a window active at each change until the main window is.
+# desktop names a window active at each change until the main window is. A watcher reads the active
+# window only after each change, and may read the next one's: the close is tried three times.
 active_heard() { tail -1 "$dir/active" 2>/dev/null | grep -q "# $1\$"; }
 closed_with_window_active() {
-    wait_until "the desktop makes Options active" active_with "$dialog"
+    wait_until "the desktop makes Options active (close $1)" active_with "$dialog"
     xprop -spy -root _NET_ACTIVE_WINDOW >"$dir/active" 2>/dev/null &
     spy=$!
     wait_until "the desktop's active window is heard" active_heard "$(printf '0x%x' "$dialog")"
@@ -516,7 +517,7 @@ closed_with_window_active() {
     wait_until "Esc closes Options" gone "$dialog"
     wait_until "the desktop makes the main window active" active_heard "$(printf '0x%x' "$win")"
     kill "$spy"
-    ! grep -q '# 0x0$' "$dir/active" || fail "the desktop had no window active (keys reached no program) as Esc closed Options"
+    ! grep -q '# 0x0$' "$dir/active" || fail "the desktop had no window active (keys reached no program) as Esc closed Options (close $1)"
     was=$(frame_of "$dialog")
     xdotool key F12
     wait_until "F12 shows Options again" framed_anew "$dialog" "$was"
