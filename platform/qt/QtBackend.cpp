@@ -176,6 +176,7 @@ void SyncModifiers(Qt::KeyboardModifiers m, UINT own = 0) {
 xcb_connection_t* Connection();
 xcb_atom_t Atom(xcb_connection_t* c, const char* name);
 xcb_window_t Root(xcb_connection_t* c);
+void AskActive(xcb_connection_t* c, xcb_window_t w, xcb_window_t active = XCB_NONE);
 bool OnWaylandDesktop();
 bool KeyboardWithNoWindow();
 bool ServerOrigin(const QWindow* w, QPoint& origin);
@@ -209,15 +210,7 @@ public:
         if (!c || !handle() || !isVisible() || DesktopState() != IconicState) return;
         const xcb_window_t id = xcb_window_t(winId());
         xcb_map_window(c, id);
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = id;
-        m.type = Atom(c, "_NET_ACTIVE_WINDOW");
-        m.data.data32[0] = 2; // a pager's request: the user's, honoured whatever has the focus
-        m.data.data32[1] = serverTime;
-        xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&m));
+        AskActive(c, id);
         xcb_flush(c);
     }
 
@@ -804,6 +797,21 @@ RECT RectOf(const QRect& r) { return RECT{r.left(), r.top(), r.right() + 1, r.bo
 
 xcb_window_t Root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
+// Asks the desktop to make window `w` active (`active` the window of ours that is so now), as a pager
+// asks: the user's request, honoured whatever has the focus.
+void AskActive(xcb_connection_t* c, xcb_window_t w, xcb_window_t active) {
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = w;
+    m.type = Atom(c, "_NET_ACTIVE_WINDOW");
+    m.data.data32[0] = 2;
+    m.data.data32[1] = serverTime;
+    m.data.data32[2] = active;
+    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+}
+
 // No window has the keyboard (its focus is none): keys typed now reach no program.
 bool KeyboardWithNoWindow() {
     xcb_connection_t* c = Connection();
@@ -960,7 +968,15 @@ public:
     // window it belongs to, before it leaves the screen and in the same stream of requests, as the
     // owner becomes active at once on the other platform. Left to the desktop, the keyboard went to a
     // window of the desktop's own while it chose the next one (muffin), and a key typed right after the
-    // Esc was lost.
+    // Esc was lost. A Wayland desktop passes keys on to the window it has active, not to the one with
+    // XWayland's focus: told of the focus moved only by its notices of the move, GNOME Shell had no
+    // window active between the dialog's loss of the focus and the owner's gain of it (tens of
+    // milliseconds on a busy machine), and a key typed then reached no program. Asked first to make
+    // the owner active, it moves its keyboard from the dialog to the owner in one step, and takes the
+    // focus notices that follow for its own move. It refuses the request when it passed on a key later
+    // than the Esc first (that key went to the dialog, and by XWayland's focus to the owner). Asked as
+    // of "now" instead, it took the owner for used after the keys that show the dialog again, and left
+    // the dialog shown again without the keyboard.
     void KeyboardToOwner(const TwWindow& w) const {
         xcb_connection_t* c = Connection();
         auto* owner = dynamic_cast<TwWindow*>(w.transientParent());
@@ -975,6 +991,7 @@ public:
         const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
         free(a);
         if (!viewable) return;
+        if (OnWaylandDesktop()) AskActive(c, ownerId, xcb_window_t(w.winId()));
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, ownerId, serverTime ? serverTime : XCB_CURRENT_TIME);
     }
     void Geometry(HWND hwnd, const RECT& r) override {

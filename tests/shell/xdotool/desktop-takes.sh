@@ -23,6 +23,7 @@
 #    the window manager brought back with the main window closes with that key, and shows with the next.
 # 7. A dialog shown again shows where it was: Options, closed by Esc and at once opened again by F12
 #    (before the window manager is done with its closing), ten times, shows at one place each time.
+#    Under a Wayland desktop, the desktop has a window active all along as Esc closes Options.
 # 8. The main window shows at its saved place, closed and started again three times (saved there each
 #    time): a desktop that puts its frame where the client was asked moves it no further.
 # 9. A dialog hidden while its showing waits for the window manager to withdraw it stays hidden.
@@ -490,6 +491,7 @@ dialog_reopened() {
     wait_until "the window manager frames Options" framed_anew "$dialog" ""
     wait_until "Options is where the program put it" settled "$dialog"
     first="$X $Y"
+    if [ -n "$nested_input" ]; then for close in 1 2 3; do closed_with_window_active "$close"; done; fi
     for round in 2 3 4 5 6 7 8 9 10; do
         was=$(frame_of "$dialog")
         focus "$dialog"
@@ -501,6 +503,31 @@ dialog_reopened() {
     done
     stop_program
 }
+
+# A Wayland desktop passes keys on to the window it has active (_NET_ACTIVE_WINDOW), not to the one with
+# XWayland's focus: while it has none active, keys reach no program. GNOME Shell, told of the keyboard
+# given to the main window only by XWayland's notices, had none from Options' loss of it to the main
+# window's gain (each time; tens of milliseconds on a busy machine): F12 typed right after the Esc was
+# lost (1 opening in some 500 under load). Options, made active by the desktop, is closed by Esc alone
+# (a key the desktop passes on before the program's request makes it refuse that request), and the
+# desktop names a window active at each change until the main window is. A watcher reads the active
+# window only after each change, and may read the next one's: the close is tried three times.
+active_heard() { tail -1 "$dir/active" 2>/dev/null | grep -q "# $1\$"; }
+closed_with_window_active() {
+    wait_until "the desktop makes Options active (close $1)" active_with "$dialog"
+    xprop -spy -root _NET_ACTIVE_WINDOW >"$dir/active" 2>/dev/null &
+    spy=$!
+    wait_until "the desktop's active window is heard" active_heard "$(printf '0x%x' "$dialog")"
+    xdotool key Escape
+    wait_until "Esc closes Options" gone "$dialog"
+    wait_until "the desktop makes the main window active" active_heard "$(printf '0x%x' "$win")"
+    kill "$spy"
+    ! grep -q '# 0x0$' "$dir/active" || fail "the desktop had no window active (keys reached no program) as Esc closed Options (close $1)"
+    was=$(frame_of "$dialog")
+    xdotool key F12
+    wait_until "F12 shows Options again" framed_anew "$dialog" "$was"
+}
+active_with() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # 8. The main window closed and started again shows at its saved place, and is saved there again.
 # weston puts its frame's corner at the place asked for the window, the window down and right of it by
