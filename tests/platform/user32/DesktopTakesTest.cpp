@@ -209,8 +209,6 @@ struct ShiftingDesktop : NullBackend {
     POINT UntoldShift(HWND) override { return POINT{6, 27}; }
 };
 
-bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
-
 } // namespace
 
 // The placement names the place to ask for: less what the desktop shifted the window by, normal or
@@ -221,24 +219,24 @@ TEST_F(WindowTest, AWindowsPlacementIsThePlaceToAskForWhereTheDesktopShiftedIt) 
     twuser::SetBackend(&desktop);
     HWND w = TopLevel();
     HWND child = CreateWindowExW(0, u"TwTestWindow", u"child", WS_CHILD | WS_VISIBLE, 10, 20, 50, 40, w, nullptr, nullptr, nullptr);
-    const RECT asked{94, 73, 494, 373}, at{100, 100, 500, 400};
+    const RECT asked{94, 73, 494, 373}, at{100, 100, 500, 400}, childAt{10, 20, 60, 60};
     for (int cmd : {SW_SHOWNORMAL, SW_MAXIMIZE}) {
         SCOPED_TRACE(cmd);
         ShowWindow(w, cmd);
         WINDOWPLACEMENT pl{};
         pl.length = sizeof pl;
         ASSERT_TRUE(GetWindowPlacement(w, &pl));
-        EXPECT_TRUE(Same(pl.rcNormalPosition, asked));
+        EXPECT_TRUE(EqualRect(&pl.rcNormalPosition, &asked));
         ASSERT_TRUE(SetWindowPlacement(w, &pl));
         ShowWindow(w, SW_SHOWNORMAL);
         RECT r{};
         GetWindowRect(w, &r);
-        EXPECT_TRUE(Same(r, at));
+        EXPECT_TRUE(EqualRect(&r, &at));
     }
     WINDOWPLACEMENT pl{};
     pl.length = sizeof pl;
     ASSERT_TRUE(GetWindowPlacement(child, &pl));
-    EXPECT_TRUE(Same(pl.rcNormalPosition, RECT{10, 20, 60, 60}));
+    EXPECT_TRUE(EqualRect(&pl.rcNormalPosition, &childAt));
     DestroyWindow(w);
     twuser::SetBackend(presentation);
 }
