@@ -142,9 +142,10 @@ protected:
 TEST_F(OnX, AWindowShownAgainGoesWhereTheProgramPlacedItWhereverTheDesktopLeftIt) {
     const HWND w = TopLevel(WS_POPUP | WS_VISIBLE, RECT{200, 150, 500, 350});
     const xcb_window_t id = XId(w);
-    WaitFor([this] { Pump(); }, [&] { return x.Viewable(id); }, "the window shows");
+    // Qt reads where the window is as it handles the notices of its showing: all handled before the move.
+    WaitFor([this] { Pump(); }, [&] { return twqt::WindowOf(w)->isExposed(); }, "the window shows");
     ShowWindow(w, SW_HIDE);
-    WaitFor([this] { Pump(); }, [&] { return !x.Viewable(id); }, "the window hides");
+    WaitFor([this] { Pump(); }, [&] { return !twqt::WindowOf(w)->isExposed(); }, "the window hides");
     x.MoveBehindQt(id, QPoint(40, 30));
     Pump();
     ASSERT_EQ(x.Origin(id), QPoint(40, 30));
@@ -181,6 +182,31 @@ TEST_F(OnX, AMenuClosedWhileTheKeyboardIsWithNoWindowTellsTheProgramItIsLeft) {
         EXPECT_EQ(AppDeactivations(rec, owner), keyboardBack ? 0u : 1u);
         EXPECT_EQ(GetActiveWindow(), keyboardBack ? owner : nullptr);
     }
+    DestroyMenu(m);
+}
+
+// The keyboard back on a window of ours since it went to no window ends that leaving, though that window
+// hides before the menu closes (the progress window going under the tray's menu) and the desktop has not
+// given the keyboard to the window the program made active next (here one that takes none): it stays active.
+TEST_F(OnX, AMenuClosedAfterTheKeyboardCameBackLeavesTheProgramActiveThoughThatWindowHid) {
+    const HWND next = TopLevel(WS_POPUP | WS_VISIBLE, RECT{100, 100, 500, 400});
+    const HWND progress = ActiveWindow(RECT{600, 100, 900, 300});
+    const HMENU m = CreatePopupMenu();
+    AppendMenuW(m, MF_STRING, 101, u"One");
+    rec.Clear();
+    script.Then([&] {
+        WaitFor(QtEvents, [&] { return x.PointerHeld(); }, "the menu holds the pointer");
+        x.FocusOn(XCB_NONE);
+        WaitFor(QtEvents, [] { return QtFocusOn(nullptr); }, "Qt hears the keyboard gone to no window");
+        x.FocusOn(XId(progress));
+        WaitFor(QtEvents, [&] { return QtFocusOn(progress); }, "Qt hears the keyboard back on the window");
+        ShowWindow(progress, SW_HIDE);  // the menu closes: another window is active now
+        WaitFor(QtEvents, [] { return QtFocusOn(nullptr); }, "Qt hears the hidden window's keyboard gone");
+        PostMessageW(next, WM_NULL, 0, 0);  // the loop looks again
+    });
+    TrackPopupMenu(m, TPM_RETURNCMD, 150, 150, 0, next, nullptr);
+    EXPECT_EQ(GetActiveWindow(), next);
+    EXPECT_EQ(AppDeactivations(rec, next), 0u);
     DestroyMenu(m);
 }
 
