@@ -436,6 +436,30 @@ TEST_F(WindowTest, AltAloneAltLetterAndF10AskForTheMenu) {
     EXPECT_EQ(rec.Of(WM_SYSCHAR).at(0).hwnd, child);
 }
 
+// Any key that goes down after Alt makes the Alt no tap, even one the window handles itself without the
+// default procedure (an Alt+X shortcut of its own): Alt's release then asks for no menu, whichever of the
+// two is let go first.
+TEST_F(WindowTest, AKeyTheWindowHandlesItselfAfterAltMakesItNoTap) {
+    HWND w = TopLevel();
+    SetFocus(w);
+    rec.handlers[w] = [](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if ((m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR) && (wp == 'X' || wp == 'x')) return 0;
+        return std::nullopt;
+    };
+    app.PumpUntilIdle();
+    for (const bool altLetGoFirst : {false, true}) {
+        SCOPED_TRACE(altLetGoFirst ? "Alt let go first" : "X let go first");
+        rec.Clear();
+        app.KeyDown(VK_MENU);
+        app.KeyDown('X');
+        app.KeyUp(altLetGoFirst ? VK_MENU : 'X');
+        app.KeyUp(altLetGoFirst ? 'X' : VK_MENU);
+        EXPECT_TRUE(rec.Of(WM_SYSCOMMAND).empty());
+        app.Tap(VK_MENU);  // alone, it asks
+        EXPECT_EQ(rec.Of(WM_SYSCOMMAND).size(), 1u);
+    }
+}
+
 // A press that ends a modal loop stays queued for its own target once the capture is gone: the window
 // under it, or nobody where the presentation heard it on another program's window over ours (a popup
 // holding the pointer heard it there, and names the desktop window as the top it was made on).

@@ -1,0 +1,250 @@
+// The presentation on a real X server (Xvfb, no window manager), with the test's own X client playing
+// what a desktop does behind Qt's back: it moves a withdrawn window, gives the keyboard to no window, or
+// takes the pointer onto surfaces of its own that X hears nothing of (a Wayland desktop's XWayland).
+// Off X (the offscreen platform) these tests are skipped.
+#include "Recorder.h"
+#include "qt/QtBackend.h"
+#include "tests/support/windows/MenuScript.h"
+#include "tests/support/windows/XWait.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+using namespace user32_test;
+using testing_support::MenuScript;
+using testing_support::WaitFor;
+
+namespace {
+
+// Another client of the X server: the desktop, or another program.
+class XClient {
+public:
+    XClient() : c_(xcb_connect(nullptr, nullptr)) {}
+    ~XClient() { xcb_disconnect(c_); }
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool Ok() const { return !xcb_connection_has_error(c_); }
+    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
+    // Where the window's top-left corner is on the screen.
+    QPoint Origin(xcb_window_t w) const {
+        xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, Root(), 0, 0), nullptr);
+        const QPoint p = r ? QPoint(r->dst_x, r->dst_y) : QPoint(-1, -1);
+        free(r);
+        return p;
+    }
+    bool Viewable(xcb_window_t w) const {
+        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        return viewable;
+    }
+    // Whether a client holds the pointer: a grab of our own is refused then (and given back at once when not).
+    bool PointerHeld() const {
+        xcb_grab_pointer_reply_t* r = xcb_grab_pointer_reply(
+            c_, xcb_grab_pointer(c_, 0, Root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME), nullptr);
+        const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (r && r->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
+        free(r);
+        Sync();
+        return held;
+    }
+    // Each request is done once it returns: the X server answered a question asked after it.
+    void MoveBehindQt(xcb_window_t w, QPoint to) const {
+        // A desktop that framed the window and withdraws it leaves it where its frame was (marco): a
+        // reparenting, of which the window hears no move.
+        xcb_reparent_window(c_, w, Root(), int16_t(to.x()), int16_t(to.y()));
+        Sync();
+    }
+    void FocusOn(xcb_window_t w) const {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_NONE, w, XCB_CURRENT_TIME);
+        Sync();
+    }
+    void PointerTo(QPoint p) const {
+        xcb_warp_pointer(c_, XCB_NONE, Root(), 0, 0, 0, 0, int16_t(p.x()), int16_t(p.y()));
+        Sync();
+    }
+
+private:
+    void Sync() const { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+    xcb_connection_t* c_;
+};
+
+xcb_window_t XId(HWND hwnd) {
+    QWindow* w = twqt::WindowOf(hwnd);
+    return w ? xcb_window_t(w->winId()) : XCB_NONE;
+}
+
+bool QtFocusOn(HWND hwnd) { return QGuiApplication::focusWindow() == (hwnd ? twqt::WindowOf(hwnd) : nullptr); }
+
+void QtEvents() { QCoreApplication::processEvents(); }
+
+class OnX : public WindowTest {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        ASSERT_TRUE(x.Ok());
+    }
+    void Pump() { app.PumpUntilIdle(); }
+    // A window on the screen, active, with the keyboard.
+    HWND ActiveWindow(RECT r) {
+        const HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, r);
+        SetActiveWindow(w);
+        WaitFor([this] { Pump(); }, [&] { return x.Viewable(XId(w)); }, "the window shows");
+        x.FocusOn(XId(w));
+        WaitFor([this] { Pump(); }, [&] { return QtFocusOn(w); }, "the window has the keyboard");
+        return w;
+    }
+    static size_t AppDeactivations(const Recorder& rec, HWND w) {
+        size_t n = 0;
+        for (const Seen& s : rec.Of(WM_ACTIVATEAPP)) n += s.hwnd == w && !s.wp;
+        return n;
+    }
+
+    XClient x;
+    MenuScript script{app};
+};
+
+// XWayland: the pointer over the desktop's own surfaces is over no X window, and X tells no move there.
+// The X server here is Xvfb, told to be XWayland by WAYLAND_DISPLAY; the test hides the moves.
+class OnXWayland : public OnX {
+protected:
+    void SetUp() override {
+        OnX::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) GTEST_SKIP() << "needs WAYLAND_DISPLAY (a stand-in will do)";
+        QCoreApplication::instance()->installNativeEventFilter(&moves);
+    }
+    void TearDown() override { QCoreApplication::instance()->removeNativeEventFilter(&moves); }
+
+    // Drops the pointer's moves while it is on the desktop's surfaces (core and XInput 2 alike).
+    struct Moves : QAbstractNativeEventFilter {
+        bool onDesktop = false;
+        bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+            const auto* e = static_cast<const xcb_generic_event_t*>(message);
+            constexpr uint16_t XiMotion = 6;
+            const uint8_t type = e->response_type & 0x7F;
+            return onDesktop && (type == XCB_MOTION_NOTIFY ||
+                                 (type == XCB_GE_GENERIC && reinterpret_cast<const xcb_ge_generic_event_t*>(e)->event_type == XiMotion));
+        }
+    } moves;
+    // A place on no window of the test's.
+    static constexpr QPoint Desktop{1200, 1000};
+};
+
+} // namespace
+
+// The program shows a hidden window again where it placed it, though the desktop left the window
+// elsewhere as it withdrew it and Qt, not told, believes it still at that place.
+TEST_F(OnX, AWindowShownAgainGoesWhereTheProgramPlacedItWhereverTheDesktopLeftIt) {
+    const HWND w = TopLevel(WS_POPUP | WS_VISIBLE, RECT{200, 150, 500, 350});
+    const xcb_window_t id = XId(w);
+    // Qt reads where the window is as it handles the notices of its showing: all handled before the move.
+    WaitFor([this] { Pump(); }, [&] { return twqt::WindowOf(w)->isExposed(); }, "the window shows");
+    ShowWindow(w, SW_HIDE);
+    WaitFor([this] { Pump(); }, [&] { return !twqt::WindowOf(w)->isExposed(); }, "the window hides");
+    x.MoveBehindQt(id, QPoint(40, 30));
+    Pump();
+    ASSERT_EQ(x.Origin(id), QPoint(40, 30));
+    ASSERT_EQ(twqt::WindowOf(w)->position(), QPoint(200, 150)) << "Qt heard of the move: the test shows nothing";
+    ShowWindow(w, SW_SHOWNA);
+    WaitFor([this] { Pump(); }, [&] { return x.Viewable(id); }, "the window shows again");
+    EXPECT_EQ(x.Origin(id), QPoint(200, 150));
+}
+
+// A desktop may give the keyboard to no window while a menu of ours holds the pointer (weston does as a
+// popup maps, and gives it back later): that is no leaving yet. Still with no window when the menu
+// closes, the keyboard went to another program (a Wayland one, to XWayland), and the program is told it
+// is left. With the keyboard back on the window meanwhile, it is not.
+TEST_F(OnX, AMenuClosedWhileTheKeyboardIsWithNoWindowTellsTheProgramItIsLeft) {
+    const HWND owner = ActiveWindow(RECT{100, 100, 500, 400});
+    const HMENU m = CreatePopupMenu();
+    AppendMenuW(m, MF_STRING, 101, u"One");
+    AppendMenuW(m, MF_STRING, 102, u"Two");
+    for (const bool keyboardBack : {true, false}) {
+        SCOPED_TRACE(keyboardBack ? "the keyboard back on the window" : "the keyboard still with no window");
+        rec.Clear();
+        script.Then([&] {
+            WaitFor(QtEvents, [&] { return x.PointerHeld(); }, "the menu holds the pointer");
+            x.FocusOn(XCB_NONE);
+            WaitFor(QtEvents, [] { return QtFocusOn(nullptr); }, "Qt hears the keyboard gone to no window");
+            EXPECT_EQ(GetActiveWindow(), owner) << "left while the menu is open";
+            if (keyboardBack) {
+                x.FocusOn(XId(owner));
+                WaitFor(QtEvents, [&] { return QtFocusOn(owner); }, "Qt hears the keyboard back on the window");
+            }
+            MenuScript::Key(VK_ESCAPE);
+        });
+        TrackPopupMenu(m, TPM_RETURNCMD, 150, 150, 0, owner, nullptr);
+        EXPECT_EQ(AppDeactivations(rec, owner), keyboardBack ? 0u : 1u);
+        EXPECT_EQ(GetActiveWindow(), keyboardBack ? owner : nullptr);
+    }
+    DestroyMenu(m);
+}
+
+// The keyboard back on a window of ours since it went to no window ends that leaving, though that window
+// hides before the menu closes (the progress window going under the tray's menu) and the desktop has not
+// given the keyboard to the window the program made active next (here one that takes none): it stays active.
+TEST_F(OnX, AMenuClosedAfterTheKeyboardCameBackLeavesTheProgramActiveThoughThatWindowHid) {
+    const HWND next = TopLevel(WS_POPUP | WS_VISIBLE, RECT{100, 100, 500, 400});
+    const HWND progress = ActiveWindow(RECT{600, 100, 900, 300});
+    const HMENU m = CreatePopupMenu();
+    AppendMenuW(m, MF_STRING, 101, u"One");
+    rec.Clear();
+    script.Then([&] {
+        WaitFor(QtEvents, [&] { return x.PointerHeld(); }, "the menu holds the pointer");
+        x.FocusOn(XCB_NONE);
+        WaitFor(QtEvents, [] { return QtFocusOn(nullptr); }, "Qt hears the keyboard gone to no window");
+        x.FocusOn(XId(progress));
+        WaitFor(QtEvents, [&] { return QtFocusOn(progress); }, "Qt hears the keyboard back on the window");
+        ShowWindow(progress, SW_HIDE);  // the menu closes: another window is active now
+        WaitFor(QtEvents, [] { return QtFocusOn(nullptr); }, "Qt hears the hidden window's keyboard gone");
+        PostMessageW(next, WM_NULL, 0, 0);  // the loop looks again
+    });
+    TrackPopupMenu(m, TPM_RETURNCMD, 150, 150, 0, next, nullptr);
+    EXPECT_EQ(GetActiveWindow(), next);
+    EXPECT_EQ(AppDeactivations(rec, next), 0u);
+    DestroyMenu(m);
+}
+
+// The pointer gone from every X window onto the desktop closes our menus once it was over one since the
+// menu took it: also right after a submenu opened, before the next look at the pointer. The submenu
+// hands the holds out again and that is no new taking: the pointer was over the owner all along.
+TEST_F(OnXWayland, ThePointerGoneOntoTheDesktopRightAfterASubmenuOpensClosesTheMenus) {
+    const HWND owner = ActiveWindow(RECT{100, 100, 600, 500});
+    const HMENU m = CreatePopupMenu();
+    const HMENU sub = CreatePopupMenu();
+    AppendMenuW(sub, MF_STRING, 201, u"Inner");
+    AppendMenuW(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"&More");
+    AppendMenuW(m, MF_STRING, 102, u"Two");
+    const QPoint overOwner(500, 400);  // away from the menus
+    x.PointerTo(overOwner);
+    // The pointer leaves as the submenu opens: before its window shows, with no look at the pointer between.
+    rec.handlers[owner] = [&](HWND, UINT msg, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_INITMENUPOPUP && reinterpret_cast<HMENU>(wp) == sub) {
+            moves.onDesktop = true;
+            x.PointerTo(Desktop);
+        }
+        return std::nullopt;
+    };
+    script.Then([&] {
+        WaitFor(QtEvents, [&] { return x.PointerHeld(); }, "the menu holds the pointer");
+        x.PointerTo(overOwner + QPoint(1, 1));  // heard by the menu, which holds the pointer
+        WaitFor(QtEvents, [&] { POINT p{}; GetCursorPos(&p); return p.x == 501 && p.y == 401; }, "the menu hears the move");
+        MenuScript::Key('M', u"m");
+    });
+    script.Then([&] {
+        ASSERT_EQ(MenuScript::MenuWindows().size(), 2u);
+        const bool closing = WaitFor(
+            QtEvents, [] { MSG msg; return PeekMessageW(&msg, nullptr, WM_CANCELMODE, WM_CANCELMODE, PM_NOREMOVE) != 0; },
+            "the pointer gone onto the desktop closes the menus");
+        if (!closing) EndMenu();
+        PostMessageW(owner, WM_NULL, 0, 0);  // the loop looks at its queue again (the peek saw it)
+    });
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 150, 150, 0, owner, nullptr), 0u);
+    EXPECT_TRUE(MenuScript::MenuWindows().empty());
+    DestroyMenu(m);
+}
