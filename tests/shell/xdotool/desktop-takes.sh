@@ -582,8 +582,8 @@ frame_held_at_corner() {
     grep -qx 'held with the frame at 0,0' "$dir/held" ||
         fail "the window manager was held up only after it placed its frame: $(tail -1 "$dir/held")"
     close_main_window
-    saved Left=150 && saved Top=120 ||
-        fail "the window asked at 150,120, its frame mapped at 0,0 first, saved $(tr -d '\r' <"$ini" | grep -E '^(Left|Top)=' | tr '\n' ' ')"
+    saved_at=$(tr -d '\r' <"$ini" | awk -F= '!/=/ && /\[/ { main = /\[MAIN\]/ } main && $1 == "Left" { l = $2 } main && $1 == "Top" { t = $2 } END { print l "," t }')
+    [ "$saved_at" = 150,120 ] || fail "the window asked at 150,120, its frame mapped at 0,0 first, saved at $saved_at"
 }
 
 # 9. Options hidden while its showing waits for the desktop to withdraw it: the desktop, held up (stopped),
