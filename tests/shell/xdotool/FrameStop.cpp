@@ -7,7 +7,8 @@
 // handled them is read from its answer to a ping (_NET_WM_PING, which Qt answers to the root window):
 // a program answers its notices in the order the server sent them.
 // Usage: tw_frame_stop DESKTOP_PID. Prints "watching" once it watches (the window may show from then
-// on), and "held with the frame at X,Y" where the frame was while the desktop was held. Exits 0 then;
+// on), and "held with the frame at X,Y" where the frame was once the program had answered, the desktop
+// still held (a move the desktop asked just before its stop shows there too). Exits 0 then;
 // 1 when no frame was mapped, or the program did not answer, within the patience (TW_X_PATIENCE
 // seconds, 60 by default); 2 when there is no X server. The desktop never stays held: it goes on at
 // every end, a signal's too.
@@ -46,7 +47,8 @@ xcb_generic_event_t* NextEvent(xcb_connection_t* c, Clock::time_point deadline) 
     for (;;) {
         if (xcb_generic_event_t* e = xcb_poll_for_event(c)) return e;
         if (xcb_connection_has_error(c)) return nullptr;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return nullptr;
         pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
         poll(&p, 1, int(left));
@@ -73,15 +75,17 @@ int main(int argc, char** argv) {
     const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS"), ping = Atom(c, "_NET_WM_PING");
     // Qt answers a ping to the root's StructureNotify and SubstructureRedirect watchers.
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    if (xcb_generic_error_t* e = xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask))) {
+    if (xcb_generic_error_t* e =
+            xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask))) {
         free(e);
         return 2;
     }
     std::printf("watching\n");
     std::fflush(stdout);
 
-    const char* patience = std::getenv("TW_X_PATIENCE");
-    const auto deadline = Clock::now() + std::chrono::seconds(patience && *patience ? std::atoi(patience) : 60);
+    const char* given = std::getenv("TW_X_PATIENCE");
+    const auto patience = std::chrono::seconds(given && *given ? std::atoi(given) : 60);
+    auto deadline = Clock::now() + patience;
     std::map<xcb_window_t, xcb_window_t> framed; // frame -> the window in it
     xcb_window_t frame = XCB_NONE, window = XCB_NONE;
     while (frame == XCB_NONE) {
@@ -106,6 +110,7 @@ int main(int argc, char** argv) {
     }
 
     // The ping goes to the program that made the window; its answer comes to the root's watchers.
+    deadline = Clock::now() + patience;
     constexpr uint32_t Stamp = 0x7e57f5a3;
     xcb_client_message_event_t m{};
     m.response_type = XCB_CLIENT_MESSAGE;
@@ -123,10 +128,10 @@ int main(int argc, char** argv) {
         if (!e) break;
         if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE) continue;
         const auto* a = reinterpret_cast<xcb_client_message_event_t*>(e.get());
-        answered = a->window == root && a->type == protocols && a->data.data32[0] == ping && a->data.data32[1] == Stamp &&
-                   a->data.data32[2] == window;
+        answered = a->window == root && a->type == protocols && a->data.data32[0] == ping &&
+                   a->data.data32[1] == Stamp && a->data.data32[2] == window;
     }
-    // Where the frame was while the desktop was held (it moves nothing meanwhile).
+    // Where the frame was once the program had answered, the desktop still held.
     std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> at(
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, frame, root, 0, 0), nullptr), &free);
     LetGo();
@@ -134,8 +139,10 @@ int main(int argc, char** argv) {
         std::printf("the program did not answer a ping\n");
         return 1;
     }
-    if (at) std::printf("held with the frame at %d,%d\n", at->dst_x, at->dst_y);
-    else std::printf("held with the frame gone\n");
+    if (at)
+        std::printf("held with the frame at %d,%d\n", at->dst_x, at->dst_y);
+    else
+        std::printf("held with the frame gone\n");
     xcb_disconnect(c);
     return 0;
 }
