@@ -39,13 +39,17 @@
 #     manager chooses the window that has the keyboard next.
 # 14. Options opened again while the window manager still withdraws it shows where it was, and asks the
 #     window manager for that place (WM_NORMAL_HINTS), three times.
+# 15. The main window whose frame the window manager maps at the screen's corner and moves to its place
+#     only later (weston), the program having handled the framing at the corner, is saved, closed, at the
+#     place it was asked at.
 # The window's state is read from the settings the program saves when it closes. Keys are typed only once
 # the window manager has let go of the keyboard (KEYBOARD_FREE, tw_keyboard_free, tells): keys typed while
 # it still holds it go to it, never to the program.
-# Usage: desktop-takes.sh EXE KEYBOARD_FREE
+# Usage: desktop-takes.sh EXE KEYBOARD_FREE [FRAME_STOP]: FRAME_STOP (tw_frame_stop) for part 15.
 set -eu
 exe=$1
 keyboard_free=$2
+frame_stop=${3:-}
 dir=$(mktemp -d)
 pid=""
 wm=""
@@ -560,6 +564,28 @@ restarted_in_place() {
     done
 }
 
+# 15. The frame mapped at the screen's corner. weston maps its frame at 0,0 and moves it to the place asked
+# only after it made the window active: a program that handles the reparent in that moment finds the frame
+# at the corner and its window at its place in the frame (38,59), no shift of weston's. The stopper holds
+# weston up (stopped) as it maps the frame, until the program has answered a ping sent after the reparent
+# (so has handled it), and lets it go on.
+frame_held_at_corner() {
+    [ -n "$frame_stop" ] || fail "no frame stopper given (the script's third argument)"
+    settings 150 120 900 640
+    "$frame_stop" "${wm%% *}" >"$dir/held" &
+    stopper=$!
+    # A stopper left running lets the desktop go on as it ends.
+    trap 'kill "$stopper" 2>/dev/null || true; kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
+    wait_until "the stopper watches the X server" grep -qx watching "$dir/held"
+    start_main_window "$prog"
+    wait "$stopper" || fail "the window manager was not held up as it mapped the main window's frame: $(tail -1 "$dir/held")"
+    grep -qx 'held with the frame at 0,0' "$dir/held" ||
+        fail "the window manager was held up only after it placed its frame: $(tail -1 "$dir/held")"
+    close_main_window
+    saved_at=$(tr -d '\r' <"$ini" | awk -F= '!/=/ && /\[/ { main = /\[MAIN\]/ } main && $1 == "Left" { l = $2 } main && $1 == "Top" { t = $2 } END { print l "," t }')
+    [ "$saved_at" = 150,120 ] || fail "the window asked at 150,120, its frame mapped at 0,0 first, saved at $saved_at"
+}
+
 # 9. Options hidden while its showing waits for the desktop to withdraw it: the desktop, held up (stopped),
 # has not yet withdrawn Options closed by Esc when F12 shows it again and Esc closes it once more; the
 # File menu, the program's own window, which shows with no desktop, says the keys were taken. Going on,
@@ -724,7 +750,7 @@ work_bottom=$(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + $5}')
 failed=""
 for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits dialog_minimised dialog_reopened \
     restarted_in_place dialog_hidden_waiting moved_clicks minimise_refused options_after_activation \
-    key_after_modal_close shown_while_withdrawing; do
+    key_after_modal_close shown_while_withdrawing frame_held_at_corner; do
     case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits} " in *" $part "*) ;; *) continue ;; esac
     # Each part in a shell of its own: a part that fails ends there, and the program with it.
     # It waits for the program's end: a program stopped late saves its settings over the next part's.
