@@ -19,8 +19,9 @@
 #    400x200, the command-line window at least 500x150, File properties at least 560x620 and at most 940
 #    wide (no largest height: 32767); the progress window at least 600 wide and of its own height, which
 #    no maximising changes either.
-# 6. A dialog the window manager minimised (Options) comes back with the key that shows it (F12); one
-#    the window manager brought back with the main window closes with that key, and shows with the next.
+# 6. A dialog the window manager minimised (Options) comes back with the key that shows it (F12), typed
+#    once the main window was made active by a click on its title bar; one the window manager brought
+#    back with the main window closes with that key, and shows with the next.
 # 7. A dialog shown again shows where it was: Options, closed by Esc and at once opened again by F12
 #    (before the window manager is done with its closing), ten times, shows at one place each time.
 #    Under a Wayland desktop, the desktop has a window active all along as Esc closes Options.
@@ -460,12 +461,25 @@ minimise_until_iconic() {
 dialog_back_with_keyboard() { normal_shown "$dialog" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
 activation_done() { { active_with_keyboard && { iconic "$dialog" || normal_shown "$dialog"; }; } || dialog_back_with_keyboard; }
 normal_shown() { [ "$(wm_state "$1")" = Normal ] && shows "$1"; }
+# The main window made active as a person makes it: a click on its title bar, which the desktop takes as
+# of the moment it was made. A request with no time (xdotool's windowactivate) is timed by the desktop
+# when it gets round to it: muffin, busy, timed it after the F12 typed next, took the program's request
+# to show Options (timed at that F12) for an older one and refused it, and Options stayed an icon. A
+# main window minimised with the dialog (openbox) is brought back as its task bar would.
+activate_by_hand() {
+    if shows "$win" && framed; then
+        place "$win"
+        xdotool mousemove $((X + WIDTH / 2)) $((Y - $(title_height) / 2)) click 1
+    else
+        xdotool windowactivate "$win" 2>/dev/null || true
+    fi
+}
 dialog_minimised() {
     settings 150 120 900 640
     start_main_window "$prog"
     open_options
     wait_until "the window manager minimises Options" minimise_until_iconic "$dialog"
-    xdotool windowactivate "$win" 2>/dev/null || true
+    activate_by_hand
     wait_until "the window manager has made the main window active, or Options back with the keyboard" activation_done
     wait_until "the window manager holds the keyboard no more" keyboard_let_go
     if dialog_back_with_keyboard; then
