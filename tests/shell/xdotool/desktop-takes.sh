@@ -108,8 +108,10 @@ active_with_keyboard() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
 }
 keyboard_let_go() { "$keyboard_free"; }
+# A request with no time (xdotool's) is timed by the desktop when it gets round to it, maybe after the
+# keys typed next (see activate_by_hand): asked only of a window not yet active, as a person clicks only then.
 activate() {
-    xdotool windowactivate "$win" 2>/dev/null || true
+    active_with_keyboard || xdotool windowactivate "$win" 2>/dev/null || true
     wait_until "the window manager has made the main window active, with the keyboard" active_with_keyboard
     wait_until "the window manager holds the keyboard no more" keyboard_let_go
 }
