@@ -91,9 +91,14 @@ normal_at() {
     place "$win"
     [ "$X $Y $WIDTH $HEIGHT" = "$*" ]
 }
-double_click_title() {
+# The middle of the main window's title bar, where it is now: bar_x, bar_y (and place's X Y WIDTH HEIGHT).
+title_bar() {
     place "$win"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y - $(title_height) / 2)) click --repeat 2 --delay 40 1
+    bar_x=$((X + WIDTH / 2)) bar_y=$((Y - $(title_height) / 2))
+}
+double_click_title() {
+    title_bar
+    xdotool mousemove "$bar_x" "$bar_y" click --repeat 2 --delay 40 1
 }
 # A double click on the title bar, again until the window manager has acted on it (the check given
 # says so): xfwm4, busy, takes a double click now and then for two single clicks (seen in 1 of 6 runs
@@ -384,7 +389,7 @@ moved_clicks() {
     if [ "${TW_WM:-}" = weston ]; then shift_x=$((X - 150)) shift_y=$((Y - 120)); fi
     # Dragged by its title bar as a hand drags it: pressed, held until the window manager has taken the press
     # for a move, then moved in steps.
-    bar_x=$((X + WIDTH / 2)) bar_y=$((Y - $(title_height) / 2))
+    title_bar
     xdotool mousemove "$bar_x" "$bar_y"
     wait_until "the pointer reaches the title bar at $bar_x,$bar_y" pointer_passed "$bar_x" "$bar_y"
     xdotool mousedown 1
@@ -470,8 +475,8 @@ normal_shown() { [ "$(wm_state "$1")" = Normal ] && shows "$1"; }
 # main window minimised with the dialog (openbox) is brought back as its task bar would.
 activate_by_hand() {
     if shows "$win" && framed; then
-        place "$win"
-        xdotool mousemove $((X + WIDTH / 2)) $((Y - $(title_height) / 2)) click 1
+        title_bar
+        xdotool mousemove "$bar_x" "$bar_y" click 1
     else
         xdotool windowactivate "$win" 2>/dev/null || true
     fi
