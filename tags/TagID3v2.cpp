@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace tags {
 
@@ -446,6 +447,102 @@ rtl::TStream& At(rtl::TStream& Stream, int64_t Position)
     return Stream;
 }
 
+// How the streams a tag stands in front of begin (MPEG and the other frame-synced ones begin with a
+// byte no frame ID has): another tag, FLAC, Ogg, WavPack, Musepack, TTA, APE, OptimFROG, TAK, WAV, RF64,
+// AIFF, DSF, DSDIFF, an APEv2 tag.
+bool StreamStartsAt(rtl::TStream& Stream, int64_t Position)
+{
+    static constexpr std::string_view Starts[] = {"ID3", "fLaC", "OggS", "wvpk", "MP+", "MPCK", "TTA1", "MAC ", "OFR ",
+                                                  "tBaK", "RIFF", "RF64", "FORM", "DSD ", "FRM8", "APETAGEX"};
+    char b[8];
+    Stream.SetPosition(Position);
+    ReadZeroFilled(Stream, b, sizeof b);
+    return std::any_of(std::begin(Starts), std::end(Starts),
+                       [&b](std::string_view Start) { return std::string_view(b, Start.size()) == Start; });
+}
+
+// Letters of either case and digits: the ID of a frame none of ours ("Date") that other readers walk
+// through by its size. Padding and garbage have other bytes.
+bool LetterOrDigit(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+bool OddFrameID(const TFrameID& ID, bool Version2)
+{
+    return LetterOrDigit(ID[0]) && LetterOrDigit(ID[1]) && LetterOrDigit(ID[2]) && (Version2 || LetterOrDigit(ID[3]));
+}
+
+// An ID the reader takes as one of ours: three characters (and a zero) in version 2.2, four in the
+// others, or three behind a zero as some writers leave them.
+bool OurFrameID(const TFrameID& ID, uint8_t Version)
+{
+    return Version == 2 ? ValidFrameIDv22(ID) : ValidFrameID(ID) || (ValidFrameIDv22(ID) && ID[3] == 0);
+}
+
+int HeaderLength(uint8_t Version) { return Version == 2 ? 6 : 10; }
+
+TFrameID HeaderID(const uint8_t* Header, uint8_t Version)
+{
+    return {Header[0], Header[1], Header[2], Version == 2 ? uint8_t(0) : Header[3]};
+}
+
+// The size a frame header gives, where a frame may stand: the smaller of its two readings after version 2.2.
+int64_t HeaderSize(const uint8_t* Header, uint8_t Version)
+{
+    return Version == 2 ? BE24(Header + 3) : std::min(DecodeSynchsafe(Header + 4), BE32(Header + 4));
+}
+
+// Whether a frame that ends at At ends where a frame should: at the next frame's header (its ID one the
+// walk takes, its size within the tag that ends at TagEnd), in the padding (zeros up to End, where the tag
+// or the data ends) or at End itself.
+bool EndsAtFrameBoundary(rtl::TStream& Stream, int64_t At, int64_t End, int64_t TagEnd, uint8_t Version)
+{
+    if (At >= End) return At == End;
+    const int64_t keep = Stream.Position();
+    Stream.SetPosition(At);
+    uint8_t b[4096];
+    ReadZeroFilled(Stream, b, 10);
+    const int length = HeaderLength(Version);
+    int64_t n = std::min<int64_t>(End - At, length);
+    const TFrameID id = HeaderID(b, Version);
+    bool boundary = n == length && (ValidFrameIDv22(id) || OddFrameID(id, Version == 2)) &&
+                    HeaderSize(b, Version) <= TagEnd - At - length;
+    if (!boundary) {
+        for (int64_t left = End - At;;) {
+            boundary = std::all_of(b, b + n, [](uint8_t x) { return x == 0; });
+            left -= n;
+            if (!boundary || left <= 0) break;
+            n = std::min<int64_t>(left, sizeof b);
+            ReadZeroFilled(Stream, b, int(n));
+        }
+    }
+    Stream.SetPosition(keep);
+    return boundary;
+}
+
+// Whether a frame header of ours starts anywhere from From to To: an ID the reader takes and a size above
+// 0 that ends at TagEnd at the latest. Chained: only one whose frame also ends where a frame does, as in
+// the data of a frame (a picture) such bytes may stand by chance. The stream's position is kept.
+bool HoldsFrameHeader(rtl::TStream& Stream, int64_t From, int64_t To, int64_t TagEnd, uint8_t Version, bool Chained)
+{
+    const int length = HeaderLength(Version);
+    const int64_t keep = Stream.Position();
+    bool found = false;
+    uint8_t b[8192];
+    for (int64_t at = From; !found && To - at >= length;) {
+        const int n = int(std::min<int64_t>(To - at, sizeof b));
+        Stream.SetPosition(at);
+        ReadZeroFilled(Stream, b, n);
+        for (int i = 0; !found && i + length <= n; ++i) {
+            if (!OurFrameID(HeaderID(b + i, Version), Version)) continue;
+            const int64_t size = HeaderSize(b + i, Version), end = at + i + length + size;
+            if (size == 0 || end > TagEnd) continue;
+            found = !Chained || EndsAtFrameBoundary(Stream, end, TagEnd, TagEnd, Version);
+        }
+        at += n - length + 1;   // a header that starts near the block's end is read whole with the next
+    }
+    Stream.SetPosition(keep);
+    return found;
+}
+
 } // namespace
 
 int TID3v2Tag::LoadFromStreamInner(rtl::TStream& s)
@@ -545,14 +642,16 @@ int TID3v2Tag::LoadTagFromStream(rtl::TStream& Stream)
         WalkFrames(Stream, end, cutShort);
     }
     // Frames that go on behind the tag's end (a size of 0 in front of a whole tag, a size short of its
-    // frames): the tag's own size does not hold them. Looked for only within the room the tag stands in.
+    // frames): the tag's own size does not hold them. Looked for only within the room the tag stands in,
+    // and not where the stream behind the tag starts (a TTA's "TTA1", an AIFF's "FORM" and their sizes).
     if (tagEnd + 10 <= room) {
         Stream.SetPosition(tagEnd);
         uint8_t next[10];
         ReadZeroFilled(Stream, next, 10);
-        const TFrameID id{next[0], next[1], next[2], MajorVersion == 2 ? uint8_t(0) : next[3]};
-        const uint32_t size = MajorVersion == 2 ? BE24(next + 3) : std::min(DecodeSynchsafe(next + 4), BE32(next + 4));
-        if ((MajorVersion == 2 ? ValidFrameIDv22(id) : ValidFrameID(id)) && size > 0 && size <= uint64_t(room - tagEnd - 10))
+        const TFrameID id = HeaderID(next, MajorVersion);
+        const int64_t size = HeaderSize(next, MajorVersion);
+        if ((MajorVersion == 2 ? ValidFrameIDv22(id) : ValidFrameID(id)) && size > 0 && size <= room - tagEnd - 10 &&
+            !StreamStartsAt(Stream, tagEnd))
             FUnwalked = true;
     }
     Loaded = true;
@@ -611,34 +710,33 @@ void TID3v2Tag::WalkFrames(rtl::TStream& Stream, int64_t End, bool CutShort)
     FFramesCutShort = CutShort;
     int64_t stop = Stream.Position();
     while (stop < End && ReadFrame(Stream)) stop = Stream.Position();
-    // The walk ends at the tag's end, in its padding (zeros up to the end), or where the data ends inside
-    // a frame. A stop anywhere else (a frame size beyond the tag, a frame of size 0 whose data then reads
-    // as the next header) leaves frames behind it that a rewrite would drop.
+    // The walk ends at the tag's end, in its padding, or where the data ends inside a frame. A stop
+    // anywhere else (a frame size that runs over other frames, a frame of size 0 whose data then reads as
+    // the next header) leaves frames behind it that a rewrite would drop: marked where a frame header
+    // stands behind the stop. A stray byte in the padding holds none.
     if (FError) {
         FUnwalked = true;
         return;
     }
     if (stop >= End) return;
     Stream.SetPosition(stop);
-    uint8_t b[4096];
+    uint8_t b[4];
     ReadZeroFilled(Stream, b, 4);
-    if (!ValidFrameIDv22({b[0], b[1], b[2], b[3]})) {
-        Stream.SetPosition(stop);
-        for (int64_t left = End - stop; left > 0 && !FUnwalked;) {
-            const int n = int(std::min<int64_t>(left, sizeof b));
-            ReadZeroFilled(Stream, b, n);
-            FUnwalked = std::any_of(b, b + n, [](uint8_t x) { return x != 0; });
-            left -= n;
-        }
-    }
+    if (!ValidFrameIDv22({b[0], b[1], b[2], b[3]}) && HoldsFrameHeader(Stream, stop, End, End, MajorVersion, false))
+        FUnwalked = true;
 }
 
 bool TID3v2Tag::ReadFrame(rtl::TStream& Stream)
 {
     TFrameID id{0, 0, 0, 0};
+    const int64_t at = Stream.Position();
     ReadZeroFilled(Stream, id.data(), MajorVersion == 2 ? 3 : 4);
-    if (!ValidFrameIDv22(id)) return false;
+    // An ID of no frame of ours ("Date") whose size ends where a frame does is a frame other readers walk
+    // through: walked by its size and written back as it was read (a version 2.2 tag is written anew).
+    const bool odd = !ValidFrameIDv22(id);
+    if (odd && !(OddFrameID(id, MajorVersion == 2) && OddFrameEndsAtFrame(Stream, at))) return false;
     const int index = AddFrame(id);
+    if (odd && MajorVersion != 2) Frames[size_t(index)]->KeepsReadID = true;
     if (!ReadFrameBody(Stream, index)) {
         // Cut by the end of the data (a cut download, a chunk cut short): a fragment is no frame, and
         // nothing follows it.
@@ -648,7 +746,7 @@ bool TID3v2Tag::ReadFrame(rtl::TStream& Stream)
     // Some writers put a three-letter ID of the old version behind a zero ("TP1\0"): read as its upgrade,
     // and one of no upgrade is kept as it came.
     if (MajorVersion != 2 && id[3] == 0 && !FrameIDMatchesText(id, "PIC") && !ConvertV22FrameID(index))
-        Frames[size_t(index)]->KeepsShortID = true;
+        Frames[size_t(index)]->KeepsReadID = true;
     return !FError;
 }
 
@@ -674,32 +772,6 @@ void SkipFrameData(rtl::TStream& Stream, uint32_t Count)
     Stream.Seek(std::min<int64_t>(Count, BytesLeft(Stream)), rtl::soCurrent);
 }
 
-// Whether a frame that ends at At ends where a frame should: at the next frame's header (its ID one the
-// reader takes, its size, read either way, within the tag that ends at TagEnd), in the padding (zeros
-// up to End, where the tag or the data ends) or at End itself.
-bool EndsAtFrameBoundary(rtl::TStream& Stream, int64_t At, int64_t End, int64_t TagEnd)
-{
-    if (At >= End) return At == End;
-    const int64_t keep = Stream.Position();
-    Stream.SetPosition(At);
-    uint8_t b[4096];
-    ReadZeroFilled(Stream, b, 10);
-    int64_t n = std::min<int64_t>(End - At, 10);
-    const TFrameID id{b[0], b[1], b[2], b[3]};
-    bool boundary = n == 10 && ValidFrameIDv22(id) && std::min(DecodeSynchsafe(b + 4), BE32(b + 4)) <= uint64_t(TagEnd - At - 10);
-    if (!boundary) {
-        for (int64_t left = End - At;;) {
-            boundary = std::all_of(b, b + n, [](uint8_t x) { return x == 0; });
-            left -= n;
-            if (!boundary || left <= 0) break;
-            n = std::min<int64_t>(left, sizeof b);
-            ReadZeroFilled(Stream, b, int(n));
-        }
-    }
-    Stream.SetPosition(keep);
-    return boundary;
-}
-
 } // namespace
 
 // Some writers put plain big-endian sizes into ID3v2.4 frames. Where the synchsafe reading does not end
@@ -712,20 +784,42 @@ uint32_t TID3v2Tag::ReadFrameSize4(rtl::TStream& Stream, const uint8_t* SizeByte
     const int64_t data = Stream.Position();
     const int64_t tagEnd = FPosition + int64_t(Size);
     const int64_t end = std::min<int64_t>(tagEnd, Stream.Size());
-    if (EndsAtFrameBoundary(Stream, data + synchsafe, end, tagEnd) || !EndsAtFrameBoundary(Stream, data + plain, end, tagEnd))
+    if (EndsAtFrameBoundary(Stream, data + synchsafe, end, tagEnd, 4) || !EndsAtFrameBoundary(Stream, data + plain, end, tagEnd, 4))
         return synchsafe;
     return plain;
 }
 
-// A frame whose size runs past the tag's end ends there, as other readers cut it: the bytes behind the
-// tag are the audio's. One cut by the end of the data is a fragment (false).
-bool TID3v2Tag::FitFrameToTag(rtl::TStream& Stream, TID3v2Frame& Frame) const
+// Whether the frame whose header starts at At, of an ID of no frame of ours, ends where a frame does; the
+// stream stands behind the ID again.
+bool TID3v2Tag::OddFrameEndsAtFrame(rtl::TStream& Stream, int64_t At)
 {
-    const int64_t left = std::max<int64_t>(FFramesEnd - Stream.Position(), 0);
-    if (Frame.Size <= left) return true;
-    if (FFramesCutShort) return false;
+    const int length = HeaderLength(MajorVersion);
+    const int64_t behindID = Stream.Position();
+    uint8_t h[10];
+    Stream.SetPosition(At);
+    if (ReadZeroFilled(Stream, h, length) < length) {
+        Stream.SetPosition(behindID);
+        return false;
+    }
+    const int64_t size = MajorVersion == 2 ? BE24(h + 3) : MajorVersion == 3 ? BE32(h + 4) : ReadFrameSize4(Stream, h + 4);
+    const bool ends = EndsAtFrameBoundary(Stream, At + length + size, FFramesEnd, FFramesEnd, MajorVersion);
+    Stream.SetPosition(behindID);
+    return ends;
+}
+
+// A frame whose size runs past the tag's end ends there, as other readers cut it: the bytes behind the
+// tag are the audio's. Where the bytes it would take hold a frame of ours, its size is damaged: cut, it
+// would take that frame into its data. One cut by the end of the data is a fragment, unless its size
+// passes the whole tag.
+TID3v2Tag::TFit TID3v2Tag::FitFrameToTag(rtl::TStream& Stream, TID3v2Frame& Frame) const
+{
+    const int64_t at = Stream.Position();
+    const int64_t left = std::max<int64_t>(FFramesEnd - at, 0);
+    if (Frame.Size <= left) return fitWhole;
+    if (FFramesCutShort) return Frame.Size > Size ? fitDamaged : fitFragment;
+    if (HoldsFrameHeader(Stream, at, FFramesEnd, FFramesEnd, MajorVersion, true)) return fitDamaged;
     Frame.Size = uint32_t(left);
-    return true;
+    return fitWhole;
 }
 
 bool TID3v2Tag::ReadFrameBody(rtl::TStream& Stream, int FrameIndex)
@@ -736,9 +830,10 @@ bool TID3v2Tag::ReadFrameBody(rtl::TStream& Stream, int FrameIndex)
             uint8_t b[3];
             ReadZeroFilled(Stream, b, 3);
             f.Size = BE24(b);
-            if (f.Size > Size) {
+            const TFit fit = FitFrameToTag(Stream, f);
+            if (fit == fitDamaged) {
                 FError = true;
-            } else if (!FitFrameToTag(Stream, f)) {
+            } else if (fit == fitFragment) {
                 return false;
             } else if (f.Size > 0) {
                 f.Unsynchronised = Unsynchronised;
@@ -752,11 +847,12 @@ bool TID3v2Tag::ReadFrameBody(rtl::TStream& Stream, int FrameIndex)
         ReadZeroFilled(Stream, b, 6);
         f.Size = MajorVersion == 3 ? BE32(b) : ReadFrameSize4(Stream, b);
         f.Flags = BE16(b + 4);
-        if (f.Size > Size) {
+        const TFit fit = FitFrameToTag(Stream, f);
+        if (fit == fitDamaged) {
             FError = true;
             return true;
         }
-        if (!FitFrameToTag(Stream, f)) return false;
+        if (fit == fitFragment) return false;
         if (f.Size == 0) return true;
         f.Unsynchronised = Unsynchronised;
         uint32_t additions;

@@ -139,7 +139,9 @@ public:
     uint8_t EncryptionMethod = 0;
     uint32_t DataLengthIndicatorValue = 0;
     bool AlreadyParsed = false;
-    bool KeepsShortID = false;   // a three-letter ID behind a zero that has no four-letter form: written so
+    // An ID of no frame we write (a three-letter one behind a zero that has no four-letter form, one with
+    // lower-case letters) that the frame is written back with, as it was read.
+    bool KeepsReadID = false;
 };
 
 class TID3v2Tag {
@@ -237,9 +239,11 @@ public:
     int64_t Position() const { return FPosition; }
     int64_t FileSize() const { return FFileSize; }
     bool Error() const { return FError; }
-    // The load could not walk the tag to its end, or walked past it: a frame size beyond the tag, a walk
-    // stopped with frames left behind the stop, frames that go on behind the tag's end, a size that is no
-    // synchsafe number. A rewrite of what was read would drop bytes of the tag or take in bytes of the audio.
+    // The load could not walk the tag to its end, or walked past it, where the bytes it could not take may
+    // hold a frame: a frame size that runs over other frames, a walk stopped with a frame header behind the
+    // stop, frames that go on behind the tag's end (where no stream starts there), a size that is no
+    // synchsafe number. A rewrite of what was read would drop frames or take in bytes of the audio. Padding
+    // that holds a stray byte, or a stream's own header behind the tag, is no such mark.
     bool Unwalked() const { return FUnwalked; }
     bool WasUnsynchronised() const { return FWasUnsynchronised; }
 
@@ -286,7 +290,9 @@ private:
     // CutShort: the file ends inside the tag) and marks a walk that did not end where the tag does.
     void WalkFrames(rtl::TStream& Stream, int64_t End, bool CutShort);
     bool ReadFrameBody(rtl::TStream& Stream, int FrameIndex);   // false: the data ended inside the frame
-    bool FitFrameToTag(rtl::TStream& Stream, TID3v2Frame& Frame) const;
+    enum TFit { fitWhole, fitFragment, fitDamaged };
+    TFit FitFrameToTag(rtl::TStream& Stream, TID3v2Frame& Frame) const;
+    bool OddFrameEndsAtFrame(rtl::TStream& Stream, int64_t At);
     uint32_t ReadFrameSize4(rtl::TStream& Stream, const uint8_t* SizeBytes);
     bool ConvertV22FrameID(int FrameIndex);
     bool ConvertPICToAPIC(int FrameIndex);

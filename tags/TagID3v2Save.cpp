@@ -53,7 +53,7 @@ int64_t ReadExistingTagSize(rtl::TStream& Stream)
 bool TID3v2Tag::WritesFrame(int FrameIndex) const
 {
     const TID3v2Frame& f = *Frames[FrameIndex];
-    return (ValidFrameID(f.ID) || (f.KeepsShortID && ValidFrameIDv22(f.ID))) && f.Stream->Size() > 0;
+    return (ValidFrameID(f.ID) || f.KeepsReadID) && f.Stream->Size() > 0;
 }
 
 uint32_t TID3v2Tag::FullFrameSize(int FrameIndex) const

@@ -505,6 +505,9 @@ void TTags::LoadID3v2Tags()
         const TFrameID& frameID = tag.Frames[size_t(i)]->ID;
         const String id = FrameIDToString(frameID);
         const String name = ID3v2FrameToTagName(id);
+        // A picture or play count frame that holds nothing (its size ran over other frames) gives nothing:
+        // never an empty picture or a count of 0 in another file.
+        if (tag.Frames[size_t(i)]->Stream->Size() == 0 && (id == u"APIC"_s || id == u"PCNT"_s)) continue;
         if (name == u"GENRE"_s) {
             // one entry per value of the frame (ID3v2.4 separates them with a zero)
             if (!tag.GetUnicodeTextMultiple(i, list)) list.Add(String());

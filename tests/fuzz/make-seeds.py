@@ -170,6 +170,7 @@ def tags(work):
         write("id3chunk_" + name, bytes(f))
     id3_cut_by_the_end(mp3, jpeg)
     id3_sizes_that_lie(mp3, jpeg)
+    id3_well_formed(mp3)
 
 
 # ---- ID3v2 tags cut by the end of the file, and ID3v2.4 frames of plain sizes ----
@@ -219,6 +220,19 @@ def id3_sizes_that_lie(mp3, jpeg):
     f = bytearray(read("short.aiff") + b"ID3 \x00\x00\x00\x00")
     f[4:8] = struct.pack(">I", len(f) - 8)
     write("empty_id3_chunk.aiff", bytes(f))
+
+
+# ---- well-formed ID3v2 tags that other readers read whole: a stream behind the tag whose header reads
+# as a frame's (TTA, AIFF), a frame of an ID of lower-case letters, padding that holds stray bytes
+def id3_well_formed(mp3):
+    kept = v23_tag([v23_frame(b"TIT2", b"\x00Kept title"), v23_frame(b"TPE1", b"\x00Kept artist"), bytes(100)])
+    write("id3_front.aiff", kept + read("short.aiff"))
+    if os.path.exists("short.tta"):
+        write("id3_front.tta", kept + read("short.tta"))
+    write("lower_case_id.mp3", v23_tag([v23_frame(b"Date", b"\x002010"), v23_frame(b"TIT2", b"\x00Kept title"),
+                                        v23_frame(b"TPE1", b"\x00Kept artist"), bytes(20)]) + mp3)
+    frames = [v23_frame(fid, b"\x00" + value) for fid, value in ((b"TIT2", b"Title"), (b"TPE1", b"Artist"), (b"TALB", b"Album"))]
+    write("stray_padding.mp3", v23_tag(frames + [bytes(20), b"\xff\xfb", bytes(20), b"\xff\xfb", bytes(20)]) + mp3)
 
 
 def bmp(width, height, bits, compression, pixels, palette=b"", masks=b"", header=40):

@@ -75,13 +75,14 @@ ff -f lavfi -i "testsrc=size=16x16:duration=0.1" -frames:v 1 cover.jpg
 ff -f lavfi -i "sine=frequency=440:duration=0.2" -ac 1 -c:a libmp3lame -b:a 32k short.mp3
 ff -f lavfi -i "sine=frequency=440:duration=0.2" -ac 1 -c:a pcm_s16le short.wav
 ff -f lavfi -i "sine=frequency=440:duration=0.2" -ac 1 short.aiff
+ff -f lavfi -i "sine=frequency=440:duration=0.2" -ac 1 -c:a tta short.tta 2>/dev/null || true
 ff -f lavfi -i "sine=frequency=440:duration=0.2" -ac 1 -c:a pcm_s16be -f aiff aifc.aifc 2>/dev/null || true
 cp short.mp3 eyed3.mp3 && eyeD3 -Q --to-v2.4 -a "Eye Artist" -t "Eye Title" -A Album -n 3 -N 9 \
     --add-image cover.jpg:FRONT_COVER --add-comment "a comment" --add-lyrics "la la" eyed3.mp3 >/dev/null 2>&1 || true
 cp short.mp3 eyed3v23.mp3 && eyeD3 -Q --to-v2.3 -a "Artist 2.3" -t "Titel" -G Rock eyed3v23.mp3 >/dev/null 2>&1 || true
 cp short.mp3 id3v2tool.mp3 && id3v2 -a "id3v2 Artist" -t "Title" -g 17 -y 1999 -T 2/7 -c "comment" id3v2tool.mp3 >/dev/null || true
 $py "$here/make-seeds.py" tags "$work"
-for f in *.mp3 *.wav *.aiff *.aifc *.dsf *.dff; do
+for f in *.mp3 *.wav *.aiff *.aifc *.dsf *.dff *.tta; do
     [[ -f $f ]] || continue
     { printf '\000'; cat "$f"; } >"$out/TagsFuzz/$f"
     { printf '\000'; cat "$f"; } >"$out/TagsSaveFuzz/$f"

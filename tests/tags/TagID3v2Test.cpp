@@ -93,9 +93,9 @@ TEST(ID3v2Load, AFrameLargerThanItsTagStopsReadingButKeepsTheFrame)
     EXPECT_TRUE(v2.Error());
     EXPECT_EQ(v2.FrameCount(), 2);
 
-    // The limit itself: a frame may say it is as large as the whole tag with its 10-byte header (the
-    // tag's end then cuts it), one byte more is an error; in both frame layouts.
-    for (const uint32_t extra : {0u, 1u}) {
+    // A last frame that says more than the whole tag holds runs over no other frame: the tag's end cuts
+    // it, whatever its size (a picture whose size runs into the audio keeps its bytes); in both layouts.
+    for (const uint32_t extra : {0u, 1u, 100000u}) {
         SCOPED_TRACE(extra);
         Bytes last2 = Frame2("TT2", TextA), last4 = Frame4("TIT2", TextA);
         const uint32_t size2 = uint32_t(10 + Frame2("TP1", TextA).size() + last2.size()) + extra;
@@ -107,8 +107,10 @@ TEST(ID3v2Load, AFrameLargerThanItsTagStopsReadingButKeepsTheFrame)
         tags::TID3v2Tag at2, at4;
         ASSERT_EQ(Load(at2, Tag(2, 0, Cat({Frame2("TP1", TextA), last2}))), 0);
         ASSERT_EQ(Load(at4, Tag(4, 0, Cat({Frame4("TPE1", TextA), last4}))), 0);
-        EXPECT_EQ(at2.Error(), extra == 1);
-        EXPECT_EQ(at4.Error(), extra == 1);
+        EXPECT_FALSE(at2.Error());
+        EXPECT_FALSE(at4.Error());
+        EXPECT_EQ(Data(at2, 1), TextA);
+        EXPECT_EQ(Data(at4, 1), TextA);
     }
 }
 
@@ -729,8 +731,9 @@ TEST(ID3v2Containers, WavChunkNamesAndOddChunks)
     EXPECT_EQ(Load(tag, Cat({S("FORM"), BE32(4 + uint32_t(SmallTag.size())), S("8SVX"), SmallTag})), 1);
 }
 
-// A walk that does not end where the tag ends marks the tag: a rewrite of what was read would drop the
-// frames behind the stop, or take in what stands behind the tag. A frame whose size runs past the tag's
+// A walk that does not end where the tag ends marks the tag where what it could not take may hold a frame:
+// a rewrite of what was read would drop the frames behind the stop, or take in what stands behind the tag.
+// A stray byte in the padding, or a stream's own start behind the tag, is no such frame. A frame whose size runs past the tag's
 // end ends there (as other readers cut it), which reads the tag whole; one cut by the end of the file is
 // a fragment, dropped.
 TEST(ID3v2Load, AWalkThatDoesNotEndWhereTheTagEndsMarksTheTag)
@@ -768,7 +771,15 @@ TEST(ID3v2Load, AWalkThatDoesNotEndWhereTheTagEndsMarksTheTag)
          true, {0}},
         {"a track of size 0 in front of frames", Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), zeroTrack, Frame3("TPE1", TextA)}), 20), audio}),
          true, {2, 0}},
-        {"bytes behind the padding", Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), Bytes(6, 0), B({'x'})})), audio}), true, {2}},
+        // a stray byte in the padding holds no frame
+        {"a stray byte behind the padding", Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), Bytes(6, 0), B({'x'})})), audio}), false, {2}},
+        // a frame of an ID none of ours is walked by its size where it ends at a frame or the padding
+        {"a frame of a lower-case ID", Cat({Tag(3, 0, Cat({Frame3("Date", S("2010")), Frame3("TIT2", TextA)}), 20), audio}), false, {4, 2}},
+        {"a lower-case ID whose size ends inside a frame",
+         Cat({Tag(3, 0, Cat({frameSize(Frame3("Date", S("2010")), BE32(5)), Frame3("TIT2", TextA)}), 20), audio}), true, {}},
+        // the stream behind the tag starts with what would read as a frame header whose size fits
+        {"a TTA stream behind the tag", Cat({tag3, S("TTA1"), B({1, 0, 2, 0}), Bytes(0x200200, 0x55)}), false, {2, 2, 2}},
+        {"an AIFF form behind the tag", Cat({tag3, S("FORM"), BE32(0x100), S("AIFF"), Bytes(0xFC, 0)}), false, {2, 2, 2}},
         // masked, the same size: only the byte of 0x80 tells
         {"a tag size byte of 0x80", Cat({withSize(tag3, B({0, 0, 0x80, int(tag3.size() - 10)})), audio}), true, {2, 2, 2}},
         {"a tag size of 0 in front of the frames", Cat({withSize(tag3, Bytes(4, 0)), audio}), true, {}},

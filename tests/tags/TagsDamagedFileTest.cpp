@@ -14,6 +14,7 @@
 #include "tests/tags/TagTestSupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <string_view>
@@ -216,6 +217,29 @@ chunked("zero-track.wav", b"id3 ", False, zero_track)
 chunked("zero-track.aiff", b"ID3 ", True, zero_track)
 chunked("empty-id3.wav", b"id3 ", False, b"")
 chunked("empty-id3.aiff", b"ID3 ", True, b"")
+# ---- well-formed ID3v2 tags that every peer reads whole ----
+# TTA (20 s of noise, over 2 MB: "TTA1" and the format words behind it read as a frame header whose size
+# fits) and AIFF ("FORM" and its size) behind a tag of a title, an artist and 100 bytes of padding
+subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "anoisesrc=d=20:c=pink:a=0.3", "-ac", "2",
+                "-c:a", "tta", p("plain.tta")], check=True)
+ff(p("plain.aiff"))
+kept = t3(f3(b"TIT2", b"\x00Kept title") + f3(b"TPE1", b"\x00Kept artist"), 100)
+put("id3.tta", kept + open(p("plain.tta"), "rb").read())
+put("id3-front.aiff", kept + open(p("plain.aiff"), "rb").read())
+# a frame "Date" (an ID of lower-case letters) in front of the title and the artist
+put("lower-case-id.mp3", t3(f3(b"Date", b"\x002010") + f3(b"TIT2", b"\x00Kept title") + f3(b"TPE1", b"\x00Kept artist"), 20) + mp3)
+# 13 frames, then padding that holds two stray FF FB
+thirteen = b"".join(f3(i, b"\x00" + v) for i, v in (
+    (b"TIT2", b"Title"), (b"TPE1", b"Artist"), (b"TALB", b"Album"), (b"TCON", b"Rock"), (b"TRCK", b"3/12"), (b"TYER", b"2001"),
+    (b"TCOM", b"Composer"), (b"TPE2", b"Band"), (b"TPOS", b"1/2"), (b"TBPM", b"120"), (b"TKEY", b"Am"), (b"TLAN", b"eng"),
+    (b"TPUB", b"Label")))
+put("stray-padding.mp3", t3(thirteen + bytes(20) + b"\xff\xfb" + bytes(20) + b"\xff\xfb" + bytes(20)) + mp3)
+# a picture whose size runs 600 bytes past the tag's end into the audio; the same with the artist's frame
+# behind it in the tag, which that size would take into the picture
+picture = f3(b"APIC", b"\x00image/jpeg\x00\x03\x00" + jpeg("green"))
+picture = picture[:4] + struct.pack(">I", len(picture) - 10 + 600) + picture[8:]
+put("picture-past.mp3", t3(f3(b"TIT2", b"\x00Title") + picture) + mp3)
+put("picture-over.mp3", t3(f3(b"TIT2", b"\x00Title") + picture + f3(b"TPE1", b"\x00Artist")) + mp3)
 # FLAC behind an ID3v2.4 header of 1,024 bytes of padding only; FLAC whose last block, the comments, says 0 bytes
 ff("-c:a", "flac", "-metadata", "title=T", "-metadata", "artist=A", "-metadata", "album=B", p("id3-padding.flac"))
 put("id3-padding.flac", b"ID3\x04\x00\x00\x00\x00\x08\x00" + bytes(1024) + open(p("id3-padding.flac"), "rb").read())
@@ -243,7 +267,8 @@ open(p("total-short.dsf"), "wb").write(dsf)
 // ffprobe gives `warnings()` ("Broken file, trak/mdat not at top-level").
 const char* const CheckPrelude = R"(
 import struct, subprocess, sys, mutagen
-f = mutagen.File(sys.argv[1])
+try: f = mutagen.File(sys.argv[1])
+except mutagen.MutagenError: f = None   # an ID3v2 tag in front of a stream mutagen takes for MPEG
 def tops():
     b, at, kinds = open(sys.argv[1], "rb").read(), 0, []
     while at + 8 <= len(b) and struct.unpack(">I", b[at:at + 4])[0] >= 8:
@@ -259,9 +284,10 @@ constexpr int Refused = -1;
 // each of ffprobe's tags is read after it as well (names compared as the peers compare them, without case).
 const char* const Kept = "kept";
 const char* const PeerValues = R"(
-import json, subprocess, sys, mutagen
-f = mutagen.File(sys.argv[1])
-for line in (f.tags.pprint().splitlines() if f is not None and f.tags is not None else []): print("mutagen:", line)
+import json, subprocess, sys, mutagen, mutagen.id3
+try: tags = getattr(mutagen.File(sys.argv[1]), "tags", None)
+except mutagen.MutagenError: tags = mutagen.id3.ID3(sys.argv[1])   # an ID3v2 tag in front of a stream mutagen takes for MPEG
+for line in (tags.pprint().splitlines() if tags is not None else []): print("mutagen:", line)
 out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format_tags", "-of", "json", sys.argv[1]],
                      capture_output=True, text=True, errors="replace", check=True).stdout
 for k, v in sorted(json.loads(out).get("format", {}).get("tags", {}).items()): print("ffprobe:", k, "=", v)
@@ -334,6 +360,20 @@ const TDamagedFile DamagedFiles[] = {
     {"size-zero.mp3", "a tag size of 0 in front of its frames", 0, tags::trcCorrupt, ""},
     {"zero-track.wav", "a track of size 0 in a WAV id3 chunk", 0, tags::trcCorrupt, ""},
     {"zero-track.aiff", "a track of size 0 in an AIFF ID3 chunk", 0, tags::trcCorrupt, ""},
+    // Well-formed tags every peer reads whole are saved, unchanged or titled: a stream behind the tag whose
+    // own header reads as a frame's, a frame of an ID none of ours (written back as read), padding that
+    // holds stray bytes; a picture past the tag's end keeps what the tag holds of it.
+    {"id3.tta", "a TTA behind an ID3v2.3 tag", 0, tags::trcSuccess, Kept},
+    {"id3.tta", "a TTA behind an ID3v2.3 tag", 5, tags::trcSuccess, Kept},
+    {"id3-front.aiff", "an AIFF behind an ID3v2.3 tag", 0, tags::trcSuccess, Kept},
+    {"id3-front.aiff", "an AIFF behind an ID3v2.3 tag", 5, tags::trcSuccess, Kept},
+    {"lower-case-id.mp3", "a frame 'Date' in front of the title and the artist", 0, tags::trcSuccess, Kept},
+    {"lower-case-id.mp3", "a frame 'Date' in front of the title and the artist", 5, tags::trcSuccess,
+     "tags['TIT2'] == ['LLLLL'] and tags['TPE1'] == ['Kept artist'] and "
+     "b'Date\\x00\\x00\\x00\\x05\\x00\\x00\\x002010' in open(sys.argv[1], 'rb').read()"},
+    {"stray-padding.mp3", "13 frames, then padding that holds two stray FF FB", 0, tags::trcSuccess, Kept},
+    {"stray-padding.mp3", "13 frames, then padding that holds two stray FF FB", 5, tags::trcSuccess, Kept},
+    {"picture-past.mp3", "a picture whose size runs 600 bytes past the tag's end", 5, tags::trcSuccess, Kept},
     // an empty tag chunk takes the tag: never a second chunk behind it
     {"empty-id3.wav", "an empty id3 chunk", 5, tags::trcSuccess, "f.tags['TIT2'] == ['LLLLL'] and open(sys.argv[1], 'rb').read().count(b'id3 ') == 1"},
     {"empty-id3.aiff", "an empty ID3 chunk", 5, tags::trcSuccess, "f.tags['TIT2'] == ['LLLLL'] and open(sys.argv[1], 'rb').read().count(b'ID3 ') == 1"},
@@ -409,7 +449,17 @@ TEST_P(TagsDamagedFile, IsRefusedAndUntouchedOrSavedAndDecodesTheSame)
     if (kept) {
         EXPECT_FALSE(valuesBefore.isEmpty());
         const QStringList after = peerValues();
-        for (const QString& value : valuesBefore) EXPECT_TRUE(after.contains(value, Qt::CaseInsensitive)) << c.Damage << ": lost " << value.toStdString() << "\n" << after.join(u'\n').toStdString();
+        // A titled save keeps every value but the title, which each peer that read one reads as set.
+        const QRegularExpression titleLine(u"^(\\w+): (TIT2|title) ?= ?"_s, QRegularExpression::CaseInsensitiveOption);
+        for (const QString& value : valuesBefore) {
+            const QRegularExpressionMatch title = titleLine.match(value);
+            if (c.TitleLength > 0 && title.hasMatch()) {
+                const QString set = title.captured(0) + QString(c.TitleLength, u'L');
+                EXPECT_TRUE(after.contains(set, Qt::CaseInsensitive)) << c.Damage << ": no " << set.toStdString() << "\n" << after.join(u'\n').toStdString();
+                continue;
+            }
+            EXPECT_TRUE(after.contains(value, Qt::CaseInsensitive)) << c.Damage << ": lost " << value.toStdString() << "\n" << after.join(u'\n').toStdString();
+        }
     } else if (*c.Check) {
         const QString prelude = c.Audio ? QString::fromUtf8(CheckPrelude) : u"import sys, mutagen\nf = None\n"_s;
         const auto read = testing_support::RunProgram(Python, {u"-c"_s, prelude + u"import mutagen.id3\n"
@@ -442,6 +492,31 @@ TEST_F(TagsDamagedFile, AConversionCarriesWhatTheSourceReads)
         const auto read = testing_support::RunProgram(Python, {u"-c"_s, QString::fromUtf8(CheckPrelude) +
                                                                u"print(f.tags)\nsys.exit(0 if ("_s + QLatin1String(o.Check) + u") else 1)"_s, out});
         EXPECT_TRUE(read.Ok()) << o.Name << ": " << o.Check << "\n" << read.Describe() << read.Out.left(2000).toStdString();
+    }
+}
+
+// A picture whose size runs past its tag's end goes into a conversion with what the tag holds of it (the
+// whole picture, as the peers read it); one whose size would take another frame into it goes as no
+// picture at all, never as an empty one.
+TEST_F(TagsDamagedFile, APicturePastItsTagsEndGoesIntoAConversionWholeOrNotAtAll)
+{
+    struct TSource {
+        const char* Name;
+        const char* Check;
+    } sources[] = {
+        {"picture-past.mp3", "[p.data for p in f.tags.getall('APIC')] == [open(os.path.join(os.path.dirname(sys.argv[1]), "
+                             "'green.jpg'), 'rb').read()] and f.tags['TIT2'] == ['Title']"},
+        {"picture-over.mp3", "f.tags.getall('APIC') == [] and f.tags['TIT2'] == ['Title']"},
+    };
+    for (const TSource& c : sources) {
+        const QString source = Dir->QFile(QLatin1String(c.Name)), out = Dir->QFile(u"converted-"_s + QLatin1String(c.Name));
+        const auto run = testing_support::RunProgram(testing_support::FfmpegPath(),
+            {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-i"_s, source, u"-map"_s, u"0:a"_s, u"-map_metadata"_s, u"-1"_s, u"-c:a"_s, u"copy"_s, out});
+        ASSERT_TRUE(run.Ok()) << run.Describe();
+        ASSERT_TRUE(engine::CopyTags(source, out, engine::TagKindAutomatic)) << c.Name;
+        const auto read = testing_support::RunProgram(Python, {u"-c"_s, QString::fromUtf8(CheckPrelude) + u"import os\nprint(f.tags)\n"
+                                                               u"sys.exit(0 if ("_s + QLatin1String(c.Check) + u") else 1)"_s, out});
+        EXPECT_TRUE(read.Ok()) << c.Name << ": " << c.Check << "\n" << read.Describe() << read.Out.left(2000).toStdString();
     }
 }
 
