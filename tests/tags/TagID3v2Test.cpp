@@ -764,6 +764,9 @@ TEST(ID3v2Load, AWalkThatDoesNotEndWhereTheTagEndsMarksTheTag)
         {"a picture 40 bytes past the tag's end",
          Cat({Tag(3, 0, Cat({Frame3("TXXX", Bytes(60, 't')), frameSize(Frame3("APIC", picture), BE32(uint32_t(picture.size() + 40)))})), audio}),
          false, {60, picture.size()}},
+        {"a picture past the tag's end whose bytes read as a frame header by chance",
+         Cat({Tag(3, 0, frameSize(Frame3("APIC", Cat({picture, S("JFIF"), BE32(2), B({0, 0, 'x'}), Bytes(20, 0x11)})), BE32(900))), audio}),
+         false, {picture.size() + 31}},
         {"a version 2.4 frame past the tag's end", Cat({Tag(4, 0, frameSize(Frame4("TIT2", TextA), Synchsafe(15))), audio}), false, {2}},
         {"a version 2.2 frame past the tag's end", Cat({Tag(2, 0, frameSize(Frame2("TT2", TextA), B({0, 0, 15}), 3)), audio}), false, {2}},
         {"a frame past the end of an unsynchronised tag", Cat({Tag(3, 0x80, frameSize(Frame3("TIT2", TextA), BE32(15))), audio}), false, {2}},
@@ -771,8 +774,10 @@ TEST(ID3v2Load, AWalkThatDoesNotEndWhereTheTagEndsMarksTheTag)
          true, {0}},
         {"a track of size 0 in front of frames", Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), zeroTrack, Frame3("TPE1", TextA)}), 20), audio}),
          true, {2, 0}},
-        // a stray byte in the padding holds no frame
+        // a stray byte in the padding holds no frame; a frame header however far into it is one
         {"a stray byte behind the padding", Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), Bytes(6, 0), B({'x'})})), audio}), false, {2}},
+        {"a frame header 8 KB into the padding", Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), Bytes(8190, 0), Frame3("TPE1", TextA)})), audio}),
+         true, {2}},
         // a frame of an ID none of ours is walked by its size where it ends at a frame or the padding
         {"a frame of a lower-case ID", Cat({Tag(3, 0, Cat({Frame3("Date", S("2010")), Frame3("TIT2", TextA)}), 20), audio}), false, {4, 2}},
         {"a lower-case ID whose size ends inside a frame",
