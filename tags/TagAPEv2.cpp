@@ -25,7 +25,10 @@ namespace {
 constexpr int64_t BlockSize = 32;            // header or footer
 constexpr int64_t ID3v1Size = 128;
 constexpr uint32_t FlagHasHeader = 0x80000000u;
+constexpr uint32_t FlagNoFooter = 0x40000000u;
 constexpr uint32_t FlagIsHeader = 0x20000000u;
+// The bits that tell the tag's layout, which the layout itself tells better.
+constexpr uint32_t LayoutFlags = FlagHasHeader | FlagNoFooter | FlagIsHeader;
 constexpr uint32_t FlagReadOnly = 0x00000001u;
 const char Preamble[8] = {'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X'};
 const String CoverArtKey = u"Cover Art (Front)"_s;
@@ -106,16 +109,6 @@ bool ReadFooter(rtl::TStream& S, TFooter& F)
     return true;
 }
 
-// Where an existing tag starts: its header when it has one, else its first item; -1 when the tag
-// claims more bytes than lie before its footer.
-int64_t TagStart(const TTagPlace& Place, const TFooter& F)
-{
-    const int64_t firstItem = Place.FooterAt + BlockSize - int64_t(F.TagSize);
-    const int64_t start = firstItem - ((F.Flags & FlagHasHeader) ? BlockSize : 0);
-    if (F.TagSize < BlockSize || start < 0) return -1;
-    return start;
-}
-
 // One item as it lies in the items' bytes.
 struct TItem {
     String Key;
@@ -125,24 +118,24 @@ struct TItem {
     uint32_t ValueSize = 0;
 };
 
-// The tag's items, read from between its start and its footer (the stream stands after the footer).
-// The tag must hold together: a header, where the footer says there is one, that repeats the footer, and
-// the footer's count of named items filling the room exactly. A footer that claims a byte more or less
-// than the tag holds makes the items begin in the audio or in the header: such a tag is corrupt, and
-// neither read nor rewritten (a rewrite from its claimed start would cut the audio).
-int ReadItems(rtl::TStream& S, const TTagPlace& Place, const TFooter& F, rtl::TBytes& Bytes, std::vector<TItem>& Items)
+// The tag's items, read from between its start and its footer (the stream stands after the footer), and
+// whether a header stands in front of them. The tag must hold together: the footer's count of named items
+// filling the room exactly, and a header, where the footer says there is one, that repeats the footer. A
+// footer that claims a byte more or less than the tag holds makes the items begin in the audio or in the
+// header: such a tag is corrupt, and neither read nor rewritten (a rewrite from its claimed start would cut
+// the audio). A header the footer does not announce (an old writer's flags) is the tag's all the same where
+// it repeats the footer: a rewrite from the first item would leave it in front of the new tag.
+int ReadItems(rtl::TStream& S, const TTagPlace& Place, const TFooter& F, rtl::TBytes& Bytes, std::vector<TItem>& Items,
+              bool& Header)
 {
     const int64_t itemsSize = int64_t(F.TagSize) - BlockSize;
     if (itemsSize < 0 || itemsSize > Place.FooterAt) return APEV2LIBRARY_ERROR_CORRUPT;
-    if (F.Flags & FlagHasHeader) {
-        const int64_t headerAt = Place.FooterAt - itemsSize - BlockSize;
-        if (headerAt < 0) return APEV2LIBRARY_ERROR_CORRUPT;
-        S.SetPosition(headerAt);
-        TFooter h;
-        if (!HasAPEv2Preamble(S) || !ReadFooter(S, h) || h.Version != F.Version || h.TagSize != F.TagSize ||
-            h.ItemCount != F.ItemCount)
-            return APEV2LIBRARY_ERROR_CORRUPT;
-    }
+    const int64_t headerAt = Place.FooterAt - itemsSize - BlockSize;
+    TFooter h;
+    if (headerAt >= 0) S.SetPosition(headerAt);
+    Header = headerAt >= 0 && HasAPEv2Preamble(S) && ReadFooter(S, h) && h.Version == F.Version &&
+             h.TagSize == F.TagSize && h.ItemCount == F.ItemCount;
+    if ((F.Flags & FlagHasHeader) && !Header) return APEV2LIBRARY_ERROR_CORRUPT;
     Bytes.resize(static_cast<size_t>(itemsSize));
     S.SetPosition(Place.FooterAt - itemsSize);
     if (itemsSize > 0) S.ReadBuffer(Bytes.data(), itemsSize);
@@ -178,12 +171,15 @@ int PlanReplace(rtl::TStream& S, TTagPlace& Place, int64_t& Start, bool CheckFla
     TFooter f;
     if (!ReadFooter(S, f) || !f.ReservedZero) return APEV2LIBRARY_ERROR_NOT_SUPPORTED_FORMAT;
     if (f.Version != 2000 && f.Version != 1000) return APEV2LIBRARY_ERROR_NOT_SUPPORTED_VERSION;
-    if (CheckFlags && (f.Flags & ~(FlagHasHeader | FlagReadOnly)) != 0) return APEV2LIBRARY_ERROR_CORRUPT;
-    Start = TagStart(Place, f);
-    if (Start < 0) return APEV2LIBRARY_ERROR_CORRUPT;
+    // Bits of no meaning yet may mean something to the tag's writer; the layout bits are read from the
+    // layout (a footer found at the end is one, whatever its "no footer" or "is header" bit says).
+    if (CheckFlags && (f.Flags & ~(LayoutFlags | FlagReadOnly)) != 0) return APEV2LIBRARY_ERROR_CORRUPT;
     rtl::TBytes bytes;
     std::vector<TItem> items;
-    return ReadItems(S, Place, f, bytes, items);
+    bool header = false;
+    if (const int r = ReadItems(S, Place, f, bytes, items, header)) return r;
+    Start = Place.FooterAt + BlockSize - int64_t(f.TagSize) - (header ? BlockSize : 0);
+    return APEV2LIBRARY_SUCCESS;
 }
 
 // Whether the frame is still the item it was read as: its name, format and value bytes those read.
@@ -216,9 +212,12 @@ rtl::TBytes BuildTag(const TAPEv2Tag& Tag)
             out.insert(out.end(), frame->LoadedItem.begin(), frame->LoadedItem.end());
             continue;
         }
-        // "Track" is written as other programs write and look for it, whatever the case of the rest.
+        // "Track" is written as other programs write and look for it, whatever the case of the rest; so is
+        // the key of a binary item ("Cover Art (Front)": a reader may find a picture's description only
+        // under the key as written).
         const bool track = rtl::SameText(frame->Name, u"Track"_s);
-        const String name = track ? u"Track"_s : Tag.UpperCaseFieldNamesToWrite ? UpperAscii(frame->Name) : frame->Name;
+        const bool asNamed = !Tag.UpperCaseFieldNamesToWrite || frame->Format == ffBinary;
+        const String name = track ? u"Track"_s : asNamed ? frame->Name : UpperAscii(frame->Name);
         const rtl::TBytes key = EncodeText(name);
         uint8_t head[8];
         PutLE32(head, uint32_t(SizeOf(frame->Stream)));
@@ -428,7 +427,10 @@ int TAPEv2Tag::LoadFromStream(rtl::TStream& TagStream)
         if (f.Version != 2000 && f.Version != 1000) return done(APEV2LIBRARY_ERROR_NOT_SUPPORTED_VERSION);
         rtl::TBytes bytes;
         std::vector<TItem> items;
-        if (const int r = ReadItems(TagStream, place, f, bytes, items)) return done(r);
+        bool header = false;
+        if (const int r = ReadItems(TagStream, place, f, bytes, items, header)) return done(r);
+        // The footer's flags as its layout tells them: a version 1000 tag is written back in that layout.
+        Flags = (f.Flags & ~LayoutFlags) | (header ? FlagHasHeader : 0);
         // Every item is kept, a link to an outside file (type 2) and one of the reserved type too: as
         // neither text nor binary, written back as read. A version 1000 text keeps its bytes (a code page
         // of its own, as UTF-8 where its bytes are UTF-8, else as ANSI): a save writes them back as read.

@@ -99,7 +99,7 @@ public:
     String FileName;
     bool Loaded = false;
     uint32_t Version = 0;
-    uint32_t Flags = 0;
+    uint32_t Flags = 0;   // the footer's, its "has header" bit as the tag's layout has it and no other layout bit
     uint32_t Size = 0;
     bool UpperCaseFieldNamesToWrite = APEv2UpperCaseFieldNamesToWriteDefault;
 };

@@ -466,6 +466,7 @@ int TFlacTag::ReadBlocks(rtl::TStream& S, bool LoadContents)
     if (std::memcmp(FHeader.data(), "fLaC", 4) != 0) return ReadOggBlocks(S, id3, LoadContents);
     StreamType = fstNativeFlac;
     const uint8_t* h = FHeader.data();
+    if ((h[4] & 0x7F) != FlacBlockStreamInfo) return ReadBlocksWithoutStreamInfoFirst(S, id3, LoadContents);
     ReadStreamFacts();
 
     // STREAMINFO is 34 bytes; should a file say otherwise, its own length is what it takes.
@@ -485,6 +486,31 @@ int TFlacTag::ReadBlocks(rtl::TStream& S, bool LoadContents)
     uint8_t sync[2] = {};
     if (ReadZeroFilled(S, sync, 2) > 0) FUnwalked = sync[0] != 0xFF || (sync[1] & 0xFE) != 0xF8;
     return streamInfoLast ? FLACLIBRARY_ERROR_NO_TAG_FOUND : FLACLIBRARY_SUCCESS;
+}
+
+// STREAMINFO must come first: another block there (a comment block, STREAMINFO behind it or nowhere) is
+// damage that no save can mend, as a rewrite would keep that block where STREAMINFO belongs and add a second
+// comment block that readers pass by. The blocks are read for what they hold, the facts of a STREAMINFO
+// further on too, and the tag is marked as not to be written.
+int TFlacTag::ReadBlocksWithoutStreamInfoFirst(rtl::TStream& S, int64_t At, bool LoadContents)
+{
+    std::fill(FHeader.begin() + 4, FHeader.end(), uint8_t(0));
+    FUnwalked = true;
+    FStreamInfoEnd = At + 4;
+    S.SetPosition(FStreamInfoEnd);
+    if (!WalkBlocks(S, LoadContents)) return FLACLIBRARY_SUCCESS;
+    FAudioOffset = S.Position();
+    FAudioSize = FFileSize - FAudioOffset;
+    const auto info = std::find_if(aMetaBlockOther.begin(), aMetaBlockOther.end(), [](const TMetaData& Block) {
+        return Block.BlockType == FlacBlockStreamInfo && Block.Data.size() >= 34;
+    });
+    if (info != aMetaBlockOther.end()) {
+        std::copy(info->MetaDataBlockHeader.begin(), info->MetaDataBlockHeader.end(), FHeader.begin() + 4);
+        std::copy_n(info->Data.begin(), 34, FHeader.begin() + 8);
+        ReadStreamFacts();
+        SetBitrate();
+    }
+    return FLACLIBRARY_SUCCESS;
 }
 
 void TFlacTag::ReadStreamFacts()
@@ -582,6 +608,11 @@ int TFlacTag::ReadOggBlocks(rtl::TStream& S, int64_t OggStart, bool LoadContents
     StreamType = fstOggFlac;
     FOggFlacHeader = packet;
     std::copy_n(packet.begin() + 9, FHeader.size(), FHeader.begin());
+    // The first packet carries STREAMINFO; another block there is damage no save mends, as in a native file.
+    if ((FHeader[4] & 0x7F) != FlacBlockStreamInfo) {
+        std::fill(FHeader.begin() + 4, FHeader.end(), uint8_t(0));
+        FUnwalked = true;
+    }
     ReadStreamFacts();
     FStreamInfoEnd = firstEnd;
     if (FHeader[4] & 0x80) {

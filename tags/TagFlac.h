@@ -165,6 +165,7 @@ public:
     bool FExists = false;
     // The frames do not start where the blocks end: a block length short of its body, so that the walk
     // ended inside the metadata. A rewrite of what was read would leave the rest as junk before the audio.
+    // Also set where the first block is not STREAMINFO, which no rewrite would put right.
     bool FUnwalked = false;
 
     String FileName;
@@ -186,6 +187,7 @@ private:
     int ReadMetaBlocks(rtl::TStream& Stream, bool Buffered, bool LoadContents);
     int ReadBlocks(rtl::TStream& Stream, bool LoadContents);
     int ReadOggBlocks(rtl::TStream& Stream, int64_t OggStart, bool LoadContents);
+    int ReadBlocksWithoutStreamInfoFirst(rtl::TStream& Stream, int64_t At, bool LoadContents);
     void ReadStreamFacts();
     void SetBitrate();
     // The blocks after STREAMINFO up to the one with the last flag; false at a reserved block type.

@@ -11,6 +11,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,19 +45,24 @@ uint32_t PictureTypeOfKey(const String& Key)
     return FrontCover;
 }
 
-// One key for each picture, none twice (readers keep one item of a key): the key of its type, a
-// picture loaded under a key of no type keeps that key, and a second picture of a type gets the key
-// numbered on from 2.
-QStringList PictureKeys(const std::vector<std::unique_ptr<TCoverArt>>& Covers, const QSet<String>& LoadedKeys)
+// One key for each picture, none twice (readers keep one item of a key): a picture kept in its item keeps
+// that item's key (Kept: the key, or empty for a picture written anew), another gets the key of its type, a
+// picture loaded under a key of no type keeps that key, and a second picture of a type gets the key numbered
+// on from 2.
+QStringList PictureKeys(const std::vector<std::unique_ptr<TCoverArt>>& Covers, const QSet<String>& LoadedKeys,
+                        const QStringList& Kept)
 {
-    QStringList keys;
+    QStringList keys = Kept;
     QSet<String> taken;
+    for (const String& key : Kept) taken.insert(rtl::UpperCase(key));
     auto typeKey = [](uint32_t Type) { return PictureKey(Type < std::size(PictureKinds) ? Type : 0); };
-    for (const auto& cover : Covers) {
-        const bool ownKey = LoadedKeys.contains(rtl::UpperCase(cover->Name))
-                            && !rtl::SameText(cover->Name, PictureKey(PictureTypeOfKey(cover->Name)));
-        const String key = ownKey ? cover->Name : typeKey(cover->CoverType);
-        keys << (InsertNew(taken, rtl::UpperCase(key)) ? key : String());
+    for (size_t i = 0; i < Covers.size(); ++i) {
+        if (!Kept[qsizetype(i)].isEmpty()) continue;
+        const TCoverArt& cover = *Covers[i];
+        const bool ownKey = LoadedKeys.contains(rtl::UpperCase(cover.Name))
+                            && !rtl::SameText(cover.Name, PictureKey(PictureTypeOfKey(cover.Name)));
+        const String key = ownKey ? cover.Name : typeKey(cover.CoverType);
+        if (InsertNew(taken, rtl::UpperCase(key))) keys[qsizetype(i)] = key;
     }
     for (qsizetype i = 0; i < keys.size(); ++i) {
         for (int n = 2; keys[i].isEmpty(); ++n) {
@@ -65,6 +71,51 @@ QStringList PictureKeys(const std::vector<std::unique_ptr<TCoverArt>>& Covers, c
         }
     }
     return keys;
+}
+
+// A picture as loading takes it from a cover-art item.
+void ReadCoverItem(TAPEv2Tag& Tag, int Index, TCoverArt& Cover)
+{
+    TAPEv2PictureFormat format = pfUnknown;
+    String description;
+    Tag.GetCoverArtFromFrame(Index, *Cover.Stream, format, description);
+    Cover.Description = description;
+    Cover.CoverType = PictureTypeOfKey(Tag.Frames[size_t(Index)]->Name);
+    static const char16_t* const MIMETypes[] = {u"", u"image/jpeg", u"image/png", u"image/bmp", u"image/gif"};
+    static const TTagPictureFormat Formats[] = {tpfUnknown, tpfJPEG, tpfPNG, tpfBMP, tpfGIF};
+    Cover.MIMEType = String::fromUtf16(MIMETypes[format]);
+    Cover.PictureFormat = Formats[format];
+}
+
+bool SameCover(const TCoverArt& A, const TCoverArt& B)
+{
+    return A.CoverType == B.CoverType && A.Description == B.Description && A.MIMEType == B.MIMEType &&
+           A.PictureFormat == B.PictureFormat && A.Width == B.Width && A.Height == B.Height &&
+           A.ColorDepth == B.ColorDepth && A.NoOfColors == B.NoOfColors && A.Stream->Size() == B.Stream->Size() &&
+           (A.Stream->Size() == 0 || std::memcmp(A.Stream->Memory(), B.Stream->Memory(), size_t(A.Stream->Size())) == 0);
+}
+
+// For each of the front's pictures, the cover-art item it still reads as, where it does (else null); no
+// item serves two pictures.
+std::vector<TAPEv2Frame*> UnchangedCoverItems(TAPEv2Tag& Tag, const std::vector<std::unique_ptr<TCoverArt>>& Covers)
+{
+    std::vector<std::pair<TAPEv2Frame*, std::unique_ptr<TCoverArt>>> read;
+    for (int i = 0; i < Tag.Count(); ++i) {
+        if (!Tag.Frames[size_t(i)]->IsCoverArt()) continue;
+        auto cover = std::make_unique<TCoverArt>(nullptr);
+        ReadCoverItem(Tag, i, *cover);
+        read.emplace_back(Tag.Frames[size_t(i)].get(), std::move(cover));
+    }
+    std::vector<TAPEv2Frame*> items(Covers.size(), nullptr);
+    for (size_t c = 0; c < Covers.size(); ++c) {
+        for (auto& [frame, cover] : read) {
+            if (!cover || !SameCover(*cover, *Covers[c])) continue;
+            items[c] = frame;
+            cover.reset();
+            break;
+        }
+    }
+    return items;
 }
 
 // The field an item or entry name belongs to: the track number and its totals are one field, as loading
@@ -133,16 +184,7 @@ void TTags::LoadAPEv2Tags()
             }
         }
         if (!ParseCoverArts || !frame.IsCoverArt()) continue;
-        TCoverArt* cover = AddCoverArt(frame.Name);
-        TAPEv2PictureFormat format = pfUnknown;
-        String description;
-        tag.GetCoverArtFromFrame(i, *cover->Stream, format, description);
-        cover->Description = description;
-        cover->CoverType = PictureTypeOfKey(frame.Name);
-        static const char16_t* const MIMETypes[] = {u"", u"image/jpeg", u"image/png", u"image/bmp", u"image/gif"};
-        static const TTagPictureFormat Formats[] = {tpfUnknown, tpfJPEG, tpfPNG, tpfBMP, tpfGIF};
-        cover->MIMEType = String::fromUtf16(MIMETypes[format]);
-        cover->PictureFormat = Formats[format];
+        ReadCoverItem(tag, i, *AddCoverArt(frame.Name));
     }
 }
 
@@ -203,9 +245,18 @@ int TTags::SaveAPEv2Tag(const String& AFileName, rtl::TStream* Stream)
     QSet<String> loadedKeys;
     for (const auto& frame : tag.Frames)
         if (frame->IsCoverArt()) loadedKeys.insert(rtl::UpperCase(frame->Name));
-    tag.DeleteAllCoverArts();
-    const QStringList keys = PictureKeys(CoverArts, loadedKeys);
+    // A picture that still reads as loading read it keeps its item as it is, in its place: the case of its
+    // key (a reader may find the description only under the key as it was written), its flags and every
+    // byte of its value. The other pictures are written anew.
+    const std::vector<TAPEv2Frame*> keptItems = UnchangedCoverItems(tag, CoverArts);
+    QStringList kept;
+    for (const TAPEv2Frame* item : keptItems) kept << (item ? item->Name : String());
+    DeleteItemsWhere(tag.Frames, [&keptItems](const TAPEv2Frame& F) {
+        return F.IsCoverArt() && std::find(keptItems.begin(), keptItems.end(), &F) == keptItems.end();
+    });
+    const QStringList keys = PictureKeys(CoverArts, loadedKeys, kept);
     for (size_t i = 0; i < CoverArts.size(); ++i) {
+        if (keptItems[i]) continue;
         CoverArts[i]->Stream->SetPosition(0);
         tag.AddCoverArtFrame(keys[qsizetype(i)], CoverArts[i]->Stream.get(), CoverArts[i]->Description);
     }

@@ -131,6 +131,18 @@ while True:
 info = blocks[0]
 open(sys.argv[2], "wb").write(b"fLaC\0" + len(info).to_bytes(3, "big") + info + b"\x84\0\0\0" + blocks[4] + b[at:])' \
     tagged.flac vczero.flac && seed vczero.flac FlacFuzz
+# the comment block before STREAMINFO, and no STREAMINFO at all
+$py -c 'import sys
+b, at, blocks = open(sys.argv[1], "rb").read(), 4, []
+while True:
+    n = int.from_bytes(b[at + 1:at + 4], "big"); blocks.append((b[at] & 0x7F, b[at + 4:at + 4 + n])); at += 4 + n
+    if b[at - 4 - n] & 0x80: break
+def put(name, order):
+    out = b"fLaC" + b"".join(bytes([t | (0x80 if i == len(order) - 1 else 0)]) + len(x).to_bytes(3, "big") + x for i, (t, x) in enumerate(order))
+    open(name, "wb").write(out + b[at:])
+info = [x for x in blocks if x[0] == 0]; vc = [x for x in blocks if x[0] == 4]; rest = [x for x in blocks if x[0] not in (0, 4)]
+put(sys.argv[2], vc + info + rest); put(sys.argv[3], vc + rest)' tagged.flac vc-first.flac no-info.flac \
+    && seed vc-first.flac FlacFuzz && seed no-info.flac FlacFuzz
 # Ogg FLAC: the block packets in Ogg pages, one comment packet spanning two pages
 flac --ogg -s -f -T ARTIST=Seed --picture="3|image/png|front|16x16x24|cover.png" -o ogg.oga tone.wav 2>/dev/null \
     && seed ogg.oga FlacFuzz
@@ -227,7 +239,14 @@ body = b"".join(v1)
 open(sys.argv[1] + "/version1.ape", "wb").write(b"audio" * 8 + body + block(1000, body, len(v1), 0))
 v2 = [item(b"Title", b"T"), item(b"Link", b"http://x", 4), item(b"Year", b"1999", 1)]
 body = b"".join(v2)
-open(sys.argv[1] + "/mixed-case.ape", "wb").write(b"audio" * 8 + block(2000, body, 3, 0xA0000000) + body + block(2000, body, 3, 0x80000000))' \
+open(sys.argv[1] + "/mixed-case.ape", "wb").write(b"audio" * 8 + block(2000, body, 3, 0xA0000000) + body + block(2000, body, 3, 0x80000000))
+# the "no footer" bit of old writers on header and footer; a header the footer does not announce; pictures the
+# sniffing does not take whole (a WebP, bytes between the description and the JPEG)
+v3 = [item(b"Title", b"T"), item(b"Cover Art (Front)", b"webp\0RIFF\x08\0\0\0WEBPVP8 ", 2),
+      item(b"Cover Art (Back)", b"back\0\0\0\xff\xd8\xff\xe0", 2)]
+body = b"".join(v3)
+open(sys.argv[1] + "/no-footer-bit.wv", "wb").write(b"audio" * 8 + block(2000, body, 3, 0xE0000000) + body + block(2000, body, 3, 0xC0000000))
+open(sys.argv[1] + "/header-unannounced.mpc", "wb").write(b"audio" * 8 + block(2000, body, 3, 0xA0000000) + body + block(2000, body, 3, 0))' \
     "$out/APEv2Fuzz"
 
 # --- Ogg comment headers and WAV/RF64 chunks, as the encoders and ffmpeg write them

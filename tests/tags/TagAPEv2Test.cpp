@@ -175,6 +175,47 @@ TEST(APEv2File, DamagedTagsAreRefused)
     }
 }
 
+// Old writers left the layout's flags wrong: "no footer" (bit 30) or "is header" (bit 29) on the footer
+// found at the end, no "has header" on a footer behind a header that repeats it. The layout decides: the
+// tag reads whole, and a save or a strip replaces it from its first byte, its header included.
+TEST(APEv2File, ATagIsPlacedByItsLayoutWhateverItsLayoutFlagsSay)
+{
+    constexpr uint32_t NoHeader = 1;
+    struct TCase {
+        const char* Name;
+        uint32_t HeaderFlags;   // NoHeader: none
+        uint32_t FooterFlags;
+        uint32_t Version = 2000;
+    } cases[] = {
+        {"no footer, on header and footer", 0xE0000000u, 0xC0000000u},
+        {"no footer, on a header that does not say it is one", 0xC0000000u, 0xC0000000u},
+        {"no footer, on a footer alone", NoHeader, 0x40000000u},
+        {"no footer, on a version 1000 footer alone", NoHeader, 0x40000000u, 1000},
+        {"is header, on the footer", 0xA0000000u, 0xA0000000u},
+        {"a header the footer does not announce", 0xA0000000u, 0},
+    };
+    const std::vector<Bytes> items = {Item("Title", S("T")), Item("Artist", S("A"))};
+    const Bytes body = Cat({items[0], items[1]});
+    const auto size = uint32_t(body.size() + 32);
+    testing_support::TempDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Bytes made = Cat({Audio, c.HeaderFlags == NoHeader ? Bytes() : Block(c.Version, size, 2, c.HeaderFlags), body,
+                                Block(c.Version, size, 2, c.FooterFlags), ID3v1("v1")});
+        const QString file = WriteFile(dir, u"a.wv"_s, made);
+        tags::TAPEv2Tag tag;
+        ASSERT_EQ(tag.LoadFromFile(file), 0);
+        ASSERT_EQ(tag.Count(), 2);
+        EXPECT_EQ(tag.Frames[1]->GetAsText(), u"A"_s);
+        tag.Frames[0]->SetAsText(u"New"_s);
+        EXPECT_EQ(tag.SaveToFile(file), 0);
+        EXPECT_EQ(FileBytes(file), Cat({Audio, Ape({Item("TITLE", S("New")), items[1]}, c.Version, c.Version == 2000), ID3v1("v1")}));
+        WriteFile(dir, u"a.wv"_s, made);
+        ASSERT_EQ(tags::StripAPEv2FromFile(file), 0);
+        EXPECT_EQ(FileBytes(file), Cat({Audio, ID3v1("v1")}));
+    }
+}
+
 // Items of a reserved type or with unknown flag bits are skipped, but they mark the tag as damaged: a
 // stream that fails afterwards is reported as a damaged tag rather than as a plain failure.
 TEST(APEv2File, AFailureAfterOddItemsIsReportedAsDamage)
@@ -448,13 +489,29 @@ TEST(APEv2Front, APictureKeepsAKeyOfNoTypeAndATagWithoutPicturesKeepsTheCovers)
     ASSERT_EQ(back.LoadFromFile(file), 0);
     QStringList keys;
     for (const auto& f : back.Frames) keys << f->Name;
-    EXPECT_EQ(keys, (QStringList{u"TITLE"_s, u"COVER ART (NOTHING)"_s}));
+    EXPECT_EQ(keys, (QStringList{u"Cover Art (Nothing)"_s, u"TITLE"_s}));
 
     tags::TTags other;
     other.AddCoverArt(u"old"_s);
     other.APEv2Tag->AddFrame(u"Title"_s)->SetAsText(u"T"_s);
     other.LoadAPEv2Tags();
     EXPECT_EQ(other.CoverArtCount(), 1);
+}
+
+// A picture written anew is keyed as readers look for it ("Cover Art (Back)"), though text keys are
+// upper-cased.
+TEST(APEv2Front, ANewPictureIsKeyedInItsOwnCase)
+{
+    tags::TTags t;
+    t.SetTag(u"Title"_s, u"T"_s);
+    tags::TCoverArt* cover = t.AddCoverArt(u"Cover"_s);
+    cover->CoverType = 4;
+    cover->Description = u"b"_s;
+    Fill(*cover->Stream, S("\x89PNG"));
+    rtl::TMemoryStream s;
+    Fill(s, Audio);
+    ASSERT_EQ(t.SaveAPEv2Tag(QString(), &s), 0);
+    EXPECT_EQ(Contents(s), Cat({Audio, Ape({Item("TITLE", S("T")), Item("Cover Art (Back)", Cat({S("b"), B({0}), S("\x89PNG")}), 2)})}));
 }
 
 TEST(APEv2Front, SaveKeepsBinaryItemsWritesTextThatLooksBinaryAndEveryCover)
@@ -483,11 +540,13 @@ TEST(APEv2Front, SaveKeepsBinaryItemsWritesTextThatLooksBinaryAndEveryCover)
 
 // An unchanged save writes each item back as it was read: the case of its key, its flags (read-only, a
 // link to an outside file) and its bytes, a version 1000 tag (texts in a code page of their own, here
-// GB18030 and Windows-1252) with its version and layout. A titled save writes the title alone anew, in
-// the place of the old one, and keeps every other item and the tag's version and layout.
+// GB18030 and Windows-1252) with its version and layout, a picture with its key and every byte. A titled
+// save writes the title alone anew, in the place of the old one, and keeps every other item and the tag's
+// version and layout.
 TEST(APEv2Front, AnUnchangedItemGoesBackAsItWasRead)
 {
     const Bytes gbAlbum = S("\xBA\xBA\xD7\xD6\xD7\xA8\xBC\xAD");   // GB18030
+    const Bytes jpeg = Cat({S("front.jpg"), B({0}), B({0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3})});
     struct TCase {
         const char* Name;
         std::vector<Bytes> Items;
@@ -499,6 +558,14 @@ TEST(APEv2Front, AnUnchangedItemGoesBackAsItWasRead)
         {"a link and a read-only item", {Item("Link", S("http://x"), 4), Item("Title", S("T"), 1), Item("Year", S("1999"), 1)}, 2000, true, 1},
         {"version 1000 in code pages", {Item("Album", gbAlbum), Item("Title", S("T")), Item("Artist", S("Ren\xE9"))}, 1000, false, 1},
         {"version 1000 with a header", {Item("Title", S("T")), Item("Album", gbAlbum)}, 1000, true, 0},
+        {"pictures under keys in their own case, one read-only",
+         {Item("Cover Art (Front)", jpeg, 2), Item("Title", S("T")), Item("Cover Art (Back)", jpeg, 3)}, 2000, true, 1},
+        // a WebP, which the sniffing does not know; bytes between the description and the JPEG; a binary item
+        // of another key that holds "BM" behind a NUL
+        {"pictures the sniffing does not take whole",
+         {Item("Cover Art (Front)", Cat({S("webp"), B({0}), S("RIFF"), LE32(8), S("WEBPVP8 ")}), 2),
+          Item("Cover Art (Back)", Cat({S("back"), B({0, 0, 0}), B({0xFF, 0xD8, 0xFF, 0xE0})}), 2), Item("Title", S("T")),
+          Item("Notes", Cat({S("x"), B({0}), S("a BM b")}), 2)}, 2000, true, 2},
     };
     const QString title = u"Nëw 漢"_s;
     testing_support::TempDir dir;

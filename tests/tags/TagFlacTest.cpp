@@ -181,9 +181,10 @@ TEST(FlacRead, DamagedAndForeignInputIsRefusedWithoutReadingPastTheEnd)
 
 // The frames start right behind the last block. Where something else stands there (the body of a block
 // whose length says less, as a comment block of length 0 in front of its comments), the walk ended inside
-// the metadata: the load marks the tag, and any save into the file, unchanged or titled, by the tag itself
-// or by the front, is refused with every byte left (a rewrite would leave the rest before the audio). A
-// save of what was read into a sound file goes on, and the next load of a sound file clears the mark.
+// the metadata; where the first block is not STREAMINFO, the damage is in front. The load marks the tag,
+// and any save into the file, unchanged or titled, by the tag itself or by the front, is refused with
+// every byte left (a rewrite would leave the rest before the audio, or a block where STREAMINFO belongs).
+// A save of what was read into a sound file goes on, and the next load of a sound file clears the mark.
 TEST(FlacRead, AWalkThatEndsShortOfTheFramesMarksTheTagAndNoSaveRewritesIt)
 {
     const Bytes head = StreamInfo(44100, 2, 16, 1000);
@@ -197,6 +198,10 @@ TEST(FlacRead, AWalkThatEndsShortOfTheFramesMarksTheTagAndNoSaveRewritesIt)
         {"the comment block, last, of length 0 with its comments behind it", Cat({head, B({0x84, 0, 0, 0}), comments, Audio}), true},
         {"a padding block shorter than its zeros", Cat({head, Block(4, comments), B({0x81, 0, 0, 4}), Bytes(12, 0), Audio}), true},
         {"STREAMINFO marked last with a block behind it", Cat({StreamInfo(44100, 2, 16, 1000, true), Block(4, comments, true), Audio}), true},
+        // the first block is not STREAMINFO: a rewrite would keep it where STREAMINFO belongs
+        {"a comment block before STREAMINFO", Cat({S("fLaC"), Block(4, comments), Bytes(head.begin() + 4, head.end()),
+                                                   Block(1, Bytes(10, 0), true), Audio}), true},
+        {"no STREAMINFO at all", Cat({S("fLaC"), Block(4, comments), Block(1, Bytes(10, 0), true), Audio}), true},
         {"an MPEG frame header behind the blocks", Cat({head, Block(4, comments, true), B({0xFF, 0xFB, 0x90, 0x64}), Audio}), true},
         {"one byte behind the blocks", Cat({head, Block(4, comments, true), B({0xFF})}), true},
         {"frames of a variable block size", Cat({head, Block(4, comments, true), B({0xFF, 0xF9, 0x69, 0x08})}), false},

@@ -187,21 +187,38 @@ TEST(OggFlac, RefusesWhatIsNoOggFlacAndStopsAtACutFile)
     }
 }
 
-// A block of a reserved type leaves the audio's start unknown: a save is refused as damage, and the
-// stream stays as it was.
-TEST(OggFlac, AReservedBlockTypeIsRefusedAsDamage)
+// A block of a reserved type leaves the audio's start unknown; a first packet whose block is not
+// STREAMINFO (a comment block where it belongs) is damage no save mends. The comments still read, and a
+// save is refused as damage with the stream as it was.
+TEST(OggFlac, AReservedBlockTypeOrAFirstPacketWithoutStreamInfoIsRefusedAsDamage)
 {
-    const std::vector<Bytes> blocks = {Block(4, Comments({"TITLE=Song"})), Block(9, S("future"), true)};
-    Bytes file = Page(0, 2, 0, {Mapping(int(blocks.size()), false)});
-    for (size_t i = 0; i < blocks.size(); ++i) file = Cat({file, Page(int(i + 1), 0, 0, {blocks[i]})});
-    file = Cat({file, AudioPages(int(blocks.size()) + 1)});
-    rtl::TMemoryStream stream;
-    Fill(stream, file);
-    tags::TFlacTag tag;
-    ASSERT_EQ(tag.LoadFromStream(stream), tags::FLACLIBRARY_SUCCESS);
-    tag.AddTag(u"A"_s)->SetAsText(u"b"_s);
-    EXPECT_EQ(tag.SaveToStream(stream), tags::FLACLIBRARY_ERROR_CORRUPT);
-    EXPECT_EQ(Contents(stream), file);
+    struct TCase {
+        const char* Name;
+        int FirstBlockType;
+        Bytes LastBlock;
+        uint32_t Rate;
+    } cases[] = {
+        {"a reserved block type", 0, Block(9, S("future"), true), 44100},
+        {"a comment block where STREAMINFO belongs", 4, Block(1, Bytes(8, 0), true), 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bytes mapping = Mapping(2, false);
+        mapping[13] = uint8_t(c.FirstBlockType);   // the block header behind "fLaC"
+        const std::vector<Bytes> blocks = {Block(4, Comments({"TITLE=Song"})), c.LastBlock};
+        Bytes file = Page(0, 2, 0, {mapping});
+        for (size_t i = 0; i < blocks.size(); ++i) file = Cat({file, Page(int(i + 1), 0, 0, {blocks[i]})});
+        file = Cat({file, AudioPages(int(blocks.size()) + 1)});
+        rtl::TMemoryStream stream;
+        Fill(stream, file);
+        tags::TFlacTag tag;
+        ASSERT_EQ(tag.LoadFromStream(stream), tags::FLACLIBRARY_SUCCESS);
+        EXPECT_EQ(TagTexts(tag), std::vector<std::string>{"TITLE=Song"});
+        EXPECT_EQ(tag.FSampleRate, c.Rate);
+        tag.AddTag(u"A"_s)->SetAsText(u"b"_s);
+        EXPECT_EQ(tag.SaveToStream(stream), tags::FLACLIBRARY_ERROR_CORRUPT);
+        EXPECT_EQ(Contents(stream), file);
+    }
 }
 
 TEST(OggFlac, SmallChangeIsWrittenInPlaceWithThePaddingShrunk)
