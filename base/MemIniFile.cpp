@@ -196,6 +196,18 @@ void TKwpMemIniFile::ReadSectionKeyNames(const String& Section, rtl::TStrings* S
     ReadSection(Section, Strings);
 }
 
+void TKwpMemIniFile::ReadSections(rtl::TStrings* Strings) {
+    FIni->ReadSections(Strings);
+}
+
+void TKwpMemIniFile::ReadSectionValues(const String& Section, rtl::TStrings* Strings) {
+    FIni->ReadSectionValues(Section, Strings);
+}
+
+void TKwpMemIniFile::EraseSection(const String& Section) {
+    FIni->EraseSection(Section);
+}
+
 void TKwpMemIniFile::WriteBoundString(const String& Section, const String& Ident, const String& Value) {
     WriteString(Section, Ident, FLeftStringBound + Value + FRightStringBound);
 }
@@ -250,6 +262,7 @@ rtl::TBytes Inflate(const rtl::TBytes& Data) {
 void TKwpMemIniFile::WriteStrings(const String& Section, rtl::TStrings* Items, int MaxItemsCount,
                                   bool Compress) {
     if (FIni->SectionExists(Section)) FIni->EraseSection(Section);
+    FListSections.insert(Section);
     if (!Items) return;
     if (!Compress) {
         // A limit of 0 or less writes every item.
@@ -300,6 +313,47 @@ void TKwpMemIniFile::ReadStrings(const String& Section, rtl::TStrings* Items, bo
         Packed.push_back(uint8_t(Byte));
     }
     Items->SetText(rtl::TEncoding::ANSI()->GetString(Inflate(Packed)));
+}
+
+namespace {
+
+QStringList SectionValues(TKwpMemIniFile& Ini, const String& Section) {
+    rtl::TStringList Lines;
+    Ini.ReadSectionValues(Section, &Lines);
+    QStringList Result;
+    for (int i = 0; i < Lines.Count(); ++i) Result << Lines[i];
+    return Result;
+}
+
+} // namespace
+
+bool WriteChangedValues(TKwpMemIniFile& Before, TKwpMemIniFile& After, TKwpMemIniFile& File) {
+    bool Changed = false;
+    rtl::TStringList Sections;
+    After.ReadSections(&Sections);
+    QStringList Names;
+    for (int i = 0; i < Sections.Count(); ++i) Names << Sections[i];
+    for (const String& List : After.ListSections())
+        if (!Names.contains(List)) Names << List;
+    for (const String& Section : Names) {
+        const bool Whole = After.ListSections().contains(Section);
+        if (Whole) {
+            if (SectionValues(Before, Section) == SectionValues(After, Section)) continue;
+            File.EraseSection(Section);
+            Changed = true;
+        }
+        rtl::TStringList Keys;
+        After.ReadSection(Section, &Keys);
+        for (int k = 0; k < Keys.Count(); ++k) {
+            const String Value = After.ReadString(Section, Keys[k], String());
+            if (!Whole && Before.ValueExists(Section, Keys[k]) &&
+                Before.ReadString(Section, Keys[k], String()) == Value)
+                continue;
+            File.WriteString(Section, Keys[k], Value);
+            Changed = true;
+        }
+    }
+    return Changed;
 }
 
 } // namespace base

@@ -3,6 +3,7 @@
 // section for the short overloads, "bound" strings that keep their outer spaces, and whole string lists
 // in one section, line by line ("Line_001"…) or zlib-compressed as hexadecimal ("CBUF_001"…).
 #pragma once
+#include <QSet>
 #include <memory>
 
 #include "rtl/IniFiles.h"
@@ -56,11 +57,17 @@ public:
     bool ValueExists(const String& Section, const String& Ident);
     void ReadSection(const String& Section, rtl::TStrings* Strings);
     void ReadSectionKeyNames(const String& Section, rtl::TStrings* Strings);
+    void ReadSections(rtl::TStrings* Strings);
+    // "key=value" lines of the section, in file order.
+    void ReadSectionValues(const String& Section, rtl::TStrings* Strings);
+    void EraseSection(const String& Section);
     // LeftStringBound + Value + RightStringBound, so outer spaces survive the loader's trimming.
     void WriteBoundString(const String& Section, const String& Ident, const String& Value);
     // Replaces the section by Items: bound "Line_NNN" keys (at most MaxItemsCount when >= 1), or with
     // Compress the zlib stream of the lines in "CBUF_NNN" keys of 64 bytes each as hexadecimal.
     void WriteStrings(const String& Section, rtl::TStrings* Items, int MaxItemsCount, bool Compress);
+    // The sections WriteStrings wrote through this object: each holds one value, the list, whole.
+    const QSet<String>& ListSections() const { return FListSections; }
     // Items untouched when the section does not exist. Compressed data that does not inflate raises
     // rtl::EZDecompressionError with Items empty.
     void ReadStrings(const String& Section, rtl::TStrings* Items, bool ItemsCompressed);
@@ -74,9 +81,15 @@ private:
     String FRightStringBound;
     String FCurrentSection;
     String FFileName;
+    QSet<String> FListSections;
     rtl::Char FDateSeparator = u'-';
     rtl::Char FTimeSeparator = u':';
     rtl::Char FDateToTimeSeparator = u' ';
 };
+
+// Writes into File the values After holds that Before does not hold alike: a key with another value, or
+// one Before lacks; a section WriteStrings wrote into After replaces File's section whole when its lines
+// differ from Before's. Keys After lacks stay in File as they are. True when File changed.
+bool WriteChangedValues(TKwpMemIniFile& Before, TKwpMemIniFile& After, TKwpMemIniFile& File);
 
 } // namespace base

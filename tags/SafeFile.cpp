@@ -2,6 +2,7 @@
 #include "tags/SafeFile.h"
 
 #include "rtl/Files.h"
+#include "rtl/SaveFile.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,7 +72,10 @@ TReplacementFile::TReplacementFile(const String& Target) : rtl::THandleStream(-1
             break;
         }
         // Hidden and unique: a user's own file can never be the one that is created or replaced.
-        FFileName = QStringLiteral("%1/.%2.%3.tw-tmp").arg(folder, name)
+        // ".name" cut where the 16 bytes after it would make a name too long to be taken.
+        FFileName = QStringLiteral("%1.%2.tw-tmp")
+                        .arg(rtl::FromNative(
+                            rtl::FitNameForExtra(rtl::Native(folder + QStringLiteral("/.") + name), 16)))
                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         FHandle = ::open(rtl::Native(FFileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         error = FHandle < 0 ? errno : 0;

@@ -78,6 +78,12 @@ const char16_t* OutputFormatWord(int Index) {
 void SaveProfile(const TEncoderPanel& Panel, const String& PresetFile, [[maybe_unused]] const String& ProfileType,
                  [[maybe_unused]] const String& SortIndex) {
     base::TKwpMemIniFile ini(PresetFile, rtl::TEncoding::UTF8());
+    WriteProfile(Panel, ini);
+    // Written here rather than on destruction, so that a failed write reaches the caller.
+    ini.UpdateFile();
+}
+
+void WriteProfile(const TEncoderPanel& Panel, base::TKwpMemIniFile& ini) {
     ini.WriteString(SecMain, QStringLiteral("AppName"), ProfileAppName);
     ini.WriteString(SecMain, QStringLiteral("AppVer"), ProfileAppVer);
 
@@ -104,10 +110,8 @@ void SaveProfile(const TEncoderPanel& Panel, const String& PresetFile, [[maybe_u
         {u"TimeStartS", &Panel.spedTimeStartS}, {u"TimeStartMs", &Panel.spedTimeStartMs},
         {u"TimeEndH", &Panel.spedTimeEndH},     {u"TimeEndM", &Panel.spedTimeEndM},
         {u"TimeEndS", &Panel.spedTimeEndS},     {u"TimeEndMs", &Panel.spedTimeEndMs}};
-    for (const auto& [key, edit] : times) ini.WriteInteger(SecAdditional, QString::fromUtf16(key), GetSpinEditInt(*edit));
-
-    // Written here rather than on destruction, so that a failed write reaches the caller.
-    ini.UpdateFile();
+    for (const auto& [key, edit] : times)
+        ini.WriteInteger(SecAdditional, QString::fromUtf16(key), GetSpinEditInt(*edit));
 }
 
 void LoadProfile(TEncoderPanel& Panel, const String& PresetFile) {

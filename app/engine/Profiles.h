@@ -10,6 +10,10 @@
 #include "app/engine/EncoderPanel.h"
 #include "app/engine/Types.h"
 
+namespace base {
+class TKwpMemIniFile;
+}
+
 namespace engine {
 
 using TProfileList = std::vector<TProfileInfo>;
@@ -20,6 +24,8 @@ constexpr qint64 MaxProfileSize = 1 << 20;
 // Writes the panel to PresetFile (created, or replaced with its other keys kept). ProfileType and
 // SortIndex are accepted for the callers and not written. File errors raise the run-time library's errors.
 void SaveProfile(const TEncoderPanel& Panel, const String& PresetFile, const String& ProfileType, const String& SortIndex);
+// The panel's keys as SaveProfile writes them, into Ini.
+void WriteProfile(const TEncoderPanel& Panel, base::TKwpMemIniFile& Ini);
 // Reads PresetFile into the panel; nothing when it does not exist. A missing key leaves its control as it is;
 // an output format this program does not make raises rtl::Exception, nothing changed.
 // The panel's controls are refreshed afterwards, also when reading fails.

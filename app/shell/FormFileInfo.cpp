@@ -311,6 +311,15 @@ void TFormFileInfo::FormCreate(rtl::TObject*) {
     windows.LinkVisitedColor = lblFileName->FontVisitedNormal()->Color();
     windows.LinkVisitedHotColor = lblFileName->FontVisitedHot()->Color();
     if (!Params->IniName.isEmpty() && rtl::FileExists(Params->IniName)) LoadSettingsFromIni();
+    if (!Params->IniName.isEmpty()) {
+        FSettings = std::make_unique<TSettingsFile>(
+            Params->IniName, [this](base::TKwpMemIniFile& Ini) { WriteSettings(Ini); });
+        try {
+            FSettings->Start();
+        } catch (const std::exception&) {
+            FSettings.reset(); // not read: not written
+        }
+    }
     SetStyleColors(Params->StyleName);
 }
 
@@ -678,18 +687,21 @@ void TFormFileInfo::LoadSettingsFromIni() {
     }
 }
 
+void TFormFileInfo::WriteSettings(base::TKwpMemIniFile& Ini) {
+    Ini.WriteInteger(QStringLiteral("FileInfo"), QStringLiteral("Width"), Width());
+    Ini.WriteInteger(QStringLiteral("FileInfo"), QStringLiteral("Height"), Height());
+    const auto* page = pc->ActivePage();
+    Ini.WriteString(QStringLiteral("FileInfo"), QStringLiteral("ActiveTab"),
+                    page == tsMediaInfo ? QStringLiteral("MediaInfo")
+                    : page == tsFFprobe ? QStringLiteral("FFprobe")
+                                        : QStringLiteral("Basic"));
+}
+
 void TFormFileInfo::SaveSettingsToIni() {
-    if (Params->IniName.isEmpty()) return;
+    // An unattended run saves no settings.
+    if (!FSettings || Params->RunParams.bAutoClose) return;
     try {
-        base::TKwpMemIniFile ini(Params->IniName, rtl::TEncoding::UTF8());
-        ini.WriteInteger(QStringLiteral("FileInfo"), QStringLiteral("Width"), Width());
-        ini.WriteInteger(QStringLiteral("FileInfo"), QStringLiteral("Height"), Height());
-        const auto* page = pc->ActivePage();
-        ini.WriteString(QStringLiteral("FileInfo"), QStringLiteral("ActiveTab"),
-                        page == tsMediaInfo ? QStringLiteral("MediaInfo")
-                        : page == tsFFprobe ? QStringLiteral("FFprobe")
-                                            : QStringLiteral("Basic"));
-        ini.UpdateFile();
+        FSettings->Save();
     } catch (const std::exception&) {
     }
 }

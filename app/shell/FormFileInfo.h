@@ -3,10 +3,12 @@
 // probing tool's report as a coloured tree), copied or saved as a plain-text report.
 #pragma once
 #include <array>
+#include <memory>
 #include <utility>
 
 #include "app/engine/FFprobe.h"
 #include "app/engine/Types.h"
+#include "app/shell/Settings.h"
 #include "components/KwpLinkLabel.h"
 #include "components/KwpPanel.h"
 #include "components/KwpPngButton.h"
@@ -48,6 +50,7 @@ public:
     void SetButtonsStyle(const String& StyleName);
     void LoadSettingsFromIni();
     void SaveSettingsToIni();
+    void WriteSettings(base::TKwpMemIniFile& Ini);
 
     components::TKwpLinkLabel *lblFileName, *lblDirectory;
     vcl::TLabel *lblFileNameDesc, *lblDirectoryDesc;
@@ -112,6 +115,8 @@ private:
     String FStyleName;
     // Caption and value label of each audio value, in the window's order.
     std::array<std::pair<vcl::TLabel*, vcl::TLabel*>, 12> FAudioLabels{};
+    // Its keys as read: a close writes only those it changed.
+    std::unique_ptr<TSettingsFile> FSettings;
 };
 
 } // namespace shell

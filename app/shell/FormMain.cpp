@@ -524,6 +524,22 @@ void TFormMain::FormCreate(rtl::TObject*) {
         vcl::Screen->MenuFont()->SetSize(9);
     }
 
+    // The close writes over each file only what this run changed since now: another copy may have
+    // written it meanwhile. A file that cannot be read now is treated as one not read at the start.
+    FListAtStart = p.ArrListOutputDirectories;
+    FSettingsFile =
+        std::make_unique<TSettingsFile>(p.IniName, [this](base::TKwpMemIniFile& Ini) { WriteSettings(Ini); });
+    FLastProfile = std::make_unique<TSettingsFile>(
+        p.LastProfileFile, [this](base::TKwpMemIniFile& Ini) { engine::WriteProfile(EncoderPanel, Ini); });
+    for (auto [file, unread] : {std::pair{FSettingsFile.get(), &FSettingsUnread},
+                                std::pair{FLastProfile.get(), &FLastProfileUnread}}) {
+        try {
+            if (!*unread) file->Start();
+        } catch (const std::exception&) {
+            *unread = true;
+        }
+    }
+
     // The command line comes last, so its options override the saved state.
     TRunParamsActions actions;
     // Files and lists are added once the window is on the screen (AddStartFiles), read several at once,
@@ -610,19 +626,20 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
     }
     tmExit->SetEnabled(false);
     FClosed = true;
+    // An unattended run saves nothing: another copy's window may have written the files meanwhile.
     if (!p.RunParams.bAutoClose && !FSettingsUnread) SaveSettingsToIni();
-    if (!FListsUnread) {
+    if (!p.RunParams.bAutoClose && !FListsUnread) {
         try {
-            SaveListFiles(p);
+            SaveListChanges(p, FListAtStart);
         } catch (const std::exception& e) {
             CloseNotes << QStringLiteral("%1: the output folder list was not saved (%2)")
                               .arg(p.ListFile_Directories, String::fromUtf8(e.what()));
         }
     }
     RemovePrivateTempDir();
-    if (!p.RunParams.bAutoClose && !FLastProfileUnread) {
+    if (!p.RunParams.bAutoClose && !FLastProfileUnread && FLastProfile) {
         try {
-            engine::SaveProfile(EncoderPanel, p.LastProfileFile, QStringLiteral("last"), String());
+            FLastProfile->Save();
         } catch (const std::exception& e) {
             CloseNotes << QStringLiteral("%1: the last session's profile was not saved (%2)")
                               .arg(p.LastProfileFile, String::fromUtf8(e.what()));

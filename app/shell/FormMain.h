@@ -20,10 +20,11 @@
 #include "app/shell/FileListColumns.h"
 #include "app/shell/MainStyle.h"
 #include "app/shell/NoteList.h"
+#include "app/shell/Settings.h"
 #include "components/KwpPanel.h"
-#include "components/PngImageList.h"
 #include "components/KwpPngButton.h"
 #include "components/KwpTimer.h"
+#include "components/PngImageList.h"
 #include "grid/GridReport.h"
 #include "vcl/ActnList.h"
 #include "vcl/Dialogs.h"
@@ -293,6 +294,8 @@ public:
     // ---- settings ----
     void LoadSettingsFromIni();
     void SaveSettingsToIni();
+    // What the settings file holds of this window, as the close writes it.
+    void WriteSettings(base::TKwpMemIniFile& Ini);
 
     // ---- actions ----
     void InitControls();
@@ -552,6 +555,9 @@ private:
     bool FSettingsUnread = false;
     bool FLastProfileUnread = false;
     bool FListsUnread = false;
+    // What this run holds of each file at its start: the close writes only what changed since.
+    std::unique_ptr<TSettingsFile> FSettingsFile, FLastProfile;
+    engine::TListFileArray FListAtStart;
     bool FConvertWhenAdded = false;
 };
 

@@ -186,87 +186,94 @@ void TFormMain::LoadSettingsFromIni() {
     }
 }
 
+void TFormMain::WriteSettings(base::TKwpMemIniFile& ini) {
+    engine::TAppParams& p = engine::AppParams;
+    ini.SetCurrentSection(QStringLiteral("MAIN"));
+    ini.WriteString(S(u"LanguageIni"), p.LanguageIni);
+    const bool maximized = WindowState() == vcl::wsMaximized;
+    ini.WriteBool(S(u"Maximized"), maximized);
+    const vcl::TRect normal = NormalPlace(*this);
+    ini.WriteInteger(S(u"Left"), normal.Left);
+    ini.WriteInteger(S(u"Top"), normal.Top);
+    ini.WriteInteger(S(u"Width"), normal.Width());
+    ini.WriteInteger(S(u"Height"), normal.Height());
+    ini.WriteBool(S(u"RightPanelCollapsed"), bRightPanelCollapsed);
+    ini.WriteInteger(S(u"cbOutputExists"), EncoderPanel.cbOutputExists.ItemIndex());
+    ini.WriteInteger(S(u"cbAfterConversion"), AfterConversion);
+    const int mode = EncoderPanel.cbOutDirMode.ItemIndex();
+    ini.WriteString(S(u"OutDirMode"), S(OutDirModes[mode >= 0 && mode < 5 ? mode : 0]));
+    ini.WriteString(S(u"OutDir"), EncoderPanel.cbOutDir.Text());
+    ini.WriteBool(S(u"KeepFileDates"), KeepFileDates);
+    ini.WriteBool(S(u"GridLines"), ng->Options().Contains(grid::goGrid));
+    ini.WriteBool(S(u"RowIndicator"), ng->Options().Contains(grid::goIndicator));
+    ini.WriteBool(S(u"GridFooter"), ng->Options().Contains(grid::goFooter));
+    ini.WriteInteger(S(u"RowHeight"), ng->RowSize());
+    ini.WriteBool(S(u"AllowRowMoving"), ng->Options().Contains(grid::goRowMoving));
+    ini.WriteBool(S(u"AllowColumnMoving"), !ng->Options().Contains(grid::goDisableColumnMoving));
+    ini.WriteString(S(u"ListFontName"), ng->Font()->Name());
+    ini.WriteInteger(S(u"ListFontSize"), ng->Font()->Size());
+    ini.WriteString(S(u"FileAnalysis"), p.FileAnalysis == engine::faQuick  ? QStringLiteral("Quick")
+                                        : p.FileAnalysis == engine::faNone ? QStringLiteral("None")
+                                                                           : QStringLiteral("Full"));
+    ini.WriteBool(S(u"OpenFileAfterIconClick"), p.OpenFileAfterIconClick);
+    ini.WriteString(S(u"LastDir"), dlgOpen->InitialDir());
+    ini.WriteBool(S(u"DragAcceptDirectories"), p.DragAcceptDirectories);
+    ini.WriteString(S(u"StylesDir"), p.StylesDir);
+    ini.WriteString(S(u"StyleName"), p.StyleName);
+    for (int i = 0; i < 5; ++i) ini.WriteBool(S(PanelKeys[i]), PanelExpanded[i]);
+    ini.WriteBool(S(u"SplitChapters"), p.SplitChapters);
+    for (int c = 0; c < ng->Columns()->Count(); ++c) {
+        grid::TRgCustomColumn* col = ng->Columns()->Item(c);
+        if (col->Tag() != 0) continue;
+        engine::TColumnInfo ci;
+        ci.Name = col->Name();
+        ci.Index = c;
+        ci.Position = col->Position();
+        ci.Visible = col->Visible();
+        ci.Width = col->Width();
+        ini.WriteString(col->Name(), ColumnInfoToIniStr(ci));
+    }
+
+    if (FormProgress) {
+        ini.SetCurrentSection(QStringLiteral("PROGRESS"));
+        ini.WriteBool(S(u"CloseAfterConversion"), FormProgress->CloseAfterConversion());
+        ini.WriteInteger(S(u"Left"), FormProgress->Left());
+        ini.WriteInteger(S(u"Top"), FormProgress->Top());
+        ini.WriteInteger(S(u"Width"), FormProgress->Width());
+        ini.WriteInteger(S(u"Height"), FormProgress->Height());
+    }
+
+    ini.SetCurrentSection(QStringLiteral("MetaData"));
+    ini.WriteString(S(u"Artist"), TagPanel.edTagArtist);
+    ini.WriteString(S(u"Album"), TagPanel.edTagAlbum);
+    ini.WriteString(S(u"Title"), TagPanel.edTagTitle);
+    ini.WriteString(S(u"Year"), TagPanel.cbTagYear);
+    ini.WriteString(S(u"Genre"), TagPanel.cbTagGenres);
+    ini.WriteString(S(u"TrackNo"), TagPanel.edTagTrackNo);
+    ini.WriteString(S(u"TrackNo2"), TagPanel.edTagTrackNo2);
+    ini.WriteBool(S(u"AutoNumbering"), TagPanel.chTagAutoNumbering);
+    ini.WriteBool(S(u"AddEncoderInfo"), TagPanel.chTagAddEncoderInfo);
+    ini.WriteString(S(u"TagSettings"), TagPanel.Mode == engine::tmAddCustom ? QStringLiteral("Add")
+                                       : TagPanel.Mode == engine::tmNone    ? QStringLiteral("None")
+                                                                            : QStringLiteral("Copy"));
+    ini.WriteString(S(u"MP3TagsToWrite"),
+                    TagPanel.cbMP3TagsToWrite == engine::mtID3v2   ? QStringLiteral("ID3v2")
+                    : TagPanel.cbMP3TagsToWrite == engine::mtID3v1 ? QStringLiteral("ID3v1")
+                                                                   : QStringLiteral("ID3v1+ID3v2"));
+    rtl::TStringList comment;
+    comment.SetText(TagPanel.meTagComment);
+    ini.WriteStrings(QStringLiteral("MetaData_Comment"), &comment, 200, false);
+}
+
 void TFormMain::SaveSettingsToIni() {
     engine::TAppParams& p = engine::AppParams;
     try {
         const String dir = rtl::ExtractFileDir(p.IniName);
         if (!dir.isEmpty() && !rtl::DirectoryExists(dir)) rtl::ForceDirectories(dir);
-        base::TKwpMemIniFile ini(p.IniName, rtl::TEncoding::UTF8());
-        ini.SetCurrentSection(QStringLiteral("MAIN"));
-        ini.WriteString(S(u"LanguageIni"), p.LanguageIni);
-        const bool maximized = WindowState() == vcl::wsMaximized;
-        ini.WriteBool(S(u"Maximized"), maximized);
-        const vcl::TRect normal = NormalPlace(*this);
-        ini.WriteInteger(S(u"Left"), normal.Left);
-        ini.WriteInteger(S(u"Top"), normal.Top);
-        ini.WriteInteger(S(u"Width"), normal.Width());
-        ini.WriteInteger(S(u"Height"), normal.Height());
-        ini.WriteBool(S(u"RightPanelCollapsed"), bRightPanelCollapsed);
-        ini.WriteInteger(S(u"cbOutputExists"), EncoderPanel.cbOutputExists.ItemIndex());
-        ini.WriteInteger(S(u"cbAfterConversion"), AfterConversion);
-        const int mode = EncoderPanel.cbOutDirMode.ItemIndex();
-        ini.WriteString(S(u"OutDirMode"), S(OutDirModes[mode >= 0 && mode < 5 ? mode : 0]));
-        ini.WriteString(S(u"OutDir"), EncoderPanel.cbOutDir.Text());
-        ini.WriteBool(S(u"KeepFileDates"), KeepFileDates);
-        ini.WriteBool(S(u"GridLines"), ng->Options().Contains(grid::goGrid));
-        ini.WriteBool(S(u"RowIndicator"), ng->Options().Contains(grid::goIndicator));
-        ini.WriteBool(S(u"GridFooter"), ng->Options().Contains(grid::goFooter));
-        ini.WriteInteger(S(u"RowHeight"), ng->RowSize());
-        ini.WriteBool(S(u"AllowRowMoving"), ng->Options().Contains(grid::goRowMoving));
-        ini.WriteBool(S(u"AllowColumnMoving"), !ng->Options().Contains(grid::goDisableColumnMoving));
-        ini.WriteString(S(u"ListFontName"), ng->Font()->Name());
-        ini.WriteInteger(S(u"ListFontSize"), ng->Font()->Size());
-        ini.WriteString(S(u"FileAnalysis"), p.FileAnalysis == engine::faQuick  ? QStringLiteral("Quick")
-                                            : p.FileAnalysis == engine::faNone ? QStringLiteral("None")
-                                                                               : QStringLiteral("Full"));
-        ini.WriteBool(S(u"OpenFileAfterIconClick"), p.OpenFileAfterIconClick);
-        ini.WriteString(S(u"LastDir"), dlgOpen->InitialDir());
-        ini.WriteBool(S(u"DragAcceptDirectories"), p.DragAcceptDirectories);
-        ini.WriteString(S(u"StylesDir"), p.StylesDir);
-        ini.WriteString(S(u"StyleName"), p.StyleName);
-        for (int i = 0; i < 5; ++i) ini.WriteBool(S(PanelKeys[i]), PanelExpanded[i]);
-        ini.WriteBool(S(u"SplitChapters"), p.SplitChapters);
-        for (int c = 0; c < ng->Columns()->Count(); ++c) {
-            grid::TRgCustomColumn* col = ng->Columns()->Item(c);
-            if (col->Tag() != 0) continue;
-            engine::TColumnInfo ci;
-            ci.Name = col->Name();
-            ci.Index = c;
-            ci.Position = col->Position();
-            ci.Visible = col->Visible();
-            ci.Width = col->Width();
-            ini.WriteString(col->Name(), ColumnInfoToIniStr(ci));
-        }
-
-        if (FormProgress) {
-            ini.SetCurrentSection(QStringLiteral("PROGRESS"));
-            ini.WriteBool(S(u"CloseAfterConversion"), FormProgress->CloseAfterConversion());
-            ini.WriteInteger(S(u"Left"), FormProgress->Left());
-            ini.WriteInteger(S(u"Top"), FormProgress->Top());
-            ini.WriteInteger(S(u"Width"), FormProgress->Width());
-            ini.WriteInteger(S(u"Height"), FormProgress->Height());
-        }
-
-        ini.SetCurrentSection(QStringLiteral("MetaData"));
-        ini.WriteString(S(u"Artist"), TagPanel.edTagArtist);
-        ini.WriteString(S(u"Album"), TagPanel.edTagAlbum);
-        ini.WriteString(S(u"Title"), TagPanel.edTagTitle);
-        ini.WriteString(S(u"Year"), TagPanel.cbTagYear);
-        ini.WriteString(S(u"Genre"), TagPanel.cbTagGenres);
-        ini.WriteString(S(u"TrackNo"), TagPanel.edTagTrackNo);
-        ini.WriteString(S(u"TrackNo2"), TagPanel.edTagTrackNo2);
-        ini.WriteBool(S(u"AutoNumbering"), TagPanel.chTagAutoNumbering);
-        ini.WriteBool(S(u"AddEncoderInfo"), TagPanel.chTagAddEncoderInfo);
-        ini.WriteString(S(u"TagSettings"), TagPanel.Mode == engine::tmAddCustom ? QStringLiteral("Add")
-                                           : TagPanel.Mode == engine::tmNone    ? QStringLiteral("None")
-                                                                                : QStringLiteral("Copy"));
-        ini.WriteString(S(u"MP3TagsToWrite"), TagPanel.cbMP3TagsToWrite == engine::mtID3v2   ? QStringLiteral("ID3v2")
-                                              : TagPanel.cbMP3TagsToWrite == engine::mtID3v1 ? QStringLiteral("ID3v1")
-                                                                                             : QStringLiteral("ID3v1+ID3v2"));
-        rtl::TStringList comment;
-        comment.SetText(TagPanel.meTagComment);
-        ini.WriteStrings(QStringLiteral("MetaData_Comment"), &comment, 200, false);
-        ini.UpdateFile();
+        if (!FSettingsFile)
+            FSettingsFile = std::make_unique<TSettingsFile>(
+                p.IniName, [this](base::TKwpMemIniFile& Ini) { WriteSettings(Ini); });
+        FSettingsFile->Save();
     } catch (const std::exception& e) {
         // an unwritable settings file costs this session's settings, nothing more, and the close says so
         CloseNotes << QStringLiteral("%1: the settings were not saved (%2)").arg(p.IniName, String::fromUtf8(e.what()));

@@ -1,8 +1,14 @@
 // app/shell/Settings.h: pieces of the settings file that stand apart from the main window: a grid
 // column's layout as its key's text, and the output-folder list file with its combo box.
 #pragma once
+#include <functional>
+#include <memory>
+
 #include "app/engine/Types.h"
 
+namespace base {
+class TKwpMemIniFile;
+}
 namespace vcl {
 class TCustomComboBox;
 }
@@ -30,6 +36,38 @@ void LoadListFiles(engine::TAppParams& Params);
 // mark. Raises EFCreateError, naming the file and the reason, when the folder or the file cannot be
 // written (the old file then stays).
 void SaveListFiles(engine::TAppParams& Params);
+// A settings file this copy reads at its start and writes at its close while other copies may do the
+// same: Write puts what this copy holds into an INI. Save lays the keys whose values changed since Start
+// over the file as it is then (a list WriteStrings wrote is one value), and writes nothing when none
+// changed; a file that is gone by then is written whole.
+class TSettingsFile {
+public:
+    using TWrite = std::function<void(base::TKwpMemIniFile&)>;
+    TSettingsFile(const String& FileName, TWrite Write);
+    ~TSettingsFile();
+    // What this copy holds now, over the file as read now. Raises the read's errors.
+    void Start();
+    // True when the file was written. Raises the read's and the write's errors; the file then stays.
+    bool Save();
+
+private:
+    String FFileName;
+    TWrite FWrite;
+    std::unique_ptr<base::TKwpMemIniFile> FAtStart;
+};
+
+// The list this copy leaves laid over the file's Present items: the folders it added since the start
+// (AtStart) appended, those it removed dropped, those it switched on or off switched. Present unchanged
+// since the start gives Now itself, in its order.
+engine::TListFileArray MergeListChanges(const engine::TListFileArray& AtStart,
+                                        const engine::TListFileArray& Now,
+                                        const engine::TListFileArray& Present);
+// SaveListFiles for a close: nothing when the list is as it was at the start (AtStart), else this copy's
+// changes over the file as it is now (MergeListChanges); a file that is gone is written whole. True when
+// the file was written. Raises as
+// SaveListFiles, and as LoadListFiles when the file now cannot be read (it then stays).
+bool SaveListChanges(engine::TAppParams& Params, const engine::TListFileArray& AtStart);
+
 // The combo's items become the folders of the active entries, in list order; its text stays.
 void LoadComboList(vcl::TCustomComboBox* cb, const engine::TListFileArray& Arr);
 

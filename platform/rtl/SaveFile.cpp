@@ -2,7 +2,9 @@
 
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
+#include "win/kernel32/NameRoom.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -52,6 +54,11 @@ mode_t NewFileMode() {
 
 } // namespace
 
+QByteArray FitNameForExtra(const QByteArray& Path, int Extra) {
+    return QByteArray::fromStdString(
+        winkernel::FitNameForExtra(Path.toStdString(), size_t(std::max(Extra, 0))));
+}
+
 void ReplaceFileBytes(const QString& FileName, const QByteArray& Bytes) {
     QByteArray target = Native(FileName);
     if (target.isEmpty()) CannotCreate(FileName, ENOENT);
@@ -64,7 +71,9 @@ void ReplaceFileBytes(const QString& FileName, const QByteArray& Bytes) {
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) CannotCreate(FileName, EISDIR);
     const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+    // ".name.XXXXXX", the name cut where a longer one would not be taken.
+    QByteArray temporary =
+        FitNameForExtra(target.left(slash + 1) + '.' + target.mid(slash + 1), 7) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;

@@ -14,6 +14,10 @@ namespace rtl {
 // written.
 void ReplaceFileBytes(const QString& FileName, const QByteArray& Bytes);
 
+// Path (its bytes) with its last part cut, where a character begins, so that it and Extra bytes more
+// still make a name its folder takes (pathconf's NAME_MAX): room for the suffix of a temporary name.
+QByteArray FitNameForExtra(const QByteArray& Path, int Extra);
+
 // Text saved as UTF-8 with a mark, a name's bytes kept: a byte that is not UTF-8, carried in the text,
 // is written as that byte, as a list without a UTF-16 mark is read. Raises as ReplaceFileBytes.
 void SaveTextKeepingBytes(const QString& FileName, const QString& Text);

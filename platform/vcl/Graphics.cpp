@@ -2,6 +2,7 @@
 
 #include "rtl/Files.h"
 #include "rtl/Math.h"
+#include "rtl/SaveFile.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Jpeg.h"
 #include "vcl/PngImage.h"
@@ -10,12 +11,8 @@
 #include <QByteArray>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vcl {
 
@@ -23,40 +20,6 @@ namespace {
 
 QString Utf16(const WCHAR* S) { return QString::fromUtf16(S); }
 const WCHAR* Wide(const QString& S) { return reinterpret_cast<const WCHAR*>(S.utf16()); }
-
-// Writes Bytes to FileName through a unique temporary file in the same folder and rename(), so a failed
-// write never leaves a half-written file under the name.
-void ReplaceFile(const QString& FileName, const rtl::TBytes& Bytes) {
-    const QByteArray target = rtl::Native(FileName);
-    QByteArray pattern = target + ".XXXXXX";
-    auto fail = [&](int err) {
-        throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                     .arg(FileName, rtl::ErrorText(err)));
-    };
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) fail(errno);
-    size_t done = 0;
-    while (done < Bytes.size()) {
-        const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(pattern.constData());
-            fail(err);
-        }
-        done += size_t(n);
-    }
-    // mkstemp gives 0600; a picture file gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::close(fd) != 0 || ::rename(pattern.constData(), target.constData()) != 0) {
-        const int err = errno;
-        ::unlink(pattern.constData());
-        fail(err);
-    }
-}
 
 int ScreenPixelsPerInch() {
     HDC dc = CreateCompatibleDC(nullptr);
@@ -860,8 +823,8 @@ void TGraphic::LoadFromFile(const rtl::String& FileName) {
 void TGraphic::SaveToFile(const rtl::String& FileName) {
     rtl::TMemoryStream stream;
     SaveToStream(&stream);
-    const auto* p = static_cast<const uint8_t*>(stream.Memory());
-    ReplaceFile(FileName, rtl::TBytes(p, p + stream.Size()));
+    rtl::ReplaceFileBytes(FileName,
+                          QByteArray(static_cast<const char*>(stream.Memory()), qsizetype(stream.Size())));
 }
 
 // ---- bitmap ----

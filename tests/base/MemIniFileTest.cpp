@@ -312,4 +312,63 @@ TEST_F(IniFile, DamagedCompressedListsFailCleanly) {
     EXPECT_EQ(Back.Count(), 0);
 }
 
+// Two copies' saves of one file: only the values this copy changed (Before to After) go over the file
+// as another copy left it; a list written whole is one value.
+TEST_F(IniFile, OnlyChangedValuesAreWrittenOverTheFileAsItIs) {
+    struct Case {
+        const char *before, *after, *file;
+        QStringList list; // After's "L" section written as a list; "-": none written
+        const char* expected;
+        bool changed;
+    } cases[] = {
+        {"[A]\nx=1\ny=2\n",
+         "[A]\nx=1\ny=3\n[B]\nz=5\n",
+         "[A]\nx=9\ny=2\nw=7\n",
+         {"-"},
+         "[A]x=9,y=3,w=7;[B]z=5;",
+         true},
+        {"[A]\nx=1\n", "[A]\nx=1\n", "[A]\nx=9\n", {"-"}, "[A]x=9;", false},
+        {"[A]\nx=1\n", "[a]\nX=1\n", "[A]\nx=9\n", {"-"}, "[A]x=9;", false},
+        {"", "[A]\nx=1\n", "[A]\nx=9\n", {"-"}, "[A]x=1;", true},
+        {"[L]\nLine_001=[a]\nLine_002=[b]\n",
+         "",
+         "[L]\nLine_001=[x]\nLine_002=[y]\nLine_003=[z]\n",
+         {"a"},
+         "[L]Line_001=[a];",
+         true},
+        {"[L]\nLine_001=[a]\n",
+         "",
+         "[L]\nLine_001=[x]\nLine_002=[y]\n",
+         {"a"},
+         "[L]Line_001=[x],Line_002=[y];",
+         false},
+        {"[L]\nLine_001=[a]\n", "", "[L]\nLine_001=[x]\n[M]\nk=1\n", {}, "[M]k=1;", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        auto ini = [&](const char* Text, const char* Leaf) {
+            const QString file = Dir.QFile(QStringLiteral("%1-%2.ini").arg(n).arg(QLatin1String(Leaf)));
+            WriteFileBytes(file, Text);
+            return std::make_unique<TKwpMemIniFile>(file);
+        };
+        auto before = ini(c.before, "before"), after = ini(c.after, "after"), file = ini(c.file, "file");
+        if (c.list != QStringList{"-"}) {
+            rtl::TStringList lines;
+            Fill(lines, c.list);
+            after->WriteStrings("L", &lines, 0, false);
+        }
+        EXPECT_EQ(base::WriteChangedValues(*before, *after, *file), c.changed);
+        QString got;
+        rtl::TStringList sections, values;
+        file->ReadSections(&sections);
+        for (const QString& section : Items(sections)) {
+            file->ReadSectionValues(section, &values);
+            got += "[" + section + "]" + Items(values).join(',') + ";";
+        }
+        EXPECT_EQ(got, QString::fromLatin1(c.expected));
+        ++n;
+    }
+}
+
 } // namespace

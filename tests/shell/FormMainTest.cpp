@@ -1513,14 +1513,14 @@ TEST_F(MainWindow, StartOrderProfileThenSettingsThenTheCommandLine) {
     EXPECT_EQ(again->EncoderPanel.cbOutputFormat.ItemIndex(), engine::ofWAV);
 }
 
-TEST_F(MainWindow, AutoCloseWritesOnlyTheFolderList) {
+TEST_F(MainWindow, AutoCloseWritesNoSettingsFile) {
     TFormMain* w = Create({"-AUTOCLOSE"});
     w->Show();
     w->Close();
     EXPECT_FALSE(w->Visible());
     EXPECT_FALSE(QFile::exists(engine::AppParams.IniName));
     EXPECT_FALSE(QFile::exists(engine::AppParams.LastProfileFile));
-    EXPECT_TRUE(QFile::exists(engine::AppParams.ListFile_Directories));
+    EXPECT_FALSE(QFile::exists(engine::AppParams.ListFile_Directories));
 }
 
 TEST_F(MainWindow, ClosingIsRefusedWhileConverting) {

@@ -7,6 +7,10 @@
 #include <QDir>
 
 #include "app/engine/Procs.h"
+#include "app/engine/Profiles.h"
+#include "base/MemIniFile.h"
+#include "rtl/Encoding.h"
+#include "tests/shell/ShellWindows.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
@@ -112,6 +116,111 @@ TEST(OutputFolderList, ASaveThatFailsNamesTheFileAndTheReason) {
         }
     }
     EXPECT_EQ(testing_support::ReadFileBytes(old), QByteArray("old"));
+}
+
+// Two copies of the program on one settings folder: this window (the older one) started on a list of
+// one folder; the newer copy's close then wrote its own additions and settings, and this window closes
+// last. It writes over the files only what it changed itself, laid over what they hold by then.
+class TwoCopies : public shell_test::ShellWindows {
+protected:
+    void SetUp() override {
+        engine::TListFileArray list;
+        engine::AddListFileItem(true, QStringLiteral("/music/first"), list);
+        engine::AddListFileItem(true, QStringLiteral("/music/off"), list);
+        QDir(Program.QPath()).mkpath(QStringLiteral("data"));
+        ASSERT_TRUE(engine::SaveListFile(Program.QFile("data/directories.ini"), list, true, String(), true));
+        Program.Write("TunewrightApp.ini", "[MAIN]\r\nLeft=40\r\nTop=30\r\nRowHeight=20\r\nKeepFileDates="
+                                           "0\r\n[MetaData_Comment]\r\nLine_001=[one]\r\n");
+        ShellWindows::SetUp();
+    }
+    // What the newer copy's close leaves: a folder added, the comment and a key changed, its profile.
+    void NewerCopyCloses() {
+        engine::TAppParams newer;
+        newer.ListFile_Directories = engine::AppParams.ListFile_Directories;
+        shell::LoadListFiles(newer);
+        engine::AddListFileItem(true, QStringLiteral("/music/second"), newer.ArrListOutputDirectories);
+        shell::SaveListFiles(newer);
+        base::TKwpMemIniFile ini(engine::AppParams.IniName, rtl::TEncoding::UTF8());
+        ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("RowHeight"), 31);
+        rtl::TStringList comment;
+        comment.SetText(QStringLiteral("newer\r\ntwo lines"));
+        ini.WriteStrings(QStringLiteral("MetaData_Comment"), &comment, 200, false);
+        ini.UpdateFile();
+        engine::TEncoderPanel panel;
+        panel.cbAudioChannels.SetItemIndex(2);
+        engine::SaveProfile(panel, engine::AppParams.LastProfileFile, QStringLiteral("last"), String());
+    }
+    static QStringList Folders() {
+        engine::TAppParams read;
+        read.ListFile_Directories = engine::AppParams.ListFile_Directories;
+        shell::LoadListFiles(read);
+        QStringList folders;
+        for (const auto& e : read.ArrListOutputDirectories)
+            folders << e.ItemValue + (e.Active ? "" : " (off)");
+        return folders;
+    }
+    static QString Key(const char* Section, const char* Name) {
+        base::TKwpMemIniFile ini(engine::AppParams.IniName, rtl::TEncoding::UTF8());
+        return ini.ReadString(QString::fromLatin1(Section), QString::fromLatin1(Name),
+                              QStringLiteral("(none)"));
+    }
+};
+
+TEST_F(TwoCopies, TheOlderClosingLastKeepsWhatTheNewerSavedAndWritesOnlyItsOwnChanges) {
+    engine::TAppParams& p = engine::AppParams;
+    // Nothing changed here: the close leaves every file as the newer copy wrote it.
+    Main->Show();
+    NewerCopyCloses();
+    const QString files[] = {p.IniName, p.ListFile_Directories, p.LastProfileFile};
+    QByteArray written[3];
+    for (int i = 0; i < 3; ++i) written[i] = testing_support::ReadFileBytes(files[i]);
+    Main->Close();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(testing_support::ReadFileBytes(files[i]).toStdString(), written[i].toStdString())
+            << files[i].toStdString();
+    EXPECT_EQ(Folders(), QStringList({"/music/first", "/music/off", "/music/second"}));
+}
+
+TEST_F(TwoCopies, TheOlderClosingLastLaysItsChangesOverTheNewersFiles) {
+    engine::TAppParams& p = engine::AppParams;
+    Main->Show();
+    // This window removes a folder, switches one off and adds one, and changes a key and the comment.
+    p.ArrListOutputDirectories.erase(p.ArrListOutputDirectories.begin());
+    p.ArrListOutputDirectories[0].Active = false;
+    engine::AddListFileItem(true, QStringLiteral("/music/third"), p.ArrListOutputDirectories);
+    Main->KeepFileDates = true;
+    Main->TagPanel.meTagComment = QStringLiteral("older");
+    NewerCopyCloses();
+    Main->Close();
+    EXPECT_EQ(Folders(), QStringList({"/music/off (off)", "/music/second", "/music/third"}));
+    EXPECT_EQ(Key("MAIN", "KeepFileDates"), "1");
+    EXPECT_EQ(Key("MAIN", "RowHeight"), "31") << "the newer copy's, which this window never changed";
+    EXPECT_EQ(Key("MetaData_Comment", "Line_001"), "[older]");
+    EXPECT_EQ(Key("MetaData_Comment", "Line_002"), "(none)") << "a list is one value: replaced whole";
+    base::TKwpMemIniFile profile(p.LastProfileFile, rtl::TEncoding::UTF8());
+    EXPECT_EQ(profile.ReadInteger(QStringLiteral("Audio"), QStringLiteral("AudioChannels"), -1), 2);
+}
+
+// An unattended run saves no settings: whatever its window holds, the files stay as they are.
+TEST_F(TwoCopies, AnUnattendedCloseWritesNoFile) {
+    engine::TAppParams& p = engine::AppParams;
+    p.RunParams.bAutoClose = true;
+    engine::AddListFileItem(true, QStringLiteral("/music/unattended"), p.ArrListOutputDirectories);
+    Main->KeepFileDates = true;
+    NewerCopyCloses();
+    const QString files[] = {p.IniName, p.ListFile_Directories, p.LastProfileFile};
+    QByteArray written[3];
+    for (int i = 0; i < 3; ++i) written[i] = testing_support::ReadFileBytes(files[i]);
+    Main->Close();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(testing_support::ReadFileBytes(files[i]), written[i]) << files[i].toStdString();
+}
+
+// A save of a name as long as the folder takes goes through, also through the window's own saves.
+TEST_F(TwoCopies, AFileListOfTheLongestNameIsSaved) {
+    const QString list = Dir.QFile(QString(251, u'l') + ".lst");
+    Main->SaveFileList(list);
+    EXPECT_TRUE(QFile::exists(list));
 }
 
 } // namespace

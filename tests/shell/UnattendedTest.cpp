@@ -18,11 +18,14 @@
 #include <unistd.h>
 
 #include "app/engine/EncoderPanel.h"
+#include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
+#include "app/shell/Settings.h"
 #include "app/shell/Unattended.h"
-#include "tests/shell/NonRegularEntries.h"
-#include "tests/support/MediaFixtures.h"
 #include "rtl/Files.h"
+#include "tests/shell/NonRegularEntries.h"
+#include "tests/shell/UnattendedRuns.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
@@ -861,6 +864,38 @@ TEST_F(Unattended, ChaptersPastTheCapAreNamed) {
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_TRUE(r.Err.contains("no display; 257 row(s) listed")) << r.Err.toStdString();
     EXPECT_TRUE(r.Err.contains(in + ": chapters 257-300 left out (at most 256 chapters are split)")) << r.Err.toStdString();
+}
+
+class UnattendedSettings : public shell_test::UnattendedRuns {};
+
+// An unattended run saves no settings: while it converts, another copy's window adds a folder to the list
+// (the editor's OK) and closes, saving its settings; the run's end leaves every file as that close wrote it.
+TEST_F(UnattendedSettings, ARunLeavesTheFilesAnotherCopySavedMeanwhile) {
+    engine::TAppParams other;
+    other.ListFile_Directories = Dir.QFile("program/data/directories.ini");
+    engine::AddListFileItem(true, QStringLiteral("/music/first"), other.ArrListOutputDirectories);
+    shell::SaveListFiles(other);
+    const QString go = Dir.QFile("go"), started = Dir.QFile("started");
+    auto run =
+        Start({testing_support::CopyFixture(EFixture::Mono, Dir.QPath(), "song.webm"), "-AUTOCONVERT",
+               "-AUTOCLOSE", "-OUTDIR=" + Dir.QFile("out"), "-FFMPEG=" + HoldingEncoder()},
+              {"TW_STARTED=" + started, "TW_GO=" + go, "TW_FFMPEG=" + testing_support::FindTool("ffmpeg")});
+    ASSERT_TRUE(WaitForFile(started)) << "the run never reached its encoder";
+    engine::AddListFileItem(true, QStringLiteral("/music/second"), other.ArrListOutputDirectories);
+    shell::SaveListFiles(other);
+    QDir().mkpath(Dir.QFile("program/profiles"));
+    engine::SaveProfile(engine::TEncoderPanel(), Dir.QFile("program/profiles/__Last.ini"),
+                        QStringLiteral("last"), QString());
+    const QStringList files = {other.ListFile_Directories,
+                               Dir.Write("program/TunewrightApp.ini", "[MAIN]\r\nRowHeight=31\r\n"),
+                               Dir.QFile("program/profiles/__Last.ini")};
+    QList<QByteArray> saved;
+    for (const QString& file : files) saved << testing_support::ReadFileBytes(file);
+    testing_support::WriteFileBytes(go, "");
+    QString err;
+    EXPECT_EQ(Finish(*run, nullptr, &err), 0) << err.toStdString();
+    for (int i = 0; i < files.size(); ++i)
+        EXPECT_EQ(testing_support::ReadFileBytes(files[i]), saved[i]) << files[i].toStdString();
 }
 
 } // namespace

@@ -119,6 +119,24 @@ TEST(ReplacementFile, RefusesATargetThisProcessMayNotWrite)
     EXPECT_EQ(FileBytes(file), B({'x'}));
 }
 
+// A file whose name is as long as the folder takes is replaced all the same: the hidden name beside it is
+// cut to fit.
+TEST(ReplacementFile, ReplacesAFileOfTheLongestName) {
+    testing_support::TempDir dir;
+    for (const int length : {239, 255}) {
+        const QString file = WriteFile(dir, QString(length - 4, u'n') + QStringLiteral(".bin"), S("old"));
+        try {
+            tags::TReplacementFile out(file);
+            out.WriteBuffer("new", 3);
+            out.Commit();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << length << ": " << e.what();
+        }
+        EXPECT_EQ(FileBytes(file), S("new")) << length;
+    }
+    EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
 // A process started without standard input (a closed descriptor 0) still replaces files: the first
 // descriptor free is 0, and it is a file like any other.
 TEST(ReplacementFile, ReplacesWhenDescriptorZeroIsFree)

@@ -1,7 +1,8 @@
 // Files, folders and their attributes over POSIX.
-#include "win/kernel32/fileapi.h"
 #include "win/kernel32/FileInfo.h"
+#include "win/kernel32/NameRoom.h"
 #include "win/kernel32/Utf8.h"
+#include "win/kernel32/fileapi.h"
 #include "win/kernel32/modules.h"
 #include "win/kernel32/winbase.h"
 
@@ -324,7 +325,7 @@ BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
         if (::rename(source.c_str(), target.c_str()) == 0) return TRUE;
         if (errno != EXDEV) return FailPath(target);
         // Another file system: copy beside the target under a unique name, then rename over it.
-        std::string temporary = target + ".XXXXXX";
+        std::string temporary = winkernel::FitNameForExtra(target, 7) + ".XXXXXX";
         const int fd = ::mkstemp(temporary.data());
         if (fd < 0) return FailErrno();
         ::close(fd);

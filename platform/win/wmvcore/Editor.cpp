@@ -1,4 +1,5 @@
 // The metadata editor over the ASF header parser.
+#include "win/kernel32/NameRoom.h"
 #include "win/kernel32/Utf8.h"
 #include "win/wmvcore/Asf.h"
 #include "win/wmvcore/wmsdk.h"
@@ -331,7 +332,7 @@ private:
             return false;
         }
         uint64_t rest = uint64_t(st.st_size) - header_->originalSize;
-        std::string temp = path_ + ".XXXXXX";
+        std::string temp = winkernel::FitNameForExtra(path_, 7) + ".XXXXXX";
         int out = ::mkstemp(temp.data());
         if (out < 0) {
             ::close(in);

@@ -83,4 +83,45 @@ TEST(ReplaceFileBytes, FailuresRaiseAndLeaveTheOldFile) {
     EXPECT_EQ(EntriesIn(dir), 1u);
 }
 
+// A name of up to the folder's limit is saved however long: the temporary name beside it is cut to fit,
+// where a character begins. A name past the limit fails, the old files whole, nothing left behind.
+TEST(ReplaceFileBytes, NamesUpToTheFoldersLimitAreSaved) {
+    TempDir dir;
+    const QByteArray euro("\xE2\x82\xAC"); // three bytes
+    struct Case {
+        QByteArray leaf;
+        bool saved;
+    } cases[] = {
+        {QByteArray(244, 'a') + ".txt", true},     {QByteArray(251, 'b') + ".txt", true},
+        {"ab" + euro.repeated(83) + ".txt", true}, {"c" + euro.repeated(83) + ".txt", true}, // 254 bytes
+        {QByteArray(252, 'd') + ".txt", false},
+    };
+    size_t entries = 0;
+    for (const Case& c : cases) {
+        const QByteArray path = QByteArray::fromStdString(dir.Path().string()) + '/' + c.leaf;
+        const QString name = rtl::FromNative(path);
+        if (!c.saved) {
+            EXPECT_THROW(rtl::ReplaceFileBytes(name, "x"), rtl::EStreamError) << c.leaf.size();
+            EXPECT_EQ(EntriesIn(dir), entries);
+            continue;
+        }
+        rtl::ReplaceFileBytes(name, "old");
+        rtl::SaveTextKeepingBytes(name, "new"); // over the old file
+        EXPECT_EQ(BytesAt(path.toStdString()), "\xEF\xBB\xBFnew") << c.leaf.size();
+        EXPECT_EQ(EntriesIn(dir), ++entries) << c.leaf.size();
+        // The temporary name's room: within the limit with the suffix, cut where a character begins.
+        for (const int extra : {7, 16}) {
+            const QByteArray fitted =
+                rtl::FitNameForExtra(path.left(path.lastIndexOf('/') + 1) + '.' + c.leaf, extra);
+            const QByteArray leaf = fitted.mid(fitted.lastIndexOf('/') + 1);
+            EXPECT_LE(leaf.size() + extra, 255) << c.leaf.size();
+            EXPECT_GE(leaf.size() + extra, 253) << c.leaf.size();
+            EXPECT_TRUE((c.leaf + ".").startsWith(leaf.mid(1)) && leaf.startsWith('.'));
+            EXPECT_EQ(rtl::Native(QString::fromUtf8(leaf)), leaf) << "cut within a character";
+        }
+    }
+    const QByteArray shortName = QByteArray::fromStdString(dir.Path().string()) + "/.short";
+    EXPECT_EQ(rtl::FitNameForExtra(shortName, 7), shortName);
+}
+
 } // namespace

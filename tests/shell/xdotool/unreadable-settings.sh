@@ -223,9 +223,11 @@ close_main_window() {
     wait_until "Alt+F4 ends the program or shows a box" closed_or_box
 }
 
-# A settings folder the user may not write in (left by a "sudo" start, the files readable): the close
-# names each file it could not save, on standard error and in a box.
+# A settings folder the user may not write in (left by a "sudo" start): the close names each file it
+# could not save, on standard error and in a box. The files are not there yet, so the close must make them.
 prepare
+rm "$dir/config/tunewright/TunewrightApp.ini" "$dir/config/tunewright/profiles/__Last.ini" \
+    "$dir/config/tunewright/data/directories.ini"
 chown -R 0:0 "$dir/config"
 chmod -R go+rX "$dir/config"
 # shellcheck disable=SC2086 # the user switch is words
@@ -260,7 +262,8 @@ if ! fusefat -o rw+,allow_other "$dir/fat.img" "$dir/fat" >/dev/null 2>&1; then
     exit 0
 fi
 fat="$dir/fat"
-write_settings "$fat/config"
+# No files yet: the close makes each of them there.
+mkdir -p "$fat/config/tunewright/profiles" "$fat/config/tunewright/data"
 # shellcheck disable=SC2086 # the user switch is words
 start_main_window $as_user env HOME="$dir" XDG_CONFIG_HOME="$fat/config" "$exe" "$dir/in/three.webm" 2>"$dir/stderr"
 close_main_window
@@ -268,9 +271,9 @@ close_main_window
 wait "$pid" || true
 pid=""
 saved="$fat/config/tunewright"
-grep -q '^RightPanelCollapsed=' "$saved/TunewrightApp.ini" && grep -q '^Left=111' "$saved/TunewrightApp.ini" ||
+grep -q '^RightPanelCollapsed=' "$saved/TunewrightApp.ini" && grep -q '^Left=' "$saved/TunewrightApp.ini" ||
     fail "the settings were not saved on FAT: $(cat "$saved/TunewrightApp.ini") $(cat "$dir/stderr")"
-grep -q '^AppName=' "$saved/profiles/__Last.ini" && grep -q '^AudioBitrate=96' "$saved/profiles/__Last.ini" ||
+grep -q '^AppName=' "$saved/profiles/__Last.ini" && grep -q '^AudioBitrate=' "$saved/profiles/__Last.ini" ||
     fail "the last session's profile was not saved on FAT: $(cat "$saved/profiles/__Last.ini")"
 grep -q 'List of directories' "$saved/data/directories.ini" || fail "the list was not saved on FAT"
 echo "settings on a FAT file system: saved at the close"
