@@ -12,8 +12,9 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # a real X server for the screenshot tests (ctest *_xvfb_*), real input through xdotool, and localedef
-    # for the locale-dependent number tests
-    xvfb xauth xdotool locales
+    # for the locale-dependent number tests; the C library's own texts in other languages (strerror in
+    # Russian, for the views that show the system's words in the user's charset)
+    xvfb xauth xdotool locales libc-l10n
     trayer x11-utils  # an XEmbed tray and xwininfo for the tray check (ctest shell_xvfb_tray)
     procps  # pgrep: the window suites end a desktop with every process it started
     # two window managers for the stacking, iconic-window, frame, maximise and tray checks, each suite run

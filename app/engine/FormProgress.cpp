@@ -269,7 +269,7 @@ void TFormProgress::SetAbortCaption(const String& Text) {
 
 void TFormProgress::SetStatus(const String& Text, TColor Color) {
     lblStatus->Font()->SetColor(Color < 0 ? vcl::clWindowText : vcl::TColor(Color));
-    lblStatus->SetCaption(Text);
+    lblStatus->SetCaption(rtl::ShownText(Text)); // a reason the system gave, in the user's charset
 }
 
 void TFormProgress::ClearEncoderValues() {
@@ -285,7 +285,7 @@ void TFormProgress::ShowEncoderValues(const TEncoderProgress& Values, const Stri
 }
 
 void TFormProgress::SetStatusLine(const String& Text, int) {
-    lblStatus->SetCaption(Text);
+    lblStatus->SetCaption(rtl::ShownText(Text));
     lblStatus->Update();
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "app/engine/Conversion.h"
+#include "app/engine/Procs.h"
 #include "app/engine/StyleColors.h"
 #include "components/KwpLabel.h"
 #include "components/KwpPanel.h"
@@ -73,8 +74,9 @@ public:
     bool CloseAfterConversion() const override { return chCloseAfterConversion->Checked(); }
     void SetAbortCaption(const String& Text) override;
     void SetBarPosition(int Position) override;
-    void SetInputFile(const String& Text) override { lblInputFile->SetCaption(Text); }
-    void SetOutputFile(const String& Text) override { lblOutputFile->SetCaption(Text); }
+    // Names as the file dialogs show them (the charset of the user's locale), each on its line.
+    void SetInputFile(const String& Text) override { lblInputFile->SetCaption(ShownFileName(Text)); }
+    void SetOutputFile(const String& Text) override { lblOutputFile->SetCaption(ShownFileName(Text)); }
     void SetStatus(const String& Text, TColor Color) override;
     void ClearEncoderValues() override;
     void ShowEncoderValues(const TEncoderProgress& Values, const String& TimeText) override;

@@ -429,6 +429,12 @@ bool HasLeadingDigits(const String& Text) {
     return !s.isEmpty() && s[0] >= u'0' && s[0] <= u'9';
 }
 
+namespace {
+
+bool IsControlChar(char16_t U) { return U < 0x20 || (U >= 0x7F && U < 0xA0); }
+
+} // namespace
+
 String EscapeControlChars(const String& Text) {
     String out;
     out.reserve(Text.size());
@@ -442,13 +448,20 @@ String EscapeControlChars(const String& Text) {
             out += QStringLiteral("\\r");
         } else if (u == u'\t') {
             out += QStringLiteral("\\t");
-        } else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
+        } else if (IsControlChar(u)) {
             out += QStringLiteral("\\x") + QStringLiteral("%1").arg(int(u), 2, 16, QChar(u'0')).toUpper();
         } else {
             out += c;
         }
     }
     return out;
+}
+
+String ShownFileName(const String& Name) {
+    const String shown = rtl::ShownName(Name);
+    for (const QChar c : shown)
+        if (IsControlChar(c.unicode())) return EscapeControlChars(shown);
+    return shown;
 }
 
 String TerminalText(const String& Text) {

@@ -78,6 +78,10 @@ bool HasLeadingDigits(const String& Text);
 // each control character (U+0000 to U+001F, U+007F, U+0080 to U+009F) as "\n", "\r", "\t" or "\xHH",
 // and a backslash doubled, so that a name with a line break stays on its line and reads back exactly.
 String EscapeControlChars(const String& Text);
+// A name as a window shows it, on one line: read in the charset of the user's locale (rtl::ShownName)
+// and, when it holds a control character (a line break, a tab), escaped as EscapeControlChars escapes;
+// a name without one shows as it is, its backslashes too.
+String ShownFileName(const String& Name);
 // A message for a terminal: its own line breaks (CR LF) end lines there; every line is escaped as
 // EscapeControlChars escapes, so that a file name inside cannot break a line or send a control sequence.
 String TerminalText(const String& Text);

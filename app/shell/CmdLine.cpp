@@ -473,6 +473,48 @@ String FileListLinePath(const String& Line) {
 
 namespace {
 
+int HexDigit(QChar C) {
+    const char16_t c = C.unicode();
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    return -1;
+}
+
+bool HoldsLineBreak(const String& Text) { return Text.contains(u'\n') || Text.contains(u'\r'); }
+
+} // namespace
+
+String FileListLine(const String& FileName) {
+    return HoldsLineBreak(FileName) ? engine::EscapeControlChars(FileName) : FileName;
+}
+
+String UnescapedFileListLine(const String& Line) {
+    if (!Line.contains(u'\\')) return String();
+    String name;
+    name.reserve(Line.size());
+    for (qsizetype i = 0; i < Line.size(); ++i) {
+        if (Line[i] != u'\\') {
+            name += Line[i];
+            continue;
+        }
+        const char16_t e = i + 1 < Line.size() ? Line[i + 1].unicode() : 0;
+        if (e == u'\\' || e == u'n' || e == u'r' || e == u't') {
+            name += e == u'n' ? u'\n' : e == u'r' ? u'\r' : e == u't' ? u'\t' : u'\\';
+            ++i;
+            continue;
+        }
+        const int high = e == u'x' && i + 3 < Line.size() ? HexDigit(Line[i + 2]) : -1;
+        const int low = high >= 0 ? HexDigit(Line[i + 3]) : -1;
+        if (low < 0) return String(); // not written by this program: the line is a name as it stands
+        name += QChar(char16_t(high * 16 + low));
+        i += 3;
+    }
+    return HoldsLineBreak(name) ? name : String();
+}
+
+namespace {
+
 // A byte that is not UTF-8 comes from FromNative as a lone low surrogate.
 bool HoldsCarriedBytes(const String& Line) {
     for (qsizetype i = 0; i < Line.size(); ++i)
@@ -483,6 +525,15 @@ bool HoldsCarriedBytes(const String& Line) {
 bool NamesEntry(const String& Path) {
     struct stat st {};
     return ::lstat(rtl::Native(Path).constData(), &st) == 0;
+}
+
+// A line this program wrote escaped (its name holds a line break) stands for that name, unless the line
+// as it stands names a file: a name with backslashes in a list another program wrote stays that name.
+bool TakeEscapedReading(String& Line) {
+    const String name = UnescapedFileListLine(Line);
+    if (name.isEmpty() || NamesEntry(FileListLinePath(Line))) return false;
+    Line = name;
+    return true;
 }
 
 [[noreturn]] void CannotOpen(const String& LstFile, int Error) {
@@ -575,12 +626,14 @@ bool TFileList::Next(qsizetype& Pos, String& Line) const {
     if (FUnit == 2) {
         const rtl::TBytes units(text + 2 * start, text + 2 * (start + count));
         Line = (FBigEndian ? rtl::TEncoding::BigEndianUnicode() : rtl::TEncoding::Unicode())->GetString(units);
+        TakeEscapedReading(Line);
         return true;
     }
     // A list another system wrote in Windows-1252 names files whose names are UTF-8 here: a line whose
     // bytes name nothing is read that way when that names a file.
     const char* bytes = text + start;
     Line = rtl::FromNative(bytes, size_t(count));
+    if (TakeEscapedReading(Line)) return true;
     if (HoldsCarriedBytes(Line) && !NamesEntry(FileListLinePath(Line))) {
         const String ansi = rtl::TEncoding::ANSI()->GetString(rtl::TBytes(bytes, bytes + count));
         if (NamesEntry(FileListLinePath(ansi))) Line = ansi;

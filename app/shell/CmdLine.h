@@ -110,5 +110,12 @@ QStringList ReadFileListLines(const String& LstFile);
 // A line of a file list as the path it names: one trailing "." and then one trailing delimiter are
 // removed from its folder part.
 String FileListLinePath(const String& Line);
+// A name as a line of a saved file list. A name holding a line break is written escaped, as a printed
+// path is ("\n", "\r", "\t", "\xHH", "\\"); any other name as it is, so that lists written before,
+// or by another program, read the same: a plain backslash is part of a name.
+String FileListLine(const String& FileName);
+// The name an escaped line stands for; empty when the line is none: a line whose escapes are all
+// well formed and give a line break (no name written as it is holds one).
+String UnescapedFileListLine(const String& Line);
 
 } // namespace shell

@@ -119,7 +119,10 @@ void TFormErrors::SetStyleColors(const String& StyleName) {
 }
 
 void TFormErrors::ShowErrorLog(const engine::TErrorLog& ALog, bool Modal) {
-    me->Lines()->Assign(const_cast<rtl::TStringList*>(&ALog.Lines));
+    // Names and the system's reasons read in the user's charset; a saved log keeps their bytes.
+    FLogText = ALog.Lines.Text();
+    me->Lines()->SetText(rtl::ShownText(FLogText));
+    FShownText = me->Lines()->Text();
     if (Modal)
         ShowModal();
     else
@@ -133,7 +136,9 @@ void TFormErrors::actClearLogExecute(rtl::TObject*) {
 
 void TFormErrors::actSaveLogExecute(rtl::TObject*) {
     if (!dlgSaveLog->Execute()) return;
-    rtl::SaveTextKeepingBytes(dlgSaveLog->FileName(), me->Lines()->Text());
+    // The log as shown is written as the run wrote it; one changed in the memo as it is now.
+    const String text = me->Lines()->Text();
+    rtl::SaveTextKeepingBytes(dlgSaveLog->FileName(), text == FShownText ? FLogText : text);
 }
 
 void TFormErrors::actCloseExecute(rtl::TObject*) {

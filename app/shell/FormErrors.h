@@ -42,6 +42,8 @@ public:
 private:
     void FormCreate(rtl::TObject* Sender);
     void actCloseExecute(rtl::TObject* Sender);
+
+    String FLogText, FShownText; // the log the memo got, and the memo's text as it showed it
 };
 
 class TFormToolsInfo : public vcl::TForm {

@@ -382,9 +382,10 @@ void TFormFileInfo::UpdateList(const engine::TVideoFileInfo& vfi, int AudioStrea
     cbAudioStreamNo->SetEnabled(n > 1);
     bUpdatingControls = false;
 
-    lblFileName->SetCaption(rtl::ExtractFileName(vfi.FileName));
+    // Shown as the file dialogs show names; the links open the files by their bytes.
+    lblFileName->SetCaption(engine::ShownFileName(rtl::ExtractFileName(vfi.FileName)));
     lblFileName->SetURL(vfi.FileName);
-    lblDirectory->SetCaption(rtl::ExtractFileDir(vfi.FileName));
+    lblDirectory->SetCaption(engine::ShownFileName(rtl::ExtractFileDir(vfi.FileName)));
     lblDirectory->SetURL(rtl::ExtractFileDir(vfi.FileName));
 
     lblFileSize->SetCaption(base::FormatFileSizeText(vfi.FileSize, QStringLiteral(" bytes")).trimmed() +

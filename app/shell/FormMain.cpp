@@ -878,8 +878,17 @@ void TFormMain::SaveFileList(const String& FileName) {
     // UTF-8 with a byte-order mark and CR LF, each name by its own bytes (a name that is not UTF-8 too),
     // as the list reader reads them. Saved through a temporary file, so a failed write (a full disk)
     // raises and keeps the old list.
+    // A name holding a line break is written escaped; should that line name another file, the list
+    // would read back that file, and nothing is saved.
     rtl::TStringList lines;
-    for (int r = 0; r < ng->RowCount(); ++r) lines.Add(GetNgFullFileName(r));
+    for (int r = 0; r < ng->RowCount(); ++r) {
+        const String name = GetNgFullFileName(r), line = FileListLine(name);
+        if (line != name && (rtl::FileExists(line, false) || rtl::DirectoryExists(line, false)))
+            throw rtl::EFCreateError(QStringLiteral("Cannot save the file list \"%1\". The name of row %2 is written \"%3\", "
+                                                    "and an entry of that very name exists: the list would name it instead.")
+                                         .arg(FileName, QString::number(r + 1), line));
+        lines.Add(line);
+    }
     rtl::SaveTextKeepingBytes(FileName, lines.Text());
 }
 

@@ -408,6 +408,13 @@ String TFormMain::CellDrawText(int Col, int, const String& Stored) const {
     case colMenu:
         if (!ToInt64(Stored, v)) return Stored;
         return v > 0 ? Strings()->Main.Yes : String();
+    case colFullFileName:
+    case colFileName:
+    case colDirectory:
+        // As the file dialogs show names, and a line break shown as one, not dropped into another name.
+        return engine::ShownFileName(Stored);
+    case colStatus:
+        return rtl::ShownText(Stored); // a failure's reason in the system's words
     default:
         return Stored;
     }
@@ -1287,17 +1294,17 @@ void TFormMain::ngUpdateRowFileInfo(int Row) {
     // During a run the refresh would start an analysis child beside the encoder.
     if (bConverting || !IsValidRowIndex(Row)) return;
     const String full = GetNgFullFileName(Row);
-    SetCaption(String::fromUtf16(MainCaption) + QStringLiteral(" - ") + full);
+    SetCaption(String::fromUtf16(MainCaption) + QStringLiteral(" - ") + engine::ShownFileName(full));
     UpdateCbAudioTrackNo();
     actPlay->SetEnabled(ng->RowCount() > 0);
     const bool cmdShown = FormCmdLine && FormCmdLine->Visible();
     const bool infoShown = FormFileInfo && FormFileInfo->Visible();
     if (cmdShown) actShowCmdLineExecute(ng);
-    const String explore = FormatLangStr(Strings()->Main.actExploreDirectory, GetNgDirectory(Row));
+    const String explore = FormatLangStr(Strings()->Main.actExploreDirectory, engine::ShownFileName(GetNgDirectory(Row)));
     actExploreDirectory->SetCaption(explore);
     if (!infoShown) return;
     const engine::TVideoFileInfo info = AnalyseSelected(full);
-    FormFileInfo->SetCaption(Strings()->FileInfo.Caption + QStringLiteral("   ::   ") + info.FileName +
+    FormFileInfo->SetCaption(Strings()->FileInfo.Caption + QStringLiteral("   ::   ") + engine::ShownFileName(info.FileName) +
                              QStringLiteral("   ::   ") + CellDrawText(colSize, -1, QString::number(info.FileSize)));
     FormFileInfo->UpdateList(info, 0);
 }

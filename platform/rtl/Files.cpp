@@ -1,6 +1,7 @@
 #include "rtl/Files.h"
 
 #include "rtl/DateUtils.h"
+#include "win/kernel32/Names.h"
 #include "win/kernel32/Utf8.h"
 
 #include <QChar>
@@ -51,6 +52,9 @@ String EnvironmentName(const char* Variable) {
 }
 
 String ErrorText(int Error) { return FromNative(std::strerror(Error)); }
+
+String ShownName(const String& Name) { return winkernel::ShownName(Name); }
+String ShownText(const String& Text) { return winkernel::ShownText(Text); }
 
 namespace {
 

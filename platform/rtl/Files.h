@@ -148,6 +148,12 @@ String EnvironmentName(const char* Variable);
 // its bytes travel as a name's do, so that a line naming a file and why it failed reaches the user's
 // terminal or log as the system wrote it.
 String ErrorText(int Error);
+// A name as a person reads it, as the file dialogs show it: bytes that are not UTF-8 read in the charset
+// of the user's locale where they are text there (a KOI8-R user sees "Песня.webm"), else as U+FFFD.
+String ShownName(const String& Name);
+// A text with names or system texts (ErrorText) inside, as a person reads it: each run outside ASCII
+// that holds such bytes is read as ShownName reads a name.
+String ShownText(const String& Text);
 
 // ---- current folder and command line ------------------------------------------------------------
 

@@ -16,9 +16,10 @@
 #include "tests/support/windows/FormHarness.h"
 
 // The media library keeps what its static options allocate (asked for its version) until the process
-// ends: not ours to free.
+// ends: not ours to free. Nor is the copy of LOCPATH the C library loses in each newlocale() under it
+// (tests/support/Locales.cpp).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libmediainfo.so\n";
+    return "leak:libmediainfo.so\nleak:argz_add_sep\n";
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rtl/Files.h"
+#include "tests/support/Locales.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/windows/FormHarness.h"
@@ -65,6 +67,27 @@ TEST(ErrorLogWindow, ClearKeepsTheNumberingAndTheSavedLogIsUtf8WithAMark) {
 
     h.Keys(VK_ESCAPE);
     EXPECT_FALSE(form->Visible());
+}
+
+// In a KOI8-R locale a name in that charset reads in it in the memo, and the saved log keeps its bytes.
+TEST(ErrorLogWindow, ANameShowsInTheLocalesCharsetAndIsSavedByItsBytes) {
+    const QString locPath = testing_support::MadeLocale(QStringLiteral("ru_RU.KOI8-R"));
+    if (locPath.isEmpty()) GTEST_SKIP() << "localedef cannot make ru_RU.KOI8-R";
+    testing_support::TLocaleEnvironment locale(locPath, QStringLiteral("ru_RU.KOI8-R"));
+    FormHarness h;
+    h.Create<vcl::TForm>(); // the main window
+    auto* form = h.Create<shell::TFormErrors>();
+    engine::TErrorLog log;
+    AddEntry(log, rtl::FromNative("/in/\xF0\xC5\xD3\xCE\xD1.webm"));
+    form->ShowErrorLog(log, false);
+    EXPECT_TRUE(form->me->Lines()->Text().contains(QString::fromUtf8("/in/Песня.webm"))) << form->me->Lines()->Text().toStdString();
+    TempDir dir;
+    const QString target = dir.QFile(QStringLiteral("errors.log"));
+    h.Script({FormHarness::Answer(IDOK, [&](const FormHarness::Dialog& d) {
+        SetDlgItemTextW(d.window, edt1, reinterpret_cast<LPCWSTR>(target.utf16()));
+    })});
+    form->actSaveLog->Execute();
+    EXPECT_TRUE(testing_support::ReadFileBytes(target).contains("/in/\xF0\xC5\xD3\xCE\xD1.webm"));
 }
 
 TEST(ToolsInfoWindow, CtrlASelectsTheWholeReportAndTheStyleSetsTheStrip) {

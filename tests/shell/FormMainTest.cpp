@@ -31,6 +31,7 @@
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
 #include "app/shell/AppStrings.h"
+#include "app/shell/CmdLine.h"
 #include "app/shell/FormAbout.h"
 #include "app/shell/FormCmdLine.h"
 #include "app/shell/FormErrors.h"
@@ -44,6 +45,7 @@
 #include "tests/shell/ScreenPicture.h"
 #include "tests/shell/NonRegularEntries.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Locales.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
 #include "tests/support/QtPrint.h"
@@ -1084,6 +1086,97 @@ TEST_F(MainWindow, ASavedListKeepsTheBytesOfANameThatIsNotUtf8) {
     ASSERT_EQ(w->ng->RowCount(), 2);
     EXPECT_EQ(w->GetNgFullFileName(0), latin);
     EXPECT_EQ(w->GetNgFullFileName(1), utf8);
+}
+
+// Names the file system holds that a line cannot hold as they are go through Save file list and back as
+// the same files; every other name is written as it is (a backslash is part of a name). The grid shows a
+// control character as the printed form writes it, not dropped into another name.
+TEST_F(MainWindow, NamesWithLineBreaksGoThroughASavedListAndShowTheirBreak) {
+    TFormMain* w = Create();
+    const struct {
+        QString name, line, shown;
+    } cases[] = {
+        {"new\nline.webm", R"(new\nline.webm)", R"(new\nline.webm)"},
+        {"carriage\rreturn.webm", R"(carriage\rreturn.webm)", R"(carriage\rreturn.webm)"},
+        {"both\r\n.webm", R"(both\r\n.webm)", R"(both\r\n.webm)"},
+        {"break\nand back\\slash.webm", R"(break\nand back\\slash.webm)", R"(break\nand back\\slash.webm)"},
+        {"back\\n slash.webm", R"(back\n slash.webm)", R"(back\n slash.webm)"},
+        {"a\ttab.webm", "a\ttab.webm", R"(a\ttab.webm)"},
+    };
+    QByteArray expected = "\xEF\xBB\xBF";
+    for (const auto& c : cases) {
+        ASSERT_EQ(w->AddToList(Media(c.name), true), arAdded) << c.line.toStdString();
+        expected += (Dir.QFile(c.line) + "\r\n").toUtf8();
+    }
+    const QString list = Dir.QFile("saved.lst");
+    w->SaveFileList(list);
+    EXPECT_EQ(testing_support::ReadFileBytes(list), expected);
+    w->actClearFileList->Execute();
+    w->LoadFileList(list);
+    EXPECT_TRUE(w->NotAddedNotes.isEmpty()) << w->NotAddedNotes.join('|').toStdString();
+    ASSERT_EQ(w->ng->RowCount(), int(std::size(cases)));
+    for (int r = 0; r < w->ng->RowCount(); ++r) {
+        EXPECT_EQ(w->GetNgFullFileName(r), Dir.QFile(cases[r].name)) << cases[r].line.toStdString();
+        EXPECT_EQ(Shown(w, colFileName, r), cases[r].shown);
+        EXPECT_EQ(Shown(w, colFullFileName, r), Dir.QFile(cases[r].shown));
+    }
+    // The unattended run reads a list as the window does.
+    QStringList names;
+    for (const auto& c : cases) names << Dir.QFile(c.name);
+    EXPECT_EQ(ReadFileListLines(list), names);
+}
+
+// A list line that names a file as it stands names that file, though its backslashes read as escapes
+// would name another; a save whose escaped line would name such a file saves nothing and names the row.
+TEST_F(MainWindow, AListLineNamesTheFileOfItsOwnTextAndASaveThatWouldNotReadBackRefuses) {
+    TFormMain* w = Create();
+    const QString plain = Media("a\\nb.webm"), broken = Media("a\nb.webm");
+    w->LoadFileList(Dir.Write("old.lst", plain.toUtf8() + "\n"));
+    ASSERT_EQ(w->ng->RowCount(), 1);
+    EXPECT_EQ(w->GetNgFullFileName(0), plain);
+    w->AddToList(broken, true);
+    const QString list = Dir.Write("kept.lst", "old");
+    try {
+        w->SaveFileList(list);
+        ADD_FAILURE() << "saved";
+    } catch (const rtl::EFCreateError& e) {
+        EXPECT_TRUE(e.Message().contains("row 2")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(testing_support::ReadFileBytes(list), "old");
+}
+
+// In a locale of another charset a name in that charset shows in the grid, the caption and the file
+// information's title as the file dialogs show it, and a reason the system gave in its status; the row
+// keeps the name's bytes.
+TEST_F(MainWindow, NamesAndTheSystemsWordsShowInTheLocalesCharset) {
+    const struct {
+        const char* locale;
+        QByteArray folder, file;
+        QString shownFolder, shownFile;
+    } cases[] = {
+        {"ru_RU.KOI8-R", "\xF0\xC1\xD0\xCB\xC1", "\xF0\xC5\xD3\xCE\xD1.webm", QString::fromUtf8("Папка"), QString::fromUtf8("Песня.webm")},
+        {"ja_JP.EUC-JP", "\xB2\xCE", "\xC6\xFC\xCB\xDC.webm", QString::fromUtf8("歌"), QString::fromUtf8("日本.webm")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QString locPath = testing_support::MadeLocale(QString::fromLatin1(c.locale));
+        if (locPath.isEmpty()) GTEST_SKIP() << "localedef cannot make " << c.locale;
+        const QByteArray folder = QFile::encodeName(Dir.QPath()) + '/' + c.folder;
+        ASSERT_TRUE(std::filesystem::create_directory(folder.toStdString()));
+        testing_support::WriteFileBytes(Dir.QFile("x"), QByteArray(1000, 'm'));
+        std::filesystem::rename(Dir.File("x"), (folder + '/' + c.file).toStdString());
+        const String name = rtl::FromNative(folder + '/' + c.file);
+        testing_support::TLocaleEnvironment locale(locPath, QString::fromLatin1(c.locale));
+        TFormMain* w = Create();
+        ASSERT_EQ(w->AddToList(name, true), arAdded);
+        EXPECT_EQ(w->GetNgFullFileName(0), name);
+        EXPECT_EQ(Shown(w, colFileName, 0), c.shownFile);
+        EXPECT_EQ(Shown(w, colDirectory, 0), Dir.QFile(c.shownFolder));
+        w->ngUpdateRowFileInfo(0);
+        EXPECT_TRUE(w->Caption().endsWith(" - " + Dir.QFile(c.shownFolder + '/' + c.shownFile))) << w->Caption().toStdString();
+        w->ng->GetCell(colStatus, 0)->SetAsString("Error (" + rtl::FromNative(c.file) + ")");
+        EXPECT_EQ(Shown(w, colStatus, 0), "Error (" + c.shownFile + ")");
+    }
 }
 
 TEST_F(MainWindow, HeldArrowMovesAnalyseOnlyTheLastRow400MsLaterAndNoneWhileConverting) {

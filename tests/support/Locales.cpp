@@ -9,7 +9,8 @@
 #include <mutex>
 
 // The C library loses the copy of LOCPATH that each newlocale() under it makes (32 bytes): not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
+// Weak: a suite with suppressions of its own names this one among them.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
 
 namespace testing_support {
 

@@ -139,4 +139,26 @@ inline QString ShownName(const QString& Name) {
     return shown;
 }
 
+// A text holding names or the system's own words (strerror in the user's language) among the program's
+// own, as a person reads it: each run of characters outside ASCII that holds a byte that is not UTF-8 is
+// read as ShownName reads a name; the rest stays. The charsets of locales share ASCII, so a run ends there.
+inline QString ShownText(const QString& Text) {
+    bool carried = false;
+    for (const QChar c : Text) carried = carried || IsEscapedByte(c.unicode());
+    if (!carried) return Text;
+    QString shown;
+    shown.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size();) {
+        qsizetype end = i;
+        while (end < Text.size() && Text[end].unicode() >= 0x80) ++end;
+        if (end == i) {
+            shown += Text[i++];
+            continue;
+        }
+        shown += ShownName(Text.mid(i, end - i));
+        i = end;
+    }
+    return shown;
+}
+
 } // namespace winkernel

@@ -3,6 +3,7 @@
 #include "win/user32/Backend.h"
 #include "win/user32/Dialog.h"
 #include "win/user32/controls/Controls.h"
+#include "win/kernel32/Names.h"
 #include "win/kernel32/Utf8.h"
 
 #include <QString>
@@ -62,7 +63,9 @@ HICON IconOf(const MSGBOXPARAMSW& p) {
 // buttons are centred under it.
 void Build(HWND dlg, const MSGBOXPARAMSW& p) {
     const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dlg, WM_GETFONT, 0, 0));
-    const std::u16string text = p.lpszText ? std::u16string(p.lpszText) : std::u16string();
+    // A name or the system's own words inside read in the user's charset, as the file dialogs show names.
+    const QString shown = winkernel::ShownText(QString::fromUtf16(p.lpszText ? p.lpszText : u""));
+    const std::u16string text(reinterpret_cast<const char16_t*>(shown.utf16()), size_t(shown.size()));
     const HICON icon = IconOf(p);
     const auto buttons = ButtonsOf(p.dwStyle);
 

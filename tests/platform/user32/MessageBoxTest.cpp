@@ -1,5 +1,11 @@
 // Message boxes: answered by the installed handler, or shown as a real dialog and answered by input.
 #include "ControlsFixture.h"
+#include "tests/support/Locales.h"
+#include "win/kernel32/Utf8.h"
+
+#include <cerrno>
+#include <cstring>
+#include <locale.h>
 
 using namespace user32_test;
 
@@ -98,6 +104,24 @@ TEST_F(MessageBoxTest, TheAnswerWithoutADisplayWritesNamesByTheirBytes) {
     const int answer = MessageBoxW(nullptr, u"Delete caf\xDCE9 and caf\u00e9?", u"Qu\u00e9stion", MB_YESNOCANCEL);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Qu\xC3\xA9stion: Delete caf\xE9 and caf\xC3\xA9?\n");
     EXPECT_EQ(answer, IDCANCEL);
+}
+
+// The system's own words and a name that is not UTF-8 read in the user's charset, as the file dialogs
+// show names: strerror in a KOI8-R locale is Russian there, not a row of U+FFFD. The rest stays as it is.
+TEST_F(MessageBoxTest, TheSystemsWordsAndNamesShowInTheUsersCharset) {
+    const QString locPath = testing_support::MadeLocale(QStringLiteral("ru_RU.KOI8-R"));
+    if (locPath.isEmpty()) GTEST_SKIP() << "localedef cannot make ru_RU.KOI8-R";
+    testing_support::TLocaleEnvironment env(locPath, QStringLiteral("ru_RU.KOI8-R"));
+    const locale_t ru = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
+    ASSERT_NE(ru, static_cast<locale_t>(nullptr));
+    const std::string reason = strerror_l(ENOENT, ru);
+    freelocale(ru);
+    if (reason == "No such file or directory") GTEST_SKIP() << "the C library's Russian texts (libc-l10n) are missing";
+    const std::string bytes = "Cannot open \"\xF0\xC5\xD3\xCE\xD1.webm\" (caf\xC3\xA9). " + reason;
+    const std::u16string text = winkernel::Utf8ToUtf16(bytes.data(), bytes.size()); // KOI8-R bytes carried
+    Show(text.c_str(), MB_OK, [](HWND) { Key(VK_RETURN); });
+    EXPECT_EQ(QString::fromStdU16String(this->text),
+              QString::fromUtf8("Cannot open \"Песня.webm\" (café). Нет такого файла или каталога"));
 }
 
 TEST_P(MessageBoxKinds, ShowsTheButtonsOfItsTypeWithTheDefaultFocused) {
