@@ -15,6 +15,7 @@ fails|FILE* f = fopen(\n    n.toUtf8().constData(), "r");
 fails|FILE* f = fopen(n.toStdString().c_str(), "r");
 fails|std::ifstream in(n.toStdString());
 fails|std::ofstream out(\n    n.toLocal8Bit().toStdString(), std::ios::binary);
+fails|const std::filesystem::path p(n.toUtf8().toStdString());
 fails|QImage picture(name);
 fails|const QPixmap pixmap(name, "PNG");
 fails|QSettings settings(name, QSettings::IniFormat);
@@ -42,7 +43,8 @@ while IFS='|' read -r want code; do
     printf '%b\n' "$code" >"$work/app/x.cpp"
     git -C "$work" add -A
     got=passes
-    bash "$check" "$work" >"$work/out" 2>&1 || got=fails
+    # A form found is named by the line its statement starts on.
+    bash "$check" "$work" >"$work/out" 2>&1 || { grep -q '^app/x.cpp:1: ' "$work/out" && got=fails || got=broken; }
     if [[ $got != "$want" ]]; then
         echo "check-native-names $got, want $want: $code"
         cat "$work/out"
