@@ -600,6 +600,13 @@ TConversionRun::TRowOutcome TConversionRun::ConvertRow(int Row, TRunResult& Resu
     }
     const bool failed = FLastExitCode != 0 || !writeFailure.isEmpty();
 
+    // The output's folder removed meanwhile: the row fails with what the system says of the file there,
+    // not as an empty output.
+    if (const String removed = hidden && !failed && !Stopping() ? hidden->FolderRemoved() : String(); !removed.isEmpty()) {
+        FailRow(Row, removed, row.FileName, output, ep.Params_OnePass);
+        FLastRowFailed = true;
+        return roFailed;
+    }
     // A file the encoder left empty or removed (its own, never opened or removed; a FIFO or device gone)
     // holds nothing of this row either.
     bool empty = false;

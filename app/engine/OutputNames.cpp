@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,7 +64,7 @@ String GetUniqueFileName(const String& FileName, const String& Separator, int Wi
 }
 
 String GetUniqueFileName(const String& FileName, const String& Separator, int Width,
-                         const std::function<bool(const String&)>& Taken, int First, int* Used) {
+                         const std::function<bool(const String&)>& Taken, int First, int* Used, int KeepTail) {
     auto taken = [&](const String& Name) { return Taken ? Taken(Name) : rtl::FileExists(Name); };
     if (Used) *Used = 0;
     if (!taken(FileName)) return FileName;
@@ -72,7 +73,7 @@ String GetUniqueFileName(const String& FileName, const String& Separator, int Wi
     for (int i = std::max(First, 1); i <= 100000; ++i) {
         const String suffix = Separator + base::PadLeftText(QString::number(i), Width, u'0');
         // The counter must not push a name that just fits over the limit.
-        const String fitted = FitFileNameLength(stem + ext, int(suffix.toUtf8().size()));
+        const String fitted = FitFileNameLength(stem + ext, int(suffix.toUtf8().size()), KeepTail);
         const String name = fitted.left(fitted.size() - ext.size()) + suffix + ext;
         if (!taken(name)) {
             if (Used) *Used = i;
@@ -82,25 +83,70 @@ String GetUniqueFileName(const String& FileName, const String& Separator, int Wi
     return String();
 }
 
-String FitFileNameLength(const String& FileName, int ReserveBytes) {
-    const int slash = FileName.lastIndexOf(u'/');
-    const String dir = FileName.left(slash + 1);
-    const String name = FileName.mid(slash + 1);
-    if (name.toUtf8().size() + ReserveBytes <= MaxNameBytes) return FileName;
-    const String ext = rtl::ExtractFileExt(name);
-    String stem = name.left(name.size() - ext.size());
-    const int room = MaxNameBytes - ReserveBytes - int(ext.toUtf8().size());
+namespace {
+
+int NativeSize(const String& Text) {
+    return int(rtl::Native(Text).size());
+}
+
+// A byte that is not UTF-8, as a name carries it.
+bool IsRawByte(QChar Unit) {
+    return Unit.unicode() >= 0xDC80 && Unit.unicode() <= 0xDCFF;
+}
+
+// The longest start of Text of at most Room bytes that ends between two characters: a surrogate pair
+// stays whole, and a run of bytes that are not UTF-8 is cut where the locale's charset ends a character
+// (a byte that starts none is one).
+String CutToBytes(const String& Text, int Room) {
     int bytes = 0, keep = 0;
-    for (int i = 0; i < stem.size();) {
-        const int units = stem[i].isHighSurrogate() && i + 1 < stem.size() && stem[i + 1].isLowSurrogate() ? 2 : 1;
-        const int n = int(stem.mid(i, units).toUtf8().size());
-        if (bytes + n > room) break;
+    for (int i = 0; i < Text.size();) {
+        if (IsRawByte(Text[i])) {
+            int end = i;
+            while (end < Text.size() && IsRawByte(Text[end])) ++end;
+            const QByteArray run = rtl::Native(Text.mid(i, end - i)); // one byte a unit
+            std::mbstate_t state {};
+            for (int at = 0; at < run.size();) {
+                size_t n = std::mbrlen(run.constData() + at, size_t(run.size() - at), &state);
+                if (n == size_t(-1) || n == size_t(-2) || n == 0) {
+                    n = 1;
+                    state = std::mbstate_t {};
+                }
+                if (bytes + int(n) > Room) return Text.left(keep);
+                bytes += int(n);
+                at += int(n);
+                keep = i + at;
+            }
+            i = end;
+            continue;
+        }
+        const int units = Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate() ? 2 : 1;
+        const int n = NativeSize(Text.mid(i, units));
+        if (bytes + n > Room) break;
         bytes += n;
         i += units;
         keep = i;
     }
-    stem.truncate(keep);
-    return dir + stem + ext;
+    return Text.left(keep);
+}
+
+} // namespace
+
+String FitFileNameLength(const String& FileName, int ReserveBytes, int KeepTail, int* KeptTail) {
+    const int slash = FileName.lastIndexOf(u'/');
+    const String dir = FileName.left(slash + 1);
+    const String name = FileName.mid(slash + 1);
+    const String ext = rtl::ExtractFileExt(name);
+    const String stem = name.left(name.size() - ext.size());
+    KeepTail = std::clamp(KeepTail, 0, int(stem.size()));
+    if (KeptTail) *KeptTail = KeepTail;
+    if (NativeSize(name) + ReserveBytes <= MaxNameBytes) return FileName;
+    const String head = stem.left(stem.size() - KeepTail), tail = stem.right(KeepTail);
+    const int room = MaxNameBytes - ReserveBytes - NativeSize(ext);
+    // The tail keeps what the head leaves it, and at least half the room.
+    const int tailRoom = std::min(NativeSize(tail), std::max(room - NativeSize(head), room / 2));
+    const String keptTail = CutToBytes(tail, tailRoom);
+    if (KeptTail) *KeptTail = int(keptTail.size());
+    return dir + CutToBytes(head, room - NativeSize(keptTail)) + keptTail + ext;
 }
 
 String CanonicalFileName(const String& FileName) {
@@ -194,6 +240,13 @@ bool THiddenOutput::Flush(String& sErr) const {
     return flushed;
 }
 
+String THiddenOutput::FolderRemoved() const {
+    struct stat st {};
+    if (::fstat(FFolder, &st) != 0) return SystemReason(errno);
+    if (st.st_nlink > 0) return String();
+    return SystemReason(::fstatat(FFolder, FLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno : ENOENT);
+}
+
 void THiddenOutput::Remove() {
     struct stat st {};
     if (::fstatat(FFolder, FLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
@@ -219,7 +272,7 @@ String TOutputNamer::UniqueName(const String& FileName, const std::function<bool
     int used = 0;
     const auto next = FNextCounter.constFind(FileName);
     const String name = GetUniqueFileName(FileName, QStringLiteral("_"), 3, taken,
-                                          next == FNextCounter.constEnd() ? 1 : *next, &used);
+                                          next == FNextCounter.constEnd() ? 1 : *next, &used, FKeepTail.value(FileName));
     if (used > 0) FNextCounter.insert(FileName, used + 1);
     return name;
 }
@@ -254,6 +307,11 @@ std::unique_ptr<THiddenOutput> TOutputNamer::MakeTemporary(const String& Output,
             return nullptr;
         }
         if (S_ISREG(st.st_mode) && FOverwrite.contains(Output)) mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        // A name the system cannot hold (one typed too long) or look up: no output can take it.
+        sErr = SystemReason(errno);
+        ::close(folder);
+        return nullptr;
     }
     // ".name-XXXXXX.ext" in the output's folder: hidden, and within the length a name may have.
     const String ext = rtl::ExtractFileExt(Output);
@@ -327,8 +385,11 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
     const String input = Row.FileName;
     FFolderProblem.clear();
 
+    // A name typed that the system cannot hold stays as typed: its row fails, named.
+    bool typedTooLong = false;
     if (FRunParams.bAutoConvert && !FRunParams.OutFile.isEmpty()) {
         name = FRunParams.OutFile;
+        typedTooLong = NativeSize(rtl::ExtractFileName(name)) > MaxNameBytes;
         if (rtl::ExtractFilePath(name).isEmpty()) {
             const String dir = !FRunParams.OutDir.isEmpty() ? FRunParams.OutDir : rtl::ExtractFilePath(input);
             name = base::TrimDirTail(dir) + u'/' + name;
@@ -356,6 +417,9 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
         name = rtl::ChangeFileExt(name, Ext);
     }
 
+    // A chapter's number and title tell its file from its neighbours': a name too long loses the stem
+    // before them first.
+    int chapterPart = 0;
     if (bChapter) {
         name = rtl::ChangeFileExt(name, String());
         const String number = base::PadLeftText(rtl::Trim(Row.ChapterNo), 2, u'0');
@@ -363,10 +427,12 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
         if (title.isEmpty()) title = QStringLiteral("Chapter ") + number;
         title = base::ReplaceInvalidFileNameChars(title, QStringLiteral("_"), true);
         if (!HasLeadingDigits(title)) title = number + QStringLiteral(" - ") + title;
+        chapterPart = int(QStringLiteral(" - ").size() + title.size());
         name = name + QStringLiteral(" - ") + title + Ext;
     }
 
-    name = FitFileNameLength(name);
+    if (!typedTooLong) name = FitFileNameLength(name, 0, chapterPart, &chapterPart);
+    if (chapterPart > 0) FKeepTail.insert(name, chapterPart);
 
     // A file this run wrote already is never replaced, nor one that a row of this run has still to
     // read: under skip later rows of the same name are skipped, under rename and overwrite they are

@@ -22,13 +22,18 @@ namespace engine {
 String GetUniqueFileName(const String& FileName, const String& Separator, int Width,
                          const std::function<bool(const String&)>& Taken = {});
 // The same from counter First on; Used receives the counter of the name returned (0: the name itself).
+// KeepTail as FitFileNameLength's, when the counter needs room.
 String GetUniqueFileName(const String& FileName, const String& Separator, int Width,
-                         const std::function<bool(const String&)>& Taken, int First, int* Used);
+                         const std::function<bool(const String&)>& Taken, int First, int* Used, int KeepTail = 0);
 
-// Linux refuses a file name over 255 bytes: the stem of the last path part is cut at a character
-// boundary so that stem + Reserve + extension fit (Reserve: room kept for a counter suffix).
+// Linux refuses a file name over 255 bytes (its own bytes: one that is not UTF-8 counts one). The stem
+// of the last path part is cut between two characters so that stem + Reserve + extension fit (Reserve:
+// room kept for a counter suffix); a run of bytes that are not UTF-8 is cut between the characters the
+// locale's charset makes of them, so the name still reads in that charset. KeepTail: UTF-16 units at the
+// stem's end (a chapter's " - 01 - title") that tell names apart: the stem before them gives way first,
+// and they keep at least half the room. KeptTail, when given, receives how many of them stayed.
 constexpr int MaxNameBytes = 255;
-String FitFileNameLength(const String& FileName, int ReserveBytes = 0);
+String FitFileNameLength(const String& FileName, int ReserveBytes = 0, int KeepTail = 0, int* KeptTail = nullptr);
 
 // The absolute path with links and "." / ".." resolved as far as the path exists; the missing rest is
 // kept as given.
@@ -68,6 +73,9 @@ public:
     // Its bytes on the disk (fdatasync), so that a failed late write is known before it takes the
     // output's place. False with the system's reason in sErr.
     bool Flush(String& sErr) const;
+    // The system's reason the file is gone when its folder was removed meanwhile (nothing can take the
+    // output's name there), or empty text while the folder is there.
+    String FolderRemoved() const;
     // Removes it, only while it is still the file made here (device and inode).
     void Remove();
 
@@ -149,6 +157,7 @@ private:
     TFileSet FInputs;                // the run's inputs
     QHash<String, int> FNextCounter; // per name: the counter after the last one given
     QSet<String> FOverwrite;         // names given out to be written over (an entry was there)
+    QHash<String, int> FKeepTail;    // chapter names given out: the UTF-16 units of their chapter part
     String FFolderProblem;           // why the last output folder could not be made
 };
 

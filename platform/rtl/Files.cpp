@@ -243,7 +243,12 @@ bool ForceDirectories(const String& Dir) {
     if (dir.isEmpty() || DirectoryExists(dir)) return true;
     const String parent = ExtractFileDir(dir);
     if (parent != dir && !parent.isEmpty() && !ForceDirectories(parent)) return false;
-    return CreateDir(dir) || DirectoryExists(dir);      // another process may have made it meanwhile
+    if (CreateDir(dir)) return true;
+    // Another process may have made it meanwhile; if not, errno keeps mkdir's reason, not the look's.
+    const int error = errno;
+    if (DirectoryExists(dir)) return true;
+    errno = error;
+    return false;
 }
 
 bool RemoveDir(const String& Dir) {

@@ -871,6 +871,35 @@ TEST_F(ConversionRun, AMissingOutputFolderIsMadeBeforeTheEncoderRuns) {
     EXPECT_TRUE(QFile::exists(folder + "/a.mp3"));
 }
 
+// A folder removed while its output was encoded: the row fails with the system's word for the file
+// there, not as an empty output.
+TEST_F(ConversionRun, AnOutputFolderRemovedDuringTheEncodeFailsWithTheSystemsReason) {
+    AddRow(QStringLiteral("unfolder.webm"));
+    const QString folder = Dir.QFile(QStringLiteral("out"));
+    Panel.cbOutDirMode.SetItemIndex(4);
+    Panel.cbOutDir.SetText(folder);
+    const engine::TRunResult r = Execute();
+    EXPECT_EQ(r.ExitStatus(), 1);
+    EXPECT_EQ(Rows.Rows[0].Status, "Error (No such file or directory)");
+    EXPECT_TRUE(Run->ErrorLog.Lines.Text().contains("\r\nNo such file or directory\r\n")) << Run->ErrorLog.Lines.Text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// An -OUTFILE the file system cannot hold is not cut to another name: its row fails, named, before the
+// encoder runs, and the exit status says so.
+TEST_F(ConversionRun, AnOutFileTooLongForTheSystemFailsItsRowNamed) {
+    const QString a = AddRow(QStringLiteral("a.webm"));
+    Params.RunParams.bAutoConvert = true;
+    Params.RunParams.OutFile = Dir.QFile(QString(296, u'o') + QStringLiteral(".mp3"));
+    const engine::TRunResult r = Execute();
+    EXPECT_EQ(r.ExitStatus(), 1);
+    EXPECT_EQ(Rows.Rows[0].Status, "Error (File name too long)");
+    EXPECT_EQ(Run->EncoderOutputList.Count(), 0) << "the encoder ran";
+    const QString log = Run->ErrorLog.Lines.Text();
+    EXPECT_TRUE(log.contains("Output file: \"" + Params.RunParams.OutFile + "\"")) << log.toStdString();
+    EXPECT_EQ(QDir(Dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(a).fileName()});
+}
+
 // Early ends: every one closes an unattended run, says why exactly once, and gives exit status 2.
 struct EarlyEndCase {
     const char* name;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 
 #include "app/engine/OutputNames.h"
 #include "rtl/Files.h"
+#include "tests/support/Locales.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;
@@ -425,6 +427,62 @@ TEST_F(OutputNames, ALongChapterTitleGivesANameLinuxTakes) {
     EXPECT_LE(rtl::ExtractFileName(second.Name).toUtf8().size(), 255);
     EXPECT_EQ(second.Status, QStringLiteral("OK - Renamed"));
 }
+
+// A 250-byte input with chapters: each chapter's name keeps its number and title, and the stem before
+// them gives way, cut between two characters of the name's own charset; the numbered name keeps them too.
+struct LongStemCase {
+    const char* name;
+    const char* locale; // the charset the name's bytes are in, when they are not UTF-8
+    QByteArray stem, kept, keptNumbered;
+};
+
+class LongStemChapter : public ::testing::TestWithParam<LongStemCase> {};
+
+TEST_P(LongStemChapter, KeepsTheChaptersNumberAndTitle) {
+    const LongStemCase& c = GetParam();
+    ASSERT_EQ(c.stem.size(), 250);
+    const QByteArray savedCType = ::setlocale(LC_CTYPE, nullptr);
+    std::optional<testing_support::TLocaleEnvironment> locale;
+    if (c.locale) {
+        const QString path = testing_support::MadeLocale(QString::fromLatin1(c.locale));
+        if (path.isEmpty()) GTEST_SKIP() << "localedef could not make " << c.locale;
+        locale.emplace(path, QString::fromLatin1(c.locale));
+        ASSERT_NE(::setlocale(LC_CTYPE, ""), nullptr);
+    }
+    struct RestoreCType {
+        QByteArray Saved;
+        ~RestoreCType() { ::setlocale(LC_CTYPE, Saved.constData()); }
+    } restore{savedCType};
+    TempDir dir;
+    TEncoderPanel panel;
+    TRunParams params;
+    const String folder = dir.QPath() + u'/';
+    const TFileRowInfo row{folder + rtl::FromNative(c.stem + ".webm"), true, 0, 1000, QStringLiteral("Intro"), QStringLiteral("1")};
+    for (const auto& [kept, suffix] : {std::pair(c.kept, ""), std::pair(c.keptNumbered, "_001")}) {
+        SCOPED_TRACE(suffix);
+        TOutputNamer namer(panel, params, false);
+        String status, err;
+        const String name = namer.GetOutputFileName(row, QStringLiteral(".mp3"), true, status, err);
+        EXPECT_EQ(err, String());
+        EXPECT_EQ(rtl::Native(name), rtl::Native(folder) + kept + " - 01 - Intro" + suffix + ".mp3");
+        const int fd = ::open(rtl::Native(name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        EXPECT_GE(fd, 0) << "the file system refused it";
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// 255 bytes less ".mp3" and " - 01 - Intro" leave the stem 238, and 234 beside "_001".
+const QByteArray Kan = "\xE6\xBC\xA2"; // a letter of 3 bytes in UTF-8
+const QByteArray EucA = "\xA4\xA2";     // a letter of 2 bytes in EUC-JP, no UTF-8
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongStemChapter,
+    ::testing::Values(LongStemCase{"ascii", nullptr, QByteArray(250, 'a'), QByteArray(238, 'a'), QByteArray(234, 'a')},
+                      LongStemCase{"threeByteLetters", nullptr, "a" + Kan.repeated(83), "a" + Kan.repeated(79), "a" + Kan.repeated(77)},
+                      LongStemCase{"notUtf8", nullptr, QByteArray(250, '\xE9'), QByteArray(238, '\xE9'), QByteArray(234, '\xE9')},
+                      LongStemCase{"eucJp", "ja_JP.EUC-JP", "a" + EucA.repeated(124) + "b", "a" + EucA.repeated(118),
+                                   "a" + EucA.repeated(116)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputNames, ManyRowsOfOneOutFileAreNumberedInOrder) {
     RunParams.bAutoConvert = true;

@@ -3,11 +3,13 @@
 #include "win/kernel32/modules.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1453,6 +1455,17 @@ BOOL WINAPI PtVisible(HDC hdc, int x, int y) {
 
 // ---- debugging ----
 
+// The picture as PNG under the name's own bytes (Qt would read them as UTF-8).
+static BOOL SavePng(const QImage& img, const char* path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG")) return FALSE;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(png.constData(), std::streamsize(png.size()));
+    out.close();
+    return out ? TRUE : FALSE;
+}
+
 BOOL WINAPI TwSaveDCToPng(HDC hdc, const char* path) {
     DC* dc = GetDC(hdc);
     if (!dc || !path) return FALSE;
@@ -1461,7 +1474,7 @@ BOOL WINAPI TwSaveDCToPng(HDC hdc, const char* path) {
     QImage img(t.width, t.height, QImage::Format_RGB32);
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x) img.setPixel(x, y, 0xFF000000u | t.Get(x, y));
-    return img.save(QString::fromUtf8(path), "PNG") ? TRUE : FALSE;
+    return SavePng(img, path);
 }
 
 BOOL WINAPI TwSaveBitmapToPng(HBITMAP hbm, const char* path) {
@@ -1471,7 +1484,7 @@ BOOL WINAPI TwSaveBitmapToPng(HBITMAP hbm, const char* path) {
     QImage img(t.width, t.height, QImage::Format_RGB32);
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x) img.setPixel(x, y, 0xFF000000u | t.Get(x, y));
-    return img.save(QString::fromUtf8(path), "PNG") ? TRUE : FALSE;
+    return SavePng(img, path);
 }
 
 } // extern "C"

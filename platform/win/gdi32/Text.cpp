@@ -15,7 +15,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -157,7 +159,10 @@ bool MarlettAvailable() {
     if (!m.tried) {
         m.tried = true;
         EnsureGuiApplication();
-        m.id = m.path.empty() ? -1 : QFontDatabase::addApplicationFont(QString::fromStdString(m.path));
+        // Read by the name's own bytes: Qt would take them for UTF-8.
+        std::ifstream in(m.path, std::ios::binary);
+        const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        m.id = m.path.empty() || font.empty() ? -1 : QFontDatabase::addApplicationFontFromData(QByteArray::fromStdString(font));
         if (m.id >= 0 && QFontDatabase::applicationFontFamilies(m.id).isEmpty()) {
             QFontDatabase::removeApplicationFont(m.id);
             m.id = -1;

@@ -6,6 +6,7 @@
 //   ...broken...    writes the output, then fails with exit code 1
 //   ...idle...      exit code 0 without opening the output
 //   ...vanish...    removes the output, exit code 0
+//   ...unfolder...  writes the output, then removes it and its folder (rm -r meanwhile), exit code 0
 //   ...abort...     prints a progress line, waits for "q" on standard input, writes a partial output
 //   ...stubborn...  prints progress lines until it is killed, deaf to "q"
 //   ...twice...     prints progress lines, deaf to the first "q"; at the second it says "got the second q"
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
     }
     if (has("idle")) return 0;
     if (has("vanish")) return unlink(output.c_str()) == 0 ? 0 : 2;
+    if (has("unfolder")) {
+        const std::string folder = output.substr(0, output.rfind('/'));
+        return WriteOutput(output, "whole") && unlink(output.c_str()) == 0 && rmdir(folder.c_str()) == 0 ? 0 : 2;
+    }
     if (has("broken")) return WriteOutput(output, "half") ? 1 : 2;
     if (has("abort")) {
         Say("size=     512kB time=00:00:05.00 bitrate= 419.4kbits/s speed=20.1x\n");

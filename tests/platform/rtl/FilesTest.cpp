@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace rtl;
@@ -177,6 +178,34 @@ TEST(Folders, AreForcedCreatedAndRemoved) {
     EXPECT_THROW(ForceDirectories(QString()), EInOutError);
     const QString file = dir.Write(QStringLiteral("f"), "x");
     EXPECT_FALSE(ForceDirectories(file + QStringLiteral("/sub")));
+}
+
+// A folder that cannot be made leaves mkdir's reason in errno (a home without write permission), not the
+// reason of a look after it. Root may write anywhere: the try runs as nobody then.
+TEST(Folders, AFolderThatCannotBeMadeLeavesTheSystemsReason) {
+    TempDir dir;
+    const QString locked = dir.QFile(QStringLiteral("home"));
+    ASSERT_TRUE(CreateDir(locked));
+    ASSERT_EQ(::chmod(Native(dir.QPath()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(Native(locked).constData(), 0555), 0);
+    auto attempt = [&] {
+        errno = 0;
+        return ForceDirectories(locked + QStringLiteral("/.config/tunewright")) ? 0 : errno;
+    };
+    int error = 0;
+    if (::geteuid() != 0) {
+        error = attempt();
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? attempt() : 255);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        error = WEXITSTATUS(status);
+        ASSERT_NE(error, 255) << "could not become nobody";
+    }
+    EXPECT_EQ(error, EACCES) << ErrorText(error).toStdString();
 }
 
 TEST(Files, DeleteAndRenameNeverTouchFoldersOrReplaceFiles) {

@@ -3,7 +3,10 @@
 
 #include <QImage>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 using wintest::Canvas;
 using wintest::Rows;
@@ -621,13 +624,21 @@ TEST(GdiSurface, DrawsIntoAPlainImageAtItsDeviceOriginInsideItsVisibleRegion) {
     DeleteDC(dc);
 }
 
+// At the name's own bytes, UTF-8 or not.
 TEST(GdiDebug, WritesATargetToAPngFile) {
     Canvas c(4, 4, Red);
-    const std::string path = testing::TempDir() + "gdi-debug.png";
-    EXPECT_TRUE(TwSaveDCToPng(c.dc, path.c_str()));
-    QImage img(QString::fromStdString(path));
-    ASSERT_FALSE(img.isNull());
-    EXPECT_EQ(img.pixel(3, 3), 0xFFFF0000u);
+    for (const char* name : {"gdi-debug.png", "gdi-debug-\xE9.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = testing::TempDir() + name;
+        std::remove(path.c_str());
+        EXPECT_TRUE(TwSaveDCToPng(c.dc, path.c_str()));
+        std::ifstream in(path, std::ios::binary);
+        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const QImage img = QImage::fromData(QByteArray::fromStdString(png), "PNG");
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.pixel(3, 3), 0xFFFF0000u);
+        std::remove(path.c_str());
+    }
 }
 
 } // namespace

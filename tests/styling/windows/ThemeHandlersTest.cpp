@@ -3,6 +3,8 @@
 // handed on; washes, placement, menu clips, the task-dialog message and the glyph face on pixels.
 #include "tests/styling/windows/StyleHookFixture.h"
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 
 #include <QFile>
@@ -315,6 +317,17 @@ TEST_F(ThemeHandlersTest, MarlettGlyphsDrawOnlyInTheirOwnFace) {
     Paint(clWhite);
     DrawMarlettGlyph(Dc(), u'r', r, false, false);
     EXPECT_EQ(painted(), 0) << "no letter in another face";
+    // A font file whose name is not UTF-8 is read by its bytes.
+    const std::string copy = testing::TempDir() + "marlett-\xE9.ttf";
+    {
+        std::ifstream in("/usr/share/wine/fonts/marlett.ttf", std::ios::binary);
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    }
+    TwSetMarlettFile(copy.c_str());
+    Paint(clWhite);
+    DrawMarlettGlyph(Dc(), u'r', r, false, false);
+    EXPECT_GT(painted(), 10);
+    std::remove(copy.c_str());
     TwSetMarlettFile("/usr/share/wine/fonts/marlett.ttf");
 }
 
