@@ -32,13 +32,17 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <poll.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 #include <memory>
 #include <utility>
@@ -201,6 +205,39 @@ public:
         setWindowStates(st);
     }
 
+    // Asks the desktop to minimise the window and says whether it did: what the X server shows (the
+    // window's WM_STATE Iconic), not the states the desktop lists, which i3 and sway list with the hidden
+    // one and never minimise. Heard on a connection of its own, which hears the window's property changes
+    // from before the request on (Qt's notices wait for the event loop, the model's input with them), for
+    // as long as a desktop takes to answer.
+    bool Minimise() {
+        if (!Connection() || !handle()) return false;
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_window_t id = xcb_window_t(winId());
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
+        const xcb_atom_t wmState = Atom(c, "WM_STATE"); // a round trip: the mask holds from here on
+        SetStateQuietly(Qt::WindowMinimized);
+        xcb_flush(Connection());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(MinimiseWaitMs);
+        bool iconic = StateOn(c, id, wmState) == IconicState;
+        while (!iconic && !xcb_connection_has_error(c)) {
+            xcb_generic_event_t* e = xcb_poll_for_event(c);
+            if (!e) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+                pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+                if (left.count() <= 0 || poll(&fd, 1, int(left.count())) <= 0) break;
+                continue;
+            }
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            const bool changed = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p->atom == wmState;
+            free(e);
+            if (changed) iconic = StateOn(c, id, wmState) == IconicState;
+        }
+        xcb_disconnect(c);
+        return iconic;
+    }
+
     // The program shows the window, not as an icon: one the desktop holds as an icon (WM_STATE Iconic)
     // comes back at once, whatever Qt believes of it. Qt maps it only when it knows it minimised, and a
     // map brings back only an icon the desktop unmapped; Enlightenment, mutter and its kin keep an icon
@@ -334,6 +371,7 @@ public:
 
 private:
     static constexpr int WithdrawalWaitMs = 1000;
+    static constexpr int MinimiseWaitMs = 1000;
     static constexpr int FramingWaitMs = 10000;
     void Withdrawn() {
         if (!awaitingWithdrawal_) return;
@@ -373,8 +411,10 @@ private:
         xcb_connection_t* c = Connection();
         if (!c || !handle()) return WithdrawnState;
         static const xcb_atom_t wmState = Atom(c, "WM_STATE");
-        xcb_get_property_reply_t* r =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(winId()), wmState, wmState, 0, 1), nullptr);
+        return StateOn(c, xcb_window_t(winId()), wmState);
+    }
+    static uint32_t StateOn(xcb_connection_t* c, xcb_window_t id, xcb_atom_t wmState) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, id, wmState, wmState, 0, 1), nullptr);
         const uint32_t state = r && r->format == 32 && xcb_get_property_value_length(r) >= 4
                                    ? *static_cast<const uint32_t*>(xcb_get_property_value(r))
                                    : WithdrawnState;
@@ -1014,17 +1054,17 @@ public:
         if (state == Iconic && (QGuiApplication::platformName() == QLatin1String("offscreen") || !WindowManagerRunning()))
             return false;
         if (state == Maximized && !DesktopMaximizes()) return false;
-        // A desktop that minimises nothing (weston names no hidden state) leaves the window on the screen,
-        // taking input: the model, which took it for an icon, hears at once that it is shown. Otherwise
-        // its menus never opened again and a run showed no progress window. The restore is posted, as a
-        // task bar posts it, so that the model takes it before the input already waiting: a busy program
-        // reads the keys typed after the minimising one with it (Alt, then Down went to the icon, lost).
-        if (state == Iconic && !DesktopMinimizes()) {
-            PostMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        // A desktop that minimises nothing (weston, i3, sway) leaves the window on the screen, taking
+        // input: the model, which took it for an icon, hears at once that it is shown. Otherwise its menus
+        // never opened again and a run showed no progress window. The restore is posted, as a task bar
+        // posts it, so that the model takes it before the input already waiting: a busy program reads the
+        // keys typed after the minimising one with it (Alt, then Down went to the icon, lost).
+        if (state == Iconic) {
+            if (!it->second->Minimise()) PostMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
             return true;
         }
-        it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
-        if (state != Iconic) it->second->ShowFromIcon();
+        it->second->SetStateQuietly(state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+        it->second->ShowFromIcon();
         return true;
     }
     POINT UntoldShift(HWND hwnd) override {
@@ -1442,21 +1482,6 @@ bool XDisplayRefused() {
     const bool refused = xcb_connection_has_error(c) != 0;
     xcb_disconnect(c);
     return refused;
-}
-
-bool DesktopMinimizes() {
-    xcb_connection_t* c = Connection();
-    if (!c || !WindowManagerRunning()) return false;
-    const xcb_atom_t supported = Atom(c, "_NET_SUPPORTED"), hidden = Atom(c, "_NET_WM_STATE_HIDDEN");
-    if (supported == XCB_ATOM_NONE || hidden == XCB_ATOM_NONE) return false;
-    xcb_get_property_reply_t* prop =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, Root(c), supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
-    if (!prop) return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(prop));
-    const int n = xcb_get_property_value_length(prop) / int(sizeof(xcb_atom_t));
-    const bool listed = std::find(atoms, atoms + n, hidden) != atoms + n;
-    free(prop);
-    return listed;
 }
 
 bool WindowManagerRunning() {
