@@ -16,6 +16,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusServiceWatcher>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -1205,7 +1206,50 @@ public:
     // widgets' application object: under the plain GUI one it shows no icon, yet reports none of that,
     // and a window hidden for the tray would have no way back. So without it there is no tray.
     static bool CanShowTray() {
-        return qobject_cast<QApplication*>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable();
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+        IconsOnBus();
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    }
+    // Whether Qt's icons go to a StatusNotifier host over the session bus rather than to an XEmbed tray:
+    // Qt chooses once, by whether the watcher is on the bus as it first looks, which is asked as it looks.
+    static bool IconsOnBus() {
+        static const bool onBus = [] {
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            return bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        }();
+        return onBus;
+    }
+    // A window hidden to the tray has its icon as its only way back, and a tray can go (its bar ended):
+    // the tray's selection has no owner any more, or the StatusNotifier watcher left the bus. Each icon's
+    // owner then hears that its tray is gone. Watched from the first icon on.
+    void WatchTray() {
+        if (std::exchange(trayWatched_, true)) return;
+        if (IconsOnBus()) {
+            trayWatcher_ = std::make_unique<QDBusServiceWatcher>(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                                 QDBusConnection::sessionBus(),
+                                                                 QDBusServiceWatcher::WatchForUnregistration);
+            QObject::connect(trayWatcher_.get(), &QDBusServiceWatcher::serviceUnregistered, [this] { TrayGone(); });
+            return;
+        }
+        xcb_connection_t* c = Connection();
+        const xcb_query_extension_reply_t* fixes = c ? xcb_get_extension_data(c, &xcb_xfixes_id) : nullptr;
+        if (!fixes || !fixes->present) return;
+        free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        char* host = nullptr;
+        int display = 0, screen = 0;
+        if (xcb_parse_display(nullptr, &host, &display, &screen)) free(host);
+        traySelection_ = Atom(c, ("_NET_SYSTEM_TRAY_S" + std::to_string(screen)).c_str());
+        trayNotice_ = uint8_t(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+        xcb_xfixes_select_selection_input(c, Root(c), traySelection_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        xcb_flush(c);
+    }
+    void TrayGone() {
+        std::vector<int> shown;
+        for (const auto& [id, icon] : trays_) shown.push_back(id);
+        for (int id : shown) TwTrayEvent(id, TWNIN_TRAYGONE, 0, 0);
     }
     // A tray that shows the menus programs give it: a StatusNotifier host on the session bus, which Qt's
     // icon then goes to (asked once, as Qt asks once). An XEmbed tray passes the right click on, and the
@@ -1290,6 +1334,7 @@ public:
         t->setIcon(QIcon(QPixmap::fromImage(icon)));
         t->setToolTip(tip);
         t->show();
+        WatchTray();
         return true;
     }
     void TrayRemove(int id) override {
@@ -1322,6 +1367,11 @@ private:
         bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
             if (type != "xcb_generic_event_t") return false;
             const uint8_t kind = static_cast<xcb_generic_event_t*>(message)->response_type & 0x7f;
+            if (backend_.trayNotice_ && kind == backend_.trayNotice_) {
+                const auto* n = static_cast<xcb_xfixes_selection_notify_event_t*>(message);
+                if (n->selection == backend_.traySelection_ && n->owner == XCB_NONE) backend_.TrayGone();
+                return false;
+            }
             if (kind == XCB_FOCUS_OUT || kind == XCB_FOCUS_IN) {
                 const auto* f = static_cast<xcb_focus_in_event_t*>(message);
                 if (f->mode == XCB_NOTIFY_MODE_GRAB || f->mode == XCB_NOTIFY_MODE_UNGRAB) grabSeen = true;
@@ -1427,6 +1477,10 @@ private:
 
     std::map<int, std::unique_ptr<ShownMenu>> trayMenus_;  // before trays_: an icon goes before its menu
     std::map<int, std::unique_ptr<QSystemTrayIcon>> trays_;
+    bool trayWatched_ = false;
+    std::unique_ptr<QDBusServiceWatcher> trayWatcher_; // the StatusNotifier watcher leaving the bus
+    uint8_t trayNotice_ = 0;                           // XFixes' notice of a selection's new owner
+    xcb_atom_t traySelection_ = XCB_ATOM_NONE;         // the XEmbed tray's selection
     std::map<HWND, std::unique_ptr<TwWindow>> windows_;
     HWND grabbing_ = nullptr;  // the menu window holding the desktop's pointer and keyboard
     std::vector<HWND> popupsOpen_;  // the menus and lists on the screen, in the order they showed
