@@ -110,6 +110,13 @@ public:
     }
     ListsHiddenState(const ListsHiddenState&) = delete;
     ListsHiddenState& operator=(const ListsHiddenState&) = delete;
+    // Manages the window, as it shows: its WM_STATE Normal.
+    void Manage(xcb_window_t w) {
+        const xcb_atom_t wmState = Atom("WM_STATE");
+        const uint32_t normal[] = {1, XCB_NONE};
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, wmState, wmState, 32, 2, normal);
+        Sync();
+    }
 
 private:
     xcb_atom_t Atom(const char* name) const {
@@ -231,9 +238,15 @@ TEST_F(OnX, AWindowShownAgainGoesWhereTheProgramPlacedItWhereverTheDesktopLeftIt
 TEST_F(OnX, AWindowAskedToMinimiseIsAnIconOnlyWhenTheDesktopMadeItOne) {
     for (const bool minimises : {false, true}) {
         SCOPED_TRACE(minimises ? "a desktop that minimises" : "a desktop that never minimises");
-        const HWND w = ActiveWindow(RECT{200, 150, 500, 350});
+        const HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{200, 150, 500, 350});
+        SetActiveWindow(w);
+        WaitFor([this] { Pump(); }, [&] { return x.Viewable(XId(w)); }, "the window shows");
         {
-            const ListsHiddenState desktop(minimises);
+            ListsHiddenState desktop(minimises);
+            desktop.Manage(XId(w));
+            // Told after the window's WM_STATE: once Qt has heard this, it has heard that too.
+            x.FocusOn(XId(w));
+            WaitFor([this] { Pump(); }, [&] { return QtFocusOn(w); }, "the window has the keyboard");
             ShowWindow(w, SW_MINIMIZE);
             Pump();
             EXPECT_EQ(IsIconic(w) != FALSE, minimises);
