@@ -8,6 +8,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config lld
     # libraries
     qt6-base-dev libqt6gui6 libqt6widgets6 qt6-qpa-plugins
+    libxcb-xfixes0-dev  # the X server's notice of the tray's selection losing its owner
     zlib1g-dev libisal-dev libpng-dev libjpeg62-turbo-dev libcurl4-openssl-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev

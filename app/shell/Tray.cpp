@@ -58,6 +58,8 @@ void TFormMain::BuildTray() {
     ti->SetHint(String::fromUtf16(engine::AppShortName));
     ti->SetPopupMenu(popTi);
     ti->OnClick = rtl::TNotifyEvent(this, &TFormMain::tiClick);
+    // The tray gone with the window hidden in it, the icon was the window's only way back: it comes back.
+    ti->OnTrayGone = rtl::TNotifyEvent(this, &TFormMain::tiClick);
 }
 
 void TFormMain::actMinimizeToTrayExecute(rtl::TObject*) {

@@ -16,6 +16,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusServiceWatcher>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -32,13 +33,17 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <poll.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 #include <memory>
 #include <utility>
@@ -201,6 +206,39 @@ public:
         setWindowStates(st);
     }
 
+    // Asks the desktop to minimise the window and says whether it did: what the X server shows (the
+    // window's WM_STATE Iconic), not the states the desktop lists, which i3 and sway list with the hidden
+    // one and never minimise. Heard on a connection of its own, which hears the window's property changes
+    // from before the request on (Qt's notices wait for the event loop, the model's input with them), for
+    // as long as a desktop takes to answer.
+    bool Minimise() {
+        if (!Connection() || !handle()) return false;
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_window_t id = xcb_window_t(winId());
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
+        const xcb_atom_t wmState = Atom(c, "WM_STATE"); // a round trip: the mask holds from here on
+        SetStateQuietly(Qt::WindowMinimized);
+        xcb_flush(Connection());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(MinimiseWaitMs);
+        bool iconic = StateOn(c, id, wmState) == IconicState;
+        while (!iconic && !xcb_connection_has_error(c)) {
+            xcb_generic_event_t* e = xcb_poll_for_event(c);
+            if (!e) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+                pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+                if (left.count() <= 0 || poll(&fd, 1, int(left.count())) <= 0) break;
+                continue;
+            }
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            const bool changed = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p->atom == wmState;
+            free(e);
+            if (changed) iconic = StateOn(c, id, wmState) == IconicState;
+        }
+        xcb_disconnect(c);
+        return iconic;
+    }
+
     // The program shows the window, not as an icon: one the desktop holds as an icon (WM_STATE Iconic)
     // comes back at once, whatever Qt believes of it. Qt maps it only when it knows it minimised, and a
     // map brings back only an icon the desktop unmapped; Enlightenment, mutter and its kin keep an icon
@@ -334,6 +372,7 @@ public:
 
 private:
     static constexpr int WithdrawalWaitMs = 1000;
+    static constexpr int MinimiseWaitMs = 1000;
     static constexpr int FramingWaitMs = 10000;
     void Withdrawn() {
         if (!awaitingWithdrawal_) return;
@@ -373,8 +412,10 @@ private:
         xcb_connection_t* c = Connection();
         if (!c || !handle()) return WithdrawnState;
         static const xcb_atom_t wmState = Atom(c, "WM_STATE");
-        xcb_get_property_reply_t* r =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(winId()), wmState, wmState, 0, 1), nullptr);
+        return StateOn(c, xcb_window_t(winId()), wmState);
+    }
+    static uint32_t StateOn(xcb_connection_t* c, xcb_window_t id, xcb_atom_t wmState) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, id, wmState, wmState, 0, 1), nullptr);
         const uint32_t state = r && r->format == 32 && xcb_get_property_value_length(r) >= 4
                                    ? *static_cast<const uint32_t*>(xcb_get_property_value(r))
                                    : WithdrawnState;
@@ -1014,17 +1055,17 @@ public:
         if (state == Iconic && (QGuiApplication::platformName() == QLatin1String("offscreen") || !WindowManagerRunning()))
             return false;
         if (state == Maximized && !DesktopMaximizes()) return false;
-        // A desktop that minimises nothing (weston names no hidden state) leaves the window on the screen,
-        // taking input: the model, which took it for an icon, hears at once that it is shown. Otherwise
-        // its menus never opened again and a run showed no progress window. The restore is posted, as a
-        // task bar posts it, so that the model takes it before the input already waiting: a busy program
-        // reads the keys typed after the minimising one with it (Alt, then Down went to the icon, lost).
-        if (state == Iconic && !DesktopMinimizes()) {
-            PostMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        // A desktop that minimises nothing (weston, i3, sway) leaves the window on the screen, taking
+        // input: the model, which took it for an icon, hears at once that it is shown. Otherwise its menus
+        // never opened again and a run showed no progress window. The restore is posted, as a task bar
+        // posts it, so that the model takes it before the input already waiting: a busy program reads the
+        // keys typed after the minimising one with it (Alt, then Down went to the icon, lost).
+        if (state == Iconic) {
+            if (!it->second->Minimise()) PostMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
             return true;
         }
-        it->second->SetStateQuietly(state == Iconic ? Qt::WindowMinimized : state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
-        if (state != Iconic) it->second->ShowFromIcon();
+        it->second->SetStateQuietly(state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+        it->second->ShowFromIcon();
         return true;
     }
     POINT UntoldShift(HWND hwnd) override {
@@ -1165,7 +1206,50 @@ public:
     // widgets' application object: under the plain GUI one it shows no icon, yet reports none of that,
     // and a window hidden for the tray would have no way back. So without it there is no tray.
     static bool CanShowTray() {
-        return qobject_cast<QApplication*>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable();
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+        IconsOnBus();
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    }
+    // Whether Qt's icons go to a StatusNotifier host over the session bus rather than to an XEmbed tray:
+    // Qt chooses once, by whether the watcher is on the bus as it first looks, which is asked as it looks.
+    static bool IconsOnBus() {
+        static const bool onBus = [] {
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            return bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        }();
+        return onBus;
+    }
+    // A window hidden to the tray has its icon as its only way back, and a tray can go (its bar ended):
+    // the tray's selection has no owner any more, or the StatusNotifier watcher left the bus. Each icon's
+    // owner then hears that its tray is gone. Watched from the first icon on.
+    void WatchTray() {
+        if (std::exchange(trayWatched_, true)) return;
+        if (IconsOnBus()) {
+            trayWatcher_ = std::make_unique<QDBusServiceWatcher>(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                                 QDBusConnection::sessionBus(),
+                                                                 QDBusServiceWatcher::WatchForUnregistration);
+            QObject::connect(trayWatcher_.get(), &QDBusServiceWatcher::serviceUnregistered, [this] { TrayGone(); });
+            return;
+        }
+        xcb_connection_t* c = Connection();
+        const xcb_query_extension_reply_t* fixes = c ? xcb_get_extension_data(c, &xcb_xfixes_id) : nullptr;
+        if (!fixes || !fixes->present) return;
+        free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        char* host = nullptr;
+        int display = 0, screen = 0;
+        if (xcb_parse_display(nullptr, &host, &display, &screen)) free(host);
+        traySelection_ = Atom(c, ("_NET_SYSTEM_TRAY_S" + std::to_string(screen)).c_str());
+        trayNotice_ = uint8_t(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+        xcb_xfixes_select_selection_input(c, Root(c), traySelection_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        xcb_flush(c);
+    }
+    void TrayGone() {
+        std::vector<int> shown;
+        for (const auto& [id, icon] : trays_) shown.push_back(id);
+        for (int id : shown) TwTrayEvent(id, TWNIN_TRAYGONE, 0, 0);
     }
     // A tray that shows the menus programs give it: a StatusNotifier host on the session bus, which Qt's
     // icon then goes to (asked once, as Qt asks once). An XEmbed tray passes the right click on, and the
@@ -1250,6 +1334,7 @@ public:
         t->setIcon(QIcon(QPixmap::fromImage(icon)));
         t->setToolTip(tip);
         t->show();
+        WatchTray();
         return true;
     }
     void TrayRemove(int id) override {
@@ -1282,6 +1367,11 @@ private:
         bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
             if (type != "xcb_generic_event_t") return false;
             const uint8_t kind = static_cast<xcb_generic_event_t*>(message)->response_type & 0x7f;
+            if (backend_.trayNotice_ && kind == backend_.trayNotice_) {
+                const auto* n = static_cast<xcb_xfixes_selection_notify_event_t*>(message);
+                if (n->selection == backend_.traySelection_ && n->owner == XCB_NONE) backend_.TrayGone();
+                return false;
+            }
             if (kind == XCB_FOCUS_OUT || kind == XCB_FOCUS_IN) {
                 const auto* f = static_cast<xcb_focus_in_event_t*>(message);
                 if (f->mode == XCB_NOTIFY_MODE_GRAB || f->mode == XCB_NOTIFY_MODE_UNGRAB) grabSeen = true;
@@ -1387,6 +1477,10 @@ private:
 
     std::map<int, std::unique_ptr<ShownMenu>> trayMenus_;  // before trays_: an icon goes before its menu
     std::map<int, std::unique_ptr<QSystemTrayIcon>> trays_;
+    bool trayWatched_ = false;
+    std::unique_ptr<QDBusServiceWatcher> trayWatcher_; // the StatusNotifier watcher leaving the bus
+    uint8_t trayNotice_ = 0;                           // XFixes' notice of a selection's new owner
+    xcb_atom_t traySelection_ = XCB_ATOM_NONE;         // the XEmbed tray's selection
     std::map<HWND, std::unique_ptr<TwWindow>> windows_;
     HWND grabbing_ = nullptr;  // the menu window holding the desktop's pointer and keyboard
     std::vector<HWND> popupsOpen_;  // the menus and lists on the screen, in the order they showed
@@ -1442,21 +1536,6 @@ bool XDisplayRefused() {
     const bool refused = xcb_connection_has_error(c) != 0;
     xcb_disconnect(c);
     return refused;
-}
-
-bool DesktopMinimizes() {
-    xcb_connection_t* c = Connection();
-    if (!c || !WindowManagerRunning()) return false;
-    const xcb_atom_t supported = Atom(c, "_NET_SUPPORTED"), hidden = Atom(c, "_NET_WM_STATE_HIDDEN");
-    if (supported == XCB_ATOM_NONE || hidden == XCB_ATOM_NONE) return false;
-    xcb_get_property_reply_t* prop =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, Root(c), supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
-    if (!prop) return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(prop));
-    const int n = xcb_get_property_value_length(prop) / int(sizeof(xcb_atom_t));
-    const bool listed = std::find(atoms, atoms + n, hidden) != atoms + n;
-    free(prop);
-    return listed;
 }
 
 bool WindowManagerRunning() {

@@ -29,9 +29,6 @@ QWindow* WindowOf(HWND hwnd);
 bool WindowManagerRunning();
 // Whether the window manager maximises windows (it names the maximised states as supported, on X11).
 bool DesktopMaximizes();
-// Whether the window manager minimises windows (it names the hidden state as supported, on X11; weston
-// does not, and minimises nothing).
-bool DesktopMinimizes();
 // Our virtual-key code for a Qt key; `extended` tells whether Windows marks the key extended.
 UINT VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers, bool& extended);
 

@@ -144,6 +144,7 @@ void TTrayIcon::WindowProc(TMessage& Message) {
             }
             break;
         case NIN_BALLOONUSERCLICK: OnBalloonClick(this); break;
+        case TWNIN_TRAYGONE: OnTrayGone(this); break;
         default: break;
         }
     } catch (...) {

@@ -47,6 +47,9 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     rtl::TNotifyEvent OnBalloonClick;
+    // The notification area that held the icon went away: the icon, a way back to the program, is on the
+    // screen no more until another one comes.
+    rtl::TNotifyEvent OnTrayGone;
 
 protected:
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;

@@ -179,6 +179,26 @@ TEST_F(MainWindowEdges, TheTrayIconAndItsMenuBringTheWindowBack) {
     EXPECT_TRUE(tray.shown.empty());
 }
 
+// The tray gone (its bar ended) with the window hidden in it, the icon was the window's only way back:
+// the window comes back and the icon leaves. The notice with the window shown changes nothing.
+TEST_F(MainWindowEdges, TheTrayGoneWithTheWindowInItBringsTheWindowBack) {
+    TFormMain* w = Main;
+    testing_support::TrayRecorder tray;
+    w->Show();
+    H->Pump();
+    w->actMinimizeToTray->Execute();
+    ASSERT_FALSE(w->Visible());
+    ASSERT_EQ(tray.shown.size(), 1u);
+    const int id = tray.shown.begin()->first;
+    TwTrayEvent(id, TWNIN_TRAYGONE, 0, 0);
+    H->Pump();
+    EXPECT_TRUE(w->Visible());
+    EXPECT_TRUE(tray.shown.empty());
+    TwTrayEvent(id, TWNIN_TRAYGONE, 0, 0);
+    H->Pump();
+    EXPECT_TRUE(w->Visible());
+}
+
 // Back from the tray a window minimised before comes back normal and a maximised one stays maximised;
 // the progress window comes back with it only while a conversion runs.
 TEST_F(MainWindowEdges, BackFromTheTrayTheWindowIsRestoredAndTheProgressShowsOnlyWhileConverting) {

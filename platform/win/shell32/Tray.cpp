@@ -172,7 +172,7 @@ void WINAPI TwTrayEvent(int trayId, UINT event, int x, int y) {
     const TrayIcon* it = ById(trayId);
     if (!it || !it->callback || !IsWindow(it->hwnd)) return;
     // The pointer is where the click was: a menu opened in answer appears there.
-    SetCursorPos(x, y);
+    if (event != TWNIN_TRAYGONE) SetCursorPos(x, y);
     if (it->version >= NOTIFYICON_VERSION_4)
         PostMessageW(it->hwnd, it->callback, MAKEWPARAM(x, y), MAKELPARAM(event, it->uid));
     else if (event != WM_CONTEXTMENU)

@@ -41,6 +41,9 @@ extern "C" {
 #define NIN_BALLOONHIDE (WM_USER + 3)
 #define NIN_BALLOONTIMEOUT (WM_USER + 4)
 #define NIN_BALLOONUSERCLICK (WM_USER + 5)
+// Ours: the notification area that held the icon went away (its bar ended); the icon shows again in
+// the next one that comes.
+#define TWNIN_TRAYGONE (WM_USER + 0x40)
 
 typedef struct _NOTIFYICONDATAW {
     DWORD cbSize;
@@ -69,8 +72,8 @@ BOOL WINAPI Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW lpData);
 
 // The presentation (or a test) reports a click on the icon it shows under `trayId` (the id given to
 // the backend): WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
-// WM_MBUTTONUP, WM_CONTEXTMENU or NIN_BALLOONUSERCLICK, at a screen point. The owner's callback message
-// is posted as its notification version asks.
+// WM_MBUTTONUP, WM_CONTEXTMENU or NIN_BALLOONUSERCLICK, at a screen point, or TWNIN_TRAYGONE. The owner's
+// callback message is posted as its notification version asks.
 void WINAPI TwTrayEvent(int trayId, UINT event, int x, int y);
 // The backend id of an icon that a window keeps, or 0.
 int WINAPI TwTrayIdOf(HWND hWnd, UINT uID);

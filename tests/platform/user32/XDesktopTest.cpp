@@ -13,6 +13,13 @@
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 using namespace user32_test;
 using testing_support::MenuScript;
 using testing_support::WaitFor;
@@ -71,6 +78,75 @@ public:
 private:
     void Sync() const { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
     xcb_connection_t* c_;
+};
+
+// A window manager as the program sees it from the root window: it names its check window and lists
+// the hidden state among those it keeps (i3 and sway do). Asked `minimises`, it makes a window that asks
+// for it (WM_CHANGE_STATE) an icon, a moment later; otherwise never. Gone with the object.
+class ListsHiddenState {
+public:
+    explicit ListsHiddenState(bool minimises) : c_(xcb_connect(nullptr, nullptr)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const xcb_window_t check = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, check, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t hidden = Atom("_NET_WM_STATE_HIDDEN");
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1, &hidden);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 32, 1, &check);
+        // The requests to minimise go to the root, for whoever hears its changes or its children's.
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root, XCB_CW_EVENT_MASK, &mask);
+        Sync();
+        if (minimises) desktop_ = std::thread([this] { Minimise(); });
+    }
+    ~ListsHiddenState() {
+        stop_ = true;
+        if (desktop_.joinable()) desktop_.join();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        xcb_delete_property(c_, root, Atom("_NET_SUPPORTED"));
+        xcb_delete_property(c_, root, Atom("_NET_SUPPORTING_WM_CHECK"));
+        Sync();
+        xcb_disconnect(c_);
+    }
+    ListsHiddenState(const ListsHiddenState&) = delete;
+    ListsHiddenState& operator=(const ListsHiddenState&) = delete;
+    // Manages the window, as it shows: its WM_STATE Normal.
+    void Manage(xcb_window_t w) {
+        const xcb_atom_t wmState = Atom("WM_STATE");
+        const uint32_t normal[] = {1, XCB_NONE};
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, wmState, wmState, 32, 2, normal);
+        Sync();
+    }
+
+private:
+    xcb_atom_t Atom(const char* name) const {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }
+    void Sync() const { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+    // A busy desktop's answer comes late: the program waits for it, not for a time.
+    void Minimise() {
+        const xcb_atom_t change = Atom("WM_CHANGE_STATE"), wmState = Atom("WM_STATE");
+        while (!stop_) {
+            pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&fd, 1, 50);
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+                if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && m->type == change && m->data.data32[0] == 3) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    const uint32_t iconic[] = {3, XCB_NONE};
+                    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, m->window, wmState, wmState, 32, 2, iconic);
+                    xcb_flush(c_);
+                }
+                free(e);
+            }
+        }
+    }
+    xcb_connection_t* c_;
+    std::thread desktop_;
+    std::atomic<bool> stop_{false};
 };
 
 xcb_window_t XId(HWND hwnd) {
@@ -153,6 +229,31 @@ TEST_F(OnX, AWindowShownAgainGoesWhereTheProgramPlacedItWhereverTheDesktopLeftIt
     ShowWindow(w, SW_SHOWNA);
     WaitFor([this] { Pump(); }, [&] { return x.Viewable(id); }, "the window shows again");
     EXPECT_EQ(x.Origin(id), QPoint(200, 150));
+}
+
+// Whether the desktop minimised the window is what the X server shows (WM_STATE Iconic once asked), not
+// the states the desktop lists: one that lists the hidden state and never minimises leaves the window on
+// the screen, and the model hears at once that it is shown (its menus and keys work on). One that does
+// minimise, if late, leaves it an icon.
+TEST_F(OnX, AWindowAskedToMinimiseIsAnIconOnlyWhenTheDesktopMadeItOne) {
+    for (const bool minimises : {false, true}) {
+        SCOPED_TRACE(minimises ? "a desktop that minimises" : "a desktop that never minimises");
+        const HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{200, 150, 500, 350});
+        SetActiveWindow(w);
+        WaitFor([this] { Pump(); }, [&] { return x.Viewable(XId(w)); }, "the window shows");
+        {
+            ListsHiddenState desktop(minimises);
+            desktop.Manage(XId(w));
+            // Told after the window's WM_STATE: once Qt has heard this, it has heard that too.
+            x.FocusOn(XId(w));
+            WaitFor([this] { Pump(); }, [&] { return QtFocusOn(w); }, "the window has the keyboard");
+            ShowWindow(w, SW_MINIMIZE);
+            Pump();
+            EXPECT_EQ(IsIconic(w) != FALSE, minimises);
+        }
+        DestroyWindow(w);
+        Pump();
+    }
 }
 
 // A desktop may give the keyboard to no window while a menu of ours holds the pointer (weston does as a

@@ -106,6 +106,26 @@ TEST(TrayIcon, ShowsItsIconHintAndBalloonAndLeavesWhenHidden) {
     EXPECT_TRUE(tray.shown.empty());
 }
 
+// The notification area gone, the icon's owner hears so, and of no click: the pointer stays where it is.
+TEST(TrayIcon, ATrayGoneIsHeardAsSuchAndMovesNoPointer) {
+    FormHarness h;
+    TrayRecorder tray;
+    auto* f = h.Create<TTrayForm>();
+    f->tray->SetVisible(true);
+    int gone = 0, clicks = 0;
+    f->tray->OnTrayGone = rtl::TNotifyEvent([&](rtl::TObject*) { ++gone; });
+    f->tray->OnClick = rtl::TNotifyEvent([&](rtl::TObject*) { ++clicks; });
+    SetCursorPos(300, 200);
+    TwTrayEvent(TwTrayIdOf(f->tray->Handle(), 0), TWNIN_TRAYGONE, 0, 0);
+    h.Pump();
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(clicks, 0);
+    POINT p{};
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 300);
+    EXPECT_EQ(p.y, 200);
+}
+
 TEST(TrayIcon, ClicksReachTheEventsAndTheMenuAnswersAScriptedClick) {
     FormHarness h;
     TrayRecorder tray;

@@ -31,7 +31,8 @@
 # 10. Moved by the window manager (its title bar dragged) before any input reached the window, which it may
 #    tell nothing of it (weston): a click on "File" opens the File menu under the label, so do Alt, then
 #    Down, and the close saves the place the window was moved to.
-# 11. A minimising the window manager refuses (weston minimises nothing): after Ctrl+Shift+M with no tray
+# 11. A minimising the window manager refuses (weston, and i3, which lists the hidden state, minimise
+#    nothing): after Ctrl+Shift+M with no tray
 #    the window, still on the screen, works: Alt, then Down opens the File menu, F12 Options; so do Alt,
 #    then Down typed right after Ctrl+Shift+M while the program was busy (held), which it takes in one go.
 # 12. Options opened by F12 a moment after the main window was made active and closed by Esc (until it

@@ -3,7 +3,9 @@
 # its own), by real X input, run under xvfb-run. Such a host shows the menu a program gives it and never
 # asks the program for one: Ctrl+Shift+M hides the window and the panel shows the program's icon; a right
 # click on the icon opens the program's menu (not the panel's own): its first item brings the window
-# back; hidden again, the menu's last item (Exit) ends the program. The item's title (which hosts list
+# back. Hidden again, the panel (whose Status Tray is the StatusNotifier watcher) ends: the window comes
+# back within 5 s; a panel started afterwards takes the icon, and the menu's last item (Exit) ends the
+# program. The item's title (which hosts list
 # items by) is the program's name; the menu it exports offers Show main window while the window is in
 # the tray, read as a host that never asks the program first reads it.
 # Usage: tray-statusnotifier.sh EXE WINDOW_PICTURE
@@ -28,10 +30,13 @@ item_registered() {
 }
 # The icon is the status tray's last button, at the panel's right end (about as wide as the panel is
 # high); it shows once the panel has drawn it there.
-place "$panel"
-icon_x=$((X + WIDTH - HEIGHT / 2)) icon_y=$((Y + HEIGHT / 2))
+find_icon() {
+    place "$panel"
+    icon_x=$((X + WIDTH - HEIGHT / 2)) icon_y=$((Y + HEIGHT / 2))
+    empty_tray=$(panel_right)
+}
 panel_right() { "$window_picture" "$panel" --colours $((WIDTH - HEIGHT / 2)),$((HEIGHT / 2)); }
-empty_tray=$(panel_right)
+find_icon
 icon_drawn() { [ "$(panel_right)" != "$empty_tray" ]; }
 active_with_keyboard() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
@@ -123,8 +128,19 @@ open_menu
 click_item 14
 wait_until "the menu's first item (Show main window) brings the window back" shows "$win"
 hide_to_tray
+# The panel ends, and the watcher with it.
+panel_pid=$(echo "$wm" | awk '{print $2}')
+kill "$panel_pid"
+within 5 shows "$win" || fail "the window hidden in the tray is not back 5 s after the panel (the watcher) ended"
+XDG_CONFIG_HOME="$config" xfce4-panel >/dev/null 2>&1 &
+wm="$wm $!"
+wait_until "xfce4-panel's Status Tray is a StatusNotifier host again" status_notifier_host
+panel_shown() { panel=$(xdotool search --onlyvisible --class xfce4-panel | head -1) && [ -n "$panel" ]; }
+wait_until "xfce4-panel shows again" panel_shown
+find_icon
+hide_to_tray
 open_menu
 click_item -14
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 wait_until "the menu's last item (Exit) ends the program" ended
-echo "tray under a StatusNotifier host: the item's title, the program's menu on a right click, Show main window and Exit"
+echo "tray under a StatusNotifier host: the item's title, the program's menu on a right click, Show main window, back when the panel ended and the icon in the next, and Exit"

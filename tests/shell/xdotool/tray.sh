@@ -8,6 +8,8 @@
 #    Escape and on a click elsewhere, opened and closed a few times each way; opened again, its first
 #    item brings the window back; hidden again, a click on the icon brings it back. With the window back
 #    the icon leaves the tray.
+# 3. The XEmbed tray (trayer) ends while the window is hidden in it: the window comes back within 5 s; a
+#    tray started afterwards takes the icon, and a click on it brings the window back.
 # Under fluxbox the tray is its toolbar's, at the screen's bottom, under i3 i3bar's and under awesome its
 # top bar's (they always have one: no part 1). The window shown again is where it was (its client area:
 # i3 puts a floating window's frame where the window asked to be). Under i3 also a window opened maximised,
@@ -56,11 +58,14 @@ else
     wait "$pid" || true
 
     # 2. A tray.
-    trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 24 &
-    tray=$!
+    start_trayer() {
+        trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 24 &
+        tray=$!
+        wait_until "trayer starts" tray_shown
+    }
     strip=""
     tray_shown() { strip=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -1) && [ -n "$strip" ]; }
-    wait_until "trayer starts" tray_shown
+    start_trayer
     strip_place() {
         place "$strip"
         sx=$X sy=$Y sw=$WIDTH sh=$HEIGHT
@@ -185,6 +190,22 @@ place "$icon"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 wait_until "a click on the icon brings the window back" visible
 wait_until "the icon leaves the tray with the window back" no_icon
+if [ -n "$tray" ]; then
+    # 3. The tray gone with the window in it.
+    activate
+    xdotool key ctrl+shift+m
+    wait_until "Ctrl+Shift+M hides the window to trayer's tray" hidden_to_tray
+    kill "$tray"
+    wait "$tray" 2>/dev/null || true
+    within 5 visible || fail "the window hidden in the tray is not back 5 s after the tray ended"
+    start_trayer
+    activate
+    xdotool key ctrl+shift+m
+    wait_until "Ctrl+Shift+M hides the window to the tray started anew, which takes the icon" hidden_to_tray
+    place "$icon"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    wait_until "a click on the icon in the new tray brings the window back" visible
+fi
 if [ "${TW_WM:-}" = i3 ]; then
     # A window that opens maximised, which i3 does not do: the program places it over the screen, and i3
     # puts its title bar above the screen. The window goes down until the title bar is on the screen,
@@ -208,4 +229,4 @@ if [ "${TW_WM:-}" = i3 ]; then
     wait_until "a click on the icon brings the maximised window back" visible
     wait_until "the maximised window hidden at $was comes back there" back_where_it_was
 fi
-echo "tray: no tray, minimised and back; with a tray, the icon, its hint and menu (closed by Escape and a click elsewhere), and back by a click"
+echo "tray: no tray, minimised and back; with a tray, the icon, its hint and menu (closed by Escape and a click elsewhere), and back by a click${tray:+; back when the tray ended, and the icon in the next}"

@@ -153,16 +153,18 @@ EOF
     wait_until "jwm's tray is out of the work area" work_area_reserved
     rm -f "$config" # read at the start
 }
-# i3 with no settings but a bar (i3bar, with its tray) and, given 1, every window floating (as a user
-# floats one), placed where it asks. i3bar is a window of its own, on the screen once it has its tray.
+# i3 with no settings but a bar (i3bar, with its tray; none given 0 second) and, given 1 first, every
+# window floating (as a user floats one), placed where it asks. i3bar is a window of its own, on the
+# screen once it has its tray.
 start_i3() {
     config=$(mktemp)
-    { echo '# i3 config file (v4)'; echo 'bar {'; echo '}'; } >"$config"
+    echo '# i3 config file (v4)' >"$config"
+    [ "${2:-1}" = 0 ] || { echo 'bar {'; echo '}'; } >>"$config"
     [ "${1:-0}" = 1 ] && echo 'for_window [class=".*"] floating enable' >>"$config"
     i3 -c "$config" >/dev/null 2>&1 &
     wm=$!
     wait_until "i3 manages the screen" wm_running
-    wait_until "i3bar shows" tray_shown
+    [ "${2:-1}" = 0 ] || wait_until "i3bar shows" tray_shown
     rm -f "$config" # read at the start
 }
 # awesome with its default settings: the bar at the top holds its tray.
@@ -476,7 +478,7 @@ start_wm() {
     xfwm4) start_xfce ;;
     kwin) start_kwin ;;
     marco) start_marco ;;
-    i3) start_i3 "${TW_I3_FLOATING:-0}" ;;
+    i3) start_i3 "${TW_I3_FLOATING:-0}" "${TW_I3_BAR:-1}" ;;
     awesome) start_awesome ;;
     mutter) start_mutter ;;
     muffin) start_muffin ;;
