@@ -885,6 +885,19 @@ TEST_F(ConversionRun, AnOutputFolderRemovedDuringTheEncodeFailsWithTheSystemsRea
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+// A whole output that cannot take its name (a folder stands there, under the overwrite rule) fails the row
+// with the system's reason; the folder stays and no hidden file is left.
+TEST_F(ConversionRun, AnOutputThatCannotTakeItsNameFailsWithTheSystemsReason) {
+    const QString a = AddRow(QStringLiteral("a.webm"));
+    ASSERT_TRUE(QDir().mkpath(Mp3(a)));
+    Panel.cbOutputExists.SetItemIndex(1); // overwrite
+    const engine::TRunResult r = Execute();
+    EXPECT_EQ(r.ExitStatus(), 1);
+    EXPECT_EQ(Rows.Rows[0].Status, "Error (Is a directory)");
+    EXPECT_TRUE(QFileInfo(Mp3(a)).isDir());
+    EXPECT_EQ(QDir(Dir.QPath()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(a).fileName()});
+}
+
 // An -OUTFILE the file system cannot hold is not cut to another name: its row fails, named, before the
 // encoder runs, and the exit status says so.
 TEST_F(ConversionRun, AnOutFileTooLongForTheSystemFailsItsRowNamed) {

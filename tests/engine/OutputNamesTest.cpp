@@ -410,6 +410,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"surrogatePairsStayWhole", QString::fromUcs4(std::u32string(70, U'\U0001F3B5').c_str()), 0, 124}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A chapter part kept at the stem's end: the stem before it gives way first, and it keeps at least half
+// the room (251 bytes beside ".mp3") when both are long.
+TEST(FitFileName, KeepsTheTailBeforeTheStemGivesWay) {
+    const struct {
+        int head, tail, keptHead, keptTail;
+    } cases[] = {{250, 13, 238, 13}, {4, 278, 4, 247}, {200, 200, 126, 125}, {10, 10, 10, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.head << "+" << c.tail);
+        int kept = -1;
+        const QString fitted = FitFileNameLength(QStringLiteral("/d/") + QString(c.head, u'a') + QString(c.tail, u'b') + QStringLiteral(".mp3"),
+                                                 0, c.tail, &kept);
+        EXPECT_EQ(fitted, QStringLiteral("/d/") + QString(c.keptHead, u'a') + QString(c.keptTail, u'b') + QStringLiteral(".mp3"));
+        EXPECT_EQ(kept, c.keptTail);
+    }
+}
+
 TEST_F(OutputNames, ALongChapterTitleGivesANameLinuxTakes) {
     TFileRowInfo row = Row(Dir.QFile(QStringLiteral("talk.webm")));
     row.bChapter = true;
