@@ -1135,7 +1135,7 @@ TEST_F(MainWindow, AListLineNamesTheFileOfItsOwnTextAndASaveThatWouldNotReadBack
     Media("one\\slash.webm");
     // A line whose escapes give no line break is no line this program escaped: it names what it says.
     // Nor is one with a backslash before another letter.
-    const QString doubled = Dir.QFile("one\\\\slash.webm"), other = Dir.QFile("gone\\q\\n.webm");
+    const QString doubled = Dir.QFile("one\\\\slash.webm"), other = Dir.QFile("gone\\qxy\\n.webm");
     const QString old = Dir.Write("old.lst", (plain + "\n" + doubled + "\n" + other + "\n").toUtf8());
     w->LoadFileList(old);
     ASSERT_EQ(w->ng->RowCount(), 1);
