@@ -15,6 +15,7 @@
 #include "app/engine/Procs.h"
 #include "base/MemIniFile.h"
 #include "rtl/Files.h"
+#include "tests/support/Locales.h"
 #include "tests/support/Peers.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/OpusAnalysis.h"
@@ -84,6 +85,21 @@ TEST_F(FormProgress, StartsWithItsTextsAndAnEmptyDisplay) {
     EXPECT_EQ(Form->pbFile->Position(), 0);
     EXPECT_EQ(Form->ClientHeight(), 226);
     EXPECT_FALSE(Form->tmAbort->Enabled()); // no forced stop is armed while idle
+}
+
+// Names and the system's words read in the user's charset, as the file dialogs show names; a name
+// holding a line break shows it escaped, on its one line.
+TEST_F(FormProgress, NamesAndReasonsShowInTheLocalesCharset) {
+    const QString locPath = testing_support::MadeLocale(QStringLiteral("ru_RU.KOI8-R"));
+    if (locPath.isEmpty()) GTEST_SKIP() << "localedef cannot make ru_RU.KOI8-R";
+    testing_support::TLocaleEnvironment locale(locPath, QStringLiteral("ru_RU.KOI8-R"));
+    const String song = rtl::FromNative("/in/\xF0\xC5\xD3\xCE\xD1.webm");
+    Form->SetInputFile(song);
+    Form->SetOutputFile(QStringLiteral("/out/new\nline.mp3"));
+    Form->SetStatus(QStringLiteral("Error (") + rtl::FromNative("\xEE\xC5\xD4") + u')', -1);
+    EXPECT_EQ(Form->lblInputFile->Caption(), QString::fromUtf8("/in/Песня.webm"));
+    EXPECT_EQ(Form->lblOutputFile->Caption(), QStringLiteral("/out/new\\nline.mp3"));
+    EXPECT_EQ(Form->lblStatus->Caption(), QString::fromUtf8("Error (Нет)"));
 }
 
 // What the window shows, as drawn: one plain face without a border, the descriptions right-aligned to

@@ -1102,6 +1102,7 @@ TEST_F(MainWindow, NamesWithLineBreaksGoThroughASavedListAndShowTheirBreak) {
         {"break\nand back\\slash.webm", R"(break\nand back\\slash.webm)", R"(break\nand back\\slash.webm)"},
         {"back\\n slash.webm", R"(back\n slash.webm)", R"(back\n slash.webm)"},
         {"a\ttab.webm", "a\ttab.webm", R"(a\ttab.webm)"},
+        {"esc\x1B and\nbreak.webm", R"(esc\x1B and\nbreak.webm)", R"(esc\x1B and\nbreak.webm)"},
     };
     QByteArray expected = "\xEF\xBB\xBF";
     for (const auto& c : cases) {
@@ -1131,9 +1132,16 @@ TEST_F(MainWindow, NamesWithLineBreaksGoThroughASavedListAndShowTheirBreak) {
 TEST_F(MainWindow, AListLineNamesTheFileOfItsOwnTextAndASaveThatWouldNotReadBackRefuses) {
     TFormMain* w = Create();
     const QString plain = Media("a\\nb.webm"), broken = Media("a\nb.webm");
-    w->LoadFileList(Dir.Write("old.lst", plain.toUtf8() + "\n"));
+    Media("one\\slash.webm");
+    // A line whose escapes give no line break is no line this program escaped: it names what it says.
+    // Nor is one with a backslash before another letter.
+    const QString doubled = Dir.QFile("one\\\\slash.webm"), other = Dir.QFile("gone\\qxy\\n.webm");
+    const QString old = Dir.Write("old.lst", (plain + "\n" + doubled + "\n" + other + "\n").toUtf8());
+    w->LoadFileList(old);
     ASSERT_EQ(w->ng->RowCount(), 1);
     EXPECT_EQ(w->GetNgFullFileName(0), plain);
+    const QString namedIn = " (named in " + old + ")";
+    EXPECT_EQ(w->NotAddedNotes.toList(), QStringList({doubled + ": not found" + namedIn, other + ": not found" + namedIn}));
     w->AddToList(broken, true);
     const QString list = Dir.Write("kept.lst", "old");
     try {
