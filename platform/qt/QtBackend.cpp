@@ -160,6 +160,29 @@ bool leftWhilePopupHeld = false;
 // button): the desktop's clock for its changes of our windows, told in order with them.
 DWORD serverTime = 0;
 
+// Keys another program sent to one of our windows (a synthetic event, as automation sends one), in the
+// order the X server passed them on, until Qt passes each on: the window each was sent to takes it,
+// wherever the keyboard is. Such a key tells nothing of the server's clock or of a grab.
+struct SentKey {
+    DWORD time;
+    quint32 code;
+    bool press;
+    HWND to;
+};
+std::vector<SentKey> sentKeys;
+
+// The window the key event was sent to by another program (once), or null for a key typed.
+HWND SentTo(const QKeyEvent* e) {
+    const bool press = e->type() == QEvent::KeyPress;
+    auto it = std::find_if(sentKeys.begin(), sentKeys.end(), [&](const SentKey& k) {
+        return k.time == DWORD(e->timestamp()) && k.code == e->nativeScanCode() && k.press == press;
+    });
+    if (it == sentKeys.end()) return nullptr;
+    const HWND to = it->to;
+    sentKeys.erase(it);
+    return to;
+}
+
 // Whether the event made at `time` is the first after a grab (once).
 bool FirstAfterGrab(DWORD time) {
     auto it = std::find(afterGrab.begin(), afterGrab.end(), time);
@@ -559,6 +582,7 @@ protected:
 
 public:
     static bool IsOurs(QWindow* w) { return dynamic_cast<TwWindow*>(w) != nullptr; }
+    HWND Handle() const { return hwnd_; }
 
 private:
     static constexpr UINT VkPacket = 0xE7;
@@ -634,7 +658,7 @@ private:
         const Passing passing(e);
         SyncModifiers(e->modifiers(), vk);
         SyncButtons(e);
-        TwInputKey(vk, down, extended, text.empty() ? nullptr : text.c_str(), e->isAutoRepeat());
+        TwInputKeyTo(SentTo(e), vk, down, extended, text.empty() ? nullptr : text.c_str(), e->isAutoRepeat());
     }
 
     // A key on X tells which mouse buttons are held (its state, as the server sent it). A release the
@@ -1412,7 +1436,16 @@ private:
                 return false;
             }
             if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
-                serverTime = static_cast<xcb_key_press_event_t*>(message)->time;
+                auto* k = static_cast<xcb_key_press_event_t*>(message);
+                if (k->response_type & 0x80) {
+                    TwWindow* tw = kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE ? Of(k->event) : nullptr;
+                    if (!tw) return false;
+                    // A few, should Qt pass some on to no window of ours.
+                    if (sentKeys.size() >= 16) sentKeys.erase(sentKeys.begin());
+                    sentKeys.push_back(SentKey{DWORD(k->time), k->detail, kind == XCB_KEY_PRESS, tw->Handle()});
+                    return false;
+                }
+                serverTime = k->time;
                 if (grabSeen) {
                     grabSeen = false;
                     // A few, should Qt pass some on to no window of ours.

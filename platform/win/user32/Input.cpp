@@ -218,6 +218,9 @@ bool ResolveMouse(const InputEvent& ev, Resolved& r) {
 bool ResolveKey(const InputEvent& ev, Resolved& r) {
     auto& s = S();
     HWND target = Get(s.focus) ? s.focus : nullptr;
+    // A key another program sent to one of our windows goes to that window (to its focus when the focus
+    // is in it), wherever the keyboard is: it was meant for it.
+    if (Get(ev.screenTop) && target != ev.screenTop && !IsChild(ev.screenTop, target)) target = ev.screenTop;
     const bool noFocus = !target;
     if (!target) target = Get(s.active) ? s.active : nullptr;
     if (!target) return false;
@@ -923,6 +926,10 @@ void WINAPI TwInputPointerGone(void) {
 }
 
 void WINAPI TwInputKey(UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL autoRepeat) {
+    TwInputKeyTo(nullptr, vk, down, extended, text, autoRepeat);
+}
+
+void WINAPI TwInputKeyTo(HWND top, UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL autoRepeat) {
     if (vk == 0 || vk > 255) return;
     auto& s = S();
     const bool repeat = down && (autoRepeat || Down(s.asyncKeyState[vk]));
@@ -934,6 +941,7 @@ void WINAPI TwInputKey(UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL aut
     ev.down = down;
     ev.pt = s.cursorPos;
     ev.keyData = KeyData(vk, down, extended, repeat, alt);
+    ev.screenTop = top;
     if (text) ev.text = text;
     QueueInput(ev);
 }

@@ -137,7 +137,7 @@ struct InputEvent {
     DWORD time = 0;   // on our clock: when it was made where the desktop says so, else when it was queued
     DWORD made = 0;   // when the desktop made it, by the desktop's clock (0: not said)
     int button = 0;   // TW_BUTTON_*
-    HWND screenTop = nullptr;  // the top-level window the presentation received a mouse event in
+    HWND screenTop = nullptr;  // the top-level window the presentation received a mouse event in, or a key was sent to
     bool down = false;
     int delta = 0;
     bool horizontal = false;

@@ -1207,6 +1207,9 @@ void WINAPI TwInputPointerGone(void);
 // A key press or release by virtual-key code. `text` (may be null) is what the key types, used by
 // TranslateMessage instead of the built-in US layout; `autoRepeat` marks a held key's repeats.
 void WINAPI TwInputKey(UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL autoRepeat);
+// A key another program sent to the top-level window `top` (a synthetic event): it goes to that window,
+// or to its focus when the focus is in it, whatever window has the keyboard.
+void WINAPI TwInputKeyTo(HWND top, UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL autoRepeat);
 // Files dropped on the screen point: a null-separated list of UTF-16 paths ending with an empty one.
 BOOL WINAPI TwInputDropFiles(int x, int y, LPCWSTR fileList);
 // The desktop activated one of the program's windows, or every window of the program lost activation.

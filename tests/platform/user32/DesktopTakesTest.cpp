@@ -1,5 +1,5 @@
 // What a window manager does with the program's keys and states: keys it takes with Alt never make an
-// Alt tap, and a restore it tells after the restored size still tells the window it is restored.
+// Alt tap, a key another program sent to a window goes to it, and a restore it tells after the restored size still tells the window it is restored.
 #include "Recorder.h"
 #include "win/user32/Backend.h"
 
@@ -69,6 +69,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeysTaken,
                                            TakenCase{"TakenWhileTheF10PressIsHandled", VK_F10, false, false, 0, false, true},
                                            TakenCase{"TakenBeforeAQueuedAltPressIsHandled", VK_MENU, true, true, 0, false, false, true},
                                            TakenCase{"TakenBeforeAQueuedF10PressIsHandled", VK_F10, true, true, 0, false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A key another program sent to one of the windows (a synthetic event, as automation sends one) goes to
+// that window, or to its focus when the focus is in it, whatever window has the keyboard: none (the
+// program inactive), another of the program's, or the window itself.
+struct SentCase {
+    const char* name;
+    int keyboard; // 0: with no window of the program, 1: with the other window, 2: with the child
+    bool toChild; // the key reaches the child (else the window it was sent to)
+};
+
+class SentKey : public WindowTest, public ::testing::WithParamInterface<SentCase> {};
+
+TEST_P(SentKey, GoesToTheWindowItWasSentTo) {
+    const SentCase& c = GetParam();
+    HWND w = TopLevel();
+    HWND child = Child(w, RECT{10, 10, 60, 40});
+    HWND other = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{600, 100, 900, 400});
+    app.PumpUntilIdle();
+    if (c.keyboard == 0) TwInputDeactivateApp();
+    if (c.keyboard == 1) SetActiveWindow(other);
+    if (c.keyboard == 2) {
+        SetActiveWindow(w);
+        SetFocus(child);
+    }
+    if (c.keyboard == 2) ASSERT_EQ(GetFocus(), child);
+    rec.Clear();
+    TwInputKeyTo(w, 'M', TRUE, FALSE, u"m", FALSE);
+    TwInputKeyTo(w, 'M', FALSE, FALSE, nullptr, FALSE);
+    app.PumpUntilIdle();
+    const auto downs = rec.Of(WM_KEYDOWN), ups = rec.Of(WM_KEYUP);
+    ASSERT_EQ(downs.size(), 1u);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(downs[0].hwnd, c.toChild ? child : w);
+    EXPECT_EQ(ups[0].hwnd, c.toChild ? child : w);
+    EXPECT_EQ(downs[0].wp, WPARAM('M'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SentKey,
+                         ::testing::Values(SentCase{"ProgramInactive", 0, false}, SentCase{"OtherWindowActive", 1, false},
+                                           SentCase{"FocusInTheWindow", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // xfwm4 and icewm restore a window by giving it its normal size first, then the state: the window hears

@@ -8,8 +8,9 @@
 #    at its normal place; a trip to the tray (Ctrl+Shift+M, a click on the icon) brings it back as it
 #    was left, normal at that place; maximised again, a trip brings it back maximised, and restored, it is
 #    at its normal place; closed so, it is saved normal, at that place.
-# 2. Alt+F10, the window manager's own maximising, takes the keys: the next shortcut (Ctrl+Shift+M)
-#    still acts (the Alt around the taken key was no Alt tap that leaves the menu bar in its keyboard mode).
+# 2. Alt+F10, the window manager's own maximising and restoring, takes the keys: the next shortcut
+#    (Ctrl+Shift+M), after two, still acts (the Alt around the taken key was no Alt tap that leaves the
+#    menu bar in its keyboard mode).
 # 3. The hint of the output folder's "..." button, shown while the pointer rests on the button, is gone
 #    once the button's modal Browse For Folder dialog shows.
 # 4. The fixed-size dialogs (Options, About) tell the window manager their size is fixed (the smallest
@@ -44,6 +45,8 @@
 # 15. The main window whose frame the window manager maps at the screen's corner and moves to its place
 #     only later (weston), the program having handled the framing at the corner, is saved, closed, at the
 #     place it was asked at.
+# 16. Ctrl+Shift+M sent to the window by another program while the keyboard is elsewhere hides it to the
+#     tray, and a click on the icon brings it back, three times.
 # The window's state is read from the settings the program saves when it closes. Keys are typed only once
 # the window manager has let go of the keyboard (KEYBOARD_FREE, tw_keyboard_free, tells): keys typed while
 # it still holds it go to it, never to the program.
@@ -195,21 +198,44 @@ tray_trip() {
         fail "the window closed at 150,120 900x640 saved $(tr -d '\r' <"$ini" | grep -E '^(Left|Top|Width|Height)=' | tr '\n' ' ')"
 }
 
-# 2. A shortcut after the window manager's Alt+F10.
+# 2. A shortcut after the window manager's Alt+F10, twice.
+# Held as a hand holds them until the window manager has acted: fluxbox takes the keyboard as it acts on
+# the press, until the press's release. A slow fluxbox that acts after a quick release holds the keyboard
+# until the next key, and takes that key too.
+alt_f10() {
+    activate
+    xdotool keydown alt+F10
+    wait_until "$@"
+    xdotool keyup F10 alt
+}
 shortcut_after_alt_f10() {
     settings 150 120 900 640
     start_main_window "$prog"
     wait_until "the window manager frames the window" framed
-    activate
-    # Held as a hand holds them until the window manager has acted: fluxbox takes the keyboard as it
-    # acts on the press, until the press's release. A slow fluxbox that acts after a quick release
-    # holds the keyboard until the next key, and takes that key too.
-    xdotool keydown alt+F10
-    wait_until "Alt+F10 maximises the window" maximised
-    xdotool keyup F10 alt
+    alt_f10 "Alt+F10 maximises the window" maximised
+    alt_f10 "Alt+F10 again restores the window" normal_at 150 120 900 640
     activate
     xdotool key ctrl+shift+m
-    wait_until "Ctrl+Shift+M after the window manager's Alt+F10 hides the window" gone "$win"
+    wait_until "Ctrl+Shift+M after the window manager's Alt+F10 twice hides the window" gone "$win"
+    stop_program
+}
+
+# 16. Ctrl+Shift+M sent to the window by another program (a synthetic key event, as automation sends one)
+# while the keyboard is elsewhere hides it to the tray, and a click on the icon brings it back, three times.
+# xdotool sends a key to a window only while that window has not the keyboard: to the window that has it,
+# it types the key (a release it sent after the window hid, typed the press, left the key held).
+sent_tray_trip() {
+    settings 150 120 900 640
+    start_main_window "$prog"
+    wait_until "the window manager frames the window" framed
+    root=$(printf %d "$(xwininfo -root | sed -n 's/.*Window id: *\(0x[0-9a-f]*\).*/\1/p')")
+    for trip in 1 2 3; do
+        wait_until "the window is at its place (trip $trip)" normal_at 150 120 900 640
+        focus "$root"
+        xdotool key --window "$win" ctrl+shift+m
+        wait_until "Ctrl+Shift+M sent to the window hides it to the tray (trip $trip)" hidden_to_tray
+        wait_until "a click on the icon brings the window back (trip $trip)" click_icon_until_shown
+    done
     stop_program
 }
 
@@ -772,7 +798,7 @@ work_bottom=$(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + $5}')
 failed=""
 for part in tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits dialog_minimised dialog_reopened \
     restarted_in_place dialog_hidden_waiting moved_clicks minimise_refused options_after_activation \
-    key_after_modal_close shown_while_withdrawing frame_held_at_corner; do
+    key_after_modal_close shown_while_withdrawing frame_held_at_corner sent_tray_trip; do
     case " ${TW_PARTS:-tray_trip shortcut_after_alt_f10 hint_under_modal fixed_dialogs sized_limits} " in *" $part "*) ;; *) continue ;; esac
     # Each part in a shell of its own: a part that fails ends there, and the program with it.
     # It waits for the program's end: a program stopped late saves its settings over the next part's.
