@@ -418,7 +418,7 @@ TEST(APEv2Values, CoverArtIsFoundByKeyOrSignature)
     EXPECT_FALSE(tag.Frames[0]->IsCoverArt());   // text items never are
     rtl::TMemoryStream noPicture;
     Fill(noPicture, S("plain"));
-    tag.AddCoverArtFrame(u"cover art (front)"_s, &noPicture, u"desc"_s);
+    EXPECT_EQ(tag.AddCoverArtFrame(u"cover art (front)"_s, &noPicture, u"desc"_s), 1);   // the new item's index
     EXPECT_TRUE(tag.Frames[1]->IsCoverArt());
     rtl::TMemoryStream got;
     tags::TAPEv2PictureFormat format = tags::pfJPEG;
