@@ -490,6 +490,12 @@ TEST(APEv2Front, APictureKeepsAKeyOfNoTypeAndATagWithoutPicturesKeepsTheCovers)
     QStringList keys;
     for (const auto& f : back.Frames) keys << f->Name;
     EXPECT_EQ(keys, (QStringList{u"Cover Art (Nothing)"_s, u"TITLE"_s}));
+    t.CoverArts[0]->Description = u"changed"_s;   // written anew, under the key it was loaded with
+    ASSERT_EQ(t.SaveAPEv2Tag(file), 0);
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    keys.clear();
+    for (const auto& f : back.Frames) keys << f->Name;
+    EXPECT_EQ(keys, (QStringList{u"TITLE"_s, u"Cover Art (Nothing)"_s}));
 
     tags::TTags other;
     other.AddCoverArt(u"old"_s);
