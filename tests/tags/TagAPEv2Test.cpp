@@ -418,7 +418,7 @@ TEST(APEv2Values, CoverArtIsFoundByKeyOrSignature)
     EXPECT_FALSE(tag.Frames[0]->IsCoverArt());   // text items never are
     rtl::TMemoryStream noPicture;
     Fill(noPicture, S("plain"));
-    tag.AddCoverArtFrame(u"cover art (front)"_s, &noPicture, u"desc"_s);
+    EXPECT_EQ(tag.AddCoverArtFrame(u"cover art (front)"_s, &noPicture, u"desc"_s), 1);   // the new item's index
     EXPECT_TRUE(tag.Frames[1]->IsCoverArt());
     rtl::TMemoryStream got;
     tags::TAPEv2PictureFormat format = tags::pfJPEG;
@@ -490,6 +490,12 @@ TEST(APEv2Front, APictureKeepsAKeyOfNoTypeAndATagWithoutPicturesKeepsTheCovers)
     QStringList keys;
     for (const auto& f : back.Frames) keys << f->Name;
     EXPECT_EQ(keys, (QStringList{u"Cover Art (Nothing)"_s, u"TITLE"_s}));
+    t.CoverArts[0]->Description = u"changed"_s;   // written anew, under the key it was loaded with
+    ASSERT_EQ(t.SaveAPEv2Tag(file), 0);
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    keys.clear();
+    for (const auto& f : back.Frames) keys << f->Name;
+    EXPECT_EQ(keys, (QStringList{u"TITLE"_s, u"Cover Art (Nothing)"_s}));
 
     tags::TTags other;
     other.AddCoverArt(u"old"_s);
