@@ -246,6 +246,13 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
                 wrote = wrote || r == trcSuccess;
                 // An ID3v1 block alone is too little: the file also gets the tag its content calls for.
                 if (r == trcSuccess && type != ttID3v1) written = true;
+                // A format its writer refuses fails the save, whatever the others would answer: the
+                // formats after it are left as they are, and no other is tried (as a refused WAV above).
+                if (r != trcSuccess && r != trcNoTagFound && r != trcEmptyTag && r != trcEmptyFrames) {
+                    result = r;
+                    written = true;
+                    break;
+                }
             }
         }
         // 2: what the content is; a stream or multiplex that carries no tag gets nothing.

@@ -240,6 +240,12 @@ picture = f3(b"APIC", b"\x00image/jpeg\x00\x03\x00" + jpeg("green"))
 picture = picture[:4] + struct.pack(">I", len(picture) - 10 + 600) + picture[8:]
 put("picture-past.mp3", t3(f3(b"TIT2", b"\x00Title") + picture) + mp3)
 put("picture-over.mp3", t3(f3(b"TIT2", b"\x00Title") + picture + f3(b"TPE1", b"\x00Artist")) + mp3)
+# an ID3v2 tag in front and an APEv2 tag at the end whose flags hold a bit of no meaning yet
+def ape(items, flags):
+    body = b"".join(struct.pack("<II", len(v), 0) + k + b"\x00" + v for k, v in items)
+    blk = lambda f: b"APETAGEX" + struct.pack("<IIII", 2000, len(body) + 32, len(items), f) + bytes(8)
+    return blk(0xA0000000 | flags) + body + blk(0x80000000 | flags)
+put("ape-reserved.mp3", t3(f3(b"TIT2", b"\x00Title")) + mp3 + ape([(b"Title", b"Title"), (b"Artist", b"Artist")], 0x10))
 # FLAC behind an ID3v2.4 header of 1,024 bytes of padding only; FLAC whose last block, the comments, says 0 bytes
 ff("-c:a", "flac", "-metadata", "title=T", "-metadata", "artist=A", "-metadata", "album=B", p("id3-padding.flac"))
 put("id3-padding.flac", b"ID3\x04\x00\x00\x00\x00\x08\x00" + bytes(1024) + open(p("id3-padding.flac"), "rb").read())
@@ -374,6 +380,8 @@ const TDamagedFile DamagedFiles[] = {
     {"stray-padding.mp3", "13 frames, then padding that holds two stray FF FB", 0, tags::trcSuccess, Kept},
     {"stray-padding.mp3", "13 frames, then padding that holds two stray FF FB", 5, tags::trcSuccess, Kept},
     {"picture-past.mp3", "a picture whose size runs 600 bytes past the tag's end", 5, tags::trcSuccess, Kept},
+    // one format of the file refused fails the save, though another would take the title
+    {"ape-reserved.mp3", "an ID3v2 tag and an APEv2 tag whose flags hold a bit of no meaning", 5, Refused, ""},
     // an empty tag chunk takes the tag: never a second chunk behind it
     {"empty-id3.wav", "an empty id3 chunk", 5, tags::trcSuccess, "f.tags['TIT2'] == ['LLLLL'] and open(sys.argv[1], 'rb').read().count(b'id3 ') == 1"},
     {"empty-id3.aiff", "an empty ID3 chunk", 5, tags::trcSuccess, "f.tags['TIT2'] == ['LLLLL'] and open(sys.argv[1], 'rb').read().count(b'ID3 ') == 1"},
