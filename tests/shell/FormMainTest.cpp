@@ -1232,7 +1232,7 @@ TEST_F(MainWindow, SettingsAreReadWithTheirChecksAndSavedWithoutLosingUnwrittenK
     base::TKwpMemIniFile ini(engine::AppParams.IniName, rtl::TEncoding::UTF8());
     EXPECT_EQ(ini.ReadString("MAIN", "ToolsDir", ""), "/nowhere"); // never written, kept
     EXPECT_TRUE(ini.ReadBool("MAIN", "EscExit", false));
-    EXPECT_EQ(ini.ReadString("MAIN", "FileAnalysis", ""), "Quick");
+    EXPECT_EQ(ini.ReadString("MAIN", "FileAnalysis", ""), "quick"); // unchanged here: not written again
     EXPECT_TRUE(ini.ReadBool("MAIN", "Maximized", false));
     // Maximised, the normal bounds are saved: the next start restores to them.
     EXPECT_EQ(ini.ReadInteger("MAIN", "Left", -1), 10);
@@ -1316,8 +1316,9 @@ TEST_F(MainWindow, TheMetadataChoicesAndTheListFontComeBackAsTheyWereLeft) {
         w->Close();
         {
             base::TKwpMemIniFile ini(engine::AppParams.IniName, rtl::TEncoding::UTF8());
-            EXPECT_EQ(ini.ReadString("MetaData", "TagSettings", ""), c.modeText);
-            EXPECT_EQ(ini.ReadString("MetaData", "MP3TagsToWrite", ""), c.mp3Text);
+            // A choice left as it was read (the defaults) is not written: the file reads back as it.
+            EXPECT_EQ(ini.ReadString("MetaData", "TagSettings", "Copy"), c.modeText);
+            EXPECT_EQ(ini.ReadString("MetaData", "MP3TagsToWrite", "ID3v1+ID3v2"), c.mp3Text);
         }
         w = Create();
         EXPECT_EQ(w->TagPanel.Mode, c.mode);
@@ -1438,7 +1439,7 @@ TEST_F(MainWindow, InternalColumnsStayHiddenAndMissingKeysKeepTheirDefaults) {
         engine::AppParams.FileAnalysis = analysis;
         w->SaveSettingsToIni();
         base::TKwpMemIniFile ini(engine::AppParams.IniName, rtl::TEncoding::UTF8());
-        EXPECT_EQ(ini.ReadString("MAIN", "OutDirMode", ""), "THESAME");
+        EXPECT_EQ(ini.ReadString("MAIN", "OutDirMode", "THESAME"), "THESAME"); // as read: written only if changed
         EXPECT_EQ(ini.ReadString("MAIN", "FileAnalysis", ""), word);
     }
 }
