@@ -268,8 +268,6 @@ void TFormMain::WriteSettings(base::TKwpMemIniFile& ini) {
 void TFormMain::SaveSettingsToIni() {
     engine::TAppParams& p = engine::AppParams;
     try {
-        const String dir = rtl::ExtractFileDir(p.IniName);
-        if (!dir.isEmpty() && !rtl::DirectoryExists(dir)) rtl::ForceDirectories(dir);
         if (!FSettingsFile)
             FSettingsFile = std::make_unique<TSettingsFile>(
                 p.IniName, [this](base::TKwpMemIniFile& Ini) { WriteSettings(Ini); });

@@ -104,6 +104,11 @@ bool TSettingsFile::Save() {
     base::TKwpMemIniFile nothing(String(), rtl::TEncoding::UTF8());
     if (!base::WriteChangedValues(exists && FAtStart ? *FAtStart : nothing, now, *file) && exists)
         return false;
+    // The folder first, so that a home without write permission is named as such, not as the missing
+    // folder the save would then meet.
+    const String dir = rtl::ExtractFileDir(FFileName);
+    if (!dir.isEmpty() && !rtl::DirectoryExists(dir) && !rtl::ForceDirectories(dir))
+        throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, rtl::ErrorText(errno)));
     file->UpdateFile();
     // A later save writes only what changes after this one.
     FWrite(*file);

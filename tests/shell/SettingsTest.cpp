@@ -6,10 +6,16 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
 #include "base/MemIniFile.h"
 #include "rtl/Encoding.h"
+#include "rtl/Files.h"
 #include "tests/shell/ShellWindows.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
@@ -116,6 +122,23 @@ TEST(OutputFolderList, ASaveThatFailsNamesTheFileAndTheReason) {
         }
     }
     EXPECT_EQ(testing_support::ReadFileBytes(old), QByteArray("old"));
+}
+
+// A settings file whose folder cannot be made is named with the reason the folder gave (sysfs refuses
+// to make one: "Operation not permitted"), not the "No such file or directory" the save then meets.
+TEST(SettingsFile, AFolderThatCannotBeMadeIsNamedWithItsOwnReason) {
+    if (::mkdir("/sys/tw-settings", 0755) == 0 || errno != EPERM) {
+        ::rmdir("/sys/tw-settings");
+        GTEST_SKIP() << "/sys takes or refuses a new folder otherwise here";
+    }
+    const QString file = QStringLiteral("/sys/tw-settings/tunewright/TunewrightApp.ini");
+    shell::TSettingsFile settings(file, [](base::TKwpMemIniFile& Ini) { Ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("Key"), QStringLiteral("1")); });
+    try {
+        settings.Save();
+        ADD_FAILURE() << "no failure";
+    } catch (const rtl::EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file \"" + file + "\". " + rtl::ErrorText(EPERM));
+    }
 }
 
 // Two copies of the program on one settings folder: this window (the older one) started on a list of
