@@ -326,11 +326,10 @@ TEST(FolderList, SaveFailureReportsFalseAndKeepsTheOldFile) {
     TempDir dir;
     EXPECT_FALSE(engine::SaveListFile(dir.QFile(QStringLiteral("no/such/folder/x.ini")), {{true, "/a"}}, true,
                                       {}, false));
-    // A name of the full 255 bytes leaves no room for the temporary file beside it, which fails for
-    // root too (a read-only folder would not stop root).
+    // A name of the full 255 bytes is saved: the temporary file beside it takes a shorter name.
     const QString file = dir.Write(QString(251, u'o') + QStringLiteral(".ini"), "old");
-    EXPECT_FALSE(engine::SaveListFile(file, {{true, "/a"}}, true, {}, false));
-    EXPECT_EQ(testing_support::ReadFileBytes(file), "old");
+    EXPECT_TRUE(engine::SaveListFile(file, {{true, "/a"}}, true, {}, false));
+    EXPECT_TRUE(testing_support::ReadFileBytes(file).contains("/a"));
     EXPECT_EQ(QDir(dir.QPath()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary file left
     // A disk that takes no more: the old list stays whole, and no success is reported.
     const QString list = dir.Write(QStringLiteral("list.ini"), "old list");
