@@ -352,7 +352,7 @@ void TFormFileInfo::ClearAll() {
 }
 
 String TFormFileInfo::FullFileName() const {
-    return rtl::IncludeTrailingPathDelimiter(lblDirectory->Caption()) + lblFileName->Caption();
+    return FFullFileName; // the name by its bytes: the labels show it as a person reads it
 }
 
 void TFormFileInfo::UpdateList(const engine::TVideoFileInfo& vfi, int AudioStreamNo) {
@@ -383,6 +383,7 @@ void TFormFileInfo::UpdateList(const engine::TVideoFileInfo& vfi, int AudioStrea
     bUpdatingControls = false;
 
     // Shown as the file dialogs show names; the links open the files by their bytes.
+    FFullFileName = vfi.FileName;
     lblFileName->SetCaption(engine::ShownFileName(rtl::ExtractFileName(vfi.FileName)));
     lblFileName->SetURL(vfi.FileName);
     lblDirectory->SetCaption(engine::ShownFileName(rtl::ExtractFileDir(vfi.FileName)));
@@ -551,8 +552,8 @@ void TFormFileInfo::actCopyToClipboardExecute(rtl::TObject*) {
 
 void TFormFileInfo::actSaveExecute(rtl::TObject*) {
     if (IsBusy()) return;
-    dlgSave->SetInitialDir(lblDirectory->Caption());
-    dlgSave->SetFileName(lblFileName->Caption() + QStringLiteral("_info.txt"));
+    dlgSave->SetInitialDir(rtl::ExtractFileDir(FFullFileName));
+    dlgSave->SetFileName(rtl::ExtractFileName(FFullFileName) + QStringLiteral("_info.txt"));
     if (!dlgSave->Execute()) return;
     auto lines = std::make_unique<rtl::TStringList>();
     lines->SetText(GetInfoAsText());

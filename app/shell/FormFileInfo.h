@@ -109,6 +109,7 @@ private:
     void actCloseExecute(rtl::TObject* Sender);
     bool IsBusy() const { return Busy && *Busy; }
     String FullFileName() const;
+    String FFullFileName;
     void ClearValueLabels();
     // A class's colour on a cell, shifted when selected, and the grid line darkened from it.
     void ApplyClassColor(int RowClass, vcl::TColor& CellColor, vcl::TColor& GridColor, bool Selected) const;

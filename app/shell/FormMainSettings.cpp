@@ -268,7 +268,7 @@ void TFormMain::WriteSettings(base::TKwpMemIniFile& ini) {
 void TFormMain::SaveSettingsToIni() {
     engine::TAppParams& p = engine::AppParams;
     try {
-        if (!FSettingsFile)
+        if (!FSettingsFile || FSettingsFile->FileName() != p.IniName)
             FSettingsFile = std::make_unique<TSettingsFile>(
                 p.IniName, [this](base::TKwpMemIniFile& Ini) { WriteSettings(Ini); });
         FSettingsFile->Save();

@@ -49,6 +49,7 @@ public:
     void Start();
     // True when the file was written. Raises the read's and the write's errors; the file then stays.
     bool Save();
+    const String& FileName() const { return FFileName; }
 
 private:
     String FFileName;
