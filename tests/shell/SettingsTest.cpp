@@ -182,6 +182,17 @@ protected:
             folders << e.ItemValue + (e.Active ? "" : " (off)");
         return folders;
     }
+    // The window's close leaves the settings, the folder list and the last profile byte for byte.
+    void ExpectCloseLeavesTheFiles() {
+        const engine::TAppParams& p = engine::AppParams;
+        const QString files[] = {p.IniName, p.ListFile_Directories, p.LastProfileFile};
+        QByteArray written[3];
+        for (int i = 0; i < 3; ++i) written[i] = testing_support::ReadFileBytes(files[i]);
+        Main->Close();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(testing_support::ReadFileBytes(files[i]).toStdString(), written[i].toStdString())
+                << files[i].toStdString();
+    }
     static QString Key(const char* Section, const char* Name) {
         base::TKwpMemIniFile ini(engine::AppParams.IniName, rtl::TEncoding::UTF8());
         return ini.ReadString(QString::fromLatin1(Section), QString::fromLatin1(Name),
@@ -190,17 +201,10 @@ protected:
 };
 
 TEST_F(TwoCopies, TheOlderClosingLastKeepsWhatTheNewerSavedAndWritesOnlyItsOwnChanges) {
-    engine::TAppParams& p = engine::AppParams;
     // Nothing changed here: the close leaves every file as the newer copy wrote it.
     Main->Show();
     NewerCopyCloses();
-    const QString files[] = {p.IniName, p.ListFile_Directories, p.LastProfileFile};
-    QByteArray written[3];
-    for (int i = 0; i < 3; ++i) written[i] = testing_support::ReadFileBytes(files[i]);
-    Main->Close();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(testing_support::ReadFileBytes(files[i]).toStdString(), written[i].toStdString())
-            << files[i].toStdString();
+    ExpectCloseLeavesTheFiles();
     EXPECT_EQ(Folders(), QStringList({"/music/first", "/music/off", "/music/second"}));
 }
 
@@ -231,12 +235,7 @@ TEST_F(TwoCopies, AnUnattendedCloseWritesNoFile) {
     engine::AddListFileItem(true, QStringLiteral("/music/unattended"), p.ArrListOutputDirectories);
     Main->KeepFileDates = true;
     NewerCopyCloses();
-    const QString files[] = {p.IniName, p.ListFile_Directories, p.LastProfileFile};
-    QByteArray written[3];
-    for (int i = 0; i < 3; ++i) written[i] = testing_support::ReadFileBytes(files[i]);
-    Main->Close();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(testing_support::ReadFileBytes(files[i]), written[i]) << files[i].toStdString();
+    ExpectCloseLeavesTheFiles();
 }
 
 // A save of a name as long as the folder takes goes through, also through the window's own saves.
