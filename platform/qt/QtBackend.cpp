@@ -1,6 +1,7 @@
 // The Qt presentation: a QRasterWindow per visible top-level window showing its backing image, Qt input
 // turned into the window model's input, the desktop clipboard, and screens into the metrics.
 #include "qt/QtBackend.h"
+#include "qt/StatusNotifierItem.h"
 #include "win/shell32/trayapi.h"
 #include "win/user32/Backend.h"
 #include "win/kernel32/Utf8.h"
@@ -14,14 +15,11 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QDBusServiceWatcher>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QInputMethodEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -1226,33 +1224,35 @@ public:
         QGuiApplication::clipboard()->setMimeData(m);
     }
 
-    // On X11 desktops the icon is a widget embedded in the tray, and Qt makes widgets only under the
-    // widgets' application object: under the plain GUI one it shows no icon, yet reports none of that,
-    // and a window hidden for the tray would have no way back. So without it there is no tray.
-    static bool CanShowTray() {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-        IconsOnBus();
-        return QSystemTrayIcon::isSystemTrayAvailable();
-    }
-    // Whether Qt's icons go to a StatusNotifier host over the session bus rather than to an XEmbed tray:
-    // Qt chooses once, by whether the watcher is on the bus as it first looks, which is asked as it looks.
+    // Where the icon goes, chosen at the first look and kept: a StatusNotifier host on the session bus
+    // (our own item, StatusNotifierItem.h), or else an XEmbed tray, whose icon is a widget embedded in
+    // it. Qt makes widgets only under the widgets' application object: under the plain GUI one it shows
+    // no icon, yet reports none of that, and a window hidden for the tray would have no way back. So
+    // without it there is no XEmbed tray.
     static bool IconsOnBus() {
-        static const bool onBus = [] {
-            QDBusConnection bus = QDBusConnection::sessionBus();
-            return bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
-        }();
+        static const bool onBus = StatusNotifierItem::HostThere();
         return onBus;
+    }
+    static bool CanShowTray() {
+        if (IconsOnBus()) return true;
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable();
     }
     // A window hidden to the tray has its icon as its only way back, and a tray can go (its bar ended):
     // the tray's selection has no owner any more, or the StatusNotifier watcher left the bus. Each icon's
-    // owner then hears that its tray is gone. Watched from the first icon on.
+    // owner then hears that its tray is gone. A watcher that comes (back) onto the bus is told of every
+    // item. Watched from the first icon on.
     void WatchTray() {
         if (std::exchange(trayWatched_, true)) return;
         if (IconsOnBus()) {
             trayWatcher_ = std::make_unique<QDBusServiceWatcher>(QStringLiteral("org.kde.StatusNotifierWatcher"),
                                                                  QDBusConnection::sessionBus(),
-                                                                 QDBusServiceWatcher::WatchForUnregistration);
-            QObject::connect(trayWatcher_.get(), &QDBusServiceWatcher::serviceUnregistered, [this] { TrayGone(); });
+                                                                 QDBusServiceWatcher::WatchForOwnerChange);
+            QObject::connect(trayWatcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged,
+                             [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+                                 if (!oldOwner.isEmpty()) TrayGone();
+                                 if (!newOwner.isEmpty())
+                                     for (const auto& [id, item] : items_) item->Register();
+                             });
             return;
         }
         xcb_connection_t* c = Connection();
@@ -1273,67 +1273,33 @@ public:
     void TrayGone() {
         std::vector<int> shown;
         for (const auto& [id, icon] : trays_) shown.push_back(id);
+        for (const auto& [id, item] : items_) shown.push_back(id);
         for (int id : shown) TwTrayEvent(id, TWNIN_TRAYGONE, 0, 0);
     }
-    // A tray that shows the menus programs give it: a StatusNotifier host on the session bus, which Qt's
-    // icon then goes to (asked once, as Qt asks once). An XEmbed tray passes the right click on, and the
-    // program opens its own menu; given a menu there, Qt would open that one too.
-    static bool ShowsMenus() {
-        static const bool shows = [] {
-            QDBusConnection bus = QDBusConnection::sessionBus();
-            if (!bus.isConnected() || !bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")))
-                return false;
-            QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-                                   QStringLiteral("org.kde.StatusNotifierWatcher"), bus);
-            return watcher.property("IsStatusNotifierHostRegistered").toBool();
-        }();
-        return shows;
+    // The item of an icon on the bus, made as its menu or its picture first comes; null off the bus.
+    StatusNotifierItem* Item(int id) {
+        auto& item = items_[id];
+        if (!item) item = std::make_unique<StatusNotifierItem>(id);
+        if (item->Ok()) return item.get();
+        items_.erase(id);
+        return nullptr;
     }
-    // The icon's menu as such a tray shows it, read from the program's menu; the tray's look at it asks
-    // the program to bring it up to date (it gives it again, read anew when it changed).
-    struct ShownMenu {
-        QMenu menu;
-        std::vector<TwTrayMenuItem> items;
-    };
-    static bool SameItem(const TwTrayMenuItem& a, const TwTrayMenuItem& b) {
-        return a.id == b.id && a.separator == b.separator && a.enabled == b.enabled && a.checked == b.checked &&
-               std::equal(std::begin(a.text), std::end(a.text), std::begin(b.text));
-    }
-    static void FillTrayMenu(int id, ShownMenu& m) {
-        std::vector<TwTrayMenuItem> items(64);
-        items.resize(size_t(std::max(TwTrayMenuItems(id, items.data(), int(items.size())), 0)));
-        if (std::equal(items.begin(), items.end(), m.items.begin(), m.items.end(), SameItem)) return;
-        m.items = items;
-        m.menu.clear();
-        for (const TwTrayMenuItem& it : items) {
-            if (it.separator) {
-                m.menu.addSeparator();
-                continue;
-            }
-            QAction* a = m.menu.addAction(QString::fromUtf16(it.text));
-            a->setEnabled(it.enabled);
-            a->setCheckable(it.checked);
-            a->setChecked(it.checked);
-            QObject::connect(a, &QAction::triggered, [id, command = it.id] { TwTrayMenuCommand(id, command); });
-        }
-    }
+    // A StatusNotifier host shows the menu it is given; an XEmbed tray passes the right click on, and
+    // the program opens its own menu.
     void TrayMenu(int id, bool has) override {
-        if (!has || !ShowsMenus()) {
-            if (auto t = trays_.find(id); t != trays_.end()) t->second->setContextMenu(nullptr);
-            trayMenus_.erase(id);
-            return;
-        }
-        auto& m = trayMenus_[id];
-        if (!m) {
-            m = std::make_unique<ShownMenu>();
-            QObject::connect(&m->menu, &QMenu::aboutToShow, [id] { TwTrayMenuOpening(id); });
-        }
-        FillTrayMenu(id, *m);
-        if (auto t = trays_.find(id); t != trays_.end() && t->second->contextMenu() != &m->menu) t->second->setContextMenu(&m->menu);
+        if (!IconsOnBus()) return;
+        if (StatusNotifierItem* item = Item(id)) item->SetMenu(has);
     }
     bool TrayAvailable() override { return CanShowTray(); }
     bool TraySet(int id, const QImage& icon, const QString& tip) override {
         if (!CanShowTray()) return false;
+        if (IconsOnBus()) {
+            StatusNotifierItem* item = Item(id);
+            if (!item) return false;
+            item->Set(icon, tip);
+            WatchTray();
+            return true;
+        }
         auto& t = trays_[id];
         if (!t) {
             t = std::make_unique<QSystemTrayIcon>();
@@ -1352,8 +1318,6 @@ public:
                 const QPoint at = QCursor::pos();
                 TwTrayEvent(id, NIN_BALLOONUSERCLICK, at.x(), at.y());
             });
-            // Before it shows: such a tray reads the menu as the icon comes.
-            if (auto m = trayMenus_.find(id); m != trayMenus_.end()) t->setContextMenu(&m->second->menu);
         }
         t->setIcon(QIcon(QPixmap::fromImage(icon)));
         t->setToolTip(tip);
@@ -1363,9 +1327,10 @@ public:
     }
     void TrayRemove(int id) override {
         trays_.erase(id);
-        trayMenus_.erase(id);
+        items_.erase(id);
     }
     bool TrayBalloon(int id, const QString& title, const QString& text, int kind, int timeoutMs) override {
+        if (auto item = items_.find(id); item != items_.end()) return item->second->Balloon(title, text, kind, timeoutMs);
         auto it = trays_.find(id);
         if (it == trays_.end() || !QSystemTrayIcon::supportsMessages()) return false;
         static constexpr QSystemTrayIcon::MessageIcon icons[] = {QSystemTrayIcon::NoIcon, QSystemTrayIcon::Information,
@@ -1508,10 +1473,10 @@ private:
     };
     ServerNotices notices_{*this};
 
-    std::map<int, std::unique_ptr<ShownMenu>> trayMenus_;  // before trays_: an icon goes before its menu
-    std::map<int, std::unique_ptr<QSystemTrayIcon>> trays_;
+    std::map<int, std::unique_ptr<QSystemTrayIcon>> trays_;        // in an XEmbed tray
+    std::map<int, std::unique_ptr<StatusNotifierItem>> items_;     // on the bus
     bool trayWatched_ = false;
-    std::unique_ptr<QDBusServiceWatcher> trayWatcher_; // the StatusNotifier watcher leaving the bus
+    std::unique_ptr<QDBusServiceWatcher> trayWatcher_; // the StatusNotifier watcher leaving or coming
     uint8_t trayNotice_ = 0;                           // XFixes' notice of a selection's new owner
     xcb_atom_t traySelection_ = XCB_ATOM_NONE;         // the XEmbed tray's selection
     std::map<HWND, std::unique_ptr<TwWindow>> windows_;

@@ -7,7 +7,8 @@
 # back within 5 s; a panel started afterwards takes the icon, and the menu's last item (Exit) ends the
 # program. The item's title (which hosts list
 # items by) is the program's name; the menu it exports offers Show main window while the window is in
-# the tray, read as a host that never asks the program first reads it.
+# the tray, read as a host that never asks the program first reads it. A host that draws no menu asks the
+# item for one at the point of the click, and the program's own menu opens there.
 # Usage: tray-statusnotifier.sh EXE WINDOW_PICTURE
 set -eu
 exe=$1
@@ -128,6 +129,19 @@ open_menu
 click_item 14
 wait_until "the menu's first item (Show main window) brings the window back" shows "$win"
 hide_to_tray
+# A host that draws no menu (swaybar) asks the item for its own with the point of the click, while the
+# pointer X knows is elsewhere (under XWayland, where it last was over an X window): the program's
+# menu opens at the point the host gave.
+program_menu() { menu=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$menu" ]; }
+item_address
+xdotool mousemove 20 20
+dbus-send --session --print-reply --dest="$service" "$path" org.kde.StatusNotifierItem.ContextMenu int32:400 int32:300 >/dev/null
+wait_until "the host's ContextMenu call opens the program's menu" program_menu
+place "$menu"
+[ "$X $Y" = "400 300" ] || fail "the menu asked for at 400,300 by the host opens at $X,$Y (the pointer is at 20,20)"
+xdotool key Escape
+no_program_menu() { ! program_menu; }
+wait_until "Escape closes the program's menu" no_program_menu
 # The panel ends, and the watcher with it.
 panel_pid=$(echo "$wm" | awk '{print $2}')
 kill "$panel_pid"
@@ -143,4 +157,4 @@ open_menu
 click_item -14
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 wait_until "the menu's last item (Exit) ends the program" ended
-echo "tray under a StatusNotifier host: the item's title, the program's menu on a right click, Show main window, back when the panel ended and the icon in the next, and Exit"
+echo "tray under a StatusNotifier host: the item's title, its menu where a host asks for it, the program's menu on a right click, Show main window, back when the panel ended and the icon in the next, and Exit"

@@ -1,0 +1,45 @@
+// qt/StatusNotifierItem.h: the tray icon on a desktop whose tray is a StatusNotifier host on the session
+// bus (Plasma, xfce4-panel's Status Tray, swaybar, waybar): the item, its exported menu and its balloons.
+// Our own rather than Qt's, whose item drops the point a host gives with a click: under XWayland the
+// pointer X knows is where it last crossed an X window, far from the icon.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+namespace twqt {
+
+class StatusNotifierItem {
+public:
+    // Whether the session bus has a StatusNotifier watcher with a host registered (a tray that shows
+    // such items); asked anew each time.
+    static bool HostThere();
+
+    // An item on a bus connection of its own, registered with the watcher (again whenever a watcher
+    // comes onto the bus). Its clicks, its menu's opening and the items chosen there go to shell32's
+    // tray under `trayId`, at the point the host gave.
+    explicit StatusNotifierItem(int trayId);
+    ~StatusNotifierItem();
+    StatusNotifierItem(const StatusNotifierItem&) = delete;
+    StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+    // Whether it is on the bus (the session bus could be reached and the name taken).
+    bool Ok() const;
+    // Tells the watcher of the item; done on creation and by the backend when a watcher comes.
+    void Register();
+    // The icon and its tip; the host hears of each change.
+    void Set(const QImage& icon, const QString& tip);
+    // The icon has a menu (read from shell32's tray, again each time the program gives it), or none.
+    void SetMenu(bool has);
+    // A balloon through the desktop's notification service; false off the bus.
+    // kind: 0 none, 1 information, 2 warning, 3 error.
+    bool Balloon(const QString& title, const QString& text, int kind, int timeoutMs);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace twqt
