@@ -140,10 +140,14 @@ BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
         n.uid = d.uID;
         n.backendId = nextBackendId++;
         Apply(n, d);
-        // No notification area (no desktop, or headless): the icon is refused, as the shell refuses it
-        // while its taskbar is not running.
-        if (!Show(n)) return FALSE;
+        // Listed before it shows: a tray that shows the menu reads its items as the icon comes. No
+        // notification area (no desktop, or headless): the icon is refused, as the shell refuses it while
+        // its taskbar is not running.
         icons.push_back(n);
+        if (!Show(icons.back())) {
+            icons.pop_back();
+            return FALSE;
+        }
         if (d.uFlags & NIF_INFO) Balloon(icons.back(), d);
         return TRUE;
     }
