@@ -25,6 +25,8 @@ packages=(
     # toolbar's XEmbed tray; xfwm4 with xfce4-panel, whose Status Tray is a StatusNotifier host, in a D-Bus
     # session of the test's own (dbus-launch) with the panel's settings daemon
     fluxbox xfwm4 xfce4-panel xfconf dbus-x11
+    # a session bus of the test's own for the tray on a StatusNotifier host (dbus-run-session)
+    dbus-daemon
     # the two desktops most users have (ctest *_kwin, *_marco): KWin with its Breeze decoration and
     # lxqt-panel's StatusNotifier tray; marco with mate-panel, whose notification area hosts StatusNotifier
     # items, each in a D-Bus session of the test's own

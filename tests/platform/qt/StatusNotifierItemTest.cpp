@@ -49,13 +49,14 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-HICON RedIcon() {
+// Opaque #c08040: each channel a value of its own.
+HICON OrangeIcon() {
     BYTE bits[16 * 16 * 4];
     for (int i = 0; i < 16 * 16; ++i) {
-        bits[i * 4 + 0] = 0;
-        bits[i * 4 + 1] = 0;
-        bits[i * 4 + 2] = 255;
-        bits[i * 4 + 3] = 255;
+        bits[i * 4 + 0] = 0x40;
+        bits[i * 4 + 1] = 0x80;
+        bits[i * 4 + 2] = 0xC0;
+        bits[i * 4 + 3] = 0xFF;
     }
     ICONINFO ii{};
     ii.fIcon = TRUE;
@@ -197,7 +198,7 @@ protected:
         AppendMenuW(menu, MF_STRING | MF_CHECKED, StayCommand, u"Stay on top_");
         AppendMenuW(menu, MF_STRING | MF_GRAYED, ExitCommand, u"E&xit");
         ASSERT_TRUE(TwTraySetMenu(owner, 1, menu));
-        icon = RedIcon();
+        icon = OrangeIcon();
         NOTIFYICONDATAW d = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP, u"Tunewright");
         ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
         d.uVersion = NOTIFYICON_VERSION_4;
@@ -320,10 +321,10 @@ TEST_F(BusTray, TheItemComesWithTheProgramsNameIconTipAndMenu) {
         pixmaps >> w >> h >> bytes;
         pixmaps.endStructure();
         EXPECT_EQ(bytes.size(), w * h * 4);
-        if (w == 16 && h == 16) own = bytes.left(4) == QByteArray("\xff\xff\x00\x00", 4);
+        if (w == 16 && h == 16) own = bytes.left(4) == QByteArray("\xff\xc0\x80\x40", 4);
     }
     pixmaps.endArray();
-    EXPECT_TRUE(own) << "no 16x16 red icon among the pixmaps";
+    EXPECT_TRUE(own) << "no 16x16 #c08040 icon among the pixmaps";
     const QDBusArgument tip = Property("ToolTip").value<QDBusArgument>();
     QString tipIcon, title, text;
     tip.beginStructure();
