@@ -2,6 +2,7 @@
 // host and the notification service on a bus of its own (dbus-run-session), against an owner window
 // with an icon and a menu, through Shell_NotifyIconW and the presentation as the program uses them.
 #include "tests/support/windows/HeadlessApp.h"
+#include "tests/support/windows/SolidIcon.h"
 #include "win/shell32/trayapi.h"
 #include "win/windows.h"
 
@@ -49,24 +50,6 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// Opaque #c08040: each channel a value of its own.
-HICON OrangeIcon() {
-    BYTE bits[16 * 16 * 4];
-    for (int i = 0; i < 16 * 16; ++i) {
-        bits[i * 4 + 0] = 0x40;
-        bits[i * 4 + 1] = 0x80;
-        bits[i * 4 + 2] = 0xC0;
-        bits[i * 4 + 3] = 0xFF;
-    }
-    ICONINFO ii{};
-    ii.fIcon = TRUE;
-    ii.hbmColor = CreateBitmap(16, 16, 1, 32, bits);
-    ii.hbmMask = CreateBitmap(16, 16, 1, 1, nullptr);
-    HICON icon = CreateIconIndirect(&ii);
-    DeleteObject(ii.hbmColor);
-    DeleteObject(ii.hbmMask);
-    return icon;
-}
 
 // A service of the test's: one object answered by `answer`, on a bus connection of its own (so that it
 // can leave the bus and come back).
@@ -198,7 +181,7 @@ protected:
         AppendMenuW(menu, MF_STRING | MF_CHECKED, StayCommand, u"Stay on top_");
         AppendMenuW(menu, MF_STRING | MF_GRAYED, ExitCommand, u"E&xit");
         ASSERT_TRUE(TwTraySetMenu(owner, 1, menu));
-        icon = OrangeIcon();
+        icon = testing_support::SolidIcon(0xC08040);  // each channel a value of its own
         NOTIFYICONDATAW d = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP, u"Tunewright");
         ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
         d.uVersion = NOTIFYICON_VERSION_4;
@@ -406,13 +389,7 @@ TEST_F(BusTray, ANewIconOrTipIsAnnouncedAndTheSameOneIsNot) {
     ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &d));
     ASSERT_TRUE(WaitUntil([&] { return !sent.names.empty(); }));
     EXPECT_EQ(sent.names, std::vector<std::string>{"NewToolTip"});
-    HICON other = CreateIconIndirect([] {
-        static ICONINFO ii{};
-        ii.fIcon = TRUE;
-        ii.hbmColor = CreateBitmap(16, 16, 1, 32, nullptr);
-        ii.hbmMask = CreateBitmap(16, 16, 1, 1, nullptr);
-        return &ii;
-    }());
+    HICON other = testing_support::SolidIcon(0x000000);
     d = Data(NIF_ICON | NIF_TIP, u"Converting");
     d.hIcon = other;
     ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &d));

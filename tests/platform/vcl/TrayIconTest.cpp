@@ -3,6 +3,7 @@
 // pop-up menu answering a scripted click.
 #include "tests/support/windows/FormHarness.h"
 #include "tests/support/windows/MenuScript.h"
+#include "tests/support/windows/SolidIcon.h"
 #include "tests/support/windows/TrayRecorder.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
@@ -40,24 +41,6 @@ public:
     TTrayIcon* tray;
 };
 
-HICON RedIcon() {
-    BYTE bits[16 * 16 * 4];
-    for (int i = 0; i < 16 * 16; ++i) {
-        bits[i * 4 + 0] = 0;
-        bits[i * 4 + 1] = 0;
-        bits[i * 4 + 2] = 255;
-        bits[i * 4 + 3] = 255;
-    }
-    ICONINFO ii{};
-    ii.fIcon = TRUE;
-    ii.hbmColor = CreateBitmap(16, 16, 1, 32, bits);
-    ii.hbmMask = CreateBitmap(16, 16, 1, 1, nullptr);
-    HICON icon = CreateIconIndirect(&ii);
-    DeleteObject(ii.hbmColor);
-    DeleteObject(ii.hbmMask);
-    return icon;
-}
-
 } // namespace
 
 TEST(TrayIcon, WithoutANotificationAreaTheIconIsRefused) {
@@ -80,7 +63,7 @@ TEST(TrayIcon, ShowsItsIconHintAndBalloonAndLeavesWhenHidden) {
     FormHarness h;
     TrayRecorder tray;
     auto* f = h.Create<TTrayForm>();
-    f->tray->Icon()->SetHandle(RedIcon());
+    f->tray->Icon()->SetHandle(testing_support::SolidIcon(0xFF0000));
     f->tray->SetVisible(true);
     ASSERT_TRUE(f->tray->Shown());
     const int id = TwTrayIdOf(f->tray->Handle(), 0);
