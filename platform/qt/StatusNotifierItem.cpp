@@ -480,8 +480,11 @@ StatusNotifierItem::StatusNotifierItem(int trayId) : d(std::make_unique<Impl>(tr
     d->bus.registerVirtualObject(MenuPath, d->menu.get());
     d->bus.connect(NotificationsService, NotificationsPath, NotificationsService, QStringLiteral("ActionInvoked"), &d->balloons,
                    SLOT(ActionInvoked(uint, QString)));
+    // The service says nothing of where its balloon was: the pointer stays where it is.
     d->balloons.clicked = [this](uint id) {
-        if (id == d->lastBalloon) TwTrayEvent(d->trayId, NIN_BALLOONUSERCLICK, 0, 0);
+        POINT at{};
+        GetCursorPos(&at);
+        if (id == d->lastBalloon) TwTrayEvent(d->trayId, NIN_BALLOONUSERCLICK, at.x, at.y);
     };
     Register();
 }

@@ -416,6 +416,7 @@ TEST_F(BusTray, ABalloonGoesToTheNotificationServiceAndItsClickToTheOwner) {
     std::u16string_view(u"3 files converted").copy(reinterpret_cast<char16_t*>(d.szInfo), 255);
     d.dwInfoFlags = NIIF_WARNING;
     ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &d));
+    SetCursorPos(321, 123);
     ASSERT_TRUE(WaitUntil([&] { return Balloons() > 0; }));
     const QList<QVariant> a = [&] {
         const std::lock_guard lock(recorded);
@@ -434,6 +435,10 @@ TEST_F(BusTray, ABalloonGoesToTheNotificationServiceAndItsClickToTheOwner) {
     ASSERT_TRUE(WaitUntil([&] { return Count(CallbackMessage, NIN_BALLOONUSERCLICK) >= 1; }));
     app.PumpUntilIdle();
     EXPECT_EQ(Count(CallbackMessage, NIN_BALLOONUSERCLICK), 1u);
+    // The pointer stays where it was (the service says nothing of where the balloon was).
+    POINT p{};
+    GetCursorPos(&p);
+    EXPECT_EQ(QPoint(p.x, p.y), QPoint(321, 123));
 }
 
 } // namespace
