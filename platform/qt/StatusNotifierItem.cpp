@@ -234,6 +234,7 @@ const char ItemIntrospection[] = R"xml(<interface name="org.kde.StatusNotifierIt
   <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
   <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
   <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+  <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
   <signal name="NewTitle"/>
   <signal name="NewIcon"/>
   <signal name="NewAttentionIcon"/>
@@ -356,7 +357,9 @@ struct StatusNotifierItem::Impl {
         if (name == QLatin1String("ContextMenu")) Click({WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU}, a);
         else if (name == QLatin1String("Activate")) Click({WM_LBUTTONDOWN, WM_LBUTTONUP}, a);
         else if (name == QLatin1String("SecondaryActivate")) Click({WM_MBUTTONUP}, a);
-        else if (name != QLatin1String("Scroll")) {
+        // A wheel over the icon does nothing; a Wayland desktop's activation token before a click is not
+        // needed (the program runs on X).
+        else if (name != QLatin1String("Scroll") && name != QLatin1String("ProvideXdgActivationToken")) {
             c.send(m.createErrorReply(QDBusError::UnknownMethod, name));
             return;
         }
