@@ -242,6 +242,25 @@ protected:
                                     {QStringLiteral("org.kde.StatusNotifierItem"), name});
         return r.arguments().value(0).value<QDBusVariant>().variant();
     }
+    // The title of the item's tip.
+    QString TipTitle() {
+        const QDBusArgument tip = Property("ToolTip").value<QDBusArgument>();
+        QString iconName, title, text;
+        tip.beginStructure();
+        tip >> iconName;
+        tip.beginArray();
+        while (!tip.atEnd()) {
+            int w, h;
+            QByteArray bytes;
+            tip.beginStructure();
+            tip >> w >> h >> bytes;
+            tip.endStructure();
+        }
+        tip.endArray();
+        tip >> title >> text;
+        tip.endStructure();
+        return title;
+    }
     // The menu's items as "id label enabled toggle-state" (a separator: "id -"), read as a host reads them.
     std::vector<std::string> MenuRead() {
         const QDBusMessage r = Call("/MenuBar", "com.canonical.dbusmenu", "GetLayout", {0, -1, QStringList()});
@@ -308,22 +327,7 @@ TEST_F(BusTray, TheItemComesWithTheProgramsNameIconTipAndMenu) {
     }
     pixmaps.endArray();
     EXPECT_TRUE(own) << "no 16x16 #c08040 icon among the pixmaps";
-    const QDBusArgument tip = Property("ToolTip").value<QDBusArgument>();
-    QString tipIcon, title, text;
-    tip.beginStructure();
-    tip >> tipIcon;
-    tip.beginArray();
-    while (!tip.atEnd()) {
-        int w, h;
-        QByteArray b;
-        tip.beginStructure();
-        tip >> w >> h >> b;
-        tip.endStructure();
-    }
-    tip.endArray();
-    tip >> title >> text;
-    tip.endStructure();
-    EXPECT_EQ(title, QStringLiteral("Tunewright"));
+    EXPECT_EQ(TipTitle(), QStringLiteral("Tunewright"));
     // The menu: mnemonics as the bus marks them, without the shortcut's text, with each item's state.
     EXPECT_EQ(MenuRead(), (std::vector<std::string>{"1 _Show main window on 0", "2 -", "3 Stay on top__ on 1", "4 E_xit off 0"}));
 }
@@ -398,6 +402,12 @@ TEST_F(BusTray, ANewIconOrTipIsAnnouncedAndTheSameOneIsNot) {
     d.hIcon = icon;
     Shell_NotifyIconW(NIM_MODIFY, &d);
     DestroyIcon(other);
+    // A tip naming a file whose name is not UTF-8 (a byte carried as U+DC80..U+DCFF) reaches the host as
+    // text the bus can carry (the byte shown as a replacement), and the item goes on answering.
+    d = Data(NIF_TIP, u"Converting \xDCE9t\xDCE9.webm");
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &d));
+    ASSERT_TRUE(WaitUntil([&] { return sent.names.size() >= 3; }));
+    EXPECT_EQ(TipTitle().replace(QChar(0xFFFD), u'?'), QStringLiteral("Converting ?t?.webm"));
 }
 
 TEST_F(BusTray, AWatcherThatGoesTellsTheOwnerAndOneThatComesIsToldOfTheItem) {
