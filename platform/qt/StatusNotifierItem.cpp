@@ -19,6 +19,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace twqt::sni {
