@@ -16,7 +16,6 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
-#include <QPointer>
 
 #include <algorithm>
 #include <functional>
