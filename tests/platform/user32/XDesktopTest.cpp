@@ -388,7 +388,8 @@ TEST_F(OnXWayland, ThePointerGoneOntoTheDesktopRightAfterASubmenuOpensClosesTheM
 // A key another program sent with Ctrl and Shift only in its state (one event, as automation may send a
 // shortcut) is heard with them, with the keyboard in the window and a key typed there since it came;
 // and they hold for it alone: the first key typed after it, though the first since the keyboard came
-// back (whose own state the program takes as the keyboard's), is plain.
+// back (whose own state the program takes as the keyboard's), is plain. Nor does its state say which
+// mouse buttons are held.
 TEST_F(OnX, ModifiersInASentKeysStateHoldForThatKeyAlone) {
     const HWND w = ActiveWindow(RECT{100, 100, 500, 400});
     QWindow* qw = twqt::WindowOf(w);
@@ -406,6 +407,7 @@ TEST_F(OnX, ModifiersInASentKeysStateHoldForThatKeyAlone) {
     };
     constexpr uint16_t ctrlShift = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL;
     typed(Qt::Key_A, QStringLiteral("a"));
+    TwInputMouseButton(150, 150, TW_BUTTON_LEFT, TRUE); // held meanwhile
     x.SendKey(XId(w), 'm', ctrlShift);
     WaitFor([this] { Pump(); }, [&] { return heard.size() == 2; }, "the window hears the key sent");
     EXPECT_FALSE(GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0) << "held after the key sent";
@@ -414,6 +416,8 @@ TEST_F(OnX, ModifiersInASentKeysStateHoldForThatKeyAlone) {
     QCoreApplication::sendEvent(qw, &in);
     x.SendKey(XId(w), 'm', ctrlShift);
     WaitFor([this] { Pump(); }, [&] { return heard.size() == 3; }, "the window hears the key sent after the keyboard came back");
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0) << "a sent key's state (no buttons) let go of the button held";
+    TwInputMouseButton(150, 150, TW_BUTTON_LEFT, FALSE);
     typed(Qt::Key_B, QStringLiteral("b"));
     const std::pair<bool, bool> plain{false, false}, both{true, true};
     EXPECT_EQ(heard, (std::vector<std::pair<WPARAM, std::pair<bool, bool>>>{{'A', plain}, {'M', both}, {'M', both}, {'B', plain}}));
