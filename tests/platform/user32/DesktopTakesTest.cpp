@@ -131,7 +131,8 @@ class SentState : public WindowTest, public ::testing::WithParamInterface<SentSt
 TEST_P(SentState, HoldsForTheSentKeyAlone) {
     const SentStateCase& c = GetParam();
     HWND w = TopLevel();
-    SetFocus(w);
+    HWND other = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{600, 100, 900, 400});
+    SetActiveWindow(other); // the keyboard elsewhere: sent to w, the key goes there all the same
     app.PumpUntilIdle();
     std::optional<std::array<bool, 3>> heard;
     rec.handlers[w] = [&heard](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
