@@ -30,7 +30,7 @@ cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW
 echo "== stage: build: sanitizer tree"
 cmake --build "$build" -j"$(nproc)"
 echo "== stage: build: optimised platform and window suites"
-cmake --build "$optimised" --target platform_tests tunewright tw_keyboard_free tw_frame_stop tw_window_picture -j"$(nproc)"
+cmake --build "$optimised" --target platform_tests tunewright tw_keyboard_free tw_send_key tw_frame_stop tw_window_picture -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

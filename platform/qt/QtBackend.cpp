@@ -654,9 +654,17 @@ private:
         if (!vk) return;
         const std::u16string text = down ? e->text().toStdU16String() : std::u16string();
         const Passing passing(e);
+        // A key another program sent tells nothing of the keyboard or the buttons: the modifiers in its
+        // state are its sender's, for it alone (one event of automation may carry Ctrl and Shift so).
+        if (const HWND to = SentTo(e)) {
+            const Qt::KeyboardModifiers m = e->modifiers();
+            TwInputSentKey(to, vk, down, extended, text.empty() ? nullptr : text.c_str(), bool(m & Qt::ShiftModifier),
+                           bool(m & Qt::ControlModifier), bool(m & Qt::AltModifier));
+            return;
+        }
         SyncModifiers(e->modifiers(), vk);
         SyncButtons(e);
-        TwInputKeyTo(SentTo(e), vk, down, extended, text.empty() ? nullptr : text.c_str(), e->isAutoRepeat());
+        TwInputKey(vk, down, extended, text.empty() ? nullptr : text.c_str(), e->isAutoRepeat());
     }
 
     // A key on X tells which mouse buttons are held (its state, as the server sent it). A release the

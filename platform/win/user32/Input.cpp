@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace twuser {
 
@@ -944,6 +946,18 @@ void WINAPI TwInputKeyTo(HWND top, UINT vk, BOOL down, BOOL extended, LPCWSTR te
     ev.screenTop = top;
     if (text) ev.text = text;
     QueueInput(ev);
+}
+
+void WINAPI TwInputSentKey(HWND top, UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL shift, BOOL control, BOOL alt) {
+    // A modifier's own press or release says itself; the others are set for the key and put back after it.
+    std::vector<std::pair<UINT, bool>> putBack;
+    for (auto [mod, held] : {std::pair<UINT, bool>{VK_SHIFT, shift}, {VK_CONTROL, control}, {VK_MENU, alt}}) {
+        if (mod == vk || Down(S().asyncKeyState[mod]) == held) continue;
+        TellKeyState(mod, held);
+        putBack.emplace_back(mod, !held);
+    }
+    TwInputKeyTo(top, vk, down, extended, text, FALSE);
+    for (auto [mod, was] : putBack) TellKeyState(mod, was);
 }
 
 void WINAPI TwSyncModifiers(BOOL shift, BOOL control, BOOL alt) {

@@ -1210,6 +1210,9 @@ void WINAPI TwInputKey(UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL aut
 // A key another program sent to the top-level window `top` (a synthetic event): it goes to that window,
 // or to its focus when the focus is in it, whatever window has the keyboard.
 void WINAPI TwInputKeyTo(HWND top, UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL autoRepeat);
+// The same key with the modifiers its sender said were held (the event's own state): they hold for this
+// key alone, and the keys typed stay as they were.
+void WINAPI TwInputSentKey(HWND top, UINT vk, BOOL down, BOOL extended, LPCWSTR text, BOOL shift, BOOL control, BOOL alt);
 // Files dropped on the screen point: a null-separated list of UTF-16 paths ending with an empty one.
 BOOL WINAPI TwInputDropFiles(int x, int y, LPCWSTR fileList);
 // The desktop activated one of the program's windows, or every window of the program lost activation.

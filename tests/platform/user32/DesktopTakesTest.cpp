@@ -3,6 +3,8 @@
 #include "Recorder.h"
 #include "win/user32/Backend.h"
 
+#include <array>
+#include <optional>
 #include <utility>
 
 using namespace user32_test;
@@ -110,6 +112,59 @@ TEST_P(SentKey, GoesToTheWindowItWasSentTo) {
 INSTANTIATE_TEST_SUITE_P(Cases, SentKey,
                          ::testing::Values(SentCase{"ProgramInactive", 0, false}, SentCase{"OtherWindowActive", 1, false},
                                            SentCase{"FocusInTheWindow", 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The modifiers a sender put in a key event's state hold for that key alone: one event of automation may
+// carry Ctrl and Shift without their keys, and the keys typed around it stay as they were. A modifier key
+// the sender sent as a key of its own holds until its sent release.
+namespace {
+struct SentStateCase {
+    const char* name;
+    UINT typed;            // a modifier held by typing meanwhile (0: none)
+    UINT sentOwn;          // a modifier sent as a key of its own around the key (0: none)
+    BOOL shift, control, alt; // the key's state as sent
+    bool heardShift, heardControl, heardAlt; // as the window hears the key
+};
+class SentState : public WindowTest, public ::testing::WithParamInterface<SentStateCase> {};
+} // namespace
+
+TEST_P(SentState, HoldsForTheSentKeyAlone) {
+    const SentStateCase& c = GetParam();
+    HWND w = TopLevel();
+    HWND other = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{600, 100, 900, 400});
+    SetActiveWindow(other); // the keyboard elsewhere: sent to w, the key goes there all the same
+    app.PumpUntilIdle();
+    std::optional<std::array<bool, 3>> heard;
+    rec.handlers[w] = [&heard](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if ((m == WM_KEYDOWN || m == WM_SYSKEYDOWN) && wp == 'M')
+            heard = {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
+        return std::nullopt;
+    };
+    if (c.typed) TwInputKey(c.typed, TRUE, FALSE, nullptr, FALSE);
+    // Its own bit already in its state, as xdotool sends it.
+    if (c.sentOwn) TwInputSentKey(w, c.sentOwn, TRUE, FALSE, nullptr, FALSE, c.sentOwn == VK_CONTROL, FALSE);
+    TwInputSentKey(w, 'M', TRUE, FALSE, u"m", c.shift, c.control, c.alt);
+    TwInputSentKey(w, 'M', FALSE, FALSE, nullptr, c.shift, c.control, c.alt);
+    app.PumpUntilIdle();
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(*heard, (std::array<bool, 3>{c.heardShift, c.heardControl, c.heardAlt}));
+    // After it: the typed modifier and the sent one still held, nothing else.
+    for (UINT mod : {UINT(VK_SHIFT), UINT(VK_CONTROL), UINT(VK_MENU)}) {
+        const bool held = mod == c.typed || mod == c.sentOwn;
+        EXPECT_EQ(GetKeyState(int(mod)) < 0, held) << mod;
+        EXPECT_EQ(GetAsyncKeyState(int(mod)) < 0, held) << mod;
+    }
+    if (c.sentOwn) TwInputSentKey(w, c.sentOwn, FALSE, FALSE, nullptr, FALSE, c.sentOwn == VK_CONTROL, FALSE);
+    app.PumpUntilIdle();
+    EXPECT_EQ(GetKeyState(VK_CONTROL) < 0, c.typed == VK_CONTROL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SentState,
+                         ::testing::Values(SentStateCase{"CtrlShiftInItsStateOnly", 0, 0, TRUE, TRUE, FALSE, true, true, false},
+                                           SentStateCase{"AltInItsStateOnly", 0, 0, FALSE, FALSE, TRUE, false, false, true},
+                                           SentStateCase{"TypedShiftNotInItsState", VK_SHIFT, 0, FALSE, FALSE, FALSE, false, false, false},
+                                           SentStateCase{"TypedShiftAndCtrlInItsState", VK_SHIFT, 0, TRUE, TRUE, FALSE, true, true, false},
+                                           SentStateCase{"CtrlSentAsAKeyFirst", 0, VK_CONTROL, FALSE, TRUE, FALSE, false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // xfwm4 and icewm restore a window by giving it its normal size first, then the state: the window hears

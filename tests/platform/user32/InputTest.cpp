@@ -233,6 +233,9 @@ TEST(MapVirtualKey, KeysAndScanCodesMapBothWays) {
         EXPECT_EQ(MapVirtualKeyW(scan, MAPVK_VSC_TO_VK), vk) << scan;
     }
     EXPECT_EQ(MapVirtualKeyW(0x7F, MAPVK_VSC_TO_VK), 0u);
+    // The keypad's digits share their scan codes with the keys beside them (Insert, Page Up).
+    EXPECT_EQ(MapVirtualKeyW(VK_NUMPAD0, MAPVK_VK_TO_VSC), 0x52u);
+    EXPECT_EQ(MapVirtualKeyW(VK_NUMPAD9, MAPVK_VK_TO_VSC), 0x49u);
     EXPECT_EQ(MapVirtualKeyW('A', MAPVK_VK_TO_CHAR), UINT('A'));
     EXPECT_EQ(MapVirtualKeyW(VK_OEM_2, MAPVK_VK_TO_CHAR), UINT('/'));
 }
@@ -716,4 +719,41 @@ TEST_F(WindowTest, NonClientLeaveTrackingThroughTheCommonControlsEntryPoint) {
     rec.Clear();
     app.MoveTo(w, POINT{50, 50});
     EXPECT_TRUE(rec.Of(WM_NCMOUSELEAVE).empty());
+}
+
+// A keyboard hook that answers non-zero throws the key away: the window never hears it, yet the key's
+// state counts (it is down for GetKeyState), and the input behind it goes on. A mouse hook sees no keys.
+namespace {
+std::vector<WPARAM> hookedKeys;
+LRESULT CALLBACK DropF(int code, WPARAM wp, LPARAM lp) {
+    hookedKeys.push_back(wp);
+    return wp == 'F' ? 1 : CallNextHookEx(nullptr, code, wp, lp);
+}
+LRESULT CALLBACK SeeMouse(int code, WPARAM wp, LPARAM lp) {
+    hookedKeys.push_back(0);
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+} // namespace
+
+TEST_F(WindowTest, AKeyboardHookThrowsAKeyAwayButItsStateCounts) {
+    HWND w = TopLevel();
+    SetFocus(w);
+    app.PumpUntilIdle();
+    HHOOK keys = SetWindowsHookExW(WH_KEYBOARD, DropF, nullptr, GetCurrentThreadId());
+    HHOOK mouse = SetWindowsHookExW(WH_MOUSE, SeeMouse, nullptr, GetCurrentThreadId());
+    hookedKeys.clear();
+    rec.Clear();
+    TwInputKey('F', TRUE, FALSE, u"f", FALSE);
+    TwInputKey('G', TRUE, FALSE, u"g", FALSE);
+    app.PumpUntilIdle();
+    UnhookWindowsHookEx(keys);
+    UnhookWindowsHookEx(mouse);
+    std::vector<WPARAM> heard;
+    for (const Seen& s : rec.Of(WM_KEYDOWN)) heard.push_back(s.wp);
+    EXPECT_EQ(heard, std::vector<WPARAM>{'G'});
+    EXPECT_EQ(hookedKeys, (std::vector<WPARAM>{'F', 'G'}));
+    EXPECT_LT(GetKeyState('F'), 0);
+    TwInputKey('F', FALSE, FALSE, nullptr, FALSE);
+    TwInputKey('G', FALSE, FALSE, nullptr, FALSE);
+    app.PumpUntilIdle();
 }

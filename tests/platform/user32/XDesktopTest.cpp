@@ -9,6 +9,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -19,6 +20,8 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace user32_test;
 using testing_support::MenuScript;
@@ -75,7 +78,39 @@ public:
         Sync();
     }
 
+    // Another program's key sent to the window (a synthetic event, as automation sends one): a press
+    // and a release of the key that types `keysym`, the modifiers only in the events' state.
+    void SendKey(xcb_window_t w, uint32_t keysym, uint16_t state) const {
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t e{};
+            e.response_type = type;
+            e.detail = KeycodeOf(keysym);
+            e.time = XCB_CURRENT_TIME;
+            e.root = Root();
+            e.event = w;
+            e.same_screen = 1;
+            e.state = state;
+            xcb_send_event(c_, 1, w, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&e));
+        }
+        Sync();
+    }
+
 private:
+    xcb_keycode_t KeycodeOf(uint32_t keysym) const {
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+        xcb_get_keyboard_mapping_reply_t* r =
+            xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, count), nullptr);
+        xcb_keycode_t code = 0;
+        if (r) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+            for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(r) && !code; ++i)
+                if (syms[i] == keysym) code = xcb_keycode_t(setup->min_keycode + i / r->keysyms_per_keycode);
+        }
+        free(r);
+        return code;
+    }
     void Sync() const { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
     xcb_connection_t* c_;
 };
@@ -348,4 +383,42 @@ TEST_F(OnXWayland, ThePointerGoneOntoTheDesktopRightAfterASubmenuOpensClosesTheM
     EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 150, 150, 0, owner, nullptr), 0u);
     EXPECT_TRUE(MenuScript::MenuWindows().empty());
     DestroyMenu(m);
+}
+
+// A key another program sent with Ctrl and Shift only in its state (one event, as automation may send a
+// shortcut) is heard with them, with the keyboard in the window and a key typed there since it came;
+// and they hold for it alone: the first key typed after it, though the first since the keyboard came
+// back (whose own state the program takes as the keyboard's), is plain. Nor does its state say which
+// mouse buttons are held.
+TEST_F(OnX, ModifiersInASentKeysStateHoldForThatKeyAlone) {
+    const HWND w = ActiveWindow(RECT{100, 100, 500, 400});
+    QWindow* qw = twqt::WindowOf(w);
+    std::vector<std::pair<WPARAM, std::pair<bool, bool>>> heard; // key, Shift and Ctrl held at its press
+    rec.handlers[w] = [&heard](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_KEYDOWN) heard.push_back({wp, {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0}});
+        return std::nullopt;
+    };
+    const auto typed = [&](Qt::Key key, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(qw, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(qw, &up);
+        Pump();
+    };
+    constexpr uint16_t ctrlShift = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL;
+    typed(Qt::Key_A, QStringLiteral("a"));
+    TwInputMouseButton(150, 150, TW_BUTTON_LEFT, TRUE); // held meanwhile
+    x.SendKey(XId(w), 'm', ctrlShift);
+    WaitFor([this] { Pump(); }, [&] { return heard.size() == 2; }, "the window hears the key sent");
+    EXPECT_FALSE(GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0) << "held after the key sent";
+    QFocusEvent out(QEvent::FocusOut), in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(qw, &out);
+    QCoreApplication::sendEvent(qw, &in);
+    x.SendKey(XId(w), 'm', ctrlShift);
+    WaitFor([this] { Pump(); }, [&] { return heard.size() == 3; }, "the window hears the key sent after the keyboard came back");
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0) << "a sent key's state (no buttons) let go of the button held";
+    TwInputMouseButton(150, 150, TW_BUTTON_LEFT, FALSE);
+    typed(Qt::Key_B, QStringLiteral("b"));
+    const std::pair<bool, bool> plain{false, false}, both{true, true};
+    EXPECT_EQ(heard, (std::vector<std::pair<WPARAM, std::pair<bool, bool>>>{{'A', plain}, {'M', both}, {'M', both}, {'B', plain}}));
 }

@@ -46,7 +46,10 @@
 #     only later (weston), the program having handled the framing at the corner, is saved, closed, at the
 #     place it was asked at.
 # 16. Ctrl+Shift+M sent to the window by another program while the keyboard is elsewhere hides it to the
-#     tray, and a click on the icon brings it back, three times.
+#     tray, and a click on the icon brings it back, three times; so does Ctrl+Shift+M sent as one key event,
+#     the modifiers only in its state (TW_SEND_KEY, tw_send_key), to the window with the keyboard and a key
+#     typed there. Such a key's modifiers hold for it alone: F12 typed after one (Ctrl+Shift+Z, which does
+#     nothing) opens Options.
 # The window's state is read from the settings the program saves when it closes. Keys are typed only once
 # the window manager has let go of the keyboard (KEYBOARD_FREE, tw_keyboard_free, tells): keys typed while
 # it still holds it go to it, never to the program.
@@ -223,7 +226,11 @@ shortcut_after_alt_f10() {
 # 16. Ctrl+Shift+M sent to the window by another program (a synthetic key event, as automation sends one)
 # while the keyboard is elsewhere hides it to the tray, and a click on the icon brings it back, three times.
 # xdotool sends a key to a window only while that window has not the keyboard: to the window that has it,
-# it types the key (a release it sent after the window hid, typed the press, left the key held).
+# it types the key (a release it sent after the window hid, typed the press, left the key held in the X
+# server, which then passed no press of it on: the next Ctrl+Shift+M was lost to every program). One event
+# with the modifiers in its state (tw_send_key) goes to the window wherever the keyboard is.
+send_key=${TW_SEND_KEY:-}
+ctrl_shift=5 # X's state: Shift 1, Control 4
 sent_tray_trip() {
     settings 150 120 900 640
     start_main_window "$prog"
@@ -236,6 +243,26 @@ sent_tray_trip() {
         wait_until "Ctrl+Shift+M sent to the window hides it to the tray (trip $trip)" hidden_to_tray
         wait_until "a click on the icon brings the window back (trip $trip)" click_icon_until_shown
     done
+    [ -n "$send_key" ] || fail "TW_SEND_KEY names no tw_send_key"
+    wait_until "the window is at its place (one event)" normal_at 150 120 900 640
+    activate
+    xdotool key shift
+    "$send_key" "$win" 0x6d "$ctrl_shift"
+    wait_until "Ctrl+Shift+M sent as one event to the window with the keyboard hides it to the tray" hidden_to_tray
+    wait_until "a click on the icon brings the window back (one event)" click_icon_until_shown
+    # The first key since the keyboard came back to the window (given to the root and back, with no grab
+    # between, whose end says the same of the next key typed): a program that takes its state for the
+    # keyboard's holds Ctrl and Shift from then on.
+    activate
+    xdotool key shift
+    focus "$root"
+    focus "$win"
+    "$send_key" "$win" 0x7a "$ctrl_shift"
+    xdotool key F12
+    dialog=$(other_window)
+    [ -n "$dialog" ] || fail "F12 typed after Ctrl+Shift+Z sent as one event opened no window (Options)"
+    xdotool key Escape
+    wait_until "Esc closes Options" gone "$dialog"
     stop_program
 }
 
