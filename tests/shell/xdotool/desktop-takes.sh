@@ -231,6 +231,9 @@ shortcut_after_alt_f10() {
 # with the modifiers in its state (tw_send_key) goes to the window wherever the keyboard is.
 send_key=${TW_SEND_KEY:-}
 ctrl_shift=5 # X's state: Shift 1, Control 4
+# Options by its name: the pointer left on the icon may show the icon's hint, another window of the program.
+options=""
+options_shown() { options=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Options$' 2>/dev/null | head -1) && [ -n "$options" ]; }
 sent_tray_trip() {
     settings 150 120 900 640
     start_main_window "$prog"
@@ -259,10 +262,9 @@ sent_tray_trip() {
     focus "$win"
     "$send_key" "$win" 0x7a "$ctrl_shift"
     xdotool key F12
-    dialog=$(other_window)
-    [ -n "$dialog" ] || fail "F12 typed after Ctrl+Shift+Z sent as one event opened no window (Options)"
+    wait_until "F12 typed after Ctrl+Shift+Z sent as one event opens Options" options_shown
     xdotool key Escape
-    wait_until "Esc closes Options" gone "$dialog"
+    wait_until "Esc closes Options" gone "$options"
     stop_program
 }
 
