@@ -315,6 +315,7 @@ struct StatusNotifierItem::Impl {
     QDBusConnection bus{QString()};
     std::unique_ptr<BusObject> item, menu;
     QImage icon;
+    QList<IconPixmap> pixmaps;  // the icon as the bus carries it, made as it changes
     QString tip;
     bool hasMenu = false;
     std::vector<TwTrayMenuItem> menuItems;
@@ -336,7 +337,7 @@ struct StatusNotifierItem::Impl {
             {QStringLiteral("Menu"), QVariant::fromValue(QDBusObjectPath(hasMenu ? MenuPath : QStringLiteral("/NO_DBUSMENU")))},
             {QStringLiteral("ItemIsMenu"), false},
             {QStringLiteral("IconName"), QString()},
-            {QStringLiteral("IconPixmap"), QVariant::fromValue(Pixmaps(icon))},
+            {QStringLiteral("IconPixmap"), QVariant::fromValue(pixmaps)},
             {QStringLiteral("OverlayIconName"), QString()},
             {QStringLiteral("OverlayIconPixmap"), noIcon},
             {QStringLiteral("AttentionIconName"), QString()},
@@ -518,6 +519,7 @@ void StatusNotifierItem::Set(const QImage& icon, const QString& tip) {
     if (!Ok()) return;
     if (icon != d->icon) {
         d->icon = icon;
+        d->pixmaps = Pixmaps(icon);
         d->Signal(ItemPath, ItemInterface, QStringLiteral("NewIcon"));
     }
     if (tip != d->tip) {

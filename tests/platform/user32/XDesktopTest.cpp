@@ -5,6 +5,7 @@
 #include "Recorder.h"
 #include "qt/QtBackend.h"
 #include "tests/support/windows/MenuScript.h"
+#include "tests/support/windows/XKeys.h"
 #include "tests/support/windows/XWait.h"
 
 #include <QAbstractNativeEventFilter>
@@ -97,20 +98,7 @@ public:
     }
 
 private:
-    xcb_keycode_t KeycodeOf(uint32_t keysym) const {
-        const xcb_setup_t* setup = xcb_get_setup(c_);
-        const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
-        xcb_get_keyboard_mapping_reply_t* r =
-            xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, count), nullptr);
-        xcb_keycode_t code = 0;
-        if (r) {
-            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
-            for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(r) && !code; ++i)
-                if (syms[i] == keysym) code = xcb_keycode_t(setup->min_keycode + i / r->keysyms_per_keycode);
-        }
-        free(r);
-        return code;
-    }
+    xcb_keycode_t KeycodeOf(uint32_t keysym) const { return testing_support::KeycodeOf(c_, keysym); }
     void Sync() const { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
     xcb_connection_t* c_;
 };

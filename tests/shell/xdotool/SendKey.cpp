@@ -5,6 +5,8 @@
 // Usage: tw_send_key WINDOW KEYSYM STATE (decimal window id; keysym and X modifier mask as numbers, e.g.
 // 0x6d for m, 5 for Shift and Control). Exits 0 once the X server has taken both events, 1 when no key
 // types KEYSYM, 2 when there is no X server.
+#include "tests/support/windows/XKeys.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -19,16 +21,7 @@ int main(int argc, char** argv) {
     const auto window = xcb_window_t(std::strtoul(argv[1], nullptr, 0));
     const auto keysym = xcb_keysym_t(std::strtoul(argv[2], nullptr, 0));
     const auto state = uint16_t(std::strtoul(argv[3], nullptr, 0));
-    const auto count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
-    xcb_get_keyboard_mapping_reply_t* map =
-        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr);
-    xcb_keycode_t code = 0;
-    if (map) {
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-        for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(map) && !code; ++i)
-            if (syms[i] == keysym) code = xcb_keycode_t(setup->min_keycode + i / map->keysyms_per_keycode);
-    }
-    std::free(map);
+    const xcb_keycode_t code = testing_support::KeycodeOf(c, keysym);
     if (!code) return 1;
     for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
         xcb_key_press_event_t e{};
