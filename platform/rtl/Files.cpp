@@ -240,7 +240,16 @@ bool CreateDir(const String& Dir) {
 bool ForceDirectories(const String& Dir) {
     if (Dir.isEmpty()) throw EInOutError(QStringLiteral("Unable to create directory"));
     const String dir = ExcludeTrailingPathDelimiter(ExpandFileName(Dir));
-    if (dir.isEmpty() || DirectoryExists(dir)) return true;
+    if (dir.isEmpty()) return true;
+    // Only a folder that is not there is made: one that cannot be reached (a lost network home) or a
+    // file in its place fails with its own reason, not with the "exists" its mkdir would give.
+    struct stat st {};
+    if (StatPath(dir, true, st)) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    if (errno != ENOENT) return false;
     const String parent = ExtractFileDir(dir);
     if (parent != dir && !parent.isEmpty() && !ForceDirectories(parent)) return false;
     if (CreateDir(dir)) return true;

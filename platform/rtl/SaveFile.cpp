@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,15 +28,34 @@ String Reason(int Error) { return rtl::ErrorText(Error); }
     throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, Reason(Error)));
 }
 
-// 0, or the error that stopped the write.
-int WriteAll(int Fd, const QByteArray& Bytes) {
+// 0, or the error that stopped the write of Size bytes at Offset.
+int WriteAllAt(int Fd, const char* Data, qsizetype Size, off_t Offset) {
     qsizetype done = 0;
-    while (done < Bytes.size()) {
-        const ssize_t n = ::write(Fd, Bytes.constData() + done, size_t(Bytes.size() - done));
+    while (done < Size) {
+        const ssize_t n = ::pwrite(Fd, Data + done, size_t(Size - done), Offset + off_t(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : EIO;
         done += n;
     }
+    return 0;
+}
+
+// The file's bytes replaced where it stands, never cut before the new ones are in: what goes past its
+// old end is written first, so a file that cannot grow (a full disk, a size limit) is cut back to its
+// old length with its old bytes whole; then the old bytes are written over and the rest cut off.
+int WriteInPlace(int Fd, const QByteArray& Bytes) {
+    struct stat st {};
+    if (::fstat(Fd, &st) != 0) return errno;
+    const qsizetype old = qsizetype(std::max<off_t>(st.st_size, 0));
+    if (Bytes.size() > old) {
+        if (const int failed = WriteAllAt(Fd, Bytes.constData() + old, Bytes.size() - old, off_t(old))) {
+            (void)::ftruncate(Fd, off_t(old));
+            return failed;
+        }
+    }
+    if (const int failed = WriteAllAt(Fd, Bytes.constData(), std::min(Bytes.size(), old), 0)) return failed;
+    if (::fsync(Fd) != 0) return errno;
+    if (Bytes.size() < old && ::ftruncate(Fd, off_t(Bytes.size())) != 0) return errno;
     return 0;
 }
 
@@ -79,14 +99,14 @@ void ReplaceFileBytes(const QString& FileName, const QByteArray& Bytes) {
         const int error = errno;
         // A folder that takes no new file: a file that may be written is written in place.
         if (!exists || (error != EACCES && error != EPERM && error != EROFS)) CannotCreate(FileName, error);
-        const int direct = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        const int direct = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
         if (direct < 0) CannotCreate(FileName, errno);
-        int failed = WriteAll(direct, Bytes);
+        int failed = WriteInPlace(direct, Bytes);
         if (::close(direct) != 0 && failed == 0) failed = errno;
         if (failed) CannotWrite(FileName, failed);
         return;
     }
-    int failed = WriteAll(fd, Bytes);
+    int failed = WriteAllAt(fd, Bytes.constData(), Bytes.size(), 0);
     // A file system without modes (FAT on a stick) refuses the mode: the content still counts.
     if (failed == 0) (void)::fchmod(fd, exists ? st.st_mode & 07777 : NewFileMode());
     if (failed == 0 && ::fsync(fd) != 0) failed = errno;
@@ -95,6 +115,41 @@ void ReplaceFileBytes(const QString& FileName, const QByteArray& Bytes) {
     if (failed == 0) return;
     ::unlink(temporary.constData());
     CannotWrite(FileName, failed);
+}
+
+namespace {
+
+// The descriptor, locked, or -1 (closed) when no lock came within TimeoutMs.
+int LockOrClose(int Fd, int TimeoutMs) {
+    if (Fd < 0) return -1;
+    for (int waited = 0;;) {
+        if (::flock(Fd, LOCK_EX | LOCK_NB) == 0) return Fd;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || waited >= TimeoutMs) break;
+        ::usleep(10000);
+        waited += 10;
+    }
+    ::close(Fd);
+    return -1;
+}
+
+} // namespace
+
+TFileLock::TFileLock(const QString& FileName, int TimeoutMs) {
+    const QByteArray target = Native(FileName);
+    if (target.isEmpty()) return;
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray lock = FitNameForExtra(target.left(slash + 1) + '.' + target.mid(slash + 1), 5) + ".lock";
+    // Read-only is enough for a lock, and a lock file another user left may be read; never a terminal or
+    // a wait on a pipe.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = ::open(lock.constData(), flags | O_CREAT, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = ::open(target.constData(), flags);
+    FFd = LockOrClose(fd, TimeoutMs);
+}
+
+TFileLock::~TFileLock() {
+    if (FFd >= 0) ::close(FFd); // the lock goes with the descriptor
 }
 
 void SaveTextKeepingBytes(const QString& FileName, const QString& Text) {

@@ -22,4 +22,22 @@ QByteArray FitNameForExtra(const QByteArray& Path, int Extra);
 // is written as that byte, as a list without a UTF-16 mark is read. Raises as ReplaceFileBytes.
 void SaveTextKeepingBytes(const QString& FileName, const QString& Text);
 
+// Held while a file is read, merged with this copy's changes and replaced, so that other copies doing
+// the same with it wait their turn: an flock on ".name.lock" beside it (the file itself is replaced, so a
+// lock on it would not hold), left there for the next save. Where no lock file can be made there (a
+// folder that takes no new file, whose saves write in place), the file itself is locked. Where neither
+// can be locked (a file system without locks), or another holder keeps it past TimeoutMs, the save
+// goes on unlocked rather than not at all.
+class TFileLock {
+public:
+    explicit TFileLock(const QString& FileName, int TimeoutMs = 10000);
+    ~TFileLock();
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+    bool Held() const { return FFd >= 0; }
+
+private:
+    int FFd = -1;
+};
+
 } // namespace rtl

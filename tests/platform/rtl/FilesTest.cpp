@@ -9,6 +9,7 @@
 #include <climits>
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -206,6 +207,26 @@ TEST(Folders, AFolderThatCannotBeMadeLeavesTheSystemsReason) {
         ASSERT_NE(error, 255) << "could not become nobody";
     }
     EXPECT_EQ(error, EACCES) << ErrorText(error).toStdString();
+}
+
+// Only a folder that is not there is made: one a look cannot reach (a loop of links here, a lost
+// network home elsewhere) or a file where a folder is named fails with the look's own reason, never with
+// the "File exists" a mkdir over it gives.
+TEST(Folders, AFolderThatCannotBeReachedIsNotTakenForAMissingOne) {
+    TempDir dir;
+    const QString file = dir.Write(QStringLiteral("f"), "x");
+    std::filesystem::create_symlink(dir.File("loop"), dir.File("loop"));
+    const std::pair<QString, int> cases[] = {
+        {file, ENOTDIR},
+        {file + QStringLiteral("/sub/deeper"), ENOTDIR},
+        {dir.QFile(QStringLiteral("loop")), ELOOP},
+        {dir.QFile(QStringLiteral("loop/sub")), ELOOP},
+    };
+    for (const auto& [folder, reason] : cases) {
+        errno = 0;
+        EXPECT_FALSE(ForceDirectories(folder)) << folder.toStdString();
+        EXPECT_EQ(errno, reason) << folder.toStdString() << ": " << ErrorText(errno).toStdString();
+    }
 }
 
 TEST(Files, DeleteAndRenameNeverTouchFoldersOrReplaceFiles) {

@@ -10,6 +10,7 @@
 #include "rtl/SysUtils.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WithoutOverrides.h"
 
 namespace {
 
@@ -55,18 +56,27 @@ TEST(ReplaceFileBytes, KeepsTheModeAndFollowsALink) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-// A folder that takes no new file: a file there that may be written is written in place; a new one
-// cannot be made.
+// A folder that takes no new file: a file there that may be written is written in place, longer or
+// shorter than it was; a new one cannot be made. A write that fails half-way (the file may not grow)
+// leaves the old bytes as they were, never an emptied or half-written file.
 TEST(ReplaceFileBytes, InAFolderThatTakesNoNewFileWritesInPlace) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
     TempDir dir;
     std::filesystem::create_directory(dir.File("in"));
-    const QString file = dir.Write("in/kept.txt", "old");
+    const QString file = dir.Write("in/kept.txt", "old bytes, 21 of them");
     ASSERT_EQ(::chmod(dir.File("in").c_str(), 0555), 0);
-    rtl::ReplaceFileBytes(file, "new");
-    EXPECT_THROW(rtl::ReplaceFileBytes(dir.QFile("in/new.txt"), "x"), rtl::EFCreateError);
+    const bool ran = testing_support::WithoutPermissionOverrides([&] {
+        testing_support::WithFileSizeLimit(21, [&] {
+            EXPECT_THROW(rtl::ReplaceFileBytes(file, QByteArray(64, 'x')), rtl::EWriteError);
+        });
+        EXPECT_EQ(testing_support::ReadFileBytes(file), "old bytes, 21 of them");
+        for (const QByteArray& bytes : {QByteArray("longer than the old bytes were"), QByteArray("short"), QByteArray()}) {
+            rtl::ReplaceFileBytes(file, bytes);
+            EXPECT_EQ(testing_support::ReadFileBytes(file), bytes);
+        }
+        EXPECT_THROW(rtl::ReplaceFileBytes(dir.QFile("in/new.txt"), "x"), rtl::EFCreateError);
+    });
     ::chmod(dir.File("in").c_str(), 0755);
-    EXPECT_EQ(testing_support::ReadFileBytes(file), "new");
+    if (!ran) GTEST_SKIP() << "this thread cannot give up the superuser's way past permissions";
 }
 
 // Failures raise and leave the old file whole, with no temporary behind.
