@@ -121,6 +121,10 @@ void TKwpMemIniFile::UpdateFile() {
     FIni->UpdateFile();
 }
 
+void TKwpMemIniFile::SetKeepLines(bool Value) {
+    FIni->SetKeepLines(Value);
+}
+
 String TKwpMemIniFile::CurrentSection() {
     if (rtl::Trim(FCurrentSection).isEmpty()) FCurrentSection = QStringLiteral("MAIN");
     return FCurrentSection;

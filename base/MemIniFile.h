@@ -25,6 +25,9 @@ public:
     TKwpMemIniFile& operator=(const TKwpMemIniFile&) = delete;
 
     void UpdateFile();
+    // UpdateFile keeps the lines as read, comments and all, and rewrites only what changed
+    // (rtl::TMemIniFile::SetKeepLines).
+    void SetKeepLines(bool Value);
 
     const String& FileName() const { return FFileName; }
     bool UpdateOnExit() const { return FUpdateOnExit; }

@@ -30,7 +30,7 @@ struct TOptionHelp {
 };
 constexpr TOptionHelp OptionHelp[] = {
     {u"-AUTOCONVERT", u"convert the checked files at once (without a display it is needed)"},
-    {u"-AUTOCLOSE", u"close when the conversion ends; the settings are not saved"},
+    {u"-AUTOCLOSE", u"close when the conversion ends; the settings and the last profile are not saved"},
     {u"-PROFILE=NAME|FILE|DEFAULT", u"the encoder profile: a file, a name from the profiles folder, or the defaults"},
     {u"-OUTDIR=FOLDER", u"the output folder (made when missing)"},
     {u"-OUTFILE=FILE", u"the output file; a bare name goes in -OUTDIR, else beside the input"},

@@ -700,8 +700,8 @@ void TFormFileInfo::WriteSettings(base::TKwpMemIniFile& Ini) {
 }
 
 void TFormFileInfo::SaveSettingsToIni() {
-    // An unattended run saves no settings.
-    if (!FSettings || Params->RunParams.bAutoClose) return;
+    // Only the keys changed here are written, at every close (an unattended one too).
+    if (!FSettings) return;
     try {
         FSettings->Save();
     } catch (const std::exception&) {

@@ -626,9 +626,10 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
     }
     tmExit->SetEnabled(false);
     FClosed = true;
-    // An unattended run saves nothing: another copy's window may have written the files meanwhile.
+    // An unattended run writes no settings file and no last profile; the folder list, like every close's,
+    // gets only what this run changed (nothing, unless a folder was added or removed here).
     if (!p.RunParams.bAutoClose && !FSettingsUnread) SaveSettingsToIni();
-    if (!p.RunParams.bAutoClose && !FListsUnread) {
+    if (!FListsUnread) {
         try {
             SaveListChanges(p, FListAtStart);
         } catch (const std::exception& e) {

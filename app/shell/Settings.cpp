@@ -4,6 +4,7 @@
 #include "base/MemIniFile.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
+#include "rtl/SaveFile.h"
 #include "rtl/SysUtils.h"
 #include "vcl/StdCtrls.h"
 
@@ -46,21 +47,33 @@ void LoadListFiles(engine::TAppParams& Params) {
     engine::RemoveDuplicateDirs(Params.ArrListOutputDirectories, false);
 }
 
-void SaveListFiles(engine::TAppParams& Params) {
-    const String dir = rtl::ExtractFileDir(Params.ListFile_Directories);
-    auto fail = [&Params](const String& Reason) {
-        throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(Params.ListFile_Directories, Reason));
-    };
+namespace {
+
+[[noreturn]] void CannotCreate(const String& FileName, const String& Reason) {
+    throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Reason));
+}
+
+// The folder of FileName, made with its parents when it is not there; raises naming the file and the
+// reason the folder gave.
+void MakeFolderOf(const String& FileName) {
+    const String dir = rtl::ExtractFileDir(FileName);
+    if (dir.isEmpty()) return;
     try {
-        if (!rtl::DirectoryExists(dir) && !rtl::ForceDirectories(dir)) fail(rtl::ErrorText(errno));
+        if (!rtl::DirectoryExists(dir) && !rtl::ForceDirectories(dir)) CannotCreate(FileName, rtl::ErrorText(errno));
     } catch (const rtl::EInOutError& e) {
-        fail(e.Message());
+        CannotCreate(FileName, e.Message());
     }
+}
+
+} // namespace
+
+void SaveListFiles(engine::TAppParams& Params) {
+    MakeFolderOf(Params.ListFile_Directories);
     engine::RemoveDuplicateDirs(Params.ArrListOutputDirectories, false);
     String reason;
     if (!engine::SaveListFile(Params.ListFile_Directories, Params.ArrListOutputDirectories, true,
                               QStringLiteral("\r\n;List of directories\r\n;"), true, &reason))
-        fail(reason);
+        CannotCreate(Params.ListFile_Directories, reason);
 }
 
 namespace {
@@ -99,16 +112,19 @@ void TSettingsFile::Start() {
 bool TSettingsFile::Save() {
     base::TKwpMemIniFile now(String(), rtl::TEncoding::UTF8());
     FWrite(now);
+    base::TKwpMemIniFile nothing(String(), rtl::TEncoding::UTF8()), scratch(String(), rtl::TEncoding::UTF8());
+    // Nothing changed here: a file that is there is left alone, its lock not even taken.
+    if (FAtStart && !base::WriteChangedValues(*FAtStart, now, scratch) && rtl::FileExists(FFileName)) return false;
+    // A missing folder holds no file: the save will write one, so the folder is made first (and its own
+    // failure named, not the missing folder the save would then meet), where the lock file goes.
+    MakeFolderOf(FFileName);
+    const rtl::TFileLock lock(FFileName);
     const bool exists = rtl::FileExists(FFileName);
     auto file = std::make_unique<base::TKwpMemIniFile>(FFileName, rtl::TEncoding::UTF8());
-    base::TKwpMemIniFile nothing(String(), rtl::TEncoding::UTF8());
+    file->SetKeepLines(true);
+    if (FAfterRead) FAfterRead();
     if (!base::WriteChangedValues(exists && FAtStart ? *FAtStart : nothing, now, *file) && exists)
         return false;
-    // The folder first, so that a home without write permission is named as such, not as the missing
-    // folder the save would then meet.
-    const String dir = rtl::ExtractFileDir(FFileName);
-    if (!dir.isEmpty() && !rtl::DirectoryExists(dir) && !rtl::ForceDirectories(dir))
-        throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, rtl::ErrorText(errno)));
     file->UpdateFile();
     // A later save writes only what changes after this one.
     FWrite(*file);
@@ -135,16 +151,23 @@ engine::TListFileArray MergeListChanges(const engine::TListFileArray& AtStart,
     return merged;
 }
 
-bool SaveListChanges(engine::TAppParams& Params, const engine::TListFileArray& AtStart) {
+bool SaveListChanges(engine::TAppParams& Params, const engine::TListFileArray& AtStart,
+                     const std::function<void()>& AfterRead) {
     engine::RemoveDuplicateDirs(Params.ArrListOutputDirectories, false);
+    const bool same = SameList(Params.ArrListOutputDirectories, AtStart);
+    if (same && rtl::FileExists(Params.ListFile_Directories)) return false;
+    MakeFolderOf(Params.ListFile_Directories);
+    const rtl::TFileLock lock(Params.ListFile_Directories);
     if (!rtl::FileExists(Params.ListFile_Directories)) {
+        if (AfterRead) AfterRead();
         SaveListFiles(Params);
         return true;
     }
-    if (SameList(Params.ArrListOutputDirectories, AtStart)) return false;
+    if (same) return false;
     engine::TAppParams present;
     present.ListFile_Directories = Params.ListFile_Directories;
     LoadListFiles(present);
+    if (AfterRead) AfterRead();
     engine::TAppParams merged = present;
     merged.ArrListOutputDirectories =
         MergeListChanges(AtStart, Params.ArrListOutputDirectories, present.ArrListOutputDirectories);

@@ -38,8 +38,10 @@ void LoadListFiles(engine::TAppParams& Params);
 void SaveListFiles(engine::TAppParams& Params);
 // A settings file this copy reads at its start and writes at its close while other copies may do the
 // same: Write puts what this copy holds into an INI. Save lays the keys whose values changed since Start
-// over the file as it is then (a list WriteStrings wrote is one value), and writes nothing when none
-// changed; a file that is gone by then is written whole.
+// over the file as it is then (a list WriteStrings wrote is one value), every other line of it kept as
+// it was (comments too), and writes nothing when none changed; a file that is gone by then is written
+// whole. The read, the merge and the write hold the file's lock (rtl::TFileLock), so copies closing at
+// once save one after another, each over the other's file.
 class TSettingsFile {
 public:
     using TWrite = std::function<void(base::TKwpMemIniFile&)>;
@@ -50,10 +52,13 @@ public:
     // True when the file was written. Raises the read's and the write's errors; the file then stays.
     bool Save();
     const String& FileName() const { return FFileName; }
+    // Run by Save between its read of the file and its write (tests put another copy's save there).
+    void SetAfterRead(std::function<void()> AfterRead) { FAfterRead = std::move(AfterRead); }
 
 private:
     String FFileName;
     TWrite FWrite;
+    std::function<void()> FAfterRead;
     std::unique_ptr<base::TKwpMemIniFile> FAtStart;
 };
 
@@ -64,10 +69,12 @@ engine::TListFileArray MergeListChanges(const engine::TListFileArray& AtStart,
                                         const engine::TListFileArray& Now,
                                         const engine::TListFileArray& Present);
 // SaveListFiles for a close: nothing when the list is as it was at the start (AtStart), else this copy's
-// changes over the file as it is now (MergeListChanges); a file that is gone is written whole. True when
-// the file was written. Raises as
-// SaveListFiles, and as LoadListFiles when the file now cannot be read (it then stays).
-bool SaveListChanges(engine::TAppParams& Params, const engine::TListFileArray& AtStart);
+// changes over the file as it is now (MergeListChanges), read and written under the file's lock as
+// TSettingsFile::Save does (AfterRead runs between the two); a file that is gone is written whole. True
+// when the file was written. Raises as SaveListFiles, and as LoadListFiles when the file now cannot be
+// read (it then stays).
+bool SaveListChanges(engine::TAppParams& Params, const engine::TListFileArray& AtStart,
+                     const std::function<void()>& AfterRead = {});
 
 // The combo's items become the folders of the active entries, in list order; its text stays.
 void LoadComboList(vcl::TCustomComboBox* cb, const engine::TListFileArray& Arr);

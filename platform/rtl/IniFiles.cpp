@@ -1,5 +1,8 @@
 #include "rtl/IniFiles.h"
 
+#include <QHash>
+#include <algorithm>
+
 #include "rtl/DateUtils.h"
 #include "rtl/Files.h"
 #include "rtl/SaveFile.h"
@@ -75,7 +78,9 @@ TBytes EncodeIniText(const TEncoding* Encoding, const String& Text) {
     return out;
 }
 
-std::vector<String> SplitLines(const String& Text) {
+// The lines, and into Ends (when given) the end of each: CR LF, LF, CR, or nothing for a last line
+// without one.
+std::vector<String> SplitLines(const String& Text, std::vector<String>* Ends = nullptr) {
     std::vector<String> lines;
     qsizetype start = 0;
     const qsizetype n = Text.size();
@@ -83,10 +88,15 @@ std::vector<String> SplitLines(const String& Text) {
         const QChar c = Text.at(i);
         if (c != u'\r' && c != u'\n') continue;
         lines.push_back(Text.mid(start, i - start));
+        const qsizetype at = i;
         if (c == u'\r' && i + 1 < n && Text.at(i + 1) == u'\n') ++i;
+        if (Ends) Ends->push_back(Text.mid(at, i + 1 - at));
         start = i + 1;
     }
-    if (start < n) lines.push_back(Text.mid(start));
+    if (start < n) {
+        lines.push_back(Text.mid(start));
+        if (Ends) Ends->push_back(String());
+    }
     return lines;
 }
 
@@ -194,14 +204,19 @@ void TMemIniFile::LoadValues() {
                              .arg(uint(text.at(at).unicode()), 4, 16, QLatin1Char('0'))
                              .arg(at + 1));
     FEncoding = used;
-    ParseLines(SplitLines(text));
+    std::vector<String> ends;
+    const std::vector<String> lines = SplitLines(text, &ends);
+    ParseLines(lines, ends);
 }
 
-void TMemIniFile::ParseLines(const std::vector<String>& Lines) {
+void TMemIniFile::ParseLines(const std::vector<String>& Lines, const std::vector<String>& Ends) {
     Clear();
     TSection* current = nullptr;
-    for (const String& raw : Lines) {
-        const String line = Trim(raw);
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        TLine& kept = FLines.emplace_back();
+        kept.Text = Lines[i];
+        kept.End = i < Ends.size() ? Ends[i] : QStringLiteral("\r\n");
+        const String line = Trim(Lines[i]);
         if (line.isEmpty() || line.at(0) == u';') continue;
         if (line.at(0) == u'[' && line.at(line.size() - 1) == u']') {
             const String name = Trim(line.mid(1, line.size() - 2));
@@ -210,12 +225,17 @@ void TMemIniFile::ParseLines(const std::vector<String>& Lines) {
                 FSections.push_back(TSection{name, {}});
                 current = &FSections.back();
             }
+            kept.Kind = TLine::lkSection;
+            kept.Section = name;
             continue;
         }
         if (current == nullptr) continue;
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0) current->Keys.push_back(TKey{line, String()});
-        else current->Keys.push_back(TKey{TrimRight(line.left(eq)), TrimLeft(line.mid(eq + 1))});
+        kept.Kind = TLine::lkKey;
+        kept.Section = current->Name;
+        kept.Name = eq < 0 ? line : TrimRight(line.left(eq));
+        kept.Value = eq < 0 ? String() : TrimLeft(line.mid(eq + 1));
+        current->Keys.push_back(TKey{kept.Name, kept.Value, int(i)});
     }
 }
 
@@ -296,7 +316,59 @@ bool TMemIniFile::ValueExists(const String& Section, const String& Ident) {
     return section != nullptr && FindKey(*section, Ident) != nullptr;
 }
 
+int TMemIniFile::SectionOf(const String& Name) const {
+    for (size_t s = 0; s < FSections.size(); ++s)
+        if (SameName(FSections[s].Name, Name)) return int(s);
+    return -1;
+}
+
+String TMemIniFile::KeptLinesText() const {
+    QHash<int, const TKey*> read; // the keys still held, by the line they were read from
+    for (const TSection& s : FSections)
+        for (const TKey& k : s.Keys)
+            if (k.Line >= 0) read.insert(k.Line, &k);
+    // A section's new keys go after its last key line as read, else after its first section line.
+    std::vector<int> after(FSections.size(), -1);
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        const TLine& line = FLines[i];
+        const int s = line.Kind == TLine::lkOther ? -1 : SectionOf(line.Section);
+        if (s >= 0 && (line.Kind == TLine::lkKey || after[size_t(s)] < 0)) after[size_t(s)] = int(i);
+    }
+    String text;
+    auto add = [&text](const String& Line, const String& End) { text += Line + End; };
+    auto addNewKeys = [&](const TSection& Section) {
+        for (const TKey& k : Section.Keys)
+            if (k.Line < 0) add(k.Name + u'=' + k.Value, QStringLiteral("\r\n"));
+    };
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        const TLine& line = FLines[i];
+        // A last line without an end gets one when more follows.
+        const String end = line.End.isEmpty() && i + 1 < FLines.size() ? QStringLiteral("\r\n") : line.End;
+        if (line.Kind == TLine::lkOther || (line.Kind == TLine::lkSection && SectionOf(line.Section) >= 0)) {
+            add(line.Text, end);
+        } else if (const TKey* k = line.Kind == TLine::lkKey ? read.value(int(i)) : nullptr) {
+            add(k->Name == line.Name && k->Value == line.Value ? line.Text : k->Name + u'=' + k->Value, end);
+        }
+        for (size_t s = 0; s < FSections.size(); ++s) {
+            if (after[s] != int(i)) continue;
+            if (end.isEmpty() && std::any_of(FSections[s].Keys.begin(), FSections[s].Keys.end(),
+                                             [](const TKey& k) { return k.Line < 0; }))
+                text += QStringLiteral("\r\n");
+            addNewKeys(FSections[s]);
+        }
+    }
+    for (size_t s = 0; s < FSections.size(); ++s) {
+        if (after[s] >= 0) continue;
+        if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r')) text += QStringLiteral("\r\n");
+        add(u'[' + FSections[s].Name + u']', QStringLiteral("\r\n"));
+        addNewKeys(FSections[s]);
+        add(String(), QStringLiteral("\r\n"));
+    }
+    return text;
+}
+
 String TMemIniFile::TextToWrite() const {
+    if (FKeepLines && !FLines.empty()) return KeptLinesText();
     String text;
     for (const TSection& s : FSections) {
         text += u'[' + s.Name + QStringLiteral("]\r\n");
@@ -325,7 +397,10 @@ void TMemIniFile::UpdateFile() {
     ReplaceFileBytes(FFileName, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
-void TMemIniFile::Clear() { FSections.clear(); }
+void TMemIniFile::Clear() {
+    FSections.clear();
+    FLines.clear();
+}
 
 void TMemIniFile::GetStrings(TStrings* List) {
     if (List == nullptr) return;

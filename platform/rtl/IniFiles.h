@@ -80,8 +80,16 @@ public:
     // is written when UTF-8 cannot hold a name or value (a lone surrogate that carries no byte).
     void UpdateFile() override;
 
+    // With KeepLines, UpdateFile writes the lines as they were read: comments, blank lines and every key
+    // whose name and value are unchanged keep their text, line end and place; a changed key is written
+    // where it stood, a deleted one (or one of an erased section) is left out with its section's line when
+    // the section is gone; a new key goes after the last key line of its section, a new section last. Off,
+    // the store is written in the format above.
+    bool KeepLines() const { return FKeepLines; }
+    void SetKeepLines(bool Value) { FKeepLines = Value; }
+
     void Clear();
-    void GetStrings(TStrings* List);            // the text UpdateFile would write, line by line
+    void GetStrings(TStrings* List);            // the text UpdateFile would write without KeepLines, line by line
     void SetStrings(TStrings* List);            // replaces the store by parsing these lines
     void Rename(const String& FileName, bool Reload);
 
@@ -94,22 +102,34 @@ protected:
     struct TKey {
         String Name;
         String Value;
+        int Line = -1;                          // where in FLines it was read; -1 for a key written since
     };
     struct TSection {
         String Name;
         std::vector<TKey> Keys;
     };
+    // A line as read: its text untrimmed and its end (CR LF, LF, CR or none); a section's line or a key's
+    // with the section's name, and a key's name and value as read.
+    struct TLine {
+        enum TKind { lkOther, lkSection, lkKey };
+        TKind Kind = lkOther;
+        String Text, End, Section, Name, Value;
+    };
 
     void LoadValues();
-    void ParseLines(const std::vector<String>& Lines);
+    void ParseLines(const std::vector<String>& Lines, const std::vector<String>& Ends = {});
+    String KeptLinesText() const;
+    int SectionOf(const String& Name) const;    // index in FSections, or -1
     TSection* FindSection(const String& Name);
     TKey* FindKey(TSection& Section, const String& Name);
     bool SameName(const String& A, const String& B) const;
     String TextToWrite() const;
 
     std::vector<TSection> FSections;
+    std::vector<TLine> FLines;
     TEncoding* FEncoding = nullptr;
     bool FCaseSensitive = false;
+    bool FKeepLines = false;
 };
 
 // Reads the file before every read and writes it after every change, so other writers' changes are

@@ -454,6 +454,31 @@ TEST_F(TFileInfoTest, TheActivePageIsSavedOnCloseAndReadBack) {
     }
 }
 
+// An unattended run's window closes as any other: the page changed here is written over the file, the
+// rest of it left as it is; a close that changed nothing writes nothing.
+TEST_F(TFileInfoTest, AnUnattendedRunsCloseSavesThePageChangedThere) {
+    engine::TAppParams* const global = &engine::AppParams;
+    const String savedIni = global->IniName;
+    global->IniName = params.IniName;
+    testing_support::WriteFileBytes(params.IniName, "; kept\r\n[FileInfo]\r\nActiveTab=Basic\r\n[MAIN]\r\nLeft=5\r\n");
+    Make();
+    global->IniName = savedIni;
+    params.RunParams.bAutoClose = true;
+    for (const bool change : {true, false}) {
+        const QByteArray before = testing_support::ReadFileBytes(params.IniName);
+        form->Show();
+        h.Pump();
+        if (change) form->pc->SetActivePage(form->tsFFprobe);
+        h.Keys(VK_ESCAPE);
+        ASSERT_FALSE(form->Visible());
+        const QByteArray after = testing_support::ReadFileBytes(params.IniName);
+        if (change)
+            EXPECT_EQ(after, QByteArray("\xEF\xBB\xBF; kept\r\n[FileInfo]\r\nActiveTab=FFprobe\r\n[MAIN]\r\nLeft=5\r\n"));
+        else
+            EXPECT_EQ(after, before);
+    }
+}
+
 TEST_F(TFileInfoTest, StylesSetTheLabelColoursPageStyleAndStrip) {
     Make();
     struct {

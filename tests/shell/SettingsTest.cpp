@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 
 #include "app/engine/Procs.h"
 #include "app/engine/Profiles.h"
@@ -141,6 +145,117 @@ TEST(SettingsFile, AFolderThatCannotBeMadeIsNamedWithItsOwnReason) {
     }
 }
 
+// A folder the save cannot reach is not taken for a missing one: a name under a file, or in a loop of
+// links, is refused with the look's own reason, never with the "File exists" of a folder made over it.
+TEST(SettingsFile, AFolderThatCannotBeReachedIsNamedWithItsOwnReason) {
+    TempDir dir;
+    const QString file = dir.Write(QStringLiteral("file"), "x");
+    ASSERT_EQ(::symlink(dir.File("loop").c_str(), dir.File("loop").c_str()), 0);
+    const std::pair<QString, int> cases[] = {
+        {file + QStringLiteral("/TunewrightApp.ini"), ENOTDIR},
+        {file + QStringLiteral("/sub/TunewrightApp.ini"), ENOTDIR},
+        {dir.QFile(QStringLiteral("loop/sub/TunewrightApp.ini")), ELOOP},
+    };
+    for (const auto& [name, reason] : cases) {
+        const QString expected = "Cannot create file \"" + name + "\". " + rtl::ErrorText(reason);
+        shell::TSettingsFile settings(name, [](base::TKwpMemIniFile& Ini) { Ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("Key"), QStringLiteral("1")); });
+        engine::TAppParams list;
+        list.ListFile_Directories = name;
+        engine::AddListFileItem(true, QStringLiteral("/music/out"), list.ArrListOutputDirectories);
+        for (const auto& save : std::initializer_list<std::function<void()>>{
+                 [&] { settings.Save(); }, [&] { shell::SaveListChanges(list, {}); }}) {
+            try {
+                save();
+                ADD_FAILURE() << "no failure for " << name.toStdString();
+            } catch (const rtl::EFCreateError& e) {
+                EXPECT_EQ(e.Message(), expected);
+            }
+        }
+    }
+    EXPECT_EQ(testing_support::ReadFileBytes(file), "x");
+}
+
+// A close keeps every line of the settings file it did not change as it was, in its place: comments
+// (UTF-8 or Latin-1, before the first section or within one), blank lines, spacing and line ends; the
+// changed key is written where it stood, a list replaced where it was, a new key after its section's last.
+TEST(SettingsFile, ACloseKeepsEveryLineItDidNotChange) {
+    TempDir dir;
+    const QByteArray head = "\xEF\xBB\xBF; my note: caf\xC3\xA9\r\n;r\xE9sum\xE9 in Latin-1\n\r\n[MAIN]\r\n"
+                            "  ; within the section\r\nLeft = 40 \r\n";
+    const QByteArray tail = "RowHeight=20\n\n; before the list\r\n[MetaData_Comment]\r\n";
+    const QByteArray end = "; after the list\r\n\r\n[Other]\r\nKey=x";
+    const QString name = dir.Write(QStringLiteral("TunewrightApp.ini"),
+                                   head + "Top=30\r\n" + tail + "Line_001=[one]\r\nLine_002=[two]\r\n" + end);
+    int top = 30;
+    QString comment = QStringLiteral("one\r\ntwo");
+    bool added = false;
+    shell::TSettingsFile settings(name, [&](base::TKwpMemIniFile& Ini) {
+        Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("Left"), 40);
+        Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("Top"), top);
+        Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("RowHeight"), 20);
+        if (added) Ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("New"), QStringLiteral("n"));
+        rtl::TStringList lines;
+        lines.SetText(comment);
+        Ini.WriteStrings(QStringLiteral("MetaData_Comment"), &lines, 200, false);
+    });
+    settings.Start();
+    top = 31;
+    EXPECT_TRUE(settings.Save());
+    EXPECT_EQ(testing_support::ReadFileBytes(name).toStdString(),
+              (head + "Top=31\r\n" + tail + "Line_001=[one]\r\nLine_002=[two]\r\n" + end).toStdString());
+    comment = QStringLiteral("three");
+    added = true;
+    EXPECT_TRUE(settings.Save());
+    EXPECT_EQ(testing_support::ReadFileBytes(name).toStdString(),
+              (head + "Top=31\r\n" + QByteArray(tail).replace("RowHeight=20\n", "RowHeight=20\nNew=n\r\n") + "Line_001=[three]\r\n" + end)
+                  .toStdString());
+}
+
+// Two copies closing at once: each save reads the file, lays its change over it and replaces it while
+// holding the file's lock, so the other's save, started between this one's read and its write, waits
+// and then lays its own change over this one's: both changes are kept, in the settings and in the list.
+TEST(SettingsFile, SavesThatMeetKeepEachOthersChanges) {
+    TempDir dir;
+    const QString name = dir.Write(QStringLiteral("TunewrightApp.ini"), "[MAIN]\r\nLeft=1\r\nTop=1\r\n");
+    int left = 1, top = 1;
+    shell::TSettingsFile first(name, [&](base::TKwpMemIniFile& Ini) { Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("Left"), left); });
+    shell::TSettingsFile second(name, [&](base::TKwpMemIniFile& Ini) { Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("Top"), top); });
+    first.Start();
+    second.Start();
+    left = 2, top = 3;
+    // The other save runs on its own thread; this one waits for it a while (it is held at the lock, or
+    // done when there is none) before it writes.
+    auto meanwhile = [](std::function<void()> Other) {
+        return [Other, done = std::make_shared<std::future<void>>()]() mutable {
+            *done = std::async(std::launch::async, Other);
+            done->wait_for(std::chrono::seconds(1));
+        };
+    };
+    first.SetAfterRead(meanwhile([&] { second.Save(); }));
+    EXPECT_TRUE(first.Save());
+    first.SetAfterRead({});
+    // the other save has ended by now: the future's destructor waited for it
+    base::TKwpMemIniFile ini(name, rtl::TEncoding::UTF8());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("Left"), String()), "2");
+    EXPECT_EQ(ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("Top"), String()), "3");
+
+    engine::TAppParams one, two;
+    one.ListFile_Directories = two.ListFile_Directories = dir.QFile(QStringLiteral("data/directories.ini"));
+    engine::AddListFileItem(true, QStringLiteral("/music/first"), one.ArrListOutputDirectories);
+    shell::SaveListFiles(one);
+    const engine::TListFileArray atStart = one.ArrListOutputDirectories;
+    two.ArrListOutputDirectories = atStart;
+    engine::AddListFileItem(true, QStringLiteral("/music/one"), one.ArrListOutputDirectories);
+    engine::AddListFileItem(true, QStringLiteral("/music/two"), two.ArrListOutputDirectories);
+    EXPECT_TRUE(shell::SaveListChanges(one, atStart, meanwhile([&] { shell::SaveListChanges(two, atStart); })));
+    engine::TAppParams read;
+    read.ListFile_Directories = one.ListFile_Directories;
+    shell::LoadListFiles(read);
+    QStringList folders;
+    for (const auto& e : read.ArrListOutputDirectories) folders << e.ItemValue;
+    EXPECT_EQ(folders, QStringList({"/music/first", "/music/one", "/music/two"}));
+}
+
 // Two copies of the program on one settings folder: this window (the older one) started on a list of
 // one folder; the newer copy's close then wrote its own additions and settings, and this window closes
 // last. It writes over the files only what it changed itself, laid over what they hold by then.
@@ -228,11 +343,24 @@ TEST_F(TwoCopies, TheOlderClosingLastLaysItsChangesOverTheNewersFiles) {
     EXPECT_EQ(profile.ReadInteger(QStringLiteral("Audio"), QStringLiteral("AudioChannels"), -1), 2);
 }
 
-// An unattended run saves no settings: whatever its window holds, the files stay as they are.
-TEST_F(TwoCopies, AnUnattendedCloseWritesNoFile) {
+// An unattended run writes no settings file and no last profile, but the folder list gets what it
+// changed, as at every close; one that changed nothing writes nothing.
+TEST_F(TwoCopies, AnUnattendedCloseWritesOnlyTheFolderItAdded) {
     engine::TAppParams& p = engine::AppParams;
     p.RunParams.bAutoClose = true;
     engine::AddListFileItem(true, QStringLiteral("/music/unattended"), p.ArrListOutputDirectories);
+    Main->KeepFileDates = true;
+    NewerCopyCloses();
+    const QByteArray settings = testing_support::ReadFileBytes(p.IniName);
+    const QByteArray profile = testing_support::ReadFileBytes(p.LastProfileFile);
+    Main->Close();
+    EXPECT_EQ(Folders(), QStringList({"/music/first", "/music/off", "/music/second", "/music/unattended"}));
+    EXPECT_EQ(testing_support::ReadFileBytes(p.IniName), settings);
+    EXPECT_EQ(testing_support::ReadFileBytes(p.LastProfileFile), profile);
+}
+
+TEST_F(TwoCopies, AnUnattendedCloseThatChangedNothingWritesNoFile) {
+    engine::AppParams.RunParams.bAutoClose = true;
     Main->KeepFileDates = true;
     NewerCopyCloses();
     ExpectCloseLeavesTheFiles();

@@ -90,6 +90,50 @@ TEST(MemIniFile, WritesByteExactlyWithChangesInPlaceAndAppended) {
                                               "[Added]\r\nOn=1\r\n\r\n"));
 }
 
+// Keeping the lines: each change of the store against the messy file above (its last line left without
+// an end), with what the file then holds; every line no change touched stays as read, in its place.
+TEST(MemIniFile, KeepingTheLinesRewritesOnlyWhatChanged) {
+    const QByteArray messy = kMessy.chopped(1);
+    struct Case {
+        const char* name;
+        void (*change)(TMemIniFile&);
+        QByteArray expected;
+    } cases[] = {
+        {"nothing", [](TMemIniFile&) {}, messy},
+        {"a value in place, the key's name as read",
+         [](TMemIniFile& Ini) { Ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("WIDTH"), QStringLiteral("1024")); },
+         QByteArray(messy).replace("Width = 640\r", "Width=1024\r")},
+        {"the same value written again",
+         [](TMemIniFile& Ini) { Ini.WriteString(QStringLiteral("main"), QStringLiteral("Title"), QString::fromUtf8("caf\xC3\xA9")); },
+         messy},
+        {"a key deleted", [](TMemIniFile& Ini) { Ini.DeleteKey(QStringLiteral("Main"), QStringLiteral("flag")); },
+         QByteArray(messy).replace("flag\n", "")},
+        {"a new key after its section's last key line, the line ended first",
+         [](TMemIniFile& Ini) { Ini.WriteString(QStringLiteral("Main"), QStringLiteral("New"), QStringLiteral("n")); },
+         messy + "\r\nNew=n\r\n"},
+        {"a section erased: its lines go, the comments stay",
+         [](TMemIniFile& Ini) { Ini.EraseSection(QStringLiteral("Main")); },
+         "\xEF\xBB\xBF" "orphan=dropped\r\n; a comment\n\r\n[Other]\nk=1\n"},
+        {"a section erased and written anew: in its place, the new keys after its last key line",
+         [](TMemIniFile& Ini) {
+             Ini.EraseSection(QStringLiteral("Other"));
+             Ini.WriteString(QStringLiteral("OTHER"), QStringLiteral("k2"), QStringLiteral("2"));
+         },
+         QByteArray(messy).replace("[Other]\nk=1\n", "[Other]\nk2=2\r\n")},
+        {"a new section last", [](TMemIniFile& Ini) { Ini.WriteString(QStringLiteral("Added"), QStringLiteral("On"), QStringLiteral("1")); },
+         messy + "\r\n[Added]\r\nOn=1\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const QString name = dir.Write(QStringLiteral("s.ini"), messy);
+        TMemIniFile ini(name);
+        ini.SetKeepLines(true);
+        c.change(ini);
+        ini.UpdateFile();
+        EXPECT_EQ(ReadFileBytes(name).toStdString(), c.expected.toStdString()) << c.name;
+    }
+}
+
 struct SaveCase {
     const char* name;
     TEncoding* (*encoding)();        // nullptr: none given
