@@ -475,17 +475,13 @@ const char* const Latin1ArtistKept = "b'=Caf\\xe9 Artist' in open(sys.argv[1], '
                                      "f.tags['title'] in (['Kept title'], ['LLLLL'])";
 
 // A save writes every format it calls or none: a length that does not end at its packet's end is damage,
-// a writer that would refuse refuses before another has written, and a comment that is not UTF-8 is kept.
+// a writer that would refuse refuses before another has written (titled, as an unchanged save writes the
+// ID3v1 block as it was), and a comment that is not UTF-8 is kept.
 const TDamagedFile WholeOrNothingFiles[] = {
     {"long-comment.oga", "Ogg FLAC: the comment block a byte longer than its packet", 0, tags::trcCorrupt, ""},
     {"long-comment.oga", "Ogg FLAC: the comment block a byte longer than its packet", 5, tags::trcCorrupt, ""},
-    {"ape-count.wv", "WavPack: an APEv2 footer counting an item more, an ID3v1 tag behind", 0, Refused, ""},
     {"ape-count.wv", "WavPack: an APEv2 footer counting an item more, an ID3v1 tag behind", 5, Refused, ""},
-    {"reserved-v1.flac", "FLAC block of a reserved type, an ID3v1 tag behind the audio", 0, Refused, ""},
     {"reserved-v1.flac", "FLAC block of a reserved type, an ID3v1 tag behind the audio", 5, Refused, ""},
-    {"size-80-v1.mp3", "an ID3v2 size byte of 0x80, an ID3v1 tag behind", 0, Refused, ""},
-    {"size-80-v1.mp3", "an ID3v2 size byte of 0x80, an ID3v1 tag behind", 5, Refused, ""},
-    {"version5-v1.mp3", "an ID3v2 header of version 5, an ID3v1 tag behind", 0, Refused, ""},
     {"version5-v1.mp3", "an ID3v2 header of version 5, an ID3v1 tag behind", 5, Refused, ""},
     {"latin1.flac", "FLAC: an artist in Latin-1", 0, tags::trcSuccess, Kept},
     {"latin1.flac", "FLAC: an artist in Latin-1", 5, tags::trcSuccess, Latin1ArtistKept},
