@@ -47,5 +47,8 @@ int RemoveDFFID3v2Chunk(const String& FileName);
 // remove), 4 (cannot open or create), 6 (writing or replacing failed, the file is unchanged), 0xFFFF
 // (missing file or an unexpected failure).
 int StripID3v2FromFile(const String& FileName);
+// What the writer would refuse the file with before writing a byte (an old tag that tells no end, a
+// container whose layout it cannot place a tag in), or 0: a save that writes other formats first asks it.
+int ID3v2TagRefusal(const String& FileName);
 
 } // namespace tags

@@ -545,6 +545,20 @@ int TAPEv2Tag::SaveToFile(const String& AFileName)
     }
 }
 
+int APEv2TagRefusal(const String& FileName, bool CheckFlags)
+{
+    try {
+        if (!rtl::FileExists(FileName)) return APEV2LIBRARY_SUCCESS;
+        rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+        TTagPlace place;
+        int64_t start = 0;
+        const int plan = PlanReplace(file, place, start, CheckFlags);
+        return plan == APEV2LIBRARY_ERROR_NO_TAG_FOUND ? APEV2LIBRARY_SUCCESS : plan;
+    } catch (const std::exception&) {
+        return APEV2LIBRARY_ERROR_OPENING_FILE;
+    }
+}
+
 int StripAPEv2FromFile(const String& FileName)
 {
     try {

@@ -105,6 +105,9 @@ public:
 };
 
 int StripAPEv2FromFile(const String& FileName);
+// What the writer (CheckFlags) or the stripper would refuse the file's tag with before writing a byte (a
+// damaged tag, a footer of another version), or 0: a save or strip that writes other formats first asks it.
+int APEv2TagRefusal(const String& FileName, bool CheckFlags = true);
 bool HasAPEv2Preamble(rtl::TStream& Stream);
 // "1023 Byte", "1.50 KB", "117.70 MB": binary units, four significant digits shown with two decimals.
 String FormatByteCount(int64_t Count);

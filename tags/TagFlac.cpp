@@ -137,7 +137,7 @@ String TVorbisComment::GetAsText() const
     rtl::TBytes value(Bytes(Stream), Bytes(Stream) + SizeOf(Stream));
     for (auto& b : value)
         if (b < 0x20 && b != '\r' && b != '\n') b = ' ';
-    return rtl::TEncoding::UTF8()->GetString(value.data(), value.size());
+    return Utf8Text(value.data(), value.size());
 }
 
 bool TVorbisComment::SetAsText(const String& Text)
@@ -161,7 +161,7 @@ bool TVorbisComment::GetAsList(rtl::TStrings& List)
     if (Format != vcfText) return false;
     AlreadyParsed = true;
     const std::vector<rtl::TBytes> lines = CrLfLines(Bytes(Stream), SizeOf(Stream), false);
-    auto text = [](const rtl::TBytes& B) { return rtl::TEncoding::UTF8()->GetString(B.data(), B.size()); };
+    auto text = [](const rtl::TBytes& B) { return Utf8Text(B.data(), B.size()); };
     bool any = false;
     for (size_t i = 0; i + 1 < lines.size(); i += 2) {
         List.Add(text(lines[i]) + u'=' + text(lines[i + 1]));
@@ -343,10 +343,12 @@ rtl::TBytes TFlacTag::BuildVorbisCommentBlock()
     rtl::TBytes comments;
     uint32_t count = 0;
     for (const auto& comment : Tags) {
-        const String value = comment->GetAsText();
-        if (value.isEmpty()) continue;
+        if (comment->Format != vcfText || SizeOf(comment->Stream) == 0) continue;
         const String name = UpperCaseFieldNamesToWrite ? UpperAscii(comment->Name) : comment->Name;
-        const rtl::TBytes text = rtl::TEncoding::UTF8()->GetBytes(name + u'=' + value);
+        // The value's bytes as they stand (as read, where they are no UTF-8), control characters as blanks.
+        rtl::TBytes text = rtl::TEncoding::UTF8()->GetBytes(name + u'=');
+        for (const uint8_t* b = Bytes(comment->Stream); b != Bytes(comment->Stream) + SizeOf(comment->Stream); ++b)
+            text.push_back(*b < 0x20 && *b != '\r' && *b != '\n' ? uint8_t(' ') : *b);
         PutLE32(comments, uint32_t(text.size()));
         Append(comments, text);
         ++count;
@@ -435,12 +437,12 @@ void TFlacTag::ReadVorbisComments(rtl::TStream& Stream, int64_t Length, bool Loa
     for (int64_t i = 0; i < count; ++i) {
         const auto text = bytes(number());
         if (text.second == 0 || !LoadContents) continue;
-        String decoded;
-        if (!rtl::TEncoding::UTF8()->TryGetString(text.first, text.second, decoded)) continue;
-        const qsizetype eq = decoded.indexOf(u'=');
-        if (eq < 0) continue;
-        TVorbisComment* comment = AddTag(UpperAscii(decoded.left(eq)));
-        ReplaceValue(comment->Stream, rtl::TEncoding::UTF8()->GetBytes(decoded.mid(eq + 1)));
+        // A value that is not UTF-8 (an old tagger's Latin-1) is kept by its bytes, as the peers keep it.
+        const auto* eq = static_cast<const uint8_t*>(std::memchr(text.first, '=', text.second));
+        if (!eq) continue;
+        const size_t nameLength = size_t(eq - text.first);
+        TVorbisComment* comment = AddTag(UpperAscii(Utf8Text(text.first, nameLength)));
+        ReplaceValue(comment->Stream, rtl::TBytes(eq + 1, text.first + text.second));
         comment->Format = vcfText;
     }
 }
@@ -622,27 +624,53 @@ int TFlacTag::ReadOggBlocks(rtl::TStream& S, int64_t OggStart, bool LoadContents
         return FLACLIBRARY_ERROR_NO_TAG_FOUND;
     }
 
-    // The block packets are gathered page by page until the block with the last flag is whole; pages
-    // running out first (a cut file) end the reading.
+    // Each block is one packet, as the lacing values bound it: the packets are gathered page by page until
+    // the one of the block with the last flag ends; pages running out first (a cut file) end the reading.
+    // A block whose length does not end at its packet's end, or a last block that shares its page with
+    // what follows, is damage: the blocks are read for what their packets hold, as the peers read them,
+    // and the tag is marked as not to be written. A walk by the lengths alone would go on into the audio
+    // pages, which a rewrite would then drop as metadata.
     S.SetPosition(firstEnd);
     TOGGStream pages(&S);
     rtl::TMemoryStream buffer;
-    auto need = [&](int64_t Count) {
-        while (buffer.Size() < Count) {
-            buffer.SetPosition(buffer.Size());
-            if (!pages.GetNextPageData(buffer)) return false;
+    rtl::TBytes open;   // the packet the pages have begun
+    bool done = false;
+    while (!done) {
+        TOggHeader header;
+        rtl::TMemoryStream data;
+        bool read = false;
+        try {
+            read = pages.ReadPage(header, nullptr, &data);
+        } catch (const std::exception&) {
         }
-        return true;
-    };
-    for (int64_t at = 0;;) {
-        uint8_t header[4];
-        if (!need(at + 4)) return FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT;
-        buffer.SetPosition(at);
-        buffer.ReadBuffer(header, 4);
-        if ((header[0] & 0x7F) > FlacBlockPicture) break;
-        at += 4 + GetBE24(header + 1);
-        if (!need(at)) return FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT;
-        if (header[0] & 0x80) break;
+        if (!read) return FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT;
+        const auto* bytes = static_cast<const uint8_t*>(data.Memory());
+        int64_t at = 0;
+        for (int segment = 0; segment < header.Segments && !done; ++segment) {
+            const uint8_t lace = header.LacingValues[segment];
+            open.insert(open.end(), bytes + at, bytes + at + lace);
+            at += lace;
+            if (lace == 255) continue;
+            rtl::TBytes block = std::move(open);
+            open.clear();
+            if (block.size() < 4) {
+                FUnwalked = true;
+                block.resize(4, 0);
+            }
+            const int type = block[0] & 0x7F;
+            if (type <= FlacBlockPicture) {
+                const int64_t body = int64_t(block.size()) - 4;
+                if (body > FlacMaxBlockLength) return FLACLIBRARY_ERROR_CORRUPT;
+                if (GetBE24(&block[1]) != uint32_t(body)) FUnwalked = true;
+                block[1] = uint8_t(body >> 16);
+                block[2] = uint8_t(body >> 8);
+                block[3] = uint8_t(body);
+                // The audio begins on a fresh page: nothing may follow the last block on its page.
+                if (block[0] & 0x80) FUnwalked = FUnwalked || segment + 1 < header.Segments;
+            }
+            buffer.WriteBuffer(block.data(), int64_t(block.size()));
+            done = type > FlacBlockPicture || (block[0] & 0x80);
+        }
     }
     const int64_t audio = S.Position();
     buffer.SetPosition(0);
@@ -697,28 +725,20 @@ int TFlacTag::Save(const String& AFileName, rtl::TStream* Target, bool Buffered)
     int result = FLACLIBRARY_ERROR;
     try {
         int read = 0;
-        // Metadata that runs past the end is damage, not a failure of this save.
-        auto readStructure = [this, Buffered](rtl::TStream& S) {
-            try {
-                return ReadMetaBlocks(S, Buffered, false);
-            } catch (const rtl::EReadError&) {
-                return FLACLIBRARY_ERROR_CORRUPT;
-            }
-        };
         // The file is opened once, for writing where it may be, and its blocks are read anew through that
         // handle: what is written in place is placed by the file as it is now, whatever changed it since
         // it was loaded. A file we may only read is opened for reading, as it may be made writable later.
         TFlacOpenFile file;
         if (Target) {
             Target->SetPosition(0);
-            read = readStructure(*Target);
+            read = ReadForSave(*Target, Buffered);
         } else {
             file.Stream = OpenFile(AFileName, rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
             file.Writable = file.Stream != nullptr;
             if (!file.Stream) file.Stream = OpenFile(AFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
             if (file.Stream) file.View = TPositionedFile::Of(*file.Stream);
             if (!file.View) return FLACLIBRARY_ERROR_OPENING_FILE;
-            read = readStructure(*file.View);
+            read = ReadForSave(*file.View, Buffered);
             // A handle only for reading would stand in the way of the writer's own open.
             if (!file.Writable) file = TFlacOpenFile();
         }
@@ -729,13 +749,13 @@ int TFlacTag::Save(const String& AFileName, rtl::TStream* Target, bool Buffered)
             FExists = false;
             return read;
         }
-        // Blocks the walk did not reach are damage too: a rewrite would leave them before the audio.
-        if (read == FLACLIBRARY_ERROR_CORRUPT || FUnwalked) result = FLACLIBRARY_ERROR_CORRUPT;
-        else if (read == FLACLIBRARY_SUCCESS || read == FLACLIBRARY_ERROR_NO_TAG_FOUND) {
+        if (read != FLACLIBRARY_SUCCESS) {
+            result = read;
+        } else {
             const rtl::TBytes comments = BuildVorbisCommentBlock();
             if (StreamType == fstNativeFlac) {
                 result = WriteNativeFlac(AFileName, Target, comments, file);
-            } else if (StreamType == fstOggFlac) {
+            } else {
                 file = TFlacOpenFile();
                 result = WriteOggFlac(AFileName, Target, comments);
             }
@@ -747,6 +767,38 @@ int TFlacTag::Save(const String& AFileName, rtl::TStream* Target, bool Buffered)
     }
     FExists = result == FLACLIBRARY_SUCCESS;
     return result;
+}
+
+int TFlacTag::ReadForSave(rtl::TStream& S, bool Buffered)
+{
+    int read = 0;
+    // Metadata that runs past the end is damage, not a failure of this save.
+    try {
+        read = ReadMetaBlocks(S, Buffered, false);
+    } catch (const rtl::EReadError&) {
+        return FLACLIBRARY_ERROR_CORRUPT;
+    }
+    if (read == FLACLIBRARY_ERROR_NOT_SUPPORTED_FORMAT || read == FLACLIBRARY_ERROR_OPENING_FILE) return read;
+    // Blocks the walk did not reach are damage too: a rewrite would leave them before the audio. So is a
+    // walk stopped at a reserved block type, which left the audio's start unknown.
+    if (read == FLACLIBRARY_ERROR_CORRUPT || FUnwalked) return FLACLIBRARY_ERROR_CORRUPT;
+    if (read != FLACLIBRARY_SUCCESS && read != FLACLIBRARY_ERROR_NO_TAG_FOUND) return FLACLIBRARY_ERROR;
+    if (FAudioOffset <= 0 || (StreamType == fstOggFlac && FOggFlacHeader.size() != OggFlacMappingSize))
+        return FLACLIBRARY_ERROR_CORRUPT;
+    return StreamType == fstNativeFlac || StreamType == fstOggFlac ? FLACLIBRARY_SUCCESS : FLACLIBRARY_ERROR;
+}
+
+int FlacTagRefusal(const String& FileName)
+{
+    const std::unique_ptr<rtl::TFileStream> file = OpenFile(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+    const std::unique_ptr<TPositionedFile> view = file ? TPositionedFile::Of(*file) : nullptr;
+    if (!view) return FLACLIBRARY_ERROR_OPENING_FILE;
+    TFlacTag probe;
+    try {
+        return probe.ReadForSave(*view, true);
+    } catch (const std::exception&) {
+        return FLACLIBRARY_ERROR;
+    }
 }
 
 int TFlacTag::CheckWritable(const String& AFileName, rtl::TStream* Target, const rtl::TBytes& Comments,
@@ -767,8 +819,6 @@ int TFlacTag::CheckWritable(const String& AFileName, rtl::TStream* Target, const
 int TFlacTag::WriteNativeFlac(const String& AFileName, rtl::TStream* Target, const rtl::TBytes& Comments,
                               TFlacOpenFile& Held)
 {
-    // A walk that stopped at a reserved block type left the audio's start unknown: nothing is written.
-    if (FAudioOffset <= 0) return FLACLIBRARY_ERROR_CORRUPT;
     const auto commentSize = int64_t(Comments.size());
     if (const int refused = CheckWritable(AFileName, Target, Comments, &Held)) return refused;
 
@@ -849,7 +899,6 @@ int TFlacTag::WriteNativeFlac(const String& AFileName, rtl::TStream* Target, con
 
 int TFlacTag::WriteOggFlac(const String& AFileName, rtl::TStream* Target, const rtl::TBytes& Comments)
 {
-    if (FAudioOffset <= 0 || FOggFlacHeader.size() != OggFlacMappingSize) return FLACLIBRARY_ERROR_CORRUPT;
     if (int64_t(PaddingSizeToWrite) > FlacMaxBlockLength) return FLACLIBRARY_ERROR;
     if (const int refused = CheckWritable(AFileName, Target, Comments, nullptr)) return refused;
 

@@ -117,6 +117,8 @@ public:
     int LoadFromStream(rtl::TStream& Stream, bool Buffered = true);
     int SaveToFile(const String& FileName, bool Buffered = true);
     int SaveToStream(rtl::TStream& Stream, bool Buffered = true);
+    // Reads the blocks of the file a save would write; 0 when the save may go on, else the code it gives.
+    int ReadForSave(rtl::TStream& Stream, bool Buffered);
 
     int Count() const { return int(Tags.size()); }
     TVorbisComment* AddTag(const String& Name);
@@ -203,6 +205,9 @@ private:
 };
 
 int StripFlacTagsFromFile(const String& FileName, uint32_t PaddingSize);
+// What a save would refuse the file with for what its blocks are (no FLAC, damaged or unwalked blocks),
+// or 0: a save that writes other formats first asks it.
+int FlacTagRefusal(const String& FileName);
 
 // Reads up to Count bytes into a zeroed buffer, so a short read leaves zeros behind.
 int64_t ReadZeroFilled(rtl::TStream& Stream, void* Buffer, int64_t Count);

@@ -368,4 +368,17 @@ int TID3v2Tag::SaveDFFID3v2Chunk(rtl::TStream& Stream, uint32_t TagSize)
     return SaveWithPlan(*this, Stream, TagSize, PlanDFFChunk);
 }
 
+int ID3v2TagRefusal(const String& FileName)
+{
+    try {
+        if (!rtl::FileExists(FileName)) return ID3V2LIBRARY_SUCCESS;
+        rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+        TTagEdit edit;
+        bool plain = false;
+        return PlanTagSave(file, 1024, 0, edit, plain);
+    } catch (const std::exception&) {
+        return ID3V2LIBRARY_ERROR_READING_FILE;
+    }
+}
+
 } // namespace tags

@@ -1179,6 +1179,15 @@ int64_t ForeignBytes(const TFileInfo& Info)
 
 } // namespace
 
+int OggTagRefusal(const String& FileName)
+{
+    if (!rtl::FileExists(FileName)) return OPUSTAGLIBRARY_SUCCESS;   // made anew
+    TOpusTag target;
+    if (target.LoadFromFile(FileName) == OPUSTAGLIBRARY_ERROR_OPENING_FILE) return OPUSTAGLIBRARY_ERROR_OPENING_FILE;
+    if (target.Format == ofUnknown || !target.Loaded) return OPUSTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT;
+    return target.Info.HeaderPacketsWhole ? OPUSTAGLIBRARY_SUCCESS : OPUSTAGLIBRARY_ERROR_CORRUPT;
+}
+
 int TOpusTag::Save(const String* AFileName, rtl::TStream* Stream)
 {
     bool isNew = false;

@@ -268,5 +268,8 @@ int WriteTagPages(const String& FileName, TFileInfo& Info, rtl::TMemoryStream& P
                   rtl::TStream* Stream);
 // Removes every comment but ENCODER.
 int StripOggTagsFromFile(const String& FileName, int32_t PaddingSize);
+// What the writer would refuse the file's comment header with before writing a byte (no stream of ours,
+// header packets the lacing does not bound as read), or 0: a save that writes other formats first asks it.
+int OggTagRefusal(const String& FileName);
 
 } // namespace tags

@@ -21,6 +21,13 @@ inline rtl::String UpperAscii(rtl::String S)
 inline const uint8_t* Bytes(const rtl::TMemoryStream& S) { return static_cast<const uint8_t*>(S.Memory()); }
 inline int64_t SizeOf(const rtl::TMemoryStream& S) { return const_cast<rtl::TMemoryStream&>(S).Size(); }
 
+// Text of bytes meant to be UTF-8: a sequence that does not decode (an old tagger's Latin-1) reads as
+// U+FFFD, as the peers show it, rather than emptying the whole text.
+inline rtl::String Utf8Text(const uint8_t* Data, size_t Size)
+{
+    return rtl::String::fromUtf8(reinterpret_cast<const char*>(Data), qsizetype(Size));
+}
+
 // The stream holds exactly Value afterwards, positioned at its start.
 inline void ReplaceValue(rtl::TMemoryStream& S, const rtl::TBytes& Value)
 {

@@ -5,8 +5,10 @@
 #include "tags/Tags.h"
 
 #include "tags/TagItems.h"
+#include "tags/TagValues.h"
 
 #include "rtl/Classes.h"
+#include "rtl/Encoding.h"
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
@@ -223,6 +225,34 @@ template <class TItems, class TAddItem> void TTags::WriteEntriesAsItems(TItems& 
         }
     }
 }
+
+// Item values that are not UTF-8 (an old tagger's Latin-1) read as their text with U+FFFD for the bytes
+// that do not decode. An item the entries give back with that same text keeps the bytes it was read with:
+// writing the text would replace the letters the peers read with U+FFFD.
+template <class TItems> class TUndecodedValues {
+public:
+    template <class TIsText> TUndecodedValues(const TItems& Items, TIsText IsText)
+    {
+        for (const auto& item : Items) {
+            String decoded;
+            if (!IsText(*item) || rtl::TEncoding::UTF8()->TryGetString(Bytes(item->Stream), size_t(SizeOf(item->Stream)), decoded))
+                continue;
+            FBytes.insert(Key(*item), rtl::TBytes(Bytes(item->Stream), Bytes(item->Stream) + SizeOf(item->Stream)));
+        }
+    }
+    void PutBack(TItems& Items) const
+    {
+        if (FBytes.isEmpty()) return;
+        for (auto& item : Items) {
+            const auto at = FBytes.constFind(Key(*item));
+            if (at != FBytes.cend()) ReplaceValue(item->Stream, *at);
+        }
+    }
+
+private:
+    template <class TItem> static String Key(const TItem& Item) { return rtl::UpperCase(Item.Name) + QChar(0) + Item.GetAsText(); }
+    QHash<String, rtl::TBytes> FBytes;
+};
 
 // The picture details of a cover art from / into a format's info record (picture type, MIME type,
 // description, sizes).

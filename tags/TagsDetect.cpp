@@ -362,6 +362,24 @@ int StripID3v1IfPresent(const String& FileName)
     return probe.Loaded ? MapID3v1Result(StripID3v1FromFile(FileName)) : trcNoTagFound;
 }
 
+// What a stripper would refuse the file with for a damaged tag of its format, as a common code; 0 where
+// each would strip its tag or find none. A strip of every format asks before the first one strips.
+int StripRefusal(const String& FileName)
+{
+    const int id3v2 = ID3v2TagRefusal(FileName);
+    const int codes[] = {
+        MapAPEv2Result(APEv2TagRefusal(FileName, false)),
+        MapFlacResult(FlacTagRefusal(FileName)),
+        // a leading tag that tells no end; a container the writer could not place a tag in may still
+        // hold none to take away
+        id3v2 == ID3V2LIBRARY_ERROR_CORRUPT ? MapID3v2Result(id3v2) : trcSuccess,
+        MapOggResult(OggTagRefusal(FileName)),
+    };
+    for (int code : codes)
+        if (!NothingToStrip(code)) return code;
+    return trcSuccess;
+}
+
 } // namespace
 
 bool IsReadOnlyFile(const String& FileName) { return !MayWriteFile(FileName); }
@@ -387,6 +405,7 @@ int StripTagsFromFile(const String& FileName, TTagType TagType)
     if (IsReadOnlyFile(FileName)) return ReadOnlyFileResult(TagType);
     switch (TagType) {
     case ttAutomatic: {
+        if (const int refused = StripRefusal(FileName)) return refused;
         const int codes[] = {
             MapAPEv2Result(StripAPEv2FromFile(FileName)),
             MapFlacResult(StripFlacTagsFromFile(FileName, 0)),

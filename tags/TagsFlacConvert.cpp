@@ -41,7 +41,9 @@ int TTags::SaveFlacTag(const String& AFileName, bool Buffered, rtl::TStream* Str
 {
     TFlacTag& tag = *FlacTag;
     tag.UpperCaseFieldNamesToWrite = UpperCaseFieldNamesToWrite;
+    const TUndecodedValues undecoded(tag.Tags, [](const TVorbisComment& C) { return C.Format == vcfText; });
     WriteEntriesAsItems(tag.Tags, [&tag](const String& Name) { return tag.AddTag(Name); });
+    undecoded.PutBack(tag.Tags);
     tag.DeleteAllCoverArts();
     for (const auto& cover : CoverArts) {
         cover->Stream->SetPosition(0);

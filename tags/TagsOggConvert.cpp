@@ -31,7 +31,9 @@ int TTags::SaveOggVorbisAndOpusTag(const String& AFileName, rtl::TStream* Stream
 {
     TOpusTag& tag = *OggVorbisAndOpusTag;
     tag.UpperCaseFieldNamesToWrite = UpperCaseFieldNamesToWrite;
+    const TUndecodedValues undecoded(tag.Frames, [](const TOpusTagFrame& F) { return F.Format == otffText; });
     WriteEntriesAsItems(tag.Frames, [&tag](const String& Name) { return tag.AddFrame(Name); });
+    undecoded.PutBack(tag.Frames);
     tag.DeleteAllCoverArts();
     for (const auto& cover : CoverArts) {
         cover->Stream->SetPosition(0);

@@ -148,6 +148,24 @@ private:
     QSet<const TID3v2Frame*> FAdded;
 };
 
+// What the writer of Type would refuse the file with for what the file holds, as a common code; 0 where
+// it would write. The ID3v1 block at the end, MP4 and WMA are refused only for a file they cannot open.
+int WriterRefusal(const TTags& From, TTagType Type, const String& FileName)
+{
+    switch (Type) {
+    case ttAPEv2: return MapAPEv2Result(APEv2TagRefusal(FileName));
+    case ttFlac: return MapFlacResult(FlacTagRefusal(FileName));
+    case ttID3v2: {
+        const int version = From.ID3v2Tag->MajorVersion;
+        if (version < 2 || version > 4) return MapID3v2Result(ID3V2LIBRARY_ERROR_NOT_SUPPORTED_VERSION);
+        return MapID3v2Result(ID3v2TagRefusal(FileName));
+    }
+    case ttOpusVorbis: return MapOggResult(OggTagRefusal(FileName));
+    case ttWAV: return WAVTagsWritable(FileName) ? trcSuccess : MapWAVResult(WAVTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT);
+    default: return trcSuccess;
+    }
+}
+
 } // namespace
 
 int TTags::SaveToFile(const String& AFileName, TTagType TagType)
@@ -190,13 +208,17 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
         default: return trcUnknownError;
         }
     };
-    bool called = false;   // whether any writer was given the file
-    auto writer = [this, &writeFrom, &called](TTagType Type) {
-        called = true;
-        return writeFrom(*this, Type);
-    };
-
-    if (TagType == ttAutomatic) {
+    // The writers a save calls are chosen by what the ones before answer. Each is first asked what it would
+    // refuse the file with (Predict): a save some writer would fail after another had written answers that
+    // refusal before anything is written. A writer that fails only as it writes leaves its own format as
+    // it was.
+    auto automatic = [&](bool Predict, int& Calls) {
+        int answer = trcUnknownError;
+        auto call = [&](TTags& From, TTagType Type) {
+            ++Calls;
+            if (!Predict) return writeFrom(From, Type);
+            return readOnly ? ReadOnlyFileResult(Type) : WriterRefusal(From, Type, AFileName);
+        };
         bool written = false;
         // The WAV writer runs only for a file that had WAV tag chunks, asked before anything is written
         // (no writer of another format makes or takes away such chunks), and only of a file that may be a
@@ -209,8 +231,9 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
         // 1: the file that was loaded gets every format it had, so its fields stay in step. One whose
         // WAV tags that writer would refuse is refused before any other format is written.
         if (loadedFile && WAVTag->Loaded && wavTags() && !WAVTagsWritable(AFileName)) {
-            called = written = true;
-            result = MapWAVResult(WAVTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT);
+            ++Calls;
+            written = true;
+            answer = MapWAVResult(WAVTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT);
         } else if (loadedFile) {
             const std::pair<TTagType, bool> loaded[] = {
                 {ttAPEv2, APEv2Tag->Loaded}, {ttFlac, FlacTag->Loaded}, {ttID3v1, ID3v1Tag->Loaded},
@@ -221,7 +244,7 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             const auto formats = std::count_if(std::begin(loaded), std::end(loaded), [](const auto& L) { return L.second; });
             QSet<String> changed;
             bool coversChanged = false;
-            if (formats > 1) {
+            if (formats > 1 && !Predict) {
                 const QHash<String, QStringList> now = EntriesByName();
                 for (auto it = now.cbegin(); it != now.cend(); ++it)
                     if (LoadedEntries.value(it.key()) != it.value()) changed.insert(it.key());
@@ -232,24 +255,23 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             bool wrote = false;
             for (const auto& [type, isLoaded] : loaded) {
                 if (!isLoaded) continue;
-                called = true;
                 int r;
-                if (formats > 1) {
+                if (formats > 1 && !Predict) {
                     const std::unique_ptr<TTags> own = OwnEntries(type, changed, coversChanged);
-                    r = writeFrom(*own, type);
+                    r = call(*own, type);
                 } else {
-                    r = writer(type);
+                    r = call(*this, type);
                 }
                 // A format left with nothing to write (an ID3v2 header of padding only) leaves the file as
                 // it was: the save answers what the others did.
-                if (!(wrote && (r == trcEmptyTag || r == trcEmptyFrames))) result = r;
+                if (!(wrote && (r == trcEmptyTag || r == trcEmptyFrames))) answer = r;
                 wrote = wrote || r == trcSuccess;
                 // An ID3v1 block alone is too little: the file also gets the tag its content calls for.
                 if (r == trcSuccess && type != ttID3v1) written = true;
                 // A format its writer refuses fails the save, whatever the others would answer: the
                 // formats after it are left as they are, and no other is tried (as a refused WAV above).
                 if (r != trcSuccess && r != trcNoTagFound && r != trcEmptyTag && r != trcEmptyFrames) {
-                    result = r;
+                    answer = r;
                     written = true;
                     break;
                 }
@@ -257,7 +279,7 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
         }
         // 2: what the content is; a stream or multiplex that carries no tag gets nothing.
         const bool raw = !written && HasNoTagFormat(AFileName);
-        if (raw) result = trcNotSupportedFormat;
+        if (raw) answer = trcNotSupportedFormat;
         if (!written && !raw) {
             std::vector<TTagType> types;
             switch (SniffAudioFileFormat(AFileName)) {
@@ -274,27 +296,36 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             }
             for (TTagType type : types) {
                 std::optional<TKeptChapters> chapters;
-                if (type == ttID3v2) {
+                if (type == ttID3v2 && !Predict) {
                     // Frames that describe the source's own stream would be wrong for the output.
                     for (const char* id : {"SEFC", "SESC", "TLEN"}) ID3v2Tag->DeleteFrame(String::fromLatin1(id));
                     if (otherFile && !readOnly) chapters.emplace(*ID3v2Tag, AFileName);
                 }
-                result = writer(type);
-                if (result == trcSuccess) written = true;
+                answer = call(*this, type);
+                if (answer == trcSuccess) written = true;
             }
         }
         // 3: what the extension says.
         if (!written && !raw) {
             const TTagTypes set = TagTypesForExtension(AFileName);
             for (TTagType type : {ttAPEv2, ttFlac, ttID3v1, ttID3v2, ttMP4, ttOpusVorbis, ttWAV, ttWMA})
-                if ((set & TagTypeBit(type)) && (type != ttWAV || wavTags())) result = writer(type);
+                if ((set & TagTypeBit(type)) && (type != ttWAV || wavTags())) answer = call(*this, type);
         }
         // a container none of the formats belongs to is left as it is
-        if (!called) result = trcNotSupportedFormat;
+        if (Calls == 0) answer = trcNotSupportedFormat;
         // an AIFF file whose fields all stand in its own text chunks holds its tag as it is
-        if (result == trcEmptyTag && aiffTexts.Count() > 0 && Tags.empty()) result = trcSuccess;
+        if (answer == trcEmptyTag && aiffTexts.Count() > 0 && Tags.empty()) answer = trcSuccess;
+        return answer;
+    };
+
+    if (TagType == ttAutomatic) {
+        // One writer alone refuses by itself before it writes; of several, none writes while one would refuse.
+        int predictedCalls = 0;
+        const int predicted = automatic(true, predictedCalls);
+        int calls = 0;
+        result = predicted != trcSuccess && predictedCalls > 1 ? predicted : automatic(false, calls);
     } else {
-        result = writer(TagType);
+        result = writeFrom(*this, TagType);
     }
 
     if (PreserveFileDate && haveDate) RestoreFileDate(AFileName, date);

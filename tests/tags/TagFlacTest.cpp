@@ -765,6 +765,32 @@ TEST(FlacFront, SaveReplacesMatchingCommentsKeepsOthersAndWritesCovers)
     EXPECT_EQ(Contents(picture), Png);
 }
 
+// An old tagger's Latin-1 value reads with U+FFFD for the letters that do not decode, and goes back by
+// the bytes it was read with while it is unchanged; a changed one is written as UTF-8.
+TEST(FlacFront, AValueThatIsNotUtf8IsKeptByItsBytesUntilItChanges)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.flac"_s,
+        Cat({StreamInfo(44100, 2, 16, 1000),
+             Block(4, Comments("v", {"ARTIST=Caf\xE9 Artist", "COMPOSER=Caf\xE9", "ALBUM=Caf\xE9 Album", "TITLE=T"})),
+             Block(1, Bytes(64, 0), true), Audio}));
+    tags::TTags tags;
+    ASSERT_EQ(tags.LoadFromFile(file), 0);
+    EXPECT_EQ(tags.GetTag(u"ARTIST"_s), u"Caf\uFFFD Artist"_s);
+    tags.SetTag(u"TITLE"_s, u"New title"_s);
+    tags.SetTag(u"ALBUM"_s, u"Caf\u00E9 Album"_s);
+    ASSERT_EQ(tags.SaveToFile(file, tags::ttAutomatic), 0);
+
+    tags::TFlacTag back;
+    ASSERT_EQ(back.LoadFromFile(file), 0);
+    std::vector<std::pair<QString, Bytes>> got;
+    for (const auto& c : back.Tags) got.emplace_back(c->Name, Contents(c->Stream));
+    const std::vector<std::pair<QString, Bytes>> expected = {
+        {u"ARTIST"_s, S("Caf\xE9 Artist")}, {u"COMPOSER"_s, S("Caf\xE9")}, {u"ALBUM"_s, S("Caf\xC3\xA9 Album")},
+        {u"TITLE"_s, S("New title")}};
+    EXPECT_EQ(got, expected);
+}
+
 TEST(FlacFront, ATrackCommentIsReplacedByTheEditedNumber)
 {
     testing_support::TempDir dir;

@@ -221,6 +221,56 @@ TEST(OggFlac, AReservedBlockTypeOrAFirstPacketWithoutStreamInfoIsRefusedAsDamage
     }
 }
 
+// Each block is one packet: a length that does not end at its packet's end, a packet too short for a
+// block header, or a last block with more behind it on its page is damage. The blocks read as their
+// packets hold them (the peers read the file so), the walk never goes on into the audio pages, and a save
+// is refused with the stream as it was.
+TEST(OggFlac, ABlockThatDoesNotEndAtItsPacketsEndIsDamage)
+{
+    const Bytes comments = Block(4, Comments({"TITLE=Song"}));
+    auto lengthBy = [](Bytes Packet, int By) {
+        const uint32_t n = uint32_t((Packet[1] << 16 | Packet[2] << 8 | Packet[3]) + By);
+        Packet[1] = uint8_t(n >> 16);
+        Packet[2] = uint8_t(n >> 8);
+        Packet[3] = uint8_t(n);
+        return Packet;
+    };
+    const Bytes last = Block(4, Comments({"TITLE=Song"}), true);
+    const Bytes padding = Block(1, Bytes(8, 0), true);
+    struct TCase {
+        const char* Name;
+        std::vector<Bytes> Pages;   // the header pages after the first
+        bool Damaged;
+    } cases[] = {
+        {"lengths as the packets", {Page(1, 0, 0, {comments}), Page(2, 0, 0, {padding})}, false},
+        {"the last block a byte longer", {Page(1, 0, 0, {lengthBy(last, 1)})}, true},
+        {"a block a byte shorter, padding behind", {Page(1, 0, 0, {lengthBy(comments, -1)}), Page(2, 0, 0, {padding})}, true},
+        {"a block a byte longer, padding on its page", {Page(1, 0, 0, {lengthBy(comments, 1), padding})}, true},
+        {"a packet of two bytes", {Page(1, 0, 0, {comments, B({0, 0})}), Page(2, 0, 0, {padding})}, true},
+        {"the last block shares its page", {Page(1, 0, 0, {comments, padding, S("audio")})}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bytes file = Page(0, 2, 0, {Mapping(int(c.Pages.size()), false)});
+        for (const Bytes& page : c.Pages) file = Cat({file, page});
+        file = Cat({file, AudioPages(int(c.Pages.size()) + 1)});
+        rtl::TMemoryStream stream;
+        Fill(stream, file);
+        tags::TFlacTag tag;
+        ASSERT_EQ(tag.LoadFromStream(stream), tags::FLACLIBRARY_SUCCESS);
+        EXPECT_EQ(TagTexts(tag), std::vector<std::string>{"TITLE=Song"});
+        EXPECT_EQ(tag.FUnwalked, c.Damaged);
+        EXPECT_EQ(tag.FAudioOffset, int64_t(file.size() - AudioPages(1).size()));
+        tag.AddTag(u"A"_s)->SetAsText(u"b"_s);
+        if (!c.Damaged) {
+            EXPECT_EQ(tag.SaveToStream(stream), tags::FLACLIBRARY_SUCCESS);
+            continue;
+        }
+        EXPECT_EQ(tag.SaveToStream(stream), tags::FLACLIBRARY_ERROR_CORRUPT);
+        EXPECT_EQ(Contents(stream), file);
+    }
+}
+
 TEST(OggFlac, SmallChangeIsWrittenInPlaceWithThePaddingShrunk)
 {
     // A padding of 15 bytes leaves one byte after the comment's growth: the smallest padding packet, of

@@ -268,6 +268,85 @@ dsf = b"DSD " + struct.pack("<QQQ", 28, 28 + len(fmt) + len(data) - 3, 0) + fmt 
 open(p("total-short.dsf"), "wb").write(dsf)
 )";
 
+// Damaged files whose saves must write all or nothing, made into the same folder: Ogg FLAC whose block
+// lengths disagree with their packets; a file of two formats where the second writer would refuse; a
+// FLAC comment in Latin-1.
+const char* const MakeWholeOrNothingFiles = R"(
+import struct, subprocess, sys, os
+out = sys.argv[1]
+p = lambda n: os.path.join(out, n)
+def ff(name, *a):
+    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=5", "-fflags", "+bitexact"]
+                   + list(a) + [p(name)], check=True)
+def crc(page):
+    r = 0
+    for byte in page:
+        r ^= byte << 24
+        for _ in range(8): r = ((r << 1) ^ 0x04C11DB7 if r & 0x80000000 else r << 1) & 0xFFFFFFFF
+    return r
+def pages(b):
+    at = 0
+    while at < len(b):
+        n = b[at + 26]
+        end = at + 27 + n + sum(b[at + 27:at + 27 + n])
+        yield at, end
+        at = end
+def ogg_edit(name, index, change):
+    b = bytearray(open(p(name), "rb").read())
+    at, end = list(pages(b))[index]
+    change(b, at + 27 + b[at + 26])
+    b[at + 22:at + 26] = bytes(4)
+    b[at + 22:at + 26] = struct.pack("<I", crc(b[at:end]))
+    open(p(name), "wb").write(b)
+def v1(title):
+    return b"TAG" + title.ljust(30, b"\0") + b"v1 artist".ljust(30, b"\0") + bytes(62) + b"\x00\x05\xff"
+# Ogg FLAC: the comment block (last, in page 1) one byte longer than its packet
+ff("long-comment.oga", "-c:a", "flac", "-f", "ogg", "-metadata", "title=Kept title", "-metadata", "artist=Kept artist")
+def longer(b, at):
+    assert b[at] == 0x84
+    b[at + 1:at + 4] = (int.from_bytes(b[at + 1:at + 4], "big") + 1).to_bytes(3, "big")
+ogg_edit("long-comment.oga", 1, longer)
+# WavPack with an APEv2 tag whose footer counts one item more, and an ID3v1 tag behind it
+ff("ape-count.wv", "-c:a", "wavpack", "-metadata", "title=Kept title", "-metadata", "artist=Kept artist")
+b = bytearray(open(p("ape-count.wv"), "rb").read())
+assert b[-32:-24] == b"APETAGEX"
+b[-16:-12] = struct.pack("<I", struct.unpack("<I", b[-16:-12])[0] + 1)
+open(p("ape-count.wv"), "wb").write(bytes(b) + v1(b"v1 title"))
+# FLAC whose last block is of a reserved type, with an ID3v1 tag behind the audio
+ff("reserved-v1.flac", "-c:a", "flac", "-metadata", "title=T")
+b = bytearray(open(p("reserved-v1.flac"), "rb").read())
+at = 4
+while not b[at] & 0x80: at += 4 + int.from_bytes(b[at + 1:at + 4], "big")
+b[at] = 0xFE
+open(p("reserved-v1.flac"), "wb").write(bytes(b) + v1(b"v1 title"))
+# MP3s of the table above with an ID3v1 tag behind: an ID3v2 size byte of 0x80 (the tag tells no end), an
+# ID3v2 header of version 5
+for name in ("size-80", "version5"):
+    open(p(name + "-v1.mp3"), "wb").write(open(p(name + ".mp3"), "rb").read() + v1(b"v1 title"))
+# FLAC with an artist in Latin-1 (an old tagger's), beside a title and an album in UTF-8
+ff("latin1.flac", "-c:a", "flac")
+b = open(p("latin1.flac"), "rb").read()
+at, blocks = 4, []
+while True:
+    n = int.from_bytes(b[at + 1:at + 4], "big")
+    blocks.append((b[at] & 0x7F, b[at + 4:at + 4 + n]))
+    last = b[at] & 0x80
+    at += 4 + n
+    if last: break
+vendor = b"Lavf"
+items = [b"TITLE=Kept title", b"ARTIST=Caf\xe9 Artist", "ALBUM=Caf\u00e9 Album".encode()]
+vc = struct.pack("<I", len(vendor)) + vendor + struct.pack("<I", len(items)) + b"".join(struct.pack("<I", len(i)) + i for i in items)
+kept = [(t, d) for t, d in blocks if t not in (1, 4)] + [(4, vc), (1, bytes(1024))]
+head = b"fLaC" + b"".join(bytes([t | (0x80 if k == len(kept) - 1 else 0)]) + len(d).to_bytes(3, "big") + d for k, (t, d) in enumerate(kept))
+open(p("latin1.flac"), "wb").write(head + b[at:])
+# Ogg Vorbis with the same artist
+ff("latin1.ogg", "-c:a", "libvorbis", "-metadata", "title=Kept title", "-metadata", "artist=CafX Artist")
+def latin1(b, at):
+    i = b.index(b"CafX", at)
+    b[i + 3] = 0xE9
+ogg_edit("latin1.ogg", 1, latin1)
+)";
+
 // What a check has: mutagen's reading `f`, the types of the top-level boxes but free ones `tops()` (a free
 // box behind moov may become its padding), and the warnings
 // ffprobe gives `warnings()` ("Broken file, trak/mdat not at top-level").
@@ -391,6 +470,25 @@ const TDamagedFile DamagedFiles[] = {
     {"comments-zero.flac", "the comment block, last, says 0 bytes", 0, tags::trcCorrupt, ""},
 };
 
+// The artist by its Latin-1 bytes, the title kept or set.
+const char* const Latin1ArtistKept = "b'=Caf\\xe9 Artist' in open(sys.argv[1], 'rb').read() and "
+                                     "f.tags['title'] in (['Kept title'], ['LLLLL'])";
+
+// A save writes every format it calls or none: a length that does not end at its packet's end is damage,
+// a writer that would refuse refuses before another has written (titled, as an unchanged save writes the
+// ID3v1 block as it was), and a comment that is not UTF-8 is kept.
+const TDamagedFile WholeOrNothingFiles[] = {
+    {"long-comment.oga", "Ogg FLAC: the comment block a byte longer than its packet", 0, tags::trcCorrupt, ""},
+    {"long-comment.oga", "Ogg FLAC: the comment block a byte longer than its packet", 5, tags::trcCorrupt, ""},
+    {"ape-count.wv", "WavPack: an APEv2 footer counting an item more, an ID3v1 tag behind", 5, Refused, ""},
+    {"reserved-v1.flac", "FLAC block of a reserved type, an ID3v1 tag behind the audio", 5, Refused, ""},
+    {"version5-v1.mp3", "an ID3v2 header of version 5, an ID3v1 tag behind", 5, Refused, ""},
+    {"latin1.flac", "FLAC: an artist in Latin-1", 0, tags::trcSuccess, Kept},
+    {"latin1.flac", "FLAC: an artist in Latin-1", 5, tags::trcSuccess, Latin1ArtistKept},
+    {"latin1.ogg", "Ogg Vorbis: an artist in Latin-1", 0, tags::trcSuccess, Latin1ArtistKept},
+    {"latin1.ogg", "Ogg Vorbis: an artist in Latin-1", 5, tags::trcSuccess, Latin1ArtistKept},
+};
+
 class TagsDamagedFile : public ::testing::TestWithParam<TDamagedFile> {
 protected:
     static void SetUpTestSuite()
@@ -400,6 +498,8 @@ protected:
         Dir = new testing_support::TempDir;
         Made = new testing_support::TRunResult(
             testing_support::RunProgram(Python, {u"-c"_s, QString::fromUtf8(MakeDamagedFiles), Dir->QPath()}));
+        if (Made->Ok())
+            *Made = testing_support::RunProgram(Python, {u"-c"_s, QString::fromUtf8(MakeWholeOrNothingFiles), Dir->QPath()});
     }
 
     static void TearDownTestSuite()
@@ -477,6 +577,20 @@ TEST_P(TagsDamagedFile, IsRefusedAndUntouchedOrSavedAndDecodesTheSame)
     }
 }
 
+// A strip of every format whose one format is damaged takes nothing away, the other formats' tags (an
+// ID3v1 block) neither.
+TEST_F(TagsDamagedFile, AStripThatFailsHasStrippedNothing)
+{
+    for (const char* name : {"ape-count.wv", "reserved-v1.flac", "size-80-v1.mp3"}) {
+        const QString file = Dir->QFile(u"stripped-"_s + QLatin1String(name));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(Dir->QFile(QLatin1String(name)), file));
+        const Bytes before = FileBytes(file);
+        EXPECT_NE(tags::StripTagsFromFile(file, tags::ttAutomatic), tags::trcSuccess) << name;
+        EXPECT_TRUE(FileBytes(file) == before) << name << ": refused but changed";
+    }
+}
+
 // A conversion carries what a damaged source reads as, into an MP4 (ffmpeg's copy of the stream without
 // its tags) as into an MP3; the damaged item's bytes stay with their own file.
 TEST_F(TagsDamagedFile, AConversionCarriesWhatTheSourceReads)
@@ -528,16 +642,21 @@ TEST_F(TagsDamagedFile, APicturePastItsTagsEndGoesIntoAConversionWholeOrNotAtAll
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, TagsDamagedFile, ::testing::ValuesIn(DamagedFiles),
-                         [](const ::testing::TestParamInfo<TDamagedFile>& Info) {
-                             // a file saved unchanged and titled gives two cases
-                             std::string name = Info.param.File;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             const bool both = std::any_of(std::begin(DamagedFiles), std::end(DamagedFiles), [&](const TDamagedFile& C) {
-                                 return std::string(C.File) == Info.param.File && C.TitleLength != Info.param.TitleLength;
-                             });
-                             return both && Info.param.TitleLength > 0 ? name + "_titled" : name;
-                         });
+// A file saved unchanged and titled gives two cases.
+template <size_t N> auto CaseName(const TDamagedFile (&Table)[N])
+{
+    return [&Table](const ::testing::TestParamInfo<TDamagedFile>& Info) {
+        std::string name = Info.param.File;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        const bool both = std::any_of(std::begin(Table), std::end(Table), [&](const TDamagedFile& C) {
+            return std::string(C.File) == Info.param.File && C.TitleLength != Info.param.TitleLength;
+        });
+        return both && Info.param.TitleLength > 0 ? name + "_titled" : name;
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TagsDamagedFile, ::testing::ValuesIn(DamagedFiles), CaseName(DamagedFiles));
+INSTANTIATE_TEST_SUITE_P(WholeOrNothing, TagsDamagedFile, ::testing::ValuesIn(WholeOrNothingFiles), CaseName(WholeOrNothingFiles));
 
 } // namespace
