@@ -42,10 +42,14 @@ QT_TEXT_ONLY = re.compile(r"\bQDir::(cleanPath|toNativeSeparators|fromNativeSepa
                           r"isRelativePath|separator)\b")
 # Qt classes that open what they are named after: settings and libraries always do; pictures and the
 # image readers do when they are given one argument (or one and a format), which is a name unless it is
-# another picture made in place; a picture loaded or saved with a format, or a font added, by its name.
+# another picture made in place; a picture loaded or saved by its name, with a format or without one (then
+# told by the name), or a font added, by its name. A load or save of a device (&buffer) or of an atomic
+# (a memory order) names no file.
 QT_NAMED = re.compile(r"\bQ(Settings|Library|PluginLoader|ImageReader|ImageWriter|Movie)\b|"
                       r"\bQFontDatabase::addApplicationFont\s*\(|"
-                      r"\.(load|save)\s*\(\s*[^&\s][^;]*,\s*\"[A-Za-z]{3,4}\"|\.addFile\s*\(")
+                      r"\.(load|save)\s*\(\s*[^&\s][^;]*,\s*\"[A-Za-z]{3,4}\"|\.addFile\s*\(|"
+                      r"(\.|->)\s*(load|save)\s*\(\s*(?!&|(std::)?memory_order)[^,;\s)][^,;]*"
+                      r"(,\s*(nullptr|NULL|0)\s*)?\)")
 QT_PICTURE = re.compile(r"\bQ(Image|Pixmap|Bitmap|Icon|Picture)\b(?:\s+\w+)?\s*[({]")
 # A parameter of a function declared to return a picture: a type and a name.
 DECLARED = re.compile(r"^\s*(const\s+)?[\w:<>]+[\s&*]+\w+\s*$")
@@ -57,7 +61,7 @@ POSIX = re.compile(r"\b(fopen|fopen64|freopen|open|open64|openat|creat|stat|lsta
                    r"rmdir|opendir|scandir|nftw|realpath|dlopen|chmod|chown|lchown|chdir|readlink|readlinkat|"
                    r"symlink|symlinkat|truncate|utime|utimes|utimensat|mkostemp|mkstemp|mkdtemp|execl|execlp|"
                    r"execv|execvp|execve|posix_spawnp?|popen|setenv|putenv)\s*\(|"
-                   r"\b(i|o)?fstream\b|\bfilebuf\b|\bfilesystem::path\b")
+                   r"\b(i|o)?fstream\b|\bfilebuf\b|\bfilesystem::path\b|\bfilesystem::\w+\s*[({]")
 QT_BYTES = re.compile(r"\.(toUtf8|toLocal8Bit|toStdString|toLatin1)\(\)|\bq(Utf8)?Printable\(|encodeName\(")
 # A name from the system (the environment, a folder s entries, a link, the arguments) or a variable that
 # holds one, decoded as text by Qt.

@@ -98,14 +98,18 @@ String InputProblem(const String& FileName, const TRunTexts& Texts) {
 }
 
 // The system's reasons a failed write or open ends the encoder's line with, the first in the last 40 lines
-// (from the end) that ends with one, or empty text.
+// (from the end) that ends with one, or empty text. A file system reached over the network that is lost
+// gives its own reasons to every call.
 String LastSystemReason(const rtl::TStrings& EncoderOutput, std::initializer_list<int> Errors) {
+    auto endsWith = [](const String& Line, int Error) {
+        return Line.endsWith(QStringLiteral(": ") + rtl::ErrorText(Error));
+    };
     for (int i = EncoderOutput.Count() - 1; i >= std::max(0, EncoderOutput.Count() - 40); --i) {
         const String line = EncoderOutput[i].trimmed();
-        for (const int error : Errors) {
-            const String reason = rtl::ErrorText(error);
-            if (line.endsWith(QStringLiteral(": ") + reason)) return reason;
-        }
+        for (const int error : Errors)
+            if (endsWith(line, error)) return rtl::ErrorText(error);
+        for (const int error : rtl::NetworkFileErrors)
+            if (endsWith(line, error)) return rtl::ErrorText(error);
     }
     return String();
 }

@@ -47,6 +47,8 @@ bool Noted(TTagWrite* Write, TCall Call) {
     if (Write && Write->Failure.isEmpty() && WriteFailed(result)) {
         for (const int known : {ENOSPC, EDQUOT, EFBIG, EIO, EROFS, EACCES, EPERM})
             if (error == known) Write->Failure = rtl::ErrorText(error);
+        for (const int known : rtl::NetworkFileErrors)
+            if (error == known) Write->Failure = rtl::ErrorText(error);
         if (Write->Failure.isEmpty()) Write->Failure = QStringLiteral("The tags could not be written");
     }
     return false;

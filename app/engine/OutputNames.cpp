@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -26,6 +27,12 @@ namespace engine {
 
 namespace {
 
+int Lookup(const TOutputNameHooks& Hooks, const String& FileName, bool Follow, struct stat& St) {
+    const QByteArray name = rtl::Native(FileName);
+    if (Hooks.Lookup) return Hooks.Lookup(name, Follow, St);
+    return Follow ? ::stat(name.constData(), &St) : ::lstat(name.constData(), &St);
+}
+
 bool StatFile(const String& FileName, struct stat& St) {
     return !FileName.isEmpty() && ::stat(rtl::Native(FileName).constData(), &St) == 0;
 }
@@ -42,9 +49,32 @@ String FillLangText(const String& Text, const String& Arg) {
 String FolderDefault(const String& InputFile) { return rtl::ExtractFileDir(InputFile); }
 
 // Any entry holds the name: a dangling link, a FIFO or a folder as well as a file.
-bool EntryExists(const String& FileName) {
+bool EntryExists(const TOutputNameHooks& Hooks, const String& FileName) {
     struct stat st {};
-    return ::lstat(rtl::Native(FileName).constData(), &st) == 0;
+    return Lookup(Hooks, FileName, false, st) == 0;
+}
+
+// The name with its last part case-folded: one key for every spelling a folder that folds case takes.
+String FoldedName(const String& CanonicalName) {
+    const int slash = int(CanonicalName.lastIndexOf(u'/'));
+    return CanonicalName.left(slash + 1) + CanonicalName.mid(slash + 1).toCaseFolded();
+}
+
+// The folder's listing shows an entry of exactly this spelling.
+bool Listed(const String& FileName) {
+    const int slash = int(FileName.lastIndexOf(u'/'));
+    const QByteArray folder = rtl::Native(slash > 0 ? FileName.left(slash) : slash == 0 ? QStringLiteral("/") : QStringLiteral("."));
+    const QByteArray leaf = rtl::Native(FileName.mid(slash + 1));
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return true; // nothing to tell it by: taken as its own entry
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir))
+        if (leaf == entry->d_name) {
+            found = true;
+            break;
+        }
+    ::closedir(dir);
+    return found;
 }
 
 String SystemReason(int Error) { return rtl::ErrorText(Error); }
@@ -96,13 +126,14 @@ bool IsRawByte(QChar Unit) {
 
 // The longest start of Text of at most Room bytes that ends between two characters: a surrogate pair
 // stays whole, and a run of bytes that are not UTF-8 is cut where the locale's charset ends a character
-// (a byte that starts none is one).
+// (a byte that starts none is one). The run takes in the ASCII bytes among and after them: in Big5 and
+// GBK a character's second byte may be one ("一" is A4 40).
 String CutToBytes(const String& Text, int Room) {
     int bytes = 0, keep = 0;
     for (int i = 0; i < Text.size();) {
         if (IsRawByte(Text[i])) {
             int end = i;
-            while (end < Text.size() && IsRawByte(Text[end])) ++end;
+            while (end < Text.size() && (IsRawByte(Text[end]) || Text[end].unicode() < 0x80)) ++end;
             const QByteArray run = rtl::Native(Text.mid(i, end - i)); // one byte a unit
             std::mbstate_t state {};
             for (int at = 0; at < run.size();) {
@@ -165,17 +196,22 @@ bool IsSameFile(const String& A, const String& B) {
 }
 
 void TOutputNamer::TFileSet::Add(const String& FileName) {
-    FNames.insert(CanonicalFileName(FileName));
+    const String canonical = CanonicalFileName(FileName);
+    FNames.insert(canonical);
+    FFolded.insert(FoldedName(canonical));
     struct stat st {};
-    if (StatFile(FileName, st)) FIds.emplace(uint64_t(st.st_dev), uint64_t(st.st_ino));
+    if (!FileName.isEmpty() && Lookup(FHooks, FileName, true, st) == 0) FIds.emplace(uint64_t(st.st_dev), uint64_t(st.st_ino));
 }
 
 bool TOutputNamer::TFileSet::Contains(const String& FileName) const {
     if (FNames.isEmpty()) return false;
-    if (FNames.contains(CanonicalFileName(FileName))) return true;
+    const String canonical = CanonicalFileName(FileName);
+    if (FNames.contains(canonical)) return true;
     struct stat st {};
-    return !FIds.empty() && StatFile(FileName, st) &&
-           FIds.count({uint64_t(st.st_dev), uint64_t(st.st_ino)}) > 0;
+    if (!FIds.empty() && !FileName.isEmpty() && Lookup(FHooks, FileName, true, st) == 0 &&
+        FIds.count({uint64_t(st.st_dev), uint64_t(st.st_ino)}) > 0)
+        return true;
+    return FFolded.contains(FoldedName(canonical)) && EntryExists(FHooks, canonical) && !Listed(canonical);
 }
 
 void TOutputNamer::Claim(const String& FileName) {
@@ -266,7 +302,7 @@ TOverwriteParams TOutputNamer::ExistingFileRule() const {
 String TOutputNamer::UniqueName(const String& FileName, const std::function<bool(const String&)>& Take) {
     // Counters below the last one given for this name were all taken then; this run never frees one.
     auto taken = [&](const String& Name) {
-        if (EntryExists(Name) || Claimed(Name) || IsInput(Name)) return true;
+        if (EntryExists(Hooks, Name) || Claimed(Name) || IsInput(Name)) return true;
         return Take && Take(Name);
     };
     int used = 0;
@@ -439,7 +475,7 @@ String TOutputNamer::GetOutputFileName(const TFileRowInfo& Row, const String& Ex
     // numbered. Another spelling of an input, or a link to it, is still the input.
     const bool ownOutput = Claimed(name);
     const bool anInput = IsInput(name) || IsSameFile(name, input);
-    if (ownOutput || anInput || EntryExists(name)) {
+    if (ownOutput || anInput || EntryExists(Hooks, name)) {
         TOverwriteParams rule = ExistingFileRule();
         if ((ownOutput || anInput) && rule == opOverwrite) rule = opRename;
 

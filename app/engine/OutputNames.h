@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -52,6 +53,9 @@ struct TOutputNameHooks {
     std::function<void(const String& Status, const String& FileName, bool ShowInRow)> OnSkip;
     // The output folder of an unattended run cannot be created: show Message and close the main window.
     std::function<void(const String& Message)> OnFolderError;
+    // Looks a name up as stat (Follow) or lstat does, 0 or -1 with errno: the system's own when empty. A
+    // test stands in for a file system that folds case and gives each spelling its own inode number.
+    std::function<int(const QByteArray& Name, bool Follow, struct stat& St)> Lookup;
 };
 
 // The file a row's encoder writes: hidden beside the output (".NAME-XXXXXX.EXT") in the folder the row
@@ -133,13 +137,20 @@ public:
 private:
     // Files known by name, and by device and inode where they exist: each test is a lookup, so naming
     // stays linear in the rows.
+    // A folder that folds case (a FAT stick, a case-insensitive share) holds one file under every
+    // spelling, and FUSE file systems without stable inode numbers give each spelling its own: a name
+    // that finds an entry no listing of its folder shows by that spelling is another spelling of a known
+    // file of the same folded name.
     class TFileSet {
     public:
+        explicit TFileSet(const TOutputNameHooks& Hooks) : FHooks(Hooks) {}
         void Add(const String& FileName);
         bool Contains(const String& FileName) const;
 
     private:
+        const TOutputNameHooks& FHooks;
         QSet<String> FNames;                          // canonical names
+        QSet<String> FFolded;                         // the same, their last part case-folded
         std::set<std::pair<uint64_t, uint64_t>> FIds; // device and inode of those that existed
     };
 
@@ -153,8 +164,8 @@ private:
     const TEncoderPanel& FPanel;
     const TRunParams& FRunParams;
     bool FSaveAsBatch;
-    TFileSet FClaimed;               // names given out
-    TFileSet FInputs;                // the run's inputs
+    TFileSet FClaimed {Hooks};       // names given out
+    TFileSet FInputs {Hooks};        // the run's inputs
     QHash<String, int> FNextCounter; // per name: the counter after the last one given
     QSet<String> FOverwrite;         // names given out to be written over (an entry was there)
     QHash<String, int> FKeepTail;    // chapter names given out: the UTF-16 units of their chapter part

@@ -56,6 +56,22 @@ String ErrorText(int Error) { return FromNative(std::strerror(Error)); }
 String ShownName(const String& Name) { return winkernel::ShownName(Name); }
 String ShownText(const String& Text) { return winkernel::ShownText(Text); }
 
+uint32_t NetworkWindowsError(int Error) {
+    switch (Error) {
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case EREMOTEIO: return 59; // ERROR_UNEXP_NET_ERR
+    case ESTALE: return 64;    // ERROR_NETNAME_DELETED
+    case ENETDOWN:
+    case ENETUNREACH: return 1231; // ERROR_NETWORK_UNREACHABLE
+    case EHOSTDOWN:
+    case EHOSTUNREACH: return 1232; // ERROR_HOST_UNREACHABLE
+    case ETIMEDOUT: return 1460;    // ERROR_TIMEOUT
+    default: return 0;
+    }
+}
+
 namespace {
 
 uint32_t WindowsError(int err) {
@@ -72,7 +88,7 @@ uint32_t WindowsError(int err) {
     case ENOSPC: return 112;
     case ENOTEMPTY: return 145;
     case ENAMETOOLONG: return 206;
-    default: return 31;
+    default: return NetworkWindowsError(err) ? NetworkWindowsError(err) : 31;
     }
 }
 

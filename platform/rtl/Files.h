@@ -4,6 +4,7 @@
 #pragma once
 #include "rtl/System.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 
@@ -148,6 +149,12 @@ String EnvironmentName(const char* Variable);
 // its bytes travel as a name's do, so that a line naming a file and why it failed reaches the user's
 // terminal or log as the system wrote it.
 String ErrorText(int Error);
+// The reasons a call on a file reached over the network fails with (sshfs, NFS, a FUSE file system whose
+// server went away): a failed write's own reason, as a full disk's is.
+inline constexpr int NetworkFileErrors[] = {ENOTCONN,     ESTALE,     ETIMEDOUT, EHOSTDOWN,   EHOSTUNREACH,
+                                            ECONNABORTED, ECONNRESET, ENETDOWN,  ENETUNREACH, EREMOTEIO};
+// The Windows error code one of those stands for (a lost network share's), 0 for any other error.
+uint32_t NetworkWindowsError(int Error);
 // A name as a person reads it, as the file dialogs show it: bytes that are not UTF-8 read in the charset
 // of the user's locale where they are text there (a KOI8-R user sees "Песня.webm"), else as U+FFFD.
 String ShownName(const String& Name);

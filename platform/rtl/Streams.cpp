@@ -41,7 +41,7 @@ uint32_t WindowsErrorFromErrno(int err) {
     case ENOSPC: return 112;
     case ENAMETOOLONG: return 206;
     case EBUSY: return 32;
-    default: return 31;           // ERROR_GEN_FAILURE
+    default: return NetworkWindowsError(err) ? NetworkWindowsError(err) : 31; // else ERROR_GEN_FAILURE
     }
 }
 

@@ -552,6 +552,16 @@ TEST_F(ConversionRun, TheStatusSaysHowTheEncoderEnded) {
          "echo 'Error writing trailer of x.mp3: No space left on device' >&2; exit 1",
          "Error (No space left on device)"},
         {"encoder.sh", "echo 'x.mp3: Read-only file system' >&2; exit 1", "Error (Read-only file system)"},
+        // A file system reached over the network, lost during the write (sshfs, NFS).
+        {"encoder.sh",
+         "echo 'av_interleaved_write_frame(): Transport endpoint is not connected' >&2\n"
+         "echo 'Error writing trailer of x.mp3: Transport endpoint is not connected' >&2; exit 1",
+         "Error (Transport endpoint is not connected)"},
+        {"encoder.sh", "echo 'x.mp3: Stale file handle' >&2; exit 1", "Error (Stale file handle)"},
+        {"encoder.sh", "echo 'x.mp3: Connection timed out' >&2; exit 1", "Error (Connection timed out)"},
+        {"encoder.sh", "echo 'x.mp3: Remote I/O error' >&2; exit 1", "Error (Remote I/O error)"},
+        {"encoder.sh", "for a; do out=$a; done; printf most > \"$out\"\necho 'x.mp3: Host is down' >&2",
+         "Error (Host is down)"},
         {"encoder.sh", "echo 'x.webm: Invalid argument' >&2; exit 1", "Error (1)"},
         // Only the last lines tell why the encoder ended: a reason far before them is of something else.
         {"encoder.sh", "echo 'x.mp3: Permission denied' >&2; for i in $(seq 45); do echo line; done; exit 1", "Error (1)"},
@@ -588,6 +598,73 @@ TEST_F(ConversionRun, TheStatusSaysHowTheEncoderEnded) {
         EXPECT_FALSE(QFile::exists(Mp3(a))); // nothing of a failed row is left
         EXPECT_EQ(QDir(Dir.QPath()).entryList({".*.mp3"}, QDir::Files | QDir::Hidden), QStringList());
     }
+}
+
+// A FAT file system under FUSE, as a stick is: it folds case, and each spelling of a name has an inode
+// number of its own. Unmounted at the end; Why() says why it could not be mounted.
+class FatStick {
+public:
+    explicit FatStick(const QString& Folder) : FMount(Folder + QStringLiteral("/mnt")) {
+        const QString mkfs = testing_support::FindTool(QStringLiteral("/usr/sbin/mkfs.fat"));
+        const QString fuse = testing_support::FindTool(QStringLiteral("fusefat"));
+        if (mkfs.isEmpty() || fuse.isEmpty()) {
+            FWhy = QStringLiteral("fusefat and mkfs.fat (packages fusefat, dosfstools) are needed");
+            return;
+        }
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            FWhy = QStringLiteral("/dev/fuse cannot be opened here");
+            return;
+        }
+        const QString image = Folder + QStringLiteral("/stick.img");
+        QDir().mkpath(FMount);
+        testing_support::WriteFileBytes(image, QByteArray());
+        ::truncate(QFile::encodeName(image).constData(), 40 << 20);
+        auto made = testing_support::RunProgram(mkfs, {QStringLiteral("-F"), QStringLiteral("32"), image});
+        if (!made.Ok()) {
+            FWhy = QString::fromStdString(made.Describe());
+            return;
+        }
+        // Mounted when it returns: the file system's process goes to the background once it serves.
+        made = testing_support::RunProgram(fuse, {QStringLiteral("-o"), QStringLiteral("rw+"), image, FMount});
+        struct stat folder {}, mount {};
+        FMounted = made.Ok() && ::stat(QFile::encodeName(Folder).constData(), &folder) == 0 &&
+                   ::stat(QFile::encodeName(FMount).constData(), &mount) == 0 && folder.st_dev != mount.st_dev;
+        if (!FMounted) FWhy = QStringLiteral("fusefat did not mount: ") + QString::fromStdString(made.Describe());
+    }
+    ~FatStick() {
+        if (FMounted) testing_support::RunProgram(QStringLiteral("fusermount"), {QStringLiteral("-u"), FMount});
+    }
+    bool Mounted() const { return FMounted; }
+    const QString& Why() const { return FWhy; }
+    const QString& Path() const { return FMount; }
+
+private:
+    QString FMount, FWhy;
+    bool FMounted = false;
+};
+
+// On such a stick the run's own output is known in every spelling: "-OVERWRITE=OVERWRITE" with Song.webm
+// and song.webm gives two files, the second numbered, never one file written over by the other.
+TEST_F(ConversionRun, OnACaseFoldingStickTheRunsOwnOutputIsNeverReplaced) {
+    const FatStick stick(Dir.QPath());
+    if (!stick.Mounted()) GTEST_SKIP() << stick.Why().toStdString();
+    const QString out = stick.Path() + QStringLiteral("/o");
+    Params.RunParams.bAutoConvert = true;
+    Params.RunParams.OutDir = out;
+    Params.RunParams.bOverwriteParams = true;
+    Params.RunParams.Overwrite = engine::opOverwrite;
+    AddRow(QStringLiteral("Song.webm"));
+    AddRow(QStringLiteral("song.webm"));
+    const engine::TRunResult r = Execute();
+    EXPECT_EQ(r.ExitStatus(), 0);
+    EXPECT_EQ(r.Outputs, QStringList({out + QStringLiteral("/Song.mp3"), out + QStringLiteral("/song_001.mp3")}));
+    EXPECT_EQ(Rows.Rows[1].Status, QStringLiteral("OK - Renamed"));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList({"Song.mp3", "song_001.mp3"}));
+    QFile first(out + QStringLiteral("/Song.mp3")), second(out + QStringLiteral("/song_001.mp3"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(first.readAll().contains("/Song.webm"));
+    EXPECT_TRUE(second.readAll().contains("/song.webm"));
 }
 
 // Another program puts its own file at the output's name, free when the row chose it, while the encoder

@@ -356,6 +356,64 @@ TEST_F(OutputNames, ARunNeverOverwritesItsOwnOutput) {
     EXPECT_EQ(Run(Row(QStringLiteral("/m/a.webm"))).Name, Dir.QFile(QStringLiteral("out.mp3")));
 }
 
+// A folder that folds case as a FAT stick under a FUSE file system does: every spelling finds the one
+// entry, which the listing shows by its own spelling, and each spelling has an inode number of its own.
+int FoldingLookup(const QByteArray& Name, bool Follow, struct stat& St) {
+    if ((Follow ? ::stat(Name.constData(), &St) : ::lstat(Name.constData(), &St)) == 0) return 0;
+    const int slash = int(Name.lastIndexOf('/'));
+    const QString leaf = QString::fromUtf8(Name.mid(slash + 1));
+    const QDir folder(QString::fromUtf8(Name.left(slash)));
+    for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (entry.compare(leaf, Qt::CaseInsensitive) == 0 &&
+            ::lstat(QFile::encodeName(folder.filePath(entry)).constData(), &St) == 0) {
+            St.st_ino += 1 + qHash(leaf) % 1000;
+            return 0;
+        }
+    errno = ENOENT;
+    return -1;
+}
+
+// On such a folder the run's own output, and a checked row's input, are known in every spelling: under
+// overwrite a later row of another spelling is numbered, under skip skipped; a file that was there before
+// the run is still written over.
+TEST_F(OutputNames, TheRunsOwnOutputIsKnownInEverySpellingItsFolderFolds) {
+    RunParams.bAutoConvert = true;
+    RunParams.OutDir = Dir.QFile(QStringLiteral("o"));
+    RunParams.bOverwriteParams = true;
+    for (TOverwriteParams rule : {opOverwrite, opSkip}) {
+        SCOPED_TRACE(int(rule));
+        std::filesystem::remove_all(Dir.File("o"));
+        RunParams.Overwrite = rule;
+        NewNamer();
+        Namer->Hooks.Lookup = FoldingLookup;
+        const Named first = Run(Row(QStringLiteral("/m/Song.webm")));
+        ASSERT_EQ(first.Name, Dir.QFile(QStringLiteral("o/Song.mp3")));
+        Touch(QStringLiteral("o/Song.mp3")); // the encoder wrote it
+        Namer->Claim(first.Name);           // and it took the name
+        struct stat st {};
+        ASSERT_EQ(FoldingLookup(QFile::encodeName(Dir.QFile(QStringLiteral("o/song.mp3"))), true, st), 0);
+        const Named second = Run(Row(QStringLiteral("/m/song.webm")));
+        if (rule == opSkip) {
+            EXPECT_EQ(second.Status, QStringLiteral("Skipped"));
+            EXPECT_EQ(second.Err, QStringLiteral("skip"));
+        } else {
+            EXPECT_EQ(second.Name, Dir.QFile(QStringLiteral("o/song_001.mp3")));
+            EXPECT_EQ(second.Status, QStringLiteral("OK - Renamed"));
+        }
+    }
+    // A checked row's input under another spelling.
+    NewNamer();
+    Namer->Hooks.Lookup = FoldingLookup;
+    RunParams.Overwrite = opOverwrite;
+    const QString input = Touch(QStringLiteral("o/Track.MP3"));
+    Namer->ProtectInputs({input});
+    EXPECT_EQ(Run(Row(QStringLiteral("/m/TRACK.webm"))).Name, Dir.QFile(QStringLiteral("o/TRACK_001.mp3")));
+    // A file there before the run, in another spelling: the rule writes over it.
+    const Named before = Run(Row(QStringLiteral("/m/song.webm")));
+    EXPECT_EQ(before.Name, Dir.QFile(QStringLiteral("o/song.mp3")));
+    EXPECT_EQ(before.Status, QStringLiteral("OK - Overwritten"));
+}
+
 TEST_F(OutputNames, OutDirIsCreatedOrReported) {
     RunParams.bAutoConvert = true;
     RunParams.OutDir = Dir.QFile(QStringLiteral("new/deeper"));
@@ -490,6 +548,7 @@ TEST_P(LongStemChapter, KeepsTheChaptersNumberAndTitle) {
 // 255 bytes less ".mp3" and " - 01 - Intro" leave the stem 238, and 234 beside "_001".
 const QByteArray Kan = "\xE6\xBC\xA2"; // a letter of 3 bytes in UTF-8
 const QByteArray EucA = "\xA4\xA2";     // a letter of 2 bytes in EUC-JP, no UTF-8
+const QByteArray Big5One = "\xA4\x40", Big5Gong = "\xA5\x5C", GbkQi = "\x81\x40";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LongStemChapter,
@@ -497,7 +556,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LongStemCase{"threeByteLetters", nullptr, "a" + Kan.repeated(83), "a" + Kan.repeated(79), "a" + Kan.repeated(77)},
                       LongStemCase{"notUtf8", nullptr, QByteArray(250, '\xE9'), QByteArray(238, '\xE9'), QByteArray(234, '\xE9')},
                       LongStemCase{"eucJp", "ja_JP.EUC-JP", "a" + EucA.repeated(124) + "b", "a" + EucA.repeated(118),
-                                   "a" + EucA.repeated(116)}),
+                                   "a" + EucA.repeated(116)},
+                      // A second byte that is ASCII: "一" (A4 40) and "功" (A5 5C) in Big5, "丂" (81 40) in GBK.
+                      LongStemCase{"big5", "zh_TW.BIG5", "a" + Big5One.repeated(124) + "b", "a" + Big5One.repeated(118),
+                                   "a" + Big5One.repeated(116)},
+                      LongStemCase{"big5Backslash", "zh_TW.BIG5", "a" + Big5Gong.repeated(124) + "b",
+                                   "a" + Big5Gong.repeated(118), "a" + Big5Gong.repeated(116)},
+                      LongStemCase{"gbk", "zh_CN.GBK", "a" + GbkQi.repeated(124) + "b", "a" + GbkQi.repeated(118),
+                                   "a" + GbkQi.repeated(116)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputNames, ManyRowsOfOneOutFileAreNumberedInOrder) {

@@ -52,6 +52,8 @@ const ErrorText ErrorTexts[] = {
     {32, u"The process cannot access the file because it is being used by another process."},
     {38, u"Reached the end of the file."},
     {50, u"The request is not supported."},
+    {59, u"An unexpected network error occurred."},
+    {64, u"The specified network name is no longer available."},
     {80, u"The file exists."},
     {87, u"The parameter is incorrect."},
     {109, u"The pipe has been ended."},
@@ -66,6 +68,8 @@ const ErrorText ErrorTexts[] = {
     {232, u"The pipe is being closed."},
     {267, u"The directory name is invalid."},
     {288, u"Attempt to release mutex not owned by caller."},
+    {1231, u"The network location cannot be reached."},
+    {1232, u"The remote system is not reachable by the transport."},
     {1460, u"This operation returned because the timeout period expired."},
 };
 
@@ -162,6 +166,20 @@ DWORD TwErrorFromErrno(int Errno) {
         return ERROR_TIMEOUT;
     case EIO:
         return ERROR_READ_FAULT;
+    // A file system reached over the network, lost: the server or its connection gone.
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case EREMOTEIO:
+        return ERROR_UNEXP_NET_ERR;
+    case ESTALE:
+        return ERROR_NETNAME_DELETED;
+    case ENETDOWN:
+    case ENETUNREACH:
+        return ERROR_NETWORK_UNREACHABLE;
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+        return ERROR_HOST_UNREACHABLE;
     default:
         return ERROR_INVALID_FUNCTION;
     }

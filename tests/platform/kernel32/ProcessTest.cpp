@@ -77,6 +77,25 @@ TEST(Handles, ErrorTextsComeFromTheSystemTable) {
     EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 2, 0, text, 10, nullptr), 0u); // too small
 }
 
+// A file system reached over the network that is lost fails a call with reasons of its own: each is told
+// as a network failure, not "Incorrect function." nor a code without a text.
+TEST(Handles, ALostNetworkFileSystemIsToldAsSuch) {
+    const struct {
+        int Errno;
+        DWORD Code;
+    } cases[] = {{ENOTCONN, ERROR_UNEXP_NET_ERR},        {ECONNABORTED, ERROR_UNEXP_NET_ERR},
+                 {ECONNRESET, ERROR_UNEXP_NET_ERR},      {EREMOTEIO, ERROR_UNEXP_NET_ERR},
+                 {ESTALE, ERROR_NETNAME_DELETED},        {ENETDOWN, ERROR_NETWORK_UNREACHABLE},
+                 {ENETUNREACH, ERROR_NETWORK_UNREACHABLE}, {EHOSTDOWN, ERROR_HOST_UNREACHABLE},
+                 {EHOSTUNREACH, ERROR_HOST_UNREACHABLE}, {ETIMEDOUT, ERROR_TIMEOUT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Errno);
+        EXPECT_EQ(TwErrorFromErrno(c.Errno), c.Code);
+        char16_t text[256];
+        EXPECT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, c.Code, 0, text, 256, nullptr), 0u);
+    }
+}
+
 TEST(Pipes, ReadWhatWasWrittenThenReportTheEnd) {
     Pipe p;
     EXPECT_EQ(WaitForSingleObject(p.Read, 10), DWORD(WAIT_TIMEOUT));
