@@ -197,6 +197,9 @@ TFormFileInfo::TFormFileInfo(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     pc = new controls::TRgPageControl6(this);
     pc->SetParent(this);
     pc->SetAlign(vcl::alClient);
+    // Three fixed pages: none can be closed, listed apart or dragged to another place.
+    pc->SetVisibleButtons(controls::TRgPageControlButtons{});
+    pc->SetTabMoving(false);
     auto newSheet = [this](const char16_t* Caption) {
         auto* s = new controls::TRgPageSheet6(this);
         s->SetParent(pc);

@@ -83,6 +83,11 @@ bool SetItems(vcl::TCustomComboBox* Combo, const QStringList& Items) {
 // A combo of the window from its model: items, selection and text (only what differs, so a text being
 // typed keeps its caret).
 void ComboFromModel(vcl::TCustomComboBox* Combo, const engine::TComboModel& Model) {
+    // Typing on after a completion leaves the box naming the completed item under a text that is no
+    // item: choosing no item empties the box and the text comes back with the caret at its start. The
+    // caret and selection of a box being typed into stay where the typing left them.
+    const bool typing = Combo->Style() != vcl::csDropDownList && Combo->Focused() && Combo->Text() == Model.Text();
+    const int selStart = typing ? Combo->SelStart() : 0, selLength = typing ? Combo->SelLength() : 0;
     // New items (another language) are chosen again, so the box shows the new text of its choice.
     if (SetItems(Combo, Model.Items) || Combo->ItemIndex() != Model.ItemIndex()) Combo->SetItemIndex(Model.ItemIndex());
     if (Combo->Style() != vcl::csDropDownList && Combo->Text() != Model.Text()) {
@@ -92,6 +97,10 @@ void ComboFromModel(vcl::TCustomComboBox* Combo, const engine::TComboModel& Mode
             Combo->SetSelStart(0);
             Combo->SetSelLength(0);
         }
+    }
+    if (typing && (Combo->SelStart() != selStart || Combo->SelLength() != selLength)) {
+        Combo->SetSelStart(selStart);
+        Combo->SetSelLength(selLength);
     }
 }
 

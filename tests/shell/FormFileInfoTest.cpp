@@ -479,6 +479,28 @@ TEST_F(TFileInfoTest, AnUnattendedRunsCloseSavesThePageChangedThere) {
     }
 }
 
+// The three pages stay: the strip shows no close button and no tab list, and a click where the close
+// button sits in a page control's default strip, or a tab dragged along it, changes nothing.
+TEST_F(TFileInfoTest, ThePagesCanNeitherBeClosedNorMoved) {
+    Make();
+    form->SetBounds(0, 0, 640, 660);
+    form->pc->SetActivePage(form->tsBasic);
+    EXPECT_EQ(form->pc->VisibleButtons(), controls::TRgPageControlButtons{});
+    const int y = form->pc->TabsHeight() / 2 + form->pc->TabsPadding()->Top();
+    auto click = [&](int X0, int X1) {
+        form->pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X0, y));
+        form->pc->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(X1, y));
+        form->pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(X1, y));
+    };
+    for (int x = form->pc->Width() - 40; x < form->pc->Width(); x += 4) click(x, x);
+    click(20, 200); // "Basic info" dragged past the others
+    const QList<controls::TRgPageSheet6*> pages{form->tsBasic, form->tsMediaInfo, form->tsFFprobe};
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i]->TabVisible()) << i;
+        EXPECT_EQ(pages[i]->Index(), i);
+    }
+}
+
 TEST_F(TFileInfoTest, StylesSetTheLabelColoursPageStyleAndStrip) {
     Make();
     struct {

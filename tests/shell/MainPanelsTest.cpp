@@ -174,6 +174,27 @@ TEST_F(MainPanels, TheOutputFolderPickedIsTakenAndACancelChangesNothing) {
     }
 }
 
+// Typing on after the output-folder box completed a folder of its list goes on at the caret: the
+// completed tail gives way to the first key that leaves the listed folder, and the keys after it follow.
+TEST_F(MainPanels, TypingOnAfterTheOutputFolderBoxCompletesGoesOnAtTheCaret) {
+    TFormMain* w = Create();
+    w->Show();
+    w->cbOutDirMode->SetItemIndex(4);
+    w->PanelControlChange(w->cbOutDirMode);
+    w->EncoderPanel.cbOutDir.Items = QStringList{QStringLiteral("/data/aa/bb")};
+    w->PanelsFromModels();
+    w->cbOutDir->SetFocus();
+    H->Keys('A', {VK_CONTROL});
+    H->Type(w->cbOutDir, QStringLiteral("/data/a"));
+    EXPECT_EQ(w->cbOutDir->Text(), QStringLiteral("/data/aa/bb"));
+    H->Type(w->cbOutDir, QStringLiteral("a/c"));
+    EXPECT_EQ(w->cbOutDir->Text(), QStringLiteral("/data/aa/c"));
+    H->Type(w->cbOutDir, QStringLiteral("XY"));
+    EXPECT_EQ(w->cbOutDir->Text(), QStringLiteral("/data/aa/cXY"));
+    EXPECT_EQ(w->EncoderPanel.cbOutDir.Text(), QStringLiteral("/data/aa/cXY"));
+    EXPECT_EQ(w->cbOutDir->SelStart(), 12);
+}
+
 // While a run converts, none of the panels takes input, nor the file list; after it, all do again.
 TEST_F(MainPanels, ARunLocksEveryPanelUntilItEnds) {
     TFormMain* w = Create();
