@@ -253,6 +253,21 @@ put("v24-lower-case-id.mp3", tag(4, f4(b"Date", b"\x002010") + f4(b"TIT2", b"\x0
 # a 2.3 extended header whose size claims 1,000 bytes of a tag of 90
 put("extended-past.mp3", tag(3, ss(1000) + bytes(6) + three, 20, 0x40) + mp3)
 # 2.4: a comment of 200 characters (its size 205 reads as 333 plainly), then padding with a stray FF FB
+# a frame whose size takes in exactly the next frame, the two read as one by the peers: a track "3" (UTF-16)
+# that took the encoder, a year that took the length, a publisher's URL that took the lyrics, and in one tag
+# a list of people, a play count and a user URL that took the frames behind them; the same in 2.2 and 2.4
+def took(frame, fid, data, taken): return frame(fid, data, len(data) + len(taken)) + taken
+u16 = lambda text: b"\x01\xff\xfe" + text.encode("utf-16-le") + b"\x00\x00"
+put("track-took-encoder.mp3", t3(f3(b"TIT2", b"\x00Title") + took(f3, b"TRCK", u16("3"), f3(b"TENC", u16("Lavf"))) + f3(b"TPE1", b"\x00Artist"), 50) + mp3)
+put("year-took-length.mp3", t3(f3(b"TIT2", b"\x00Title") + took(f3, b"TYER", b"\x002001", f3(b"TLEN", u16("3000"))) + f3(b"TPE1", b"\x00Artist"), 50) + mp3)
+put("url-took-lyrics.mp3", t3(f3(b"TIT2", b"\x00Title") + took(f3, b"WPUB", b"http://x.example/", f3(b"USLT", b"\x00eng\x00Some lyrics")) +
+                             f3(b"TPE1", b"\x00Artist"), 50) + mp3)
+put("others-took.mp3", t3(f3(b"TIT2", b"\x00Title") + took(f3, b"TIPL", b"\x00mix\x00Mixer\x00", f3(b"TENC", b"\x00Lavf")) +
+                          took(f3, b"PCNT", b"\x00\x00\x00\x07", f3(b"TLEN", b"\x003000")) +
+                          took(f3, b"WXXX", b"\x00home\x00http://x.example/", f3(b"TCOP", b"\x002001 Label")) + f3(b"TPE1", b"\x00Artist"), 50) + mp3)
+put("v22-track-took-encoder.mp3", tag(2, f2(b"TT2", b"\x00Title") + took(f2, b"TRK", b"\x003", f2(b"TEN", u16("Lavf"))) + f2(b"TP1", b"\x00Artist"), 50) + mp3)
+put("v24-track-took-date.mp3", tag(4, f4(b"TIT2", b"\x00Title") + took(f4, b"TRCK", b"\x033\x00", f4(b"TDRC", b"\x032001-05-06")) +
+                                   f4(b"TPE1", b"\x00Artist"), 50) + mp3)
 put("stray-comment.mp3", tag(4, f4(b"TIT2", b"\x00Title") + f4(b"COMM", b"\x00eng\x00" + b"c" * 200) + bytes(16) + b"\xff\xfb", 282) + mp3)
 # an ID3v2 tag in front and an APEv2 tag at the end whose flags hold a bit of no meaning yet
 def ape(items, flags):
@@ -391,6 +406,21 @@ const TDamagedFile DamagedFiles[] = {
     {"extended-past.mp3", "a 2.3 extended header claiming 1,000 bytes of a tag of 79", 5, tags::trcCorrupt, ""},
     {"stray-comment.mp3", "a 2.4 comment of 200 characters, then padding with a stray FF FB", 0, tags::trcSuccess, Kept},
     {"stray-comment.mp3", "a 2.4 comment of 200 characters, then padding with a stray FF FB", 5, tags::trcSuccess, Kept},
+    // a frame whose size took in the next frame, unchanged, stays as it was read
+    {"track-took-encoder.mp3", "a track '3' whose size took in the encoder's frame", 0, tags::trcSuccess, Kept},
+    {"track-took-encoder.mp3", "a track '3' whose size took in the encoder's frame", 5, tags::trcSuccess, Kept},
+    {"year-took-length.mp3", "a year whose size took in the length's frame", 0, tags::trcSuccess, Kept},
+    // (mutagen reads the URL up to its first zero; the bytes behind it go back as they were, not as line breaks)
+    {"url-took-lyrics.mp3", "a publisher's URL whose size took in the lyrics' frame", 0, tags::trcSuccess,
+     "tags['WPUB'].url == 'http://x.example/USLT' and tags['TIT2'] == ['Title'] and tags['TPE1'] == ['Artist']"},
+    {"url-took-lyrics.mp3", "a publisher's URL whose size took in the lyrics' frame", 5, tags::trcSuccess,
+     "tags['WPUB'].url == 'http://x.example/USLT' and tags['TIT2'] == ['LLLLL'] and tags['TPE1'] == ['Artist']"},
+    {"others-took.mp3", "a list of people, a play count and a user URL whose sizes took in the next frames", 0, tags::trcSuccess,
+     "['Lavf', ''] in tags['TIPL'].people and tags['PCNT'].count == 9742295860624258408739928390828568624 and "
+     "tags.getall('WXXX')[0].url == 'http://x.example/TCOP' and open(sys.argv[1], 'rb').read().count(b'\\x002001 Label') == 1"},
+    {"others-took.mp3", "a list of people, a play count and a user URL whose sizes took in the next frames", 5, tags::trcSuccess, Kept},
+    {"v22-track-took-encoder.mp3", "a 2.2 track '3' whose size took in the encoder's frame", 0, tags::trcSuccess, Kept},
+    {"v24-track-took-date.mp3", "a 2.4 track '3' whose size took in the date's frame", 0, tags::trcSuccess, Kept},
     // Well-formed tags every peer reads whole are saved, unchanged or titled: a stream behind the tag whose
     // own header reads as a frame's, a frame of an ID none of ours (written back as read), padding that
     // holds stray bytes; a picture past the tag's end keeps what the tag holds of it.
