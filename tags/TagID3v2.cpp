@@ -499,8 +499,9 @@ bool EndsAtFrameBoundary(rtl::TStream& Stream, int64_t At, int64_t End, int64_t 
     const int64_t keep = Stream.Position();
     Stream.SetPosition(At);
     uint8_t b[4096];
-    ReadZeroFilled(Stream, b, 10);
+    // a version 2.2 header is 6 bytes: the padding test goes on from the byte behind them
     const int length = HeaderLength(Version);
+    ReadZeroFilled(Stream, b, length);
     int64_t n = std::min<int64_t>(End - At, length);
     const TFrameID id = HeaderID(b, Version);
     bool boundary = n == length && (ValidFrameIDv22(id) || OddFrameID(id, Version == 2)) &&
@@ -541,6 +542,20 @@ bool HoldsFrameHeader(rtl::TStream& Stream, int64_t From, int64_t To, int64_t Ta
     }
     Stream.SetPosition(keep);
     return found;
+}
+
+// Whether the bytes from At to End are padding as the walk takes it: a header's worth of zeros first, and no
+// frame header of ours behind them (a stray byte further in is none). The stream's position is kept.
+bool InPadding(rtl::TStream& Stream, int64_t At, int64_t End, uint8_t Version)
+{
+    if (At >= End) return false;
+    const int64_t keep = Stream.Position();
+    uint8_t b[10];
+    const int n = int(std::min<int64_t>(End - At, HeaderLength(Version)));
+    Stream.SetPosition(At);
+    ReadZeroFilled(Stream, b, n);
+    Stream.SetPosition(keep);
+    return std::all_of(b, b + n, [](uint8_t x) { return x == 0; }) && !HoldsFrameHeader(Stream, At, End, End, Version, false);
 }
 
 } // namespace
@@ -635,22 +650,25 @@ int TID3v2Tag::LoadTagFromStream(rtl::TStream& Stream)
         body.SetPosition(0);
         Unsynchronised = false;
         FWasUnsynchronised = true;
+        FFramesEnd = body.Size();
         if (ExtendedHeader) ReadExtendedHeader(body);
         WalkFrames(body, body.Size(), cutShort);
     } else {
+        FFramesEnd = end;
         if (ExtendedHeader) ReadExtendedHeader(Stream);
         WalkFrames(Stream, end, cutShort);
     }
     // Frames that go on behind the tag's end (a size of 0 in front of a whole tag, a size short of its
     // frames): the tag's own size does not hold them. Looked for only within the room the tag stands in,
     // and not where the stream behind the tag starts (a TTA's "TTA1", an AIFF's "FORM" and their sizes).
-    if (tagEnd + 10 <= room) {
+    const int length = HeaderLength(MajorVersion);
+    if (tagEnd + length <= room) {
         Stream.SetPosition(tagEnd);
         uint8_t next[10];
-        ReadZeroFilled(Stream, next, 10);
+        ReadZeroFilled(Stream, next, length);
         const TFrameID id = HeaderID(next, MajorVersion);
         const int64_t size = HeaderSize(next, MajorVersion);
-        if ((MajorVersion == 2 ? ValidFrameIDv22(id) : ValidFrameID(id)) && size > 0 && size <= room - tagEnd - 10 &&
+        if ((MajorVersion == 2 ? ValidFrameIDv22(id) : ValidFrameID(id)) && size > 0 && size <= room - tagEnd - length &&
             !StreamStartsAt(Stream, tagEnd))
             FUnwalked = true;
     }
@@ -676,7 +694,14 @@ bool TID3v2Tag::ReadExtendedHeader(rtl::TStream& Stream)
             ReadZeroFilled(Stream, f, 2);
             x.Flags = uint16_t(f[0] | (f[1] << 8));   // as the bytes lie in memory; decoding swaps them
             x.DecodeExtendedHeaderFlags();
-            const int64_t rest = std::min<int64_t>(x.Size >= 2 ? x.Size - 2 : 0, BytesLeft(Stream));
+            int64_t rest = x.Size >= 2 ? x.Size - 2 : 0;
+            // One that claims more than the tag holds would take every frame into it: the tag is marked, as
+            // for a frame past its end, and nothing behind the tag is read.
+            if (Stream.Position() + rest > FFramesEnd) {
+                FUnwalked = true;
+                rest = std::max<int64_t>(FFramesEnd - Stream.Position(), 0);
+            }
+            rest = std::min(rest, BytesLeft(Stream));
             if (rest > 0) x.Data.CopyFrom(Stream, rest);
             if (Unsynchronised) RemoveExtendedHeaderUnsynchronisation();
         } else if (MajorVersion == 4) {
@@ -784,9 +809,10 @@ uint32_t TID3v2Tag::ReadFrameSize4(rtl::TStream& Stream, const uint8_t* SizeByte
     const int64_t data = Stream.Position();
     const int64_t tagEnd = FPosition + int64_t(Size);
     const int64_t end = std::min<int64_t>(tagEnd, Stream.Size());
-    if (EndsAtFrameBoundary(Stream, data + synchsafe, end, tagEnd, 4) || !EndsAtFrameBoundary(Stream, data + plain, end, tagEnd, 4))
-        return synchsafe;
-    return plain;
+    // Padding that holds a stray byte further in is padding too: tested only as all zeros, it would give
+    // the other reading, and the frame would take in the padding or lose its end.
+    auto ends = [&](int64_t At) { return EndsAtFrameBoundary(Stream, At, end, tagEnd, 4) || InPadding(Stream, At, end, 4); };
+    return ends(data + synchsafe) || !ends(data + plain) ? synchsafe : plain;
 }
 
 // Whether the frame whose header starts at At, of an ID of no frame of ours, ends where a frame does; the
@@ -802,7 +828,8 @@ bool TID3v2Tag::OddFrameEndsAtFrame(rtl::TStream& Stream, int64_t At)
         return false;
     }
     const int64_t size = MajorVersion == 2 ? BE24(h + 3) : MajorVersion == 3 ? BE32(h + 4) : ReadFrameSize4(Stream, h + 4);
-    const bool ends = EndsAtFrameBoundary(Stream, At + length + size, FFramesEnd, FFramesEnd, MajorVersion);
+    const bool ends = EndsAtFrameBoundary(Stream, At + length + size, FFramesEnd, FFramesEnd, MajorVersion) ||
+                      InPadding(Stream, At + length + size, FFramesEnd, MajorVersion);
     Stream.SetPosition(behindID);
     return ends;
 }

@@ -571,6 +571,10 @@ const QRegularExpression FullDate(u"^(\\d{4})-(\\d{2})(?:-(\\d{2}))?(?:[T ].*)?$
 
 } // namespace
 
+namespace {
+bool SameTextFrame(TID3v2Tag& Tag, const String& FrameID, const rtl::TStrings& Values);
+} // namespace
+
 // A year goes into the frames of the tag's version: ID3v2.4 keeps a date in TDRC; 2.3 a year of four
 // digits in TYER and the day and month of a full date in TDAT. A year that only repeats the date the
 // tag holds, or that came unchanged from another format (an ID3v1 block) where the tag holds a date of
@@ -585,6 +589,10 @@ void TTags::WriteYear(TID3v2Tag& Tag, const QStringList& Years) const
         QStringList heldYears;
         for (int i = 0; i < list.Count(); ++i) heldYears << list[i];
         if (heldYears == Years) return;
+        // the years as the load read them, each once: the frame stays as it is, whatever its size took in
+        list.Clear();
+        for (const String& value : Years) list.Add(value);
+        if (SameTextFrame(Tag, u"TYER"_s, list)) return;
     } else {
         String date = Tag.GetUnicodeText(u"TDRC"_s);
         if (date.isEmpty()) date = Tag.GetUnicodeText(u"TDRL"_s);
@@ -652,6 +660,52 @@ bool SameUserText(TID3v2Tag& Tag, int Index, const QStringList& Values)
     for (int i = 0; i < held.Count(); ++i)
         if (!held[i].trimmed().isEmpty()) read << held[i];
     return read == Values;
+}
+
+// Whether the frames of the ID give exactly these entries, one a frame, as Read reads each (Skip: a frame
+// that gives none). Such frames stay as they are: rebuilt, a frame whose size took in the next one would
+// lose those bytes, which other readers read as its values.
+template <class TRead, class TSkip>
+bool SameFrames(TID3v2Tag& Tag, const String& FrameID, const QStringList& Values, TRead Read, TSkip Skip)
+{
+    const TFrameID id = StringToFrameID(FrameID);
+    QStringList read;
+    for (int i = 0; i < Tag.FrameCount(); ++i)
+        if (SameFrameID(Tag.Frames[size_t(i)]->ID, id) && !Skip(i)) read << Read(i);
+    return !read.isEmpty() && read == Values;
+}
+
+// Whether the number frames of the ID (TRCK, TPOS) give exactly these numbers and totals as the load reads
+// them: "3/12" a number and its total, else each value a number.
+bool SameNumberFrames(TID3v2Tag& Tag, const String& FrameID, const QStringList& Numbers, const QStringList& Totals)
+{
+    const TFrameID id = StringToFrameID(FrameID);
+    QStringList numbers, totals;
+    rtl::TStringList list;
+    for (int i = 0; i < Tag.FrameCount(); ++i) {
+        if (!SameFrameID(Tag.Frames[size_t(i)]->ID, id)) continue;
+        const String text = Tag.GetUnicodeText(i);
+        if (const qsizetype slash = text.indexOf(u'/'); slash >= 0) {
+            numbers << text.left(slash);
+            totals = QStringList{text.mid(slash + 1)};   // the last total read stays
+            continue;
+        }
+        Tag.GetUnicodeTextMultiple(i, list);
+        if (list.Count() == 0) numbers << text;
+        for (int v = 0; v < list.Count(); ++v) numbers << list[v];
+    }
+    return !numbers.isEmpty() && numbers == Numbers && totals == Totals;
+}
+
+// Whether a user URL frame of the description holds the URL as the load reads it.
+bool HoldsUserURL(TID3v2Tag& Tag, const String& Description, const String& URL)
+{
+    for (int i = 0; i < Tag.FrameCount(); ++i) {
+        if (!FrameIDMatchesText(Tag.Frames[size_t(i)]->ID, "WXXX")) continue;
+        String description;
+        if (Tag.GetUnicodeUserDefinedURLLink(i, description) == URL && description == Description) return true;
+    }
+    return false;
 }
 
 // Whether the file's ID3v2 tag holds a frame with data.
@@ -825,6 +879,39 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
         if (!frameID.isEmpty() && ID3v2FrameKind(StringToFrameID(frameID)) == fkText) lastTextEntry[frameID] = i;
     }
 
+    // Frames the save rebuilds from their entries stay as they are where the entries are just what the
+    // load read from them.
+    QHash<String, QStringList> readAs;   // "TRCK", "TOTALTRACKS", ..., and each URL, list or count frame's ID
+    for (const auto& entry : Tags) {
+        const TTag& e = *entry;
+        if (isTrack(e)) readAs[u"TRCK"_s] << e.Value;
+        else if (isDisc(e)) readAs[u"TPOS"_s] << e.Value;
+        else if (SameTagName(e.Name, u"TOTALTRACKS"_s) || SameTagName(e.Name, u"TRACKTOTAL"_s)) readAs[u"TOTALTRACKS"_s] << e.Value;
+        else if (SameTagName(e.Name, u"TOTALDISCS"_s) || SameTagName(e.Name, u"DISCTOTAL"_s)) readAs[u"TOTALDISCS"_s] << e.Value;
+        else if (SameTagName(e.Name, u"PLAYCOUNT"_s) && e.ExtTagType != ettTXXX) readAs[u"PCNT"_s] << e.Value;
+        else if (const String id = frameOf(e); !id.isEmpty()) readAs[id] << e.Value;
+    }
+    const bool sameTracks = SameNumberFrames(tag, u"TRCK"_s, readAs.value(u"TRCK"_s), readAs.value(u"TOTALTRACKS"_s));
+    const bool sameDiscs = SameNumberFrames(tag, u"TPOS"_s, readAs.value(u"TPOS"_s), readAs.value(u"TOTALDISCS"_s));
+    auto none = [](int) { return false; };
+    QHash<String, bool> sameFrames;   // asked once an ID: each entry of the name asks again
+    auto sameURLs = [&](const String& FrameID) {
+        if (!sameFrames.contains(FrameID))
+            sameFrames[FrameID] = SameFrames(tag, FrameID, readAs.value(FrameID), [&](int I) { return tag.GetURL(I); }, none);
+        return sameFrames[FrameID];
+    };
+    auto sameLists = [&](const String& FrameID) {
+        if (!sameFrames.contains(FrameID))
+            sameFrames[FrameID] = SameFrames(tag, FrameID, readAs.value(FrameID), [&](int I) {
+                rtl::TStringList read;
+                tag.GetUnicodeListFrame(I, read);
+                return read.Text();
+            }, none);
+        return sameFrames[FrameID];
+    };
+    const bool sameCounts = SameFrames(tag, u"PCNT"_s, readAs.value(u"PCNT"_s), [&](int I) { return String::number(tag.GetPlayCount(I)); },
+                                       [&](int I) { return tag.Frames[size_t(I)]->Stream->Size() == 0; });
+
     TContentFrames contents(tag);
     bool hasYear = false;
     // A 2.3 tag has neither TDRC nor TDRL. A recording date goes into TYER and TDAT unless a year entry of
@@ -851,7 +938,7 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             const String frame = track ? u"TRCK"_s : u"TPOS"_s;
             const String text = track ? joined(entry, u"TOTALTRACKS"_s, u"TRACKTOTAL"_s)
                                       : joined(entry, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
-            if (SameFirstText(tag, frame, text)) continue;
+            if (SameFirstText(tag, frame, text) || (track ? sameTracks : sameDiscs)) continue;
             ClearAllID3v2FramesByID(tag, frame);
             tag.SetUnicodeText(frame, text);
         } else if (isFoldedTotal(entry)) {
@@ -864,6 +951,8 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             if (lastTextEntry.value(frameID, i) != i) continue;
             fill(entry);
             if (SameTextFrame(tag, frameID, list)) continue;   // unchanged: its bytes and encoding stay
+            const int kind = ID3v2FrameKind(StringToFrameID(frameID));
+            if ((kind == fkURL && sameURLs(frameID)) || (kind == fkList && sameLists(frameID))) continue;
             ClearAllID3v2FramesByID(tag, frameID);
             if (version3 && (frameID == u"TDRC"_s || frameID == u"TDRL"_s)) {
                 const QStringList dates = values.value(valuesKey(entry));
@@ -875,7 +964,7 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
                 tag.SetUnicodeTXXXByDescriptionMultiple(entry.Name, list);
                 continue;
             }
-            switch (ID3v2FrameKind(StringToFrameID(frameID))) {
+            switch (kind) {
             case fkText: tag.SetUnicodeTextMultiple(frameID, list); break;
             case fkList:
                 list.SetText(entry.Value);
@@ -885,9 +974,11 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
             default: break;
             }
         } else if (SameTagName(entry.Name, u"PLAYCOUNT"_s)) {
+            if (sameCounts) continue;
             ClearAllID3v2FramesByID(tag, u"PCNT"_s);
             tag.SetPlayCount(u"PCNT"_s, uint32_t(DecimalOrZero(entry.Value)));
         } else if (entry.ExtTagType == ettWXXX) {
+            if (HoldsUserURL(tag, entry.Description, entry.Value)) continue;
             tag.SetUnicodeUserDefinedURLLinkByDescription(entry.Description, entry.Value);
         } else if (isRating(entry)) {
             continue;   // into the popularimeters, below

@@ -154,6 +154,10 @@ TEST(ID3v2Load, PlainFrameSizesOfVersion4AreTakenWhereOnlyTheyEndAtAFrame)
         {"a size byte with its top bit", Cat({plain("COMM", 255), Frame4("TALB", TextA)}), 0, {255, 2}},
         {"a synchsafe size, both readings in the padding", Frame4("COMM", Bytes(300, 'c')), 400, {300}},
         {"a synchsafe size before a frame", Cat({Frame4("COMM", Bytes(300, 'c')), Frame4("TALB", TextA)}), 300, {300, 2}},
+        // padding that holds a stray byte (an audio frame's sync) further in is padding all the same
+        {"a synchsafe size before stray padding", Cat({Frame4("TIT2", TextA), Frame4("COMM", Bytes(205, 'c')), Bytes(16, 0), B({0xFF, 0xFB})}),
+         282, {2, 205}},
+        {"a plain size before stray padding", Cat({plain("COMM", 300), Bytes(16, 0), B({0xFF, 0xFB})}), 282, {300}},
         {"neither reading at a frame", Cat({plain("COMM", 300), Bytes(30, 'x')}), 0, {172}},
         {"the plain reading past the tag's end", Cat({S("COMM"), BE32(300), B({0, 0}), Bytes(200, 'c')}), 0, {172}},
         // the plain reading would end in the zeros of the next frame, which the end of the file cuts
@@ -782,6 +786,31 @@ TEST(ID3v2Load, AWalkThatDoesNotEndWhereTheTagEndsMarksTheTag)
         {"a frame of a lower-case ID", Cat({Tag(3, 0, Cat({Frame3("Date", S("2010")), Frame3("TIT2", TextA)}), 20), audio}), false, {4, 2}},
         {"a lower-case ID whose size ends inside a frame",
          Cat({Tag(3, 0, Cat({frameSize(Frame3("Date", S("2010")), BE32(5)), Frame3("TIT2", TextA)}), 20), audio}), true, {}},
+        // the same in the other versions: a 2.2 header is 6 bytes, and the padding behind the last frame is
+        // told from the audio behind the tag all the same
+        {"a version 2.2 frame past the tag's end over the last frame",
+         Cat({Tag(2, 0, Cat({Frame2("TP1", TextA), frameSize(Frame2("TPA", B({0, '4'})), B({0, 0, 0x37}), 3), Frame2("TT2", TextA)}), 20), audio}),
+         true, {2, 0}},
+        {"a version 2.4 frame past the tag's end over the last frame",
+         Cat({Tag(4, 0, Cat({Frame4("TPE1", TextA), frameSize(Frame4("TPOS", B({0, '4'})), Synchsafe(0x37)), Frame4("TIT2", TextA)}), 20), audio}),
+         true, {2, 0}},
+        {"a version 2.2 frame of a lower-case ID", Cat({Tag(2, 0, Cat({Frame2("Dat", S("2010")), Frame2("TT2", TextA)}), 20), audio}), false, {4, 2}},
+        {"a version 2.4 frame of a lower-case ID", Cat({Tag(4, 0, Cat({Frame4("Date", S("2010")), Frame4("TIT2", TextA)}), 20), audio}), false, {4, 2}},
+        {"a lower-case ID last before padding with a stray byte",
+         Cat({Tag(3, 0, Cat({Frame3("TIT2", TextA), Frame3("Date", S("2010")), Bytes(16, 0), B({0xFF, 0xFB})}), 20), audio}), false, {2, 4}},
+        {"a version 2.2 lower-case ID last before the padding", Cat({Tag(2, 0, Cat({Frame2("TT2", TextA), Frame2("Dat", S("2010"))}), 20), audio}),
+         false, {2, 4}},
+        {"a version 2.2 lower-case ID whose size ends inside a frame",
+         Cat({Tag(2, 0, Cat({frameSize(Frame2("Dat", S("2010")), B({0, 0, 5}), 3), Frame2("TT2", TextA)}), 20), audio}), true, {}},
+        {"a version 2.4 lower-case ID whose size ends inside a frame",
+         Cat({Tag(4, 0, Cat({frameSize(Frame4("Date", S("2010")), Synchsafe(5)), Frame4("TIT2", TextA)}), 20), audio}), true, {}},
+        // an extended header that claims more than the tag holds would take every frame in
+        {"an extended header past the tag's end", Cat({Tag(3, 0x40, Cat({Synchsafe(1000), Bytes(6, 0), three}), 20), audio}), true, {}},
+        {"an extended header past the end of an unsynchronised tag",
+         Cat({Tag(3, 0xC0, Cat({Synchsafe(1000), Bytes(6, 0), three}), 20), audio}), true, {}},
+        {"a whole extended header", Cat({Tag(3, 0x40, Cat({Synchsafe(6), Bytes(6, 0), three}), 20), audio}), false, {2, 2, 2}},
+        {"an extended header that ends at the tag's end", Cat({Tag(3, 0x40, Cat({Synchsafe(4 + 36 + 20), Bytes(6, 0), three}), 20), audio}),
+         false, {}},
         // the stream behind the tag starts with what would read as a frame header whose size fits
         {"a TTA stream behind the tag", Cat({tag3, S("TTA1"), B({1, 0, 2, 0}), Bytes(0x200200, 0x55)}), false, {2, 2, 2}},
         {"an AIFF form behind the tag", Cat({tag3, S("FORM"), BE32(0x100), S("AIFF"), Bytes(0xFC, 0)}), false, {2, 2, 2}},

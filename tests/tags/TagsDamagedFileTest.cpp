@@ -240,6 +240,35 @@ picture = f3(b"APIC", b"\x00image/jpeg\x00\x03\x00" + jpeg("green"))
 picture = picture[:4] + struct.pack(">I", len(picture) - 10 + 600) + picture[8:]
 put("picture-past.mp3", t3(f3(b"TIT2", b"\x00Title") + picture) + mp3)
 put("picture-over.mp3", t3(f3(b"TIT2", b"\x00Title") + picture + f3(b"TPE1", b"\x00Artist")) + mp3)
+# ---- ID3v2.2 and 2.4 tags beside the 2.3 ones above, and extended headers and padding ----
+def f2(fid, data, size=None): return fid + (len(data) if size is None else size).to_bytes(3, "big") + data
+def f4(fid, data, size=None): return fid + ss(len(data) if size is None else size) + b"\x00\x00" + data
+def tag(version, body, pad=0, flags=0): return b"ID3" + bytes([version, 0, flags]) + ss(len(body) + pad) + body + bytes(pad)
+# a disc number whose size runs past the tag's end over the title (2.2: a 6-byte frame header)
+put("v22-over.mp3", tag(2, f2(b"TP1", b"\x00Kept artist") + f2(b"TPA", b"\x004", 0x37) + f2(b"TT2", b"\x00Kept title"), 20) + mp3)
+put("v24-over.mp3", tag(4, f4(b"TPE1", b"\x00Kept artist") + f4(b"TPOS", b"\x004", 0x37) + f4(b"TIT2", b"\x00Kept title"), 20) + mp3)
+# a frame of a lower-case ID in front of the title and the artist
+put("v22-lower-case-id.mp3", tag(2, f2(b"Dat", b"\x002010") + f2(b"TT2", b"\x00Kept title") + f2(b"TP1", b"\x00Kept artist"), 20) + mp3)
+put("v24-lower-case-id.mp3", tag(4, f4(b"Date", b"\x002010") + f4(b"TIT2", b"\x00Kept title") + f4(b"TPE1", b"\x00Kept artist"), 20) + mp3)
+# a 2.3 extended header whose size claims 1,000 bytes of a tag of 90
+put("extended-past.mp3", tag(3, ss(1000) + bytes(6) + three, 20, 0x40) + mp3)
+# 2.4: a comment of 200 characters (its size 205 reads as 333 plainly), then padding with a stray FF FB
+# a frame whose size takes in exactly the next frame, the two read as one by the peers: a track "3" (UTF-16)
+# that took the encoder, a year that took the length, a publisher's URL that took the lyrics, and in one tag
+# a list of people, a play count and a user URL that took the frames behind them; the same in 2.2 and 2.4
+def took(frame, fid, data, taken): return frame(fid, data, len(data) + len(taken)) + taken
+u16 = lambda text: b"\x01\xff\xfe" + text.encode("utf-16-le") + b"\x00\x00"
+put("track-took-encoder.mp3", t3(f3(b"TIT2", b"\x00Title") + took(f3, b"TRCK", u16("3"), f3(b"TENC", u16("Lavf"))) + f3(b"TPE1", b"\x00Artist"), 50) + mp3)
+put("year-took-length.mp3", t3(f3(b"TIT2", b"\x00Title") + took(f3, b"TYER", b"\x002001", f3(b"TLEN", u16("3000"))) + f3(b"TPE1", b"\x00Artist"), 50) + mp3)
+put("url-took-lyrics.mp3", t3(f3(b"TIT2", b"\x00Title") + took(f3, b"WPUB", b"http://x.example/", f3(b"USLT", b"\x00eng\x00Some lyrics")) +
+                             f3(b"TPE1", b"\x00Artist"), 50) + mp3)
+put("others-took.mp3", t3(f3(b"TIT2", b"\x00Title") + took(f3, b"TIPL", b"\x00mix\x00Mixer\x00", f3(b"TENC", b"\x00Lavf")) +
+                          took(f3, b"PCNT", b"\x00\x00\x00\x07", f3(b"TLEN", b"\x003000")) +
+                          took(f3, b"WXXX", b"\x00home\x00http://x.example/", f3(b"TCOP", b"\x002001 Label")) + f3(b"TPE1", b"\x00Artist"), 50) + mp3)
+put("v22-track-took-encoder.mp3", tag(2, f2(b"TT2", b"\x00Title") + took(f2, b"TRK", b"\x003", f2(b"TEN", u16("Lavf"))) + f2(b"TP1", b"\x00Artist"), 50) + mp3)
+put("v24-track-took-date.mp3", tag(4, f4(b"TIT2", b"\x00Title") + took(f4, b"TRCK", b"\x033\x00", f4(b"TDRC", b"\x032001-05-06")) +
+                                   f4(b"TPE1", b"\x00Artist"), 50) + mp3)
+put("stray-comment.mp3", tag(4, f4(b"TIT2", b"\x00Title") + f4(b"COMM", b"\x00eng\x00" + b"c" * 200) + bytes(16) + b"\xff\xfb", 282) + mp3)
 # an ID3v2 tag in front and an APEv2 tag at the end whose flags hold a bit of no meaning yet
 def ape(items, flags):
     body = b"".join(struct.pack("<II", len(v), 0) + k + b"\x00" + v for k, v in items)
@@ -445,6 +474,32 @@ const TDamagedFile DamagedFiles[] = {
     {"size-zero.mp3", "a tag size of 0 in front of its frames", 0, tags::trcCorrupt, ""},
     {"zero-track.wav", "a track of size 0 in a WAV id3 chunk", 0, tags::trcCorrupt, ""},
     {"zero-track.aiff", "a track of size 0 in an AIFF ID3 chunk", 0, tags::trcCorrupt, ""},
+    // The same in ID3v2.2 and 2.4 tags, an extended header that claims more than the tag holds, and a
+    // size some writers put plainly into a 2.4 frame that padding with a stray byte does not make plain.
+    {"v22-over.mp3", "a 2.2 disc number whose size runs past the tag's end over the title", 0, tags::trcCorrupt, ""},
+    {"v22-over.mp3", "a 2.2 disc number whose size runs past the tag's end over the title", 5, tags::trcCorrupt, ""},
+    {"v24-over.mp3", "a 2.4 disc number whose size runs past the tag's end over the title", 0, tags::trcCorrupt, ""},
+    {"v22-lower-case-id.mp3", "a 2.2 frame 'Dat' in front of the title and the artist", 0, tags::trcSuccess, Kept},
+    {"v24-lower-case-id.mp3", "a 2.4 frame 'Date' in front of the title and the artist", 5, tags::trcSuccess, Kept},
+    {"extended-past.mp3", "a 2.3 extended header claiming 1,000 bytes of a tag of 79", 0, tags::trcCorrupt, ""},
+    {"extended-past.mp3", "a 2.3 extended header claiming 1,000 bytes of a tag of 79", 5, tags::trcCorrupt, ""},
+    {"stray-comment.mp3", "a 2.4 comment of 200 characters, then padding with a stray FF FB", 0, tags::trcSuccess, Kept},
+    {"stray-comment.mp3", "a 2.4 comment of 200 characters, then padding with a stray FF FB", 5, tags::trcSuccess, Kept},
+    // a frame whose size took in the next frame, unchanged, stays as it was read
+    {"track-took-encoder.mp3", "a track '3' whose size took in the encoder's frame", 0, tags::trcSuccess, Kept},
+    {"track-took-encoder.mp3", "a track '3' whose size took in the encoder's frame", 5, tags::trcSuccess, Kept},
+    {"year-took-length.mp3", "a year whose size took in the length's frame", 0, tags::trcSuccess, Kept},
+    // (mutagen reads the URL up to its first zero; the bytes behind it go back as they were, not as line breaks)
+    {"url-took-lyrics.mp3", "a publisher's URL whose size took in the lyrics' frame", 0, tags::trcSuccess,
+     "tags['WPUB'].url == 'http://x.example/USLT' and tags['TIT2'] == ['Title'] and tags['TPE1'] == ['Artist']"},
+    {"url-took-lyrics.mp3", "a publisher's URL whose size took in the lyrics' frame", 5, tags::trcSuccess,
+     "tags['WPUB'].url == 'http://x.example/USLT' and tags['TIT2'] == ['LLLLL'] and tags['TPE1'] == ['Artist']"},
+    {"others-took.mp3", "a list of people, a play count and a user URL whose sizes took in the next frames", 0, tags::trcSuccess,
+     "['Lavf', ''] in tags['TIPL'].people and tags['PCNT'].count == 9742295860624258408739928390828568624 and "
+     "tags.getall('WXXX')[0].url == 'http://x.example/TCOP' and open(sys.argv[1], 'rb').read().count(b'\\x002001 Label') == 1"},
+    {"others-took.mp3", "a list of people, a play count and a user URL whose sizes took in the next frames", 5, tags::trcSuccess, Kept},
+    {"v22-track-took-encoder.mp3", "a 2.2 track '3' whose size took in the encoder's frame", 0, tags::trcSuccess, Kept},
+    {"v24-track-took-date.mp3", "a 2.4 track '3' whose size took in the date's frame", 0, tags::trcSuccess, Kept},
     // Well-formed tags every peer reads whole are saved, unchanged or titled: a stream behind the tag whose
     // own header reads as a frame's, a frame of an ID none of ours (written back as read), padding that
     // holds stray bytes; a picture past the tag's end keeps what the tag holds of it.
