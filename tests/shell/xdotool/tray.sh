@@ -94,14 +94,18 @@ else
     start_main_window "$exe"
     xdotool key ctrl+shift+m
     wait_until "Ctrl+Shift+M with no tray minimises the window to an icon" iconic
+    # It stays so a while, as a user leaves it, until the desktop gives it back.
+    within 2 normal && fail "the window minimised with no tray came back by itself"
     xdotool windowactivate "$win"
     wait_until "the minimised window comes back when activated" normal
     start_trayer
-    activate
-    xdotool key ctrl+shift+m
-    wait_until "Ctrl+Shift+M hides the window minimised before to the tray started since" hidden_to_tray
-    click_icon
-    wait_until "a click on the icon shows the window minimised before as a window, not an icon" normal
+    for trip in 1 2 3; do
+        activate
+        xdotool key ctrl+shift+m
+        wait_until "Ctrl+Shift+M hides the window minimised before to the tray started since (trip $trip)" hidden_to_tray
+        click_icon
+        wait_until "a click on the icon shows the window minimised before as a window, not an icon (trip $trip)" normal
+    done
     kill "$pid"
     wait "$pid" || true
 
