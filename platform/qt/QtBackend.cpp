@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QDBusConnection>
-#include <QDBusServiceWatcher>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -412,10 +411,32 @@ private:
             // Framed anew: where the desktop puts it is learnt anew.
             untoldShift_ = QPoint();
             shiftUnlearnt_ = true;
+            if (!(windowStates() & Qt::WindowMinimized)) MapAsNormal();
         }
         show();
         HoldSizeLimits();
         WatchFraming();
+    }
+    // A window shown as a window, not an icon, asks the desktop for that as it maps: Qt wrote the iconic
+    // state into its hints when it was minimised and leaves it there once the desktop gave the window
+    // back, so a desktop mapped the window, hidden and shown again, as an icon.
+    void MapAsNormal() {
+        xcb_connection_t* c = Connection();
+        if (!c || !handle()) return;
+        const xcb_window_t id = xcb_window_t(winId());
+        // WM_HINTS: flags, input, initial state, ...; the state is read when StateHint is among the flags.
+        constexpr uint32_t StateHint = 1u << 1, NormalState = 1;
+        uint32_t hints[9] = {};
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr)) {
+            const int n = std::min(xcb_get_property_value_length(r), int(sizeof hints));
+            if (r->format == 32 && n > 0) std::memcpy(hints, xcb_get_property_value(r), size_t(n));
+            free(r);
+        }
+        if ((hints[0] & StateHint) && hints[2] == NormalState) return;
+        hints[0] |= StateHint;
+        hints[2] = NormalState;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
     }
     // Asks the X server itself for the window at the program's place (Qt believes it is there already).
     void MoveToPlacedOrigin() {
@@ -1232,37 +1253,27 @@ public:
         QGuiApplication::clipboard()->setMimeData(m);
     }
 
-    // Where the icon goes, chosen at the first look and kept: a StatusNotifier host on the session bus
-    // (our own item, StatusNotifierItem.h), or else an XEmbed tray, whose icon is a widget embedded in
-    // it. Qt makes widgets only under the widgets' application object: under the plain GUI one it shows
-    // no icon, yet reports none of that, and a window hidden for the tray would have no way back. So
-    // without it there is no XEmbed tray.
-    static bool IconsOnBus() {
-        static const bool onBus = StatusNotifierItem::HostThere();
-        return onBus;
-    }
-    static bool CanShowTray() {
-        if (IconsOnBus()) return true;
-        return qobject_cast<QApplication*>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable();
+    // Where an icon goes, asked anew at each request, as trays come and go: a StatusNotifier host on the
+    // session bus (our own item, StatusNotifierItem.h), or else an XEmbed tray, whose icon is a widget
+    // embedded in it. Qt makes widgets only under the widgets' application object: under the plain GUI
+    // one it shows no icon, yet reports none of that, and a window hidden for the tray would have no way
+    // back. So without it there is no XEmbed tray.
+    enum class Tray { None, Bus, XEmbed };
+    static Tray TrayThere() {
+        if (StatusNotifierItem::HostThere()) return Tray::Bus;
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable()) return Tray::XEmbed;
+        return Tray::None;
     }
     // A window hidden to the tray has its icon as its only way back, and a tray can go (its bar ended):
-    // the tray's selection has no owner any more, or the StatusNotifier watcher left the bus. Each icon's
-    // owner then hears that its tray is gone. A watcher that comes (back) onto the bus is told of every
-    // item. Watched from the first icon on.
+    // the tray's selection has no owner any more, the StatusNotifier watcher left the bus, or no host is
+    // registered with it any more. The owner of each icon in that tray then hears that it is gone. A
+    // watcher that comes (back) onto the bus is told of every item. Watched from the first icon on.
     void WatchTray() {
         if (std::exchange(trayWatched_, true)) return;
-        if (IconsOnBus()) {
-            trayWatcher_ = std::make_unique<QDBusServiceWatcher>(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                                                 QDBusConnection::sessionBus(),
-                                                                 QDBusServiceWatcher::WatchForOwnerChange);
-            QObject::connect(trayWatcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged,
-                             [this](const QString&, const QString& oldOwner, const QString& newOwner) {
-                                 if (!oldOwner.isEmpty()) TrayGone();
-                                 if (!newOwner.isEmpty())
-                                     for (const auto& [id, item] : items_) item->Register();
-                             });
-            return;
-        }
+        if (QDBusConnection::sessionBus().isConnected())
+            hosts_ = std::make_unique<StatusNotifierHosts>([this] { TrayGone(items_); }, [this] {
+                for (const auto& [id, item] : items_) item->Register();
+            });
         xcb_connection_t* c = Connection();
         const xcb_query_extension_reply_t* fixes = c ? xcb_get_extension_data(c, &xcb_xfixes_id) : nullptr;
         if (!fixes || !fixes->present) return;
@@ -1278,16 +1289,19 @@ public:
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
         xcb_flush(c);
     }
-    void TrayGone() {
+    template <typename Icons> static void TrayGone(const Icons& icons) {
         std::vector<int> shown;
-        for (const auto& [id, icon] : trays_) shown.push_back(id);
-        for (const auto& [id, item] : items_) shown.push_back(id);
+        for (const auto& [id, icon] : icons) shown.push_back(id);
         for (int id : shown) TwTrayEvent(id, TWNIN_TRAYGONE, 0, 0);
     }
-    // The item of an icon on the bus, made as its menu or its picture first comes; null off the bus.
+    // The item of an icon on the bus, made as its picture first goes there, with the menu the program
+    // gave; null off the bus.
     StatusNotifierItem* Item(int id) {
         auto& item = items_[id];
-        if (!item) item = std::make_unique<StatusNotifierItem>(id);
+        if (!item) {
+            item = std::make_unique<StatusNotifierItem>(id);
+            item->SetMenu(menus_[id]);
+        }
         if (item->Ok()) return item.get();
         items_.erase(id);
         return nullptr;
@@ -1295,19 +1309,23 @@ public:
     // A StatusNotifier host shows the menu it is given; an XEmbed tray passes the right click on, and
     // the program opens its own menu.
     void TrayMenu(int id, bool has) override {
-        if (!IconsOnBus()) return;
-        if (StatusNotifierItem* item = Item(id)) item->SetMenu(has);
+        menus_[id] = has;
+        if (auto item = items_.find(id); item != items_.end()) item->second->SetMenu(has);
     }
-    bool TrayAvailable() override { return CanShowTray(); }
+    bool TrayAvailable() override { return TrayThere() != Tray::None; }
+    // The icon goes where a tray shows it now; one that came since takes it from the other.
     bool TraySet(int id, const QImage& icon, const QString& tip) override {
-        if (!CanShowTray()) return false;
-        if (IconsOnBus()) {
+        const Tray there = TrayThere();
+        if (there == Tray::None) return false;
+        WatchTray();
+        if (there == Tray::Bus) {
+            trays_.erase(id);
             StatusNotifierItem* item = Item(id);
             if (!item) return false;
             item->Set(icon, tip);
-            WatchTray();
             return true;
         }
+        items_.erase(id);
         auto& t = trays_[id];
         if (!t) {
             t = std::make_unique<QSystemTrayIcon>();
@@ -1330,12 +1348,12 @@ public:
         t->setIcon(QIcon(QPixmap::fromImage(icon)));
         t->setToolTip(tip);
         t->show();
-        WatchTray();
         return true;
     }
     void TrayRemove(int id) override {
         trays_.erase(id);
         items_.erase(id);
+        menus_.erase(id);
     }
     bool TrayBalloon(int id, const QString& title, const QString& text, int kind, int timeoutMs) override {
         if (auto item = items_.find(id); item != items_.end()) return item->second->Balloon(title, text, kind, timeoutMs);
@@ -1366,7 +1384,7 @@ private:
             const uint8_t kind = static_cast<xcb_generic_event_t*>(message)->response_type & 0x7f;
             if (backend_.trayNotice_ && kind == backend_.trayNotice_) {
                 const auto* n = static_cast<xcb_xfixes_selection_notify_event_t*>(message);
-                if (n->selection == backend_.traySelection_ && n->owner == XCB_NONE) backend_.TrayGone();
+                if (n->selection == backend_.traySelection_ && n->owner == XCB_NONE) TrayGone(backend_.trays_);
                 return false;
             }
             if (kind == XCB_FOCUS_OUT || kind == XCB_FOCUS_IN) {
@@ -1484,7 +1502,8 @@ private:
     std::map<int, std::unique_ptr<QSystemTrayIcon>> trays_;        // in an XEmbed tray
     std::map<int, std::unique_ptr<StatusNotifierItem>> items_;     // on the bus
     bool trayWatched_ = false;
-    std::unique_ptr<QDBusServiceWatcher> trayWatcher_; // the StatusNotifier watcher leaving or coming
+    std::map<int, bool> menus_;                        // whether each icon has a menu
+    std::unique_ptr<StatusNotifierHosts> hosts_;       // the StatusNotifier tray leaving or coming
     uint8_t trayNotice_ = 0;                           // XFixes' notice of a selection's new owner
     xcb_atom_t traySelection_ = XCB_ATOM_NONE;         // the XEmbed tray's selection
     std::map<HWND, std::unique_ptr<TwWindow>> windows_;

@@ -13,6 +13,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
@@ -309,6 +310,15 @@ public Q_SLOTS:
     }
 };
 
+// The watcher's word that a host went (a signal of the bus wants a slot).
+class HostsHeard : public QObject {
+    Q_OBJECT
+public:
+    std::function<void()> unregistered;
+public Q_SLOTS:
+    void StatusNotifierHostUnregistered() { unregistered(); }
+};
+
 struct StatusNotifierItem::Impl {
     int trayId;
     QString connectionName, service;
@@ -461,6 +471,29 @@ struct StatusNotifierItem::Impl {
         bus.send(s);
     }
 };
+
+struct StatusNotifierHosts::Impl {
+    QDBusServiceWatcher watcher{WatcherService, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange};
+    HostsHeard heard;
+};
+
+StatusNotifierHosts::StatusNotifierHosts(std::function<void()> gone, std::function<void()> watcherCame)
+    : d(std::make_unique<Impl>()) {
+    QObject::connect(&d->watcher, &QDBusServiceWatcher::serviceOwnerChanged,
+                     [gone, watcherCame](const QString&, const QString& oldOwner, const QString& newOwner) {
+                         if (!oldOwner.isEmpty()) gone();
+                         if (!newOwner.isEmpty()) watcherCame();
+                     });
+    // Another host may still be there: the watcher is asked.
+    d->heard.unregistered = [gone] {
+        if (!StatusNotifierItem::HostThere()) gone();
+    };
+    QDBusConnection::sessionBus().connect(WatcherService, QStringLiteral("/StatusNotifierWatcher"), WatcherService,
+                                          QStringLiteral("StatusNotifierHostUnregistered"), &d->heard,
+                                          SLOT(StatusNotifierHostUnregistered()));
+}
+
+StatusNotifierHosts::~StatusNotifierHosts() = default;
 
 bool StatusNotifierItem::HostThere() {
     QDBusConnection session = QDBusConnection::sessionBus();

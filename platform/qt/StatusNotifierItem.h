@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace twqt {
@@ -36,6 +37,21 @@ public:
     // A balloon through the desktop's notification service; false off the bus.
     // kind: 0 none, 1 information, 2 warning, 3 error.
     bool Balloon(const QString& title, const QString& text, int kind, int timeoutMs);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The session bus's StatusNotifier tray as it changes: `gone` when the watcher leaves the bus, or tells
+// that a host unregistered and none is left (Plasma's watcher stays while its panel is away);
+// `watcherCame` when a watcher comes onto the bus (the items must register with it anew).
+class StatusNotifierHosts {
+public:
+    StatusNotifierHosts(std::function<void()> gone, std::function<void()> watcherCame);
+    ~StatusNotifierHosts();
+    StatusNotifierHosts(const StatusNotifierHosts&) = delete;
+    StatusNotifierHosts& operator=(const StatusNotifierHosts&) = delete;
 
 private:
     struct Impl;

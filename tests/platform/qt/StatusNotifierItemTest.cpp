@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -135,6 +136,7 @@ protected:
     }
     void SetUp() override {
         if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus (dbus-run-session)";
+        hostThere = true;
         if (!services) {
             services = new ServiceThread;
             services->Run(MakeServices);
@@ -156,7 +158,8 @@ protected:
                     registered.push_back(m.arguments().value(0).toString());
                     c.send(m.createReply());
                 } else if (m.member() == QLatin1String("Get")) {
-                    c.send(m.createReply(QVariant::fromValue(QDBusVariant(true))));  // IsStatusNotifierHostRegistered
+                    c.send(m.createReply(QVariant::fromValue(QDBusVariant(hostThere.load()))));  // IsStatusNotifierHostRegistered
+                    ++hostAsked;
                 } else {
                     c.send(m.createErrorReply(QDBusError::UnknownMethod, m.member()));
                 }
@@ -302,6 +305,8 @@ protected:
     static inline std::mutex recorded;  // what the services heard, written on their thread
     static inline std::vector<QString> registered;
     static inline std::vector<QList<QVariant>> balloons;
+    static inline std::atomic<bool> hostThere{true};  // what the watcher says of its hosts
+    static inline std::atomic<int> hostAsked{0};
     HWND owner = nullptr;
     HMENU menu = nullptr;
     HICON icon = nullptr;
@@ -418,6 +423,36 @@ TEST_F(BusTray, AWatcherThatGoesTellsTheOwnerAndOneThatComesIsToldOfTheItem) {
     ASSERT_TRUE(WaitUntil([&] { return Registered() > before; })) << "the item never came to the new watcher";
     const std::lock_guard lock(recorded);
     EXPECT_EQ(registered.back(), item);
+}
+
+// Plasma's watcher stays on the bus while its panel (the host) is gone: the watcher's word that a host
+// unregistered, with none left, is the tray gone; with another host left it is not. With no host an icon
+// is refused (it would show nowhere), and the host back, it is taken again.
+TEST_F(BusTray, AHostGoneWhileTheWatcherStaysTellsTheOwnerAndTheNextIconWaitsForAHost) {
+    const auto hostSignal = [](const char* name) {
+        services->Run([name] {
+            QDBusMessage s = QDBusMessage::createSignal("/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", name);
+            s << QStringLiteral("org.kde.StatusNotifierHost-4242");
+            watcher->Bus().send(s);
+        });
+    };
+    const int asked = hostAsked;
+    hostSignal("StatusNotifierHostUnregistered");
+    ASSERT_TRUE(WaitUntil([&] { return hostAsked > asked; })) << "the program never asked the watcher whether a host is left";
+    QCoreApplication::processEvents();
+    app.PumpUntilIdle();
+    EXPECT_EQ(Count(CallbackMessage, TWNIN_TRAYGONE), 0u) << "a host that went while another stayed was taken for the tray gone";
+    hostThere = false;
+    hostSignal("StatusNotifierHostUnregistered");
+    ASSERT_TRUE(WaitUntil([&] { return Count(CallbackMessage, TWNIN_TRAYGONE) == 1; })) << "the owner never heard its host went";
+    NOTIFYICONDATAW d = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP, u"Tunewright");
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &d));
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &d)) << "an icon with no host to show it was taken";
+    hostThere = true;
+    hostSignal("StatusNotifierHostRegistered");
+    const size_t before = Registered();
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d)) << "the icon was refused with a host back";
+    ASSERT_TRUE(WaitUntil([&] { return Registered() > before; })) << "the icon never came to the watcher with a host back";
 }
 
 TEST_F(BusTray, ABalloonGoesToTheNotificationServiceAndItsClickToTheOwner) {

@@ -4,7 +4,8 @@
 # asks the program for one: Ctrl+Shift+M hides the window and the panel shows the program's icon; a right
 # click on the icon opens the program's menu (not the panel's own): its first item brings the window
 # back. Hidden again, the panel (whose Status Tray is the StatusNotifier watcher) ends: the window comes
-# back within 5 s; a panel started afterwards takes the icon, and the menu's last item (Exit) ends the
+# back within 5 s; with no panel Ctrl+Shift+M minimises it (it stays an icon of the window manager, not
+# withdrawn, for 5 s); a panel started afterwards takes the icon, and the menu's last item (Exit) ends the
 # program. The item's title (which hosts list
 # items by) is the program's name; the menu it exports offers Show main window while the window is in
 # the tray, read as a host that never asks the program first reads it. A host that draws no menu asks the
@@ -146,6 +147,18 @@ wait_until "Escape closes the program's menu" no_program_menu
 panel_pid=$(echo "$wm" | awk '{print $2}')
 kill "$panel_pid"
 within 5 shows "$win" || fail "the window hidden in the tray is not back 5 s after the panel (the watcher) ended"
+# With no panel there is no tray at all: Ctrl+Shift+M minimises the window to an icon of the window
+# manager, never hides it with no way back.
+xdotool windowactivate "$win" 2>/dev/null || true
+wait_until "the window manager has made the main window active, with the keyboard" active_with_keyboard
+xdotool key ctrl+shift+m
+wait_until "Ctrl+Shift+M with no panel takes the window off the screen" gone "$win"
+withdrawn() { case $(wm_state "$win") in Normal | Iconic) return 1 ;; esac; }
+within 5 withdrawn && fail "Ctrl+Shift+M with no panel hid the window, with no icon anywhere to bring it back"
+iconic() { [ "$(wm_state "$win")" = Iconic ] && gone "$win"; }
+wait_until "Ctrl+Shift+M with no panel minimises the window" iconic
+xdotool windowactivate "$win"
+wait_until "the minimised window comes back when activated" shows "$win"
 XDG_CONFIG_HOME="$config" xfce4-panel >/dev/null 2>&1 &
 wm="$wm $!"
 wait_until "xfce4-panel's Status Tray is a StatusNotifier host again" status_notifier_host

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Minimise to the tray by real X input under the window manager TW_WM names (window-manager.sh), run under xvfb-run:
 # 1. No tray: Ctrl+Shift+M minimises the window to an icon of the window manager (WM_STATE Iconic, never
-#    withdrawn), and activated again it comes back.
+#    withdrawn), and activated again it comes back. A tray (trayer) started then takes the icon of the next
+#    Ctrl+Shift+M, and a click on it shows the window as a window (WM_STATE Normal), not as an icon.
 # 2. An XEmbed tray (trayer): Ctrl+Shift+M hides the window and the tray embeds the program's icon; the
 #    pointer on it shows its hint "Tunewright" (compared with expected/tray-hint.png); a right click
 #    opens the icon's menu, which takes the pointer (its first item lights under it) and closes on
@@ -10,14 +11,18 @@
 #    the icon leaves the tray.
 # 3. The XEmbed tray (trayer) ends while the window is hidden in it: the window comes back within 5 s; a
 #    tray started afterwards takes the icon, and a click on it brings the window back.
+# 4. Another program takes the primary selection (as selecting text does) and ends while the window is
+#    hidden in the tray: the window stays there (only the tray's own selection losing its owner is the
+#    tray gone).
 # Under fluxbox the tray is its toolbar's, at the screen's bottom, under i3 i3bar's and under awesome its
 # top bar's (they always have one: no part 1). The window shown again is where it was (its client area:
 # i3 puts a floating window's frame where the window asked to be). Under i3 also a window opened maximised,
 # which i3 does not do: its title bar on the screen, and back from the tray there.
-# Usage: tray.sh EXE WINDOW_PICTURE
+# Usage: tray.sh EXE WINDOW_PICTURE TAKE_SELECTION (tw_take_selection)
 set -eu
 exe=$1
 window_picture=$2
+take_selection=$3
 dir=$(mktemp -d)
 tray=""
 pid=""
@@ -35,6 +40,32 @@ visible() { shows "$win"; }
 iconic() { [ "$(wm_state "$win")" = Iconic ] && gone "$win"; }
 normal() { [ "$(wm_state "$win")" = Normal ] && shows "$win"; }
 
+# A key goes to the window the window manager has made active: the script's own focus is not enough
+# while the window manager, busy, may still hand the focus on after managing the window.
+active_with_keyboard() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
+}
+activate() {
+    xdotool windowactivate "$win" 2>/dev/null || true
+    wait_until "the window manager has made the main window active, with the keyboard" active_with_keyboard
+}
+# The icon: a window of the program on the screen inside the tray's strip.
+icon=""
+has_icon() {
+    icon=""
+    strip_place || return 1
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        place "$w"
+        [ "$X" -ge "$sx" ] && [ "$Y" -ge "$sy" ] && [ $((X + WIDTH)) -le $((sx + sw)) ] && [ $((Y + HEIGHT)) -le $((sy + sh)) ] && icon=$w
+    done
+    [ -n "$icon" ]
+}
+no_icon() { ! has_icon; }
+hidden_to_tray() { gone "$win" && has_icon; }
+click_icon() {
+    place "$icon"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+}
 if [ "${TW_WM:-openbox}" = fluxbox ]; then
     # The toolbar, below the work area (_NET_WORKAREA: x, y, width, height).
     strip_place() {
@@ -48,16 +79,6 @@ elif tray_strip >/dev/null; then
         sx=$X sy=$Y sw=$WIDTH sh=$HEIGHT
     }
 else
-    # 1. No tray.
-    start_main_window "$exe"
-    xdotool key ctrl+shift+m
-    wait_until "Ctrl+Shift+M with no tray minimises the window to an icon" iconic
-    xdotool windowactivate "$win"
-    wait_until "the minimised window comes back when activated" normal
-    kill "$pid"
-    wait "$pid" || true
-
-    # 2. A tray.
     start_trayer() {
         trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 24 &
         tray=$!
@@ -65,35 +86,32 @@ else
     }
     strip=""
     tray_shown() { strip=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -1) && [ -n "$strip" ]; }
-    start_trayer
     strip_place() {
         place "$strip"
         sx=$X sy=$Y sw=$WIDTH sh=$HEIGHT
     }
+    # 1. No tray; then a tray.
+    start_main_window "$exe"
+    xdotool key ctrl+shift+m
+    wait_until "Ctrl+Shift+M with no tray minimises the window to an icon" iconic
+    # It stays so a while, as a user leaves it, until the desktop gives it back.
+    within 2 normal && fail "the window minimised with no tray came back by itself"
+    xdotool windowactivate "$win"
+    wait_until "the minimised window comes back when activated" normal
+    start_trayer
+    for trip in 1 2 3; do
+        activate
+        xdotool key ctrl+shift+m
+        wait_until "Ctrl+Shift+M hides the window minimised before to the tray started since (trip $trip)" hidden_to_tray
+        click_icon
+        wait_until "a click on the icon shows the window minimised before as a window, not an icon (trip $trip)" normal
+    done
+    kill "$pid"
+    wait "$pid" || true
+
+    # 2. A tray.
 fi
 start_main_window "$exe"
-# The icon: a window of the program on the screen inside the tray's strip.
-icon=""
-has_icon() {
-    icon=""
-    strip_place || return 1
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        place "$w"
-        [ "$X" -ge "$sx" ] && [ "$Y" -ge "$sy" ] && [ $((X + WIDTH)) -le $((sx + sw)) ] && [ $((Y + HEIGHT)) -le $((sy + sh)) ] && icon=$w
-    done
-    [ -n "$icon" ]
-}
-no_icon() { ! has_icon; }
-# A key goes to the window the window manager has made active: the script's own focus is not enough
-# while the window manager, busy, may still hand the focus on after managing the window.
-active_with_keyboard() {
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
-}
-activate() {
-    xdotool windowactivate "$win" 2>/dev/null || true
-    wait_until "the window manager has made the main window active, with the keyboard" active_with_keyboard
-}
-hidden_to_tray() { gone "$win" && has_icon; }
 activate
 # Its place once the desktop has framed it and the program has had its say: i3 puts a floating window's
 # frame where the client asked to be, and the program asks once more (measured before that, the place
@@ -186,8 +204,11 @@ wait_until "the icon leaves the tray with the window back" no_icon
 activate
 xdotool key ctrl+shift+m
 wait_until "Ctrl+Shift+M hides the window to the tray again" hidden_to_tray
-place "$icon"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+# 4. Another program's primary selection, taken and dropped.
+"$take_selection" PRIMARY || fail "another program could not take the primary selection"
+within 3 visible && fail "the window hidden in the tray came back as another program dropped the primary selection"
+has_icon || fail "the icon left the tray as another program dropped the primary selection"
+click_icon
 wait_until "a click on the icon brings the window back" visible
 wait_until "the icon leaves the tray with the window back" no_icon
 if [ -n "$tray" ]; then
