@@ -809,8 +809,10 @@ TEST(ID3v2Load, AWalkThatDoesNotEndWhereTheTagEndsMarksTheTag)
         {"an extended header past the end of an unsynchronised tag",
          Cat({Tag(3, 0xC0, Cat({Synchsafe(1000), Bytes(6, 0), three}), 20), audio}), true, {}},
         {"a whole extended header", Cat({Tag(3, 0x40, Cat({Synchsafe(6), Bytes(6, 0), three}), 20), audio}), false, {2, 2, 2}},
-        {"an extended header that ends at the tag's end", Cat({Tag(3, 0x40, Cat({Synchsafe(4 + 36 + 20), Bytes(6, 0), three}), 20), audio}),
+        {"an extended header that ends at the tag's end", Cat({Tag(3, 0x40, Cat({Synchsafe(6 + 36 + 20), Bytes(6, 0), three}), 20), audio}),
          false, {}},
+        {"an extended header a byte past the tag's end", Cat({Tag(3, 0x40, Cat({Synchsafe(6 + 36 + 21), Bytes(6, 0), three}), 20), audio}),
+         true, {}},
         // the stream behind the tag starts with what would read as a frame header whose size fits
         {"a TTA stream behind the tag", Cat({tag3, S("TTA1"), B({1, 0, 2, 0}), Bytes(0x200200, 0x55)}), false, {2, 2, 2}},
         {"an AIFF form behind the tag", Cat({tag3, S("FORM"), BE32(0x100), S("AIFF"), Bytes(0xFC, 0)}), false, {2, 2, 2}},
