@@ -81,6 +81,8 @@ String ID3v2FrameToTagName(const String& FrameID);
 String TagNameToID3v2Frame(const String& Name);
 String MP4AtomToTagName(const String& AtomName);
 String TagNameToMP4Atom(const String& Name);
+// Whether some atom ID reads as the name (as MP4AtomToTagName gives it, compared exactly).
+bool IsMP4AtomTagName(const String& Name);
 String RIFFInfoToTagName(const String& ChunkID);
 String TagNameToRIFFInfo(const String& Name);
 String WMAAttributeToTagName(const String& AttributeName);

@@ -108,24 +108,62 @@ bool IsFreeFormOf(const TMP4Atom& Atom, const String& Name)
     return Atom.ID == FreeFormID && Atom.name.GetAsText().compare(Name, Qt::CaseInsensitive) == 0;
 }
 
-// The free-form atom of the name, the only one: others read as the name (a value each, as some programs
-// write them, or under another mean) go, or their values would come back beside those written. The
-// one kept is that of the iTunes mean, else one of another program's own mean ("com.example"), which
-// stays under it.
-TMP4Atom& FreeForm(TMP4Tag& Tag, const String& Name)
-{
-    TMP4Atom* atom = Tag.FindAtomCommon(FreeFormID, Name, ITunesMean);
-    for (size_t i = 0; !atom && i < Tag.Atoms.size(); ++i)
-        if (IsFreeFormOf(*Tag.Atoms[i], Name)) atom = Tag.Atoms[i].get();
-    if (atom) {
-        DeleteItemsWhere(Tag.Atoms, [&](const TMP4Atom& A) { return &A != atom && IsFreeFormOf(A, Name); });
+// The free-form atoms by their case-folded names, in the tag's order, while a save writes the entries:
+// looking a name up in the whole tag for each of thousands of names would make the save quadratic. Only
+// this keeps free-form atoms changing meanwhile; those it lets go leave the tag at Flush, in one walk.
+class TFreeForms {
+public:
+    explicit TFreeForms(TMP4Tag& Tag) : FTag(Tag)
+    {
+        for (const auto& atom : Tag.Atoms)
+            if (atom->ID == FreeFormID) FByName[Key(atom->name.GetAsText())].push_back(atom.get());
+    }
+    ~TFreeForms() { Flush(); }
+
+    // The free-form atom of the name, the only one: others read as the name (a value each, as some
+    // programs write them, or under another mean) go, or their values would come back beside those
+    // written. The one kept is that of the iTunes mean, else one of another program's own mean
+    // ("com.example"), which stays under it.
+    TMP4Atom& Of(const String& Name)
+    {
+        std::vector<TMP4Atom*>& held = FByName[Key(Name)];
+        auto first = [&](bool ITunes) {
+            const auto at = std::find_if(held.begin(), held.end(), [&](const TMP4Atom* A) {
+                return IsFreeFormOf(*A, Name) && (!ITunes || A->mean.GetAsText().compare(ITunesMean, Qt::CaseInsensitive) == 0);
+            });
+            return at == held.end() ? nullptr : *at;
+        };
+        TMP4Atom* atom = first(true);
+        if (!atom) atom = first(false);
+        if (atom) {
+            std::erase_if(held, [&](TMP4Atom* A) {
+                const bool other = A != atom && IsFreeFormOf(*A, Name);
+                if (other) FGone.insert(A);
+                return other;
+            });
+            return *atom;
+        }
+        atom = FTag.AddAtom(FreeFormID);
+        atom->name.SetAsText(Name);
+        atom->mean.SetAsText(ITunesMean);
+        held.push_back(atom);
         return *atom;
     }
-    atom = Tag.AddAtom(FreeFormID);
-    atom->name.SetAsText(Name);
-    atom->mean.SetAsText(ITunesMean);
-    return *atom;
-}
+
+    void Flush()
+    {
+        if (FGone.isEmpty()) return;
+        DeleteItemsWhere(FTag.Atoms, [this](const TMP4Atom& A) { return FGone.contains(&A); });
+        FGone.clear();
+    }
+
+private:
+    static String Key(const String& Name) { return Name.toCaseFolded(); }
+
+    TMP4Tag& FTag;
+    QHash<String, std::vector<TMP4Atom*>> FByName;
+    QSet<const TMP4Atom*> FGone;
+};
 
 // The atom an entry goes back into: the one its name is written as, unless the tag holds none of that ID
 // but one read as the name ("\u00A9cpy" for a copyright, where no "cprt" is).
@@ -133,6 +171,8 @@ String AtomOf(const TMP4Tag& Tag, const String& UpperName)
 {
     const String atom = TagNameToMP4Atom(UpperName);
     if (!atom.isEmpty() && Tag.FindAtom(AtomNameFromText(atom))) return atom;
+    // a name no atom reads as (every free-form one) spares the walk of the tag
+    if (!IsMP4AtomTagName(UpperName)) return atom;
     for (const auto& held : Tag.Atoms)
         if (const String id = AtomNameToText(held->ID); !UpperName.isEmpty() && MP4AtomToTagName(id) == UpperName) return id;
     return atom;
@@ -302,6 +342,7 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
     for (const auto& entry : Tags) entryTexts[rtl::UpperCase(entry->Name)] << entry->Value;
     const String trackTotal = TrackTotalOf(*this);
     const String discTotal = TotalOf(*this, u"TOTALDISCS"_s, u"DISCTOTAL"_s);
+    TFreeForms freeForms(tag);
     const int count = Count();
     for (int i = 0; i < count; ++i) {
         const TTag& entry = *Tags[size_t(i)];
@@ -345,7 +386,7 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
         } else if (atom == u"TIPL"_s || atom == u"TMCL"_s) {
             rtl::TStringList list;
             list.SetText(value);
-            FreeForm(tag, atom).SetAsList(list);
+            freeForms.Of(atom).SetAsList(list);
         } else if (!atom.isEmpty()) {
             const String key = rtl::UpperCase(entry.Name);
             const TNameValues& name = *names.constFind(key);
@@ -373,13 +414,15 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
             const String key = rtl::UpperCase(entry.Name);
             const TNameValues& name = *names.constFind(key);
             if (name.LastIndex != i || heldTexts.value(u"----:"_s + key) == entryTexts.value(key)) continue;
-            TMP4Atom& atom = FreeForm(tag, entry.Name);
+            TMP4Atom& atom = freeForms.Of(entry.Name);
             const String mean = atom.mean.GetAsText();
             atom.SetAsCommonText(entry.Name, mean.isEmpty() ? ITunesMean : mean, value);
             if (name.Count > 1) SetTexts(atom, name.Values);
             else atom.Datas.resize(1);
         }
     }
+
+    freeForms.Flush();
 
     const TAtomName covr = AtomNameFromText(u"covr"_s);
     std::vector<std::pair<QByteArray, uint32_t>> loadedPictures;

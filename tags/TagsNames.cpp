@@ -5,6 +5,7 @@
 #include "rtl/SysUtils.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace tags {
 
@@ -180,6 +181,15 @@ String ID3v2FrameToTagName(const String& FrameID) { return ReadName(nfID3v2, Fra
 String TagNameToID3v2Frame(const String& Name) { return WriteID(nfID3v2, Name); }
 String MP4AtomToTagName(const String& AtomName) { return ReadName(nfMP4, AtomName); }
 String TagNameToMP4Atom(const String& Name) { return WriteID(nfMP4, Name); }
+bool IsMP4AtomTagName(const String& Name)
+{
+    static const QSet<String> names = [] {
+        QSet<String> read;
+        for (const String& name : NameMap(nfMP4).Read) read.insert(name);
+        return read;
+    }();
+    return names.contains(Name);
+}
 String RIFFInfoToTagName(const String& ChunkID) { return ReadName(nfRIFF, ChunkID); }
 String TagNameToRIFFInfo(const String& Name) { return WriteID(nfRIFF, Name); }
 String WMAAttributeToTagName(const String& AttributeName) { return ReadName(nfWMA, AttributeName); }

@@ -706,7 +706,7 @@ void TFormFileInfo::SaveSettingsToIni() {
     // Only the keys changed here are written, at every close (an unattended one too).
     if (!FSettings) return;
     try {
-        FSettings->Save();
+        FSettings->Save(!Params->RunParams.bAutoClose);
     } catch (const std::exception&) {
     }
 }

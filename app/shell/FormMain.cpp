@@ -627,11 +627,11 @@ void TFormMain::FormClose(rtl::TObject*, vcl::TCloseAction& Action) {
     tmExit->SetEnabled(false);
     FClosed = true;
     // An unattended run writes no settings file and no last profile; the folder list, like every close's,
-    // gets only what this run changed (nothing, unless a folder was added or removed here).
+    // gets only what this run changed: nothing, not even a missing list, unless it changed a folder.
     if (!p.RunParams.bAutoClose && !FSettingsUnread) SaveSettingsToIni();
     if (!FListsUnread) {
         try {
-            SaveListChanges(p, FListAtStart);
+            SaveListChanges(p, FListAtStart, !p.RunParams.bAutoClose);
         } catch (const std::exception& e) {
             CloseNotes << QStringLiteral("%1: the output folder list was not saved (%2)")
                               .arg(p.ListFile_Directories, String::fromUtf8(e.what()));

@@ -109,12 +109,13 @@ void TSettingsFile::Start() {
     FAtStart = std::move(read);
 }
 
-bool TSettingsFile::Save() {
+bool TSettingsFile::Save(bool WholeWhenGone) {
     base::TKwpMemIniFile now(String(), rtl::TEncoding::UTF8());
     FWrite(now);
     base::TKwpMemIniFile nothing(String(), rtl::TEncoding::UTF8()), scratch(String(), rtl::TEncoding::UTF8());
     // Nothing changed here: a file that is there is left alone, its lock not even taken.
-    if (FAtStart && !base::WriteChangedValues(*FAtStart, now, scratch) && rtl::FileExists(FFileName)) return false;
+    if (FAtStart && !base::WriteChangedValues(*FAtStart, now, scratch) && (!WholeWhenGone || rtl::FileExists(FFileName)))
+        return false;
     // A missing folder holds no file: the save will write one, so the folder is made first (and its own
     // failure named, not the missing folder the save would then meet), where the lock file goes.
     MakeFolderOf(FFileName);
@@ -151,11 +152,11 @@ engine::TListFileArray MergeListChanges(const engine::TListFileArray& AtStart,
     return merged;
 }
 
-bool SaveListChanges(engine::TAppParams& Params, const engine::TListFileArray& AtStart,
+bool SaveListChanges(engine::TAppParams& Params, const engine::TListFileArray& AtStart, bool WholeWhenGone,
                      const std::function<void()>& AfterRead) {
     engine::RemoveDuplicateDirs(Params.ArrListOutputDirectories, false);
     const bool same = SameList(Params.ArrListOutputDirectories, AtStart);
-    if (same && rtl::FileExists(Params.ListFile_Directories)) return false;
+    if (same && (!WholeWhenGone || rtl::FileExists(Params.ListFile_Directories))) return false;
     MakeFolderOf(Params.ListFile_Directories);
     const rtl::TFileLock lock(Params.ListFile_Directories);
     if (!rtl::FileExists(Params.ListFile_Directories)) {

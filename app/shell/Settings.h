@@ -50,7 +50,8 @@ public:
     // What this copy holds now, over the file as read now. Raises the read's errors.
     void Start();
     // True when the file was written. Raises the read's and the write's errors; the file then stays.
-    bool Save();
+    // Without WholeWhenGone a file that is gone is written only when a value changed.
+    bool Save(bool WholeWhenGone = true);
     const String& FileName() const { return FFileName; }
     // Run by Save between its read of the file and its write (tests put another copy's save there).
     void SetAfterRead(std::function<void()> AfterRead) { FAfterRead = std::move(AfterRead); }
@@ -70,10 +71,10 @@ engine::TListFileArray MergeListChanges(const engine::TListFileArray& AtStart,
                                         const engine::TListFileArray& Present);
 // SaveListFiles for a close: nothing when the list is as it was at the start (AtStart), else this copy's
 // changes over the file as it is now (MergeListChanges), read and written under the file's lock as
-// TSettingsFile::Save does (AfterRead runs between the two); a file that is gone is written whole. True
-// when the file was written. Raises as SaveListFiles, and as LoadListFiles when the file now cannot be
-// read (it then stays).
-bool SaveListChanges(engine::TAppParams& Params, const engine::TListFileArray& AtStart,
+// TSettingsFile::Save does (AfterRead runs between the two); a file that is gone is written whole, with
+// WholeWhenGone, even when the list did not change. True when the file was written. Raises as
+// SaveListFiles, and as LoadListFiles when the file now cannot be read (it then stays).
+bool SaveListChanges(engine::TAppParams& Params, const engine::TListFileArray& AtStart, bool WholeWhenGone = true,
                      const std::function<void()>& AfterRead = {});
 
 // The combo's items become the folders of the active entries, in list order; its text stays.

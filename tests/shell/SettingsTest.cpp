@@ -247,7 +247,7 @@ TEST(SettingsFile, SavesThatMeetKeepEachOthersChanges) {
     two.ArrListOutputDirectories = atStart;
     engine::AddListFileItem(true, QStringLiteral("/music/one"), one.ArrListOutputDirectories);
     engine::AddListFileItem(true, QStringLiteral("/music/two"), two.ArrListOutputDirectories);
-    EXPECT_TRUE(shell::SaveListChanges(one, atStart, meanwhile([&] { shell::SaveListChanges(two, atStart); })));
+    EXPECT_TRUE(shell::SaveListChanges(one, atStart, true, meanwhile([&] { shell::SaveListChanges(two, atStart); })));
     engine::TAppParams read;
     read.ListFile_Directories = one.ListFile_Directories;
     shell::LoadListFiles(read);
