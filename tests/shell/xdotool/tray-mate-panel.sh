@@ -53,12 +53,5 @@ hide_to_tray
 kill "$applet"
 within 5 shows "$win" || fail "the window hidden in the tray is not back 5 s after the notification area (the watcher) ended"
 activate
-xdotool key ctrl+shift+m
-wait_until "Ctrl+Shift+M with no tray takes the window off the screen" gone "$win"
-withdrawn() { case $(wm_state "$win") in Normal | Iconic) return 1 ;; esac; }
-within 5 withdrawn && fail "Ctrl+Shift+M with no tray hid the window, with no icon anywhere to bring it back"
-iconic() { [ "$(wm_state "$win")" = Iconic ] && gone "$win"; }
-wait_until "Ctrl+Shift+M with no tray minimises the window" iconic
-xdotool windowactivate "$win"
-wait_until "the minimised window comes back when activated" shows "$win"
+minimise_with_no_tray "tray"
 echo "tray under mate-panel: the item shown by its notification area, back by a click; back when the area ended; with no tray minimised and back"

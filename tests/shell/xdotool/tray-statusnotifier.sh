@@ -151,14 +151,7 @@ within 5 shows "$win" || fail "the window hidden in the tray is not back 5 s aft
 # manager, never hides it with no way back.
 xdotool windowactivate "$win" 2>/dev/null || true
 wait_until "the window manager has made the main window active, with the keyboard" active_with_keyboard
-xdotool key ctrl+shift+m
-wait_until "Ctrl+Shift+M with no panel takes the window off the screen" gone "$win"
-withdrawn() { case $(wm_state "$win") in Normal | Iconic) return 1 ;; esac; }
-within 5 withdrawn && fail "Ctrl+Shift+M with no panel hid the window, with no icon anywhere to bring it back"
-iconic() { [ "$(wm_state "$win")" = Iconic ] && gone "$win"; }
-wait_until "Ctrl+Shift+M with no panel minimises the window" iconic
-xdotool windowactivate "$win"
-wait_until "the minimised window comes back when activated" shows "$win"
+minimise_with_no_tray "panel"
 XDG_CONFIG_HOME="$config" xfce4-panel >/dev/null 2>&1 &
 wm="$wm $!"
 wait_until "xfce4-panel's Status Tray is a StatusNotifier host again" status_notifier_host

@@ -501,6 +501,18 @@ transient_for() {
     true
 }
 wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'; }
+# Ctrl+Shift+M with no tray there ($1 names what is missing): the window goes to an icon of the window
+# manager, never withdrawn with no way back, and comes back when activated.
+minimise_with_no_tray() {
+    xdotool key ctrl+shift+m
+    wait_until "Ctrl+Shift+M with no $1 takes the window off the screen" gone "$win"
+    withdrawn() { case $(wm_state "$win") in Normal | Iconic) return 1 ;; esac; }
+    within 5 withdrawn && fail "Ctrl+Shift+M with no $1 hid the window, with no icon anywhere to bring it back"
+    iconic() { [ "$(wm_state "$win")" = Iconic ] && gone "$win"; }
+    wait_until "Ctrl+Shift+M with no $1 minimises the window" iconic
+    xdotool windowactivate "$win"
+    wait_until "the minimised window comes back when activated" shows "$win"
+}
 # popup_of_type W TYPE says (or fails the script) that window W is a popup of window type TYPE
 # (_NET_WM_WINDOW_TYPE_TYPE first) that skips the task bar.
 popup_of_type() {
