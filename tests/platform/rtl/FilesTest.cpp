@@ -333,6 +333,12 @@ TEST_F(FindFixture, ReportsLinksAndReadOnlyFiles) {
     EXPECT_EQ(FileGetAttr(P(".hidden.webm")) & faHidden, faHidden);
     EXPECT_EQ(FileGetAttr(P("sub.webm")) & faDirectory, faDirectory);
     EXPECT_EQ(FileGetAttr(P("missing")), -1);
+    // A link is told as a link either way; followed, it is also what it points at.
+    ASSERT_EQ(::symlink(P("sub.webm").toLocal8Bit().constData(), P("folder-link").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(P("gone").toLocal8Bit().constData(), P("dangling").toLocal8Bit().constData()), 0);
+    EXPECT_EQ(FileGetAttr(P("folder-link"), true) & (faSymLink | faDirectory), faSymLink | faDirectory);
+    EXPECT_EQ(FileGetAttr(P("folder-link"), false) & (faSymLink | faDirectory), faSymLink);
+    EXPECT_EQ(FileGetAttr(P("dangling"), true) & (faSymLink | faDirectory), faSymLink);
 }
 
 TEST(FileDates, RoundTripThroughFileSetDateAndFileAge) {
