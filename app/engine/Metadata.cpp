@@ -44,17 +44,19 @@ bool Noted(TTagWrite* Write, TCall Call) {
     const int result = Call();
     const int error = errno;
     if (result == 0) return true;
-    if (Write && Write->Failure.isEmpty() && WriteFailed(result)) {
-        for (const int known : {ENOSPC, EDQUOT, EFBIG, EIO, EROFS, EACCES, EPERM})
-            if (error == known) Write->Failure = rtl::ErrorText(error);
-        for (const int known : rtl::NetworkFileErrors)
-            if (error == known) Write->Failure = rtl::ErrorText(error);
-        if (Write->Failure.isEmpty()) Write->Failure = QStringLiteral("The tags could not be written");
-    }
+    if (Write && Write->Failure.isEmpty() && WriteFailed(result)) Write->Failure = TagWriteReason(error);
     return false;
 }
 
 } // namespace
+
+String TagWriteReason(int Error) {
+    for (const int known : {ENOSPC, EDQUOT, EFBIG, EIO, EROFS, EACCES, EPERM})
+        if (Error == known) return rtl::ErrorText(Error);
+    for (const int known : rtl::NetworkFileErrors)
+        if (Error == known) return rtl::ErrorText(Error);
+    return QStringLiteral("The tags could not be written");
+}
 
 void ClearTagRec(TTagRec& TagRec) {
     TagRec = TTagRec();

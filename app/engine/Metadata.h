@@ -31,6 +31,11 @@ struct TTagWrite {
     String Failure;
 };
 
+// Why a tag write failed, for the user, from the system's reason its failed call left: the system's
+// text where it names what the user can act on (a full disk, a size limit, an I/O error, a lost network
+// file system), else a plain one.
+String TagWriteReason(int Error);
+
 void ClearTagRec(TTagRec& TagRec);
 // The record cleared, then the file's ten common fields when it exists and has tags.
 void ReadTagsFromFile(const String& FileName, TTagRec& TagRec);

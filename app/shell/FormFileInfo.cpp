@@ -200,6 +200,14 @@ TFormFileInfo::TFormFileInfo(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
     // Three fixed pages: none can be closed, listed apart or dragged to another place.
     pc->SetVisibleButtons(controls::TRgPageControlButtons{});
     pc->SetTabMoving(false);
+    // The tabs' own look: bold captions, wide tabs, a strip a little lower than the control's default.
+    vcl::TFont tabFont;
+    tabFont.SetName(QStringLiteral("Segoe UI"));
+    tabFont.SetHeight(-12);
+    tabFont.SetStyle(vcl::TFontStyles{vcl::fsBold});
+    pc->SetTabFont(&tabFont);
+    pc->TabPadding()->SetBounds(20, 2, 20, 1);
+    pc->SetTabsHeight(18);
     auto newSheet = [this](const char16_t* Caption) {
         auto* s = new controls::TRgPageSheet6(this);
         s->SetParent(pc);

@@ -29,7 +29,7 @@ bool IsCarriedByte(QChar C) { return C.unicode() >= 0xDC80 && C.unicode() <= 0xD
 // The file's text. A UTF-16 mark decides unless a single-byte encoding is given; UTF-8 (given, marked
 // or found) is read by its bytes, as names are: a byte that is not UTF-8 is carried as U+DC80..U+DCFF,
 // so a line another editor wrote in Latin-1 costs nothing and is written back as it was.
-String DecodeIniText(const TBytes& Bytes, TEncoding*& Encoding) {
+String DecodeIniText(const TBytes& Bytes, TEncoding*& Encoding, int& Skipped) {
     if (Encoding == nullptr || !Encoding->IsSingleByte()) {
         for (TEncoding* utf16 : {TEncoding::Unicode(), TEncoding::BigEndianUnicode()}) {
             TEncoding* found = utf16;
@@ -39,6 +39,7 @@ String DecodeIniText(const TBytes& Bytes, TEncoding*& Encoding) {
     int skip = 0;
     if (Encoding == nullptr) Encoding = DetectTextEncoding(Bytes, skip);
     else skip = TEncoding::GetBufferEncoding(Bytes, Encoding);
+    Skipped = skip;
     if (Encoding->CodePage() == CodePageUtf8)
         return FromNative(reinterpret_cast<const char*>(Bytes.data()) + skip, Bytes.size() - size_t(skip));
     return Encoding->GetString(Bytes, size_t(skip), Bytes.size() - size_t(skip));
@@ -196,7 +197,8 @@ void TMemIniFile::LoadValues() {
         bytes.resize(size_t(file.Read(bytes.data(), size)));   // the file may have shrunk meanwhile
     }
     TEncoding* used = FEncoding;
-    const String text = DecodeIniText(bytes, used);
+    int mark = 0;
+    const String text = DecodeIniText(bytes, used, mark);
     if (const qsizetype at = NotTextAt(text); at >= 0)
         throw EReadError(QStringLiteral("Cannot read file \"%1\". It is not a text file (it holds the control character "
                                         "U+%2, character %3 of the text)")
@@ -207,10 +209,12 @@ void TMemIniFile::LoadValues() {
     std::vector<String> ends;
     const std::vector<String> lines = SplitLines(text, &ends);
     ParseLines(lines, ends);
+    FMarkRead = mark > 0;
 }
 
 void TMemIniFile::ParseLines(const std::vector<String>& Lines, const std::vector<String>& Ends) {
     Clear();
+    FMarkRead = true;
     TSection* current = nullptr;
     for (size_t i = 0; i < Lines.size(); ++i) {
         TLine& kept = FLines.emplace_back();
@@ -391,7 +395,9 @@ void TMemIniFile::UpdateFile() {
                     RaiseCreateError(FFileName, QStringLiteral("The value of %1 in [%2]").arg(k.Name, s.Name) + cannot);
         }
     }
-    TBytes bytes = FEncoding != nullptr ? FEncoding->GetPreamble() : TBytes();
+    // Lines kept as read keep the mark as read: a file without one gets none.
+    const bool kept = FKeepLines && !FLines.empty();
+    TBytes bytes = FEncoding != nullptr && (FMarkRead || !kept) ? FEncoding->GetPreamble() : TBytes();
     const TBytes body = EncodeIniText(encoding, TextToWrite());
     bytes.insert(bytes.end(), body.begin(), body.end());
     ReplaceFileBytes(FFileName, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));

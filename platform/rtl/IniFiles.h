@@ -75,16 +75,18 @@ public:
     bool ValueExists(const String& Section, const String& Ident) override;
     // Writes every section as "[name]", its "key=value" lines and one empty line, each line ended by
     // CR LF, in the encoding (after its BOM), or in Windows-1252 without a BOM when there is none; a
-    // carried byte is written as itself, except in UTF-16. The file is replaced through a temporary file
-    // in its folder; EFCreateError on failure (the old file then stays as it was), also before anything
-    // is written when UTF-8 cannot hold a name or value (a lone surrogate that carries no byte).
+    // carried byte is written as itself, except in UTF-16. The file is replaced as rtl::ReplaceFileBytes
+    // does; EFCreateError when it cannot be made, EWriteError when it cannot be written (the old file then
+    // stays as it was), EFCreateError also before anything is written when UTF-8 cannot hold a name or
+    // value (a lone surrogate that carries no byte).
     void UpdateFile() override;
 
-    // With KeepLines, UpdateFile writes the lines as they were read: comments, blank lines and every key
-    // whose name and value are unchanged keep their text, line end and place; a changed key is written
-    // where it stood, a deleted one (or one of an erased section) is left out with its section's line when
-    // the section is gone; a new key goes after the last key line of its section, a new section last. Off,
-    // the store is written in the format above.
+    // With KeepLines, UpdateFile writes the lines as they were read: the encoding's mark only where the
+    // file began with it; comments, blank lines and every key whose name and value are unchanged keep
+    // their text, line end and place; a changed key is written where it stood, a deleted one (or one of
+    // an erased section) is left out with its section's line when the section is gone; a new key goes
+    // after the last key line of its section, a new section last. Off, or with no lines read, the store
+    // is written in the format above.
     bool KeepLines() const { return FKeepLines; }
     void SetKeepLines(bool Value) { FKeepLines = Value; }
 
@@ -130,6 +132,7 @@ protected:
     TEncoding* FEncoding = nullptr;
     bool FCaseSensitive = false;
     bool FKeepLines = false;
+    bool FMarkRead = true;                      // the lines were read after the encoding's mark (or not from a file)
 };
 
 // Reads the file before every read and writes it after every change, so other writers' changes are

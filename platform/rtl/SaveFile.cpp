@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -119,15 +121,28 @@ void ReplaceFileBytes(const QString& FileName, const QByteArray& Bytes) {
 
 namespace {
 
-// The descriptor, locked, or -1 (closed) when no lock came within TimeoutMs.
+std::function<int64_t()>& LockClock() {
+    static std::function<int64_t()> clock;
+    return clock;
+}
+
+int64_t LockClockNow() {
+    if (const auto& clock = LockClock()) return clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The descriptor, locked, or -1 (closed) when no lock came within TimeoutMs. The wait is measured by the
+// clock, so signals that cut the pauses short neither shorten it nor end it.
 int LockOrClose(int Fd, int TimeoutMs) {
     if (Fd < 0) return -1;
-    for (int waited = 0;;) {
+    const int64_t deadline = LockClockNow() + TimeoutMs;
+    for (;;) {
         if (::flock(Fd, LOCK_EX | LOCK_NB) == 0) return Fd;
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK || waited >= TimeoutMs) break;
-        ::usleep(10000);
-        waited += 10;
+        if (errno != EWOULDBLOCK || LockClockNow() >= deadline) break;
+        const struct timespec pause {0, 10 * 1000 * 1000};
+        if (::nanosleep(&pause, nullptr) != 0 && errno != EINTR) break;
     }
     ::close(Fd);
     return -1;
@@ -147,6 +162,8 @@ TFileLock::TFileLock(const QString& FileName, int TimeoutMs) {
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = ::open(target.constData(), flags);
     FFd = LockOrClose(fd, TimeoutMs);
 }
+
+void SetFileLockClock(std::function<int64_t()> Now) { LockClock() = std::move(Now); }
 
 TFileLock::~TFileLock() {
     if (FFd >= 0) ::close(FFd); // the lock goes with the descriptor

@@ -3,6 +3,8 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
+#include <functional>
 
 namespace rtl {
 
@@ -27,7 +29,7 @@ void SaveTextKeepingBytes(const QString& FileName, const QString& Text);
 // lock on it would not hold), left there for the next save. Where no lock file can be made there (a
 // folder that takes no new file, whose saves write in place), the file itself is locked. Where neither
 // can be locked (a file system without locks), or another holder keeps it past TimeoutMs, the save
-// goes on unlocked rather than not at all.
+// goes on unlocked rather than not at all. A signal during the wait only wakes it: the wait goes on.
 class TFileLock {
 public:
     explicit TFileLock(const QString& FileName, int TimeoutMs = 10000);
@@ -39,5 +41,9 @@ public:
 private:
     int FFd = -1;
 };
+
+// The clock, in milliseconds, that TFileLock's wait is measured by; empty: the system's steady clock
+// again. Tests make a long wait pass at once.
+void SetFileLockClock(std::function<int64_t()> Now);
 
 } // namespace rtl

@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/Peers.h"
@@ -246,6 +248,37 @@ TEST_F(TagHandoff, TheTagStepSaysWhyItCouldNotWrite) {
         if (!*c.Failure && c.Mode == engine::tmNone) EXPECT_EQ(MutagenFrames(out), QStringList());
         QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+// The reason the tag step gives for each system reason a failed write leaves: the system's words for
+// what the user can act on (a full disk, a lost network file system), a plain text for the rest.
+TEST(TagWriteReason, NamesWhatTheUserCanActOn) {
+    const struct {
+        int Errno;
+        const char* Text;
+    } cases[] = {
+        {ENOSPC, "No space left on device"},
+        {EDQUOT, "Disk quota exceeded"},
+        {EFBIG, "File too large"},
+        {EIO, "Input/output error"},
+        {EROFS, "Read-only file system"},
+        {EACCES, "Permission denied"},
+        {EPERM, "Operation not permitted"},
+        {ENOTCONN, "Transport endpoint is not connected"},
+        {ESTALE, "Stale file handle"},
+        {ETIMEDOUT, "Connection timed out"},
+        {EHOSTDOWN, "Host is down"},
+        {EHOSTUNREACH, "No route to host"},
+        {ECONNABORTED, "Software caused connection abort"},
+        {ECONNRESET, "Connection reset by peer"},
+        {ENETDOWN, "Network is down"},
+        {ENETUNREACH, "Network is unreachable"},
+        {EREMOTEIO, "Remote I/O error"},
+        {0, "The tags could not be written"},
+        {EINVAL, "The tags could not be written"},
+        {EBADF, "The tags could not be written"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::TagWriteReason(c.Errno).toStdString(), c.Text) << c.Errno;
 }
 
 TEST_F(TagHandoff, TheTagStepStripsInNoneMode) {

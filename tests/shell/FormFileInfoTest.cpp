@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -455,7 +457,8 @@ TEST_F(TFileInfoTest, TheActivePageIsSavedOnCloseAndReadBack) {
 }
 
 // An unattended run's window closes as any other: the page changed here is written over the file, the
-// rest of it left as it is; a close that changed nothing writes nothing.
+// rest of it left as it is (no mark added to a file without one); a close that changed nothing writes
+// nothing.
 TEST_F(TFileInfoTest, AnUnattendedRunsCloseSavesThePageChangedThere) {
     engine::TAppParams* const global = &engine::AppParams;
     const String savedIni = global->IniName;
@@ -473,7 +476,7 @@ TEST_F(TFileInfoTest, AnUnattendedRunsCloseSavesThePageChangedThere) {
         ASSERT_FALSE(form->Visible());
         const QByteArray after = testing_support::ReadFileBytes(params.IniName);
         if (change)
-            EXPECT_EQ(after, QByteArray("\xEF\xBB\xBF; kept\r\n[FileInfo]\r\nActiveTab=FFprobe\r\n[MAIN]\r\nLeft=5\r\n"));
+            EXPECT_EQ(after, QByteArray("; kept\r\n[FileInfo]\r\nActiveTab=FFprobe\r\n[MAIN]\r\nLeft=5\r\n"));
         else
             EXPECT_EQ(after, before);
     }
@@ -499,6 +502,23 @@ TEST_F(TFileInfoTest, ThePagesCanNeitherBeClosedNorMoved) {
         EXPECT_TRUE(pages[i]->TabVisible()) << i;
         EXPECT_EQ(pages[i]->Index(), i);
     }
+}
+
+// The tab strip's own look: bold 12-pixel captions in wide tabs on an 18-pixel strip, kept when the
+// window's font changes (a language switch).
+TEST_F(TFileInfoTest, TheTabStripHasItsOwnLook) {
+    Make();
+    form->Font()->SetSize(11);
+    const vcl::TFont* font = form->pc->TabFont();
+    EXPECT_EQ(font->Name(), QStringLiteral("Segoe UI"));
+    EXPECT_EQ(font->Height(), -12);
+    EXPECT_EQ(font->Style(), vcl::TFontStyles{vcl::fsBold});
+    EXPECT_FALSE(form->pc->ParentTabFont());
+    const vcl::TPadding* tab = form->pc->TabPadding();
+    const vcl::TPadding* strip = form->pc->TabsPadding();
+    EXPECT_EQ((std::array{tab->Left(), tab->Top(), tab->Right(), tab->Bottom()}), (std::array{20, 2, 20, 1}));
+    EXPECT_EQ((std::array{strip->Left(), strip->Top(), strip->Right(), strip->Bottom()}), (std::array{8, 4, 8, 0}));
+    EXPECT_EQ(form->pc->TabsHeight(), 18);
 }
 
 TEST_F(TFileInfoTest, StylesSetTheLabelColoursPageStyleAndStrip) {

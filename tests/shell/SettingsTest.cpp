@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "base/MemIniFile.h"
 #include "rtl/Encoding.h"
 #include "rtl/Files.h"
+#include "rtl/SaveFile.h"
 #include "tests/shell/ShellWindows.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempDir.h"
@@ -175,40 +178,68 @@ TEST(SettingsFile, AFolderThatCannotBeReachedIsNamedWithItsOwnReason) {
     EXPECT_EQ(testing_support::ReadFileBytes(file), "x");
 }
 
-// A close keeps every line of the settings file it did not change as it was, in its place: comments
-// (UTF-8 or Latin-1, before the first section or within one), blank lines, spacing and line ends; the
-// changed key is written where it stood, a list replaced where it was, a new key after its section's last.
+// A close keeps every line of the settings file it did not change as it was, in its place: its mark
+// (one or none), comments (UTF-8 or Latin-1, before the first section or within one), blank lines,
+// spacing and line ends; the changed key is written where it stood, a list replaced where it was, a new
+// key after its section's last.
 TEST(SettingsFile, ACloseKeepsEveryLineItDidNotChange) {
+    for (const QByteArray mark : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without a mark" : "with a mark");
+        TempDir dir;
+        const QByteArray head = mark + "; my note: caf\xC3\xA9\r\n;r\xE9sum\xE9 in Latin-1\n\r\n[MAIN]\r\n"
+                                       "  ; within the section\r\nLeft = 40 \r\n";
+        const QByteArray tail = "RowHeight=20\n\n; before the list\r\n[MetaData_Comment]\r\n";
+        const QByteArray end = "; after the list\r\n\r\n[Other]\r\nKey=x";
+        const QString name =
+            dir.Write(QStringLiteral("TunewrightApp.ini"),
+                      head + "Top=30\r\n" + tail + "Line_001=[one]\r\nLine_002=[two]\r\n" + end);
+        int top = 30;
+        QString comment = QStringLiteral("one\r\ntwo");
+        bool added = false;
+        shell::TSettingsFile settings(name, [&](base::TKwpMemIniFile& Ini) {
+            Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("Left"), 40);
+            Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("Top"), top);
+            Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("RowHeight"), 20);
+            if (added) Ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("New"), QStringLiteral("n"));
+            rtl::TStringList lines;
+            lines.SetText(comment);
+            Ini.WriteStrings(QStringLiteral("MetaData_Comment"), &lines, 200, false);
+        });
+        settings.Start();
+        top = 31;
+        EXPECT_TRUE(settings.Save());
+        EXPECT_EQ(testing_support::ReadFileBytes(name).toStdString(),
+                  (head + "Top=31\r\n" + tail + "Line_001=[one]\r\nLine_002=[two]\r\n" + end).toStdString());
+        comment = QStringLiteral("three");
+        added = true;
+        EXPECT_TRUE(settings.Save());
+        EXPECT_EQ(testing_support::ReadFileBytes(name).toStdString(),
+                  (head + "Top=31\r\n" +
+                   QByteArray(tail).replace("RowHeight=20\n", "RowHeight=20\nNew=n\r\n") +
+                   "Line_001=[three]\r\n" + end)
+                      .toStdString());
+    }
+}
+
+// Another copy that keeps the lock past the wait (hung in its close, or a file system whose locks never
+// come back) costs this close nothing: the save goes on without the lock and lays its change over the
+// file as it is, every other line kept.
+TEST(SettingsFile, ALockKeptPastTheWaitCostsNoChange) {
     TempDir dir;
-    const QByteArray head = "\xEF\xBB\xBF; my note: caf\xC3\xA9\r\n;r\xE9sum\xE9 in Latin-1\n\r\n[MAIN]\r\n"
-                            "  ; within the section\r\nLeft = 40 \r\n";
-    const QByteArray tail = "RowHeight=20\n\n; before the list\r\n[MetaData_Comment]\r\n";
-    const QByteArray end = "; after the list\r\n\r\n[Other]\r\nKey=x";
-    const QString name = dir.Write(QStringLiteral("TunewrightApp.ini"),
-                                   head + "Top=30\r\n" + tail + "Line_001=[one]\r\nLine_002=[two]\r\n" + end);
-    int top = 30;
-    QString comment = QStringLiteral("one\r\ntwo");
-    bool added = false;
-    shell::TSettingsFile settings(name, [&](base::TKwpMemIniFile& Ini) {
-        Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("Left"), 40);
-        Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("Top"), top);
-        Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("RowHeight"), 20);
-        if (added) Ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("New"), QStringLiteral("n"));
-        rtl::TStringList lines;
-        lines.SetText(comment);
-        Ini.WriteStrings(QStringLiteral("MetaData_Comment"), &lines, 200, false);
-    });
+    const QString name = dir.Write(QStringLiteral("TunewrightApp.ini"), "; kept\r\n[MAIN]\r\nLeft=1\r\nTop=1\r\n");
+    int left = 1;
+    shell::TSettingsFile settings(name, [&](base::TKwpMemIniFile& Ini) { Ini.WriteInteger(QStringLiteral("MAIN"), QStringLiteral("Left"), left); });
     settings.Start();
-    top = 31;
-    EXPECT_TRUE(settings.Save());
-    EXPECT_EQ(testing_support::ReadFileBytes(name).toStdString(),
-              (head + "Top=31\r\n" + tail + "Line_001=[one]\r\nLine_002=[two]\r\n" + end).toStdString());
-    comment = QStringLiteral("three");
-    added = true;
-    EXPECT_TRUE(settings.Save());
-    EXPECT_EQ(testing_support::ReadFileBytes(name).toStdString(),
-              (head + "Top=31\r\n" + QByteArray(tail).replace("RowHeight=20\n", "RowHeight=20\nNew=n\r\n") + "Line_001=[three]\r\n" + end)
-                  .toStdString());
+    const int holder = ::open(dir.File(".TunewrightApp.ini.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    int64_t now = 0; // a second passes at each look at the clock
+    rtl::SetFileLockClock([&] { return now += 1000; });
+    left = 2;
+    const bool saved = settings.Save();
+    rtl::SetFileLockClock({});
+    ::close(holder);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(testing_support::ReadFileBytes(name), QByteArray("; kept\r\n[MAIN]\r\nLeft=2\r\nTop=1\r\n"));
 }
 
 // Two copies closing at once: each save reads the file, lays its change over it and replaces it while

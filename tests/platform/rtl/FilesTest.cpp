@@ -5,11 +5,13 @@
 #include "tests/support/TempDir.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -445,3 +447,22 @@ TEST(ErrorText, KeepsTheBytesOfALocaleOfAnotherCharset) {
     EXPECT_FALSE(text.contains(QChar(0xFFFD)));
     EXPECT_EQ(ErrorText(ENOENT), QStringLiteral("No such file or directory"));
 }
+
+// The reasons a call on a file reached over the network fails with once its server or connection is
+// lost: each is one of the network's, told with the code of a lost share; any other error is none.
+TEST(NetworkFileErrors, EachIsToldAsALostShare) {
+    const struct {
+        int Errno;
+        uint32_t Code;
+    } cases[] = {{ENOTCONN, 59},  {ECONNABORTED, 59}, {ECONNRESET, 59},    {EREMOTEIO, 59},    {ESTALE, 64},
+                 {ENETDOWN, 1231}, {ENETUNREACH, 1231}, {EHOSTDOWN, 1232}, {EHOSTUNREACH, 1232}, {ETIMEDOUT, 1460}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(rtl::NetworkWindowsError(c.Errno), c.Code) << c.Errno;
+        EXPECT_NE(std::find(std::begin(rtl::NetworkFileErrors), std::end(rtl::NetworkFileErrors), c.Errno),
+                  std::end(rtl::NetworkFileErrors))
+            << c.Errno;
+    }
+    EXPECT_EQ(std::size(rtl::NetworkFileErrors), std::size(cases));
+    for (const int other : {0, ENOENT, ENOSPC, EIO, EACCES, EINVAL}) EXPECT_EQ(rtl::NetworkWindowsError(other), 0u) << other;
+}
+

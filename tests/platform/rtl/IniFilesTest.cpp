@@ -1,9 +1,12 @@
 #include "rtl/IniFiles.h"
 
 #include "rtl/Files.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WithoutOverrides.h"
 
 #include <QDir>
+#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -131,6 +134,31 @@ TEST(MemIniFile, KeepingTheLinesRewritesOnlyWhatChanged) {
         c.change(ini);
         ini.UpdateFile();
         EXPECT_EQ(ReadFileBytes(name).toStdString(), c.expected.toStdString()) << c.name;
+    }
+}
+
+// Kept lines keep the file's mark as read, none or one; a file not read gets the encoding's.
+TEST(MemIniFile, KeepingTheLinesKeepsTheMarkAsRead) {
+    const QByteArray body = "; my note\r\n[MAIN]\r\nLeft=1\r\nTop=2\r\n";
+    const QByteArray changed = QByteArray(body).replace("Left=1", "Left=5");
+    struct Case {
+        const char* name;
+        TEncoding* (*encoding)();
+        QByteArray before, after;
+    } cases[] = {
+        {"none, UTF-8 given", &TEncoding::UTF8, body, changed},
+        {"one, UTF-8 given", &TEncoding::UTF8, "\xEF\xBB\xBF" + body, "\xEF\xBB\xBF" + changed},
+        {"one, found by it", nullptr, "\xEF\xBB\xBF" + body, "\xEF\xBB\xBF" + changed},
+        {"no file, UTF-8 given", &TEncoding::UTF8, QByteArray(), "\xEF\xBB\xBF[MAIN]\r\nLeft=5\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const QString name = c.before.isNull() ? dir.QFile(QStringLiteral("s.ini")) : dir.Write(QStringLiteral("s.ini"), c.before);
+        TMemIniFile ini(name, c.encoding ? c.encoding() : nullptr);
+        ini.SetKeepLines(true);
+        ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("Left"), QStringLiteral("5"));
+        ini.UpdateFile();
+        EXPECT_EQ(ReadFileBytes(name).toStdString(), c.after.toStdString()) << c.name;
     }
 }
 
@@ -311,22 +339,34 @@ TEST(MemIniFile, AModeThatCannotBeSetCostsNoSave) {
               QStringList({QStringLiteral("new.ini"), QStringLiteral("old.ini")}));
 }
 
+// A save that cannot be made or written raises and leaves the old file. Its folder missing: nothing to
+// make it in. A folder that takes no new file (for root too, its overrides dropped): a new file cannot be
+// made there; the old one is written in place, and a write that fails half-way (the file may not grow)
+// leaves its old bytes whole.
 TEST(MemIniFile, AFailedWriteRaisesAndLeavesTheOldFile) {
     TempDir dir;
     TMemIniFile missingFolder(dir.QFile(QStringLiteral("no/such/s.ini")));
     missingFolder.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("1"));
     EXPECT_THROW(missingFolder.UpdateFile(), EFCreateError);
 
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     const QString sub = dir.QFile(QStringLiteral("ro"));
     ASSERT_TRUE(ForceDirectories(sub));
-    const QString name = dir.Write(QStringLiteral("ro/s.ini"), "old");
-    TMemIniFile ini(name);
-    ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("1"));
+    const QByteArray old = "[A]\r\nk=0\r\n";
+    const QString name = dir.Write(QStringLiteral("ro/s.ini"), old);
+    TMemIniFile ini(name), fresh(dir.QFile(QStringLiteral("ro/new.ini")));
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QString(64, u'x'));
+    fresh.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("1"));
     ASSERT_EQ(::chmod(sub.toLocal8Bit().constData(), 0555), 0);
-    EXPECT_THROW(ini.UpdateFile(), EFCreateError);
+    const bool ran = testing_support::WithoutPermissionOverrides([&] {
+        testing_support::WithFileSizeLimit(rlim_t(old.size()), [&] { EXPECT_THROW(ini.UpdateFile(), EWriteError); });
+        EXPECT_EQ(ReadFileBytes(name), old);
+        EXPECT_THROW(fresh.UpdateFile(), EFCreateError);
+        ini.UpdateFile();
+        EXPECT_EQ(ReadFileBytes(name), "[A]\r\nk=" + QByteArray(64, 'x') + "\r\n\r\n");
+    });
     ::chmod(sub.toLocal8Bit().constData(), 0755);
-    EXPECT_EQ(ReadFileBytes(name), QByteArray("old"));
+    EXPECT_FALSE(QFile::exists(dir.QFile(QStringLiteral("ro/new.ini"))));
+    if (!ran) GTEST_SKIP() << "this thread cannot give up the superuser's way past permissions";
 }
 
 TEST(MemIniFile, AMissingFileIsAnEmptyStoreAndAFolderCannotBeRead) {

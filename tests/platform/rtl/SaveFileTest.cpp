@@ -3,8 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
@@ -132,6 +142,85 @@ TEST(ReplaceFileBytes, NamesUpToTheFoldersLimitAreSaved) {
     }
     const QByteArray shortName = QByteArray::fromStdString(dir.Path().string()) + "/.short";
     EXPECT_EQ(rtl::FitNameForExtra(shortName, 7), shortName);
+}
+
+// Another open of a file's lock file, its own open file description, holding the lock until closed.
+class TLockHolder {
+public:
+    explicit TLockHolder(const std::filesystem::path& LockFile)
+        : FFd(::open(LockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644)) {}
+    ~TLockHolder() { Release(); }
+    bool Lock() { return FFd >= 0 && ::flock(FFd, LOCK_EX | LOCK_NB) == 0; }
+    void Release() {
+        if (FFd >= 0) ::close(FFd);
+        FFd = -1;
+    }
+
+private:
+    int FFd;
+};
+
+// The lock's clock replaced while the test runs.
+struct TClockOverride {
+    explicit TClockOverride(std::function<int64_t()> Now) { rtl::SetFileLockClock(std::move(Now)); }
+    ~TClockOverride() { rtl::SetFileLockClock({}); }
+};
+
+// A lock another copy keeps is waited for ten seconds, then given up: the save goes on unlocked and writes
+// the file whole, the other copy's lock and its lock file stay, and once it lets go the lock is had at once.
+TEST(FileLock, GivesUpAfterTenSecondsAndTheSaveGoesOn) {
+    TempDir dir;
+    const QString file = dir.Write("s.ini", "old");
+    TLockHolder holder(dir.File(".s.ini.lock"));
+    ASSERT_TRUE(holder.Lock());
+    std::vector<int64_t> readings; // a quarter of a second passes at each look at the clock
+    {
+        const TClockOverride clock([&] { return readings.emplace_back(int64_t(readings.size()) * 250); });
+        const rtl::TFileLock lock(file);
+        EXPECT_FALSE(lock.Held());
+        rtl::ReplaceFileBytes(file, "new");
+    }
+    ASSERT_FALSE(readings.empty());
+    EXPECT_EQ(readings.back(), 10000) << "given up when ten seconds were up, neither before nor after";
+    EXPECT_EQ(BytesAt(dir.File("s.ini")), "new");
+    EXPECT_TRUE(std::filesystem::exists(dir.File(".s.ini.lock")));
+    EXPECT_FALSE(TLockHolder(dir.File(".s.ini.lock")).Lock()) << "the other copy's lock holds";
+    holder.Release();
+    int64_t now = 0; // the wait is over at the second look: only a free lock is had
+    const TClockOverride late([&] { return std::exchange(now, 20000); });
+    EXPECT_TRUE(rtl::TFileLock(file).Held());
+}
+
+std::atomic<int> SignalsCaught{0};
+
+// A signal delivered to the waiting thread (its handler without SA_RESTART) wakes the wait, which goes on:
+// the lock is had when the other copy lets go, however many signals came meanwhile.
+TEST(FileLock, ASignalDuringTheWaitOnlyWakesIt) {
+    TempDir dir;
+    const QString file = dir.Write("s.ini", "old");
+    TLockHolder holder(dir.File(".s.ini.lock"));
+    ASSERT_TRUE(holder.Lock());
+    struct sigaction caught {}, old {};
+    caught.sa_handler = [](int) { ++SignalsCaught; };
+    sigemptyset(&caught.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR1, &caught, &old), 0);
+    SignalsCaught = 0;
+    std::atomic<bool> done{false}, held{false};
+    std::thread waiter([&] {
+        const rtl::TFileLock lock(file, 5000);
+        held = lock.Held();
+        done = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    while (!done) {
+        ::pthread_kill(waiter.native_handle(), SIGUSR1);
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) holder.Release();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    waiter.join();
+    ::sigaction(SIGUSR1, &old, nullptr);
+    EXPECT_TRUE(held) << "gave up after " << SignalsCaught << " signals";
+    EXPECT_GT(SignalsCaught, 0);
 }
 
 } // namespace
