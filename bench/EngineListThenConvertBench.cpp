@@ -3,8 +3,8 @@
 // open of such a file grows faster than its frames): the listing's reading, then the conversion's reading
 // of the unchanged file, as the program does them. Before: with no store of readings, each opens the
 // file; after: the conversion takes the listing's reading. Each pair runs in a child process of its own,
-// best of three. Bound: after takes at most 0.6 times as long as before with the larger count (one open
-// instead of two).
+// before and after in turns, best of three. Bound: after takes at most 0.75 times as long as before with
+// the larger count (one open instead of two gives about 0.5; two opens again would give about 1).
 // Arguments: the two counts (default 1000 10000). Needs ffmpeg, python3-mutagen and libmediainfo0v5
 // (scripts/bootstrap.sh). Prints a table; exits with 1 when the bound is missed.
 // bench-libs: engine
@@ -39,12 +39,12 @@ t.save(path)
 
 bool Shell(const std::string& Command) { return std::system(Command.c_str()) == 0; }
 
-// The listing's reading and the conversion's (on a thread of its own, as a run reads it), each in a
-// child process; the best of three. -1 when a reading gave nothing or the two differ.
-double BestPair(const QString& File, const QString& Library, bool Keep)
+// The listing's reading and the conversion's (on a thread of its own, as a run reads it) in a child
+// process; -1 when a reading gave nothing or the two differ.
+double Pair(const QString& File, const QString& Library, bool Keep)
 {
     return bench_support::BestInChild(
-        3, [] { return true; },
+        1, [] { return true; },
         [&] {
             if (!Keep) engine::SetMediaInfoSnapshotLimit(0);
             engine::TVideoFileInfo listed, converted;
@@ -91,12 +91,17 @@ int main(int argc, char** argv)
             return 1;
         }
         const QString file = QString::fromStdString(source.string());
-        before[k] = BestPair(file, library, false);
-        after[k] = BestPair(file, library, true);
-        if (before[k] < 0 || after[k] < 0) {
-            std::printf("a reading failed, or the conversion's differed from the listing's\n");
-            return 1;
+        bench_support::TPair best; // Ours: after, Peer: before; taken in turns, so that load hits both alike
+        for (int round = 0; round < 3; ++round) {
+            const double b = Pair(file, library, false), a = Pair(file, library, true);
+            if (a < 0 || b < 0) {
+                std::printf("a reading failed, or the conversion's differed from the listing's\n");
+                return 1;
+            }
+            best.Add(a, b);
         }
+        before[k] = best.Peer;
+        after[k] = best.Ours;
     }
     fs::remove_all(dir);
 
@@ -107,5 +112,5 @@ int main(int argc, char** argv)
     row("before: listing and conversion", before);
     row("after: conversion reuses", after);
     std::printf("%-30s %10.2f %10.2f\n", "after / before", after[0] / before[0], after[1] / before[1]);
-    return bench_support::Check("after / before with the larger count", after[1] / before[1], "<=", 0.6) ? 0 : 1;
+    return bench_support::Check("after / before with the larger count", after[1] / before[1], "<=", 0.75) ? 0 : 1;
 }
