@@ -262,7 +262,7 @@ struct TPendingMediaInfo::TState {
         if (!Opened) return;
         MediaInfoOption(nullptr, QStringLiteral("Complete"), QStringLiteral("0"));
         Report = File->Inform();
-        // The reading may be kept only when the file was the same before and after it.
+        // A file changed while it was read no longer has the identity its reading would be found by.
         TFileIdentity After;
         Settled = Settled && ReadSettledFileIdentity(FileName, After) && After == Identity;
     }
