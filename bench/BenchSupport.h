@@ -39,6 +39,18 @@ template <typename TWork> bool InChild(TWork Work, double& Seconds, double& Peak
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The best (lowest) wall time of Rounds runs of Work, each in a child process of its own after Prepare
+// has run here untimed; -1 when Prepare or a child failed.
+template <typename TPrepare, typename TWork> double BestInChild(int Rounds, TPrepare Prepare, TWork Work) {
+    double Best = -1;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        double Seconds = 0, PeakMB = 0;
+        if (!Prepare() || !InChild(Work, Seconds, PeakMB)) return -1;
+        if (Best < 0 || Seconds < Best) Best = Seconds;
+    }
+    return Best;
+}
+
 // Runs Program with Args and returns the wall time in seconds (-1 on failure). Its standard output
 // goes to Out when given, else nowhere.
 inline double TimeProgram(const QString& Program, const QStringList& Args, QByteArray* Out = nullptr) {

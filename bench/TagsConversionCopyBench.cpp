@@ -73,21 +73,13 @@ bool Shell(const std::string& Command) { return std::system(Command.c_str()) == 
 // The best of three copies of the source's tags into a fresh copy of it, each in a child process.
 double BestCopy(const fs::path& Source, const fs::path& Output)
 {
-    double best = -1;
-    for (int round = 0; round < 3; ++round) {
-        fs::copy_file(Source, Output, fs::copy_options::overwrite_existing);
-        double seconds = 0, peak = 0;
-        const bool ok = bench_support::InChild(
-            [&] {
-                engine::TTagWrite write;
-                write.InPlace = true;   // the run's own hidden output
-                return engine::CopyTags(Q(Source), Q(Output), engine::TagKindAutomatic, &write) && write.Failure.isEmpty();
-            },
-            seconds, peak);
-        if (!ok) return -1;
-        if (best < 0 || seconds < best) best = seconds;
-    }
-    return best;
+    return bench_support::BestInChild(
+        3, [&] { return fs::copy_file(Source, Output, fs::copy_options::overwrite_existing); },
+        [&] {
+            engine::TTagWrite write;
+            write.InPlace = true;   // the run's own hidden output
+            return engine::CopyTags(Q(Source), Q(Output), engine::TagKindAutomatic, &write) && write.Failure.isEmpty();
+        });
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <system_error>
 #include <thread>
 
 #include "app/engine/Analysis.h"
 #include "app/engine/MediaInfoDll.h"
+#include "app/engine/MediaInfoSnapshots.h"
 #include "base/DateTime.h"
 #include "base/Files.h"
 #include "rtl/Files.h"
@@ -60,20 +62,36 @@ bool TryReadMs(const String& Text, int& Ms) {
     return true;
 }
 
+// The library's answers, straight from an opened file (each kept in Record when given) or from a
+// snapshot of an earlier opening (a value it lacks reads as empty and marks the reading missed).
 class TReader {
 public:
-    explicit TReader(TMediaInfoHandle Handle) : FHandle(Handle) {}
+    TReader(TMediaInfoHandle Handle, TMediaInfoSnapshot* Record) : FHandle(Handle), FRecord(Record) {}
+    explicit TReader(const TMediaInfoSnapshot& Kept) : FKept(&Kept) {}
     String Get(int Kind, int Number, const char16_t* Parameter) const {
-        return MediaInfoGet(FHandle, Kind, Number, QString::fromUtf16(Parameter));
+        TMediaInfoSnapshot::TKey Key{Kind, Number, QString::fromUtf16(Parameter)};
+        if (FKept) {
+            const auto It = FKept->Values.find(Key);
+            if (It != FKept->Values.end()) return It->second;
+            FMissed = true;
+            return String();
+        }
+        String Value = MediaInfoGet(FHandle, Kind, Number, std::get<2>(Key));
+        if (FRecord) FRecord->Values.insert_or_assign(std::move(Key), Value);
+        return Value;
     }
     // The first parameter's value, or the second's when the first is empty.
     String GetOr(int Kind, int Number, const char16_t* First, const char16_t* Second) const {
         const String Value = Get(Kind, Number, First);
         return Value.isEmpty() ? Get(Kind, Number, Second) : Value;
     }
+    bool Missed() const { return FMissed; }
 
 private:
-    TMediaInfoHandle FHandle;
+    TMediaInfoHandle FHandle = nullptr;
+    TMediaInfoSnapshot* FRecord = nullptr;
+    const TMediaInfoSnapshot* FKept = nullptr;
+    mutable bool FMissed = false;
 };
 
 void ReadVideoStream(const TReader& R, int N, TVideoFileInfo& Info) {
@@ -132,8 +150,9 @@ void ReadAudioStream(const TReader& R, int N, TVideoFileInfo& Info) {
         ++A.Bitrate;
     if (TryInt(R.Get(K, N, u"Channel(s)_Original"), I) && I >= 0 && I <= 255)
         A.Channels = static_cast<uint8_t>(I);
-    if (A.Channels == 0 && TryInt(R.Get(K, N, u"Channel(s)"), I) && I >= 0 && I <= 255)
-        A.Channels = static_cast<uint8_t>(I);
+    // Asked for whatever the record holds, so that a snapshot serves a record filled otherwise too.
+    const String Channels = R.Get(K, N, u"Channel(s)");
+    if (A.Channels == 0 && TryInt(Channels, I) && I >= 0 && I <= 255) A.Channels = static_cast<uint8_t>(I);
     A.ChannelsStr = R.Get(K, N, u"Channel(s)/String");
     if (TryInt(R.Get(K, N, u"SamplingRate"), I)) A.SamplingRate = I;
     if (TryInt(R.Get(K, N, u"BitDepth"), I) && I >= 0 && I <= 255) A.BitsPerSample = static_cast<uint8_t>(I);
@@ -189,50 +208,11 @@ bool ReadMediaInfoAudioBitrate(const String& Text, int& Kbps) {
     return true;
 }
 
-// The library's part of the work: opening the file (it parses it whole) and the text report.
-struct TPendingMediaInfo::TState {
-    explicit TState(const String& FileName) : FileName(FileName) {}
-    void Open() {
-        Opened = File.Open(FileName);
-        if (!Opened) return;
-        MediaInfoOption(nullptr, QStringLiteral("Complete"), QStringLiteral("0"));
-        Report = File.Inform();
-    }
+namespace {
 
-    const String FileName;
-    TMediaInfoFile File; // closed and deleted however the analysis ends
-    bool Opened = false;
-    String Report;
-    std::thread Worker;
-};
-
-TPendingMediaInfo::TPendingMediaInfo(const String& FileName, const String& LibPath, bool OnThread) {
-    if (LibPath.isEmpty() || !rtl::FileExists(LibPath)) return;
-    if (base::GetFileSizeSafe(FileName) == 0) return;
-    if (!LoadMediaInfoLib(LibPath)) return;
-    F = std::make_unique<TState>(FileName);
-    if (OnThread) {
-        try {
-            F->Worker = std::thread([State = F.get()] { State->Open(); });
-            return;
-        } catch (const std::system_error&) {
-            // no thread to be had: the file is opened here instead
-        }
-    }
-    F->Open();
-}
-
-TPendingMediaInfo::~TPendingMediaInfo() {
-    if (F && F->Worker.joinable()) F->Worker.join();
-}
-
-void TPendingMediaInfo::Apply(TVideoFileInfo& Info) {
-    if (!F) return;
-    if (F->Worker.joinable()) F->Worker.join();
-    if (!F->Opened) return;
-    const TMediaInfoFile& File = F->File;
-    const TReader R(File.Handle());
-    Info.MediaInfoFull = F->Report;
+// The record from the library's answers, as the binding's opening of the file gives them.
+void ReadValues(const TReader& R, const String& Report, TVideoFileInfo& Info) {
+    Info.MediaInfoFull = Report;
 
     int Counts[7] = {};
     bool CountKnown[7] = {};
@@ -268,6 +248,82 @@ void TPendingMediaInfo::Apply(TVideoFileInfo& Info) {
     if (Info.NumberOfAudioStreams == 1 && Info.NumberOfDataStreams == 1 &&
         Info.AudioStreams[0].Bitrate <= Info.OverallBitrate)
         Info.AudioStreams[0].Bitrate = Info.OverallBitrate;
+}
+
+} // namespace
+
+// The library's part of the work: opening the file (it parses it whole) and the text report; or the
+// snapshot of an earlier opening of the file as it still is.
+struct TPendingMediaInfo::TState {
+    TState(const String& FileName, const String& LibPath) : FileName(FileName), LibPath(LibPath) {}
+    void Open() {
+        File = std::make_unique<TMediaInfoFile>();
+        Opened = File->Open(FileName);
+        if (!Opened) return;
+        MediaInfoOption(nullptr, QStringLiteral("Complete"), QStringLiteral("0"));
+        Report = File->Inform();
+        // A file changed while it was read no longer has the identity its reading would be found by.
+        TFileIdentity After;
+        Settled = Settled && ReadSettledFileIdentity(FileName, After) && After == Identity;
+    }
+
+    const String FileName, LibPath;
+    TFileIdentity Identity;
+    bool Settled = false; // Identity changes with any later change of the file
+    std::shared_ptr<const TMediaInfoSnapshot> Kept;
+    std::unique_ptr<TMediaInfoFile> File; // closed and deleted however the analysis ends
+    bool Opened = false;
+    String Report;
+    std::thread Worker;
+};
+
+TPendingMediaInfo::TPendingMediaInfo(const String& FileName, const String& LibPath, bool OnThread) {
+    if (LibPath.isEmpty() || !rtl::FileExists(LibPath)) return;
+    if (base::GetFileSizeSafe(FileName) == 0) return;
+    if (!LoadMediaInfoLib(LibPath)) return;
+    F = std::make_unique<TState>(FileName, LibPath);
+    F->Settled = ReadSettledFileIdentity(FileName, F->Identity);
+    if (F->Settled) {
+        F->Kept = FindMediaInfoSnapshot(FileName, LibPath, F->Identity);
+        if (F->Kept) return;
+    }
+    if (OnThread) {
+        try {
+            F->Worker = std::thread([State = F.get()] { State->Open(); });
+            return;
+        } catch (const std::system_error&) {
+            // no thread to be had: the file is opened here instead
+        }
+    }
+    F->Open();
+}
+
+TPendingMediaInfo::~TPendingMediaInfo() {
+    if (F && F->Worker.joinable()) F->Worker.join();
+}
+
+void TPendingMediaInfo::Apply(TVideoFileInfo& Info) {
+    if (!F) return;
+    if (F->Kept) {
+        TVideoFileInfo FromKept = Info;
+        const TReader R(*F->Kept);
+        ReadValues(R, F->Kept->Report, FromKept);
+        if (!R.Missed()) {
+            Info = std::move(FromKept);
+            return;
+        }
+        // The snapshot lacks a value asked for: the file is read as if there were none.
+        F->Kept.reset();
+        if (!F->File) F->Open();
+    }
+    if (F->Worker.joinable()) F->Worker.join();
+    if (!F->Opened) return;
+    auto Record = F->Settled ? std::make_shared<TMediaInfoSnapshot>() : nullptr;
+    ReadValues(TReader(F->File->Handle(), Record.get()), F->Report, Info);
+    if (!Record) return;
+    Record->Report = F->Report;
+    KeepMediaInfoSnapshot(F->FileName, F->LibPath, F->Identity, std::move(Record));
+    F->Settled = false; // kept once
 }
 
 void ReadMediaInfo(const String& FileName, const String& LibPath, TVideoFileInfo& Info) {

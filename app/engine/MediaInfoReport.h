@@ -16,7 +16,8 @@ void ReadMediaInfo(const String& FileName, const String& LibPath, TVideoFileInfo
 // report on the file on a thread of its own (its slow part), so that the caller can wait for something
 // else meanwhile; Apply waits for that and reads the values into Info as ReadMediaInfo does. Apply may be
 // called again (the file is read once, its values as often as asked); the library must not be unloaded
-// while the object lives.
+// while the object lives. The first Apply of an opening keeps what it read (MediaInfoSnapshots.h); a
+// later object for the file, while the file is unchanged, reads that instead of opening it again.
 class TPendingMediaInfo {
 public:
     TPendingMediaInfo(const String& FileName, const String& LibPath, bool OnThread);

@@ -120,6 +120,8 @@ struct TEncodingParams {
 struct TSTreamInfoStr {
     bool StreamExists = false;
     String Str1;
+
+    bool operator==(const TSTreamInfoStr&) const = default;
 };
 
 struct TVideoStreamInfo {
@@ -142,6 +144,8 @@ struct TVideoStreamInfo {
     uint8_t StreamSizeInPercent = 0;
     String EncodedLibrary;
     uint8_t StreamIndex = 0;
+
+    bool operator==(const TVideoStreamInfo&) const = default;
 };
 
 struct TAudioStreamInfo {
@@ -165,6 +169,8 @@ struct TAudioStreamInfo {
     String EncodedLibrary;
     uint8_t StreamIndex = 0;
     int DurationMs = 0;
+
+    bool operator==(const TAudioStreamInfo&) const = default;
 };
 
 struct TMediaChapter {
@@ -176,6 +182,8 @@ struct TMediaChapter {
     int EndTimeMs = -1;
     int DurationMs = -1;
     bool Exists = false;
+
+    bool operator==(const TMediaChapter&) const = default;
 };
 
 constexpr int MaxFileNameChars = 511; // TVideoFileInfo.FileName holds 512 units with the terminator
@@ -211,6 +219,7 @@ struct TVideoFileInfo {
     void SetFileName(const String& Name) { FileName = Name.left(MaxFileNameChars); }
     // Every text empty, every number and flag 0, the three times of every chapter -1.
     void Clear() { *this = TVideoFileInfo(); }
+    bool operator==(const TVideoFileInfo&) const = default;
 };
 
 struct TProfileInfo {

@@ -18,6 +18,7 @@
 #include "app/engine/Analysis.h"
 #include "app/engine/MediaInfoDll.h"
 #include "app/engine/MediaInfoReport.h"
+#include "app/engine/MediaInfoSnapshots.h"
 #include "app/engine/Procs.h"
 #include "rtl/Files.h"
 #include "tests/engine/analysis/PeerReports.h"
@@ -462,6 +463,30 @@ TEST_F(RealAnalysis, SeveralFilesInOneEncoderRunGiveTheRecordsOfEachAlone) {
     }
     EXPECT_TRUE(Together[Twelve].StreamsStr[11].Str1.startsWith(QStringLiteral("Stream #0:11")));
     EXPECT_GT(Together.back().NumberOfVideoStreams, 0);
+}
+
+// A file listed (the library's values alone, into an empty record) and then converted (the encoder's
+// report, then the library's values): the conversion takes the listing's reading of the unchanged file
+// and gets the record a fresh reading gives.
+TEST_F(RealAnalysis, ConversionAfterListingGivesTheRecordOfAFreshReading) {
+    const size_t Limit = engine::MediaInfoSnapshotLimit();
+    for (const EFixture Id : {EFixture::Mp4H264Aac, EFixture::TwoAudioStreams}) {
+        const QString File = testing_support::Fixture(Id);
+        SCOPED_TRACE(File.toStdString());
+        engine::ForgetMediaInfoSnapshots();
+        engine::SetMediaInfoSnapshotLimit(Limit);
+        TVideoFileInfo Listed;
+        engine::TPendingMediaInfo(File, Library, false).Apply(Listed);
+        engine::TFileIdentity Identity;
+        ASSERT_TRUE(engine::ReadSettledFileIdentity(File, Identity));
+        EXPECT_NE(engine::FindMediaInfoSnapshot(File, Library, Identity), nullptr);
+        const TVideoFileInfo Converted = engine::GetVideoFileInfo(File, Ffmpeg, Library);
+        engine::SetMediaInfoSnapshotLimit(0); // the file is opened again
+        const TVideoFileInfo Fresh = engine::GetVideoFileInfo(File, Ffmpeg, Library);
+        EXPECT_EQ(DifferingFields(Converted, Fresh), "");
+        EXPECT_TRUE(Converted == Fresh);
+    }
+    engine::SetMediaInfoSnapshotLimit(Limit);
 }
 
 QString text(const rtl::TStringList& L) {

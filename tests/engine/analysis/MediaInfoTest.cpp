@@ -4,12 +4,20 @@
 #include "tests/support/QtPrint.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <locale.h>
 
+#include <QFileInfo>
+
 #include <array>
+#include <cstdio>
+#include <chrono>
+#include <thread>
 
 #include "app/engine/MediaInfoDll.h"
 #include "app/engine/MediaInfoReport.h"
+#include "app/engine/MediaInfoSnapshots.h"
 #include "rtl/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -25,11 +33,22 @@ struct TCalls {
     int News = 0, Deletes = 0, Closes = 0, Opens = 0, Options = 0, Gets = 0;
 };
 
-// Every test starts and ends with no library bound: the binding keeps the first one it loads.
+// Every test starts and ends with no library bound: the binding keeps the first one it loads. The store
+// of readings is off, so that each reading opens the file, unless a test turns it on.
 class FakeLibrary : public ::testing::Test {
 protected:
-    void SetUp() override { engine::UnloadMediaInfoLib(); }
-    void TearDown() override { engine::UnloadMediaInfoLib(); }
+    void SetUp() override {
+        engine::UnloadMediaInfoLib();
+        engine::ForgetMediaInfoSnapshots();
+        DefaultLimit = engine::MediaInfoSnapshotLimit();
+        engine::SetMediaInfoSnapshotLimit(0);
+    }
+    void TearDown() override {
+        engine::UnloadMediaInfoLib();
+        engine::ForgetMediaInfoSnapshots();
+        engine::SetMediaInfoSnapshotLimit(DefaultLimit);
+    }
+    size_t DefaultLimit = 0;
 
     // The calls the loaded fake has seen since the last look.
     static TCalls Calls() {
@@ -346,6 +365,190 @@ TEST_F(FakeLibrary, BitsPerPixelAnswerReplacesTheComputedValue) {
         Read(QStringLiteral("1|0|StreamCount=1\n1|0|BitRate=1500000\n1|0|Width=1280\n"
                             "1|0|Height=720\n1|0|FrameRate=25\n1|0|Bits-(Pixel*Frame)=0,065\n"));
     EXPECT_DOUBLE_EQ(Info.VideoStreams[0].BitsPerPixel, 0.065);
+}
+
+// A listed file is read again by its conversion: while it is unchanged, from what the listing read.
+class KeptReadings : public FakeLibrary {
+protected:
+    void SetUp() override {
+        FakeLibrary::SetUp();
+        engine::SetMediaInfoSnapshotLimit(DefaultLimit);
+        ASSERT_TRUE(engine::LoadMediaInfoLib(FullLib));
+        Calls(); // the module may outlive an unload: count from here
+    }
+    // Waits until any later change of the file would show in its identity (the clock has left the tick
+    // of its last change).
+    static void Settle(const QString& File) {
+        engine::TFileIdentity Identity;
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!engine::ReadSettledFileIdentity(File, Identity)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), Until) << "the file never settled";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    static TVideoFileInfo Reading(const QString& File, TVideoFileInfo Info, bool OnThread) {
+        engine::TPendingMediaInfo(File, FullLib, OnThread).Apply(Info);
+        return Info;
+    }
+    // A file the library reads video and audio from: a channel count only the second parameter gives,
+    // a frame count worked out from the record's duration.
+    const QString Answered = QStringLiteral(
+        "inform=General\\nComplete name : clip\n"
+        "0|0|StreamCount=1\n1|0|StreamCount=1\n2|0|StreamCount=1\n6|0|StreamCount=1\n"
+        "0|0|Format=Matroska\n0|0|Format/Info=Container\n0|0|OverallBitRate=1640000\n"
+        "0|0|Encoded_Library=Lavf59.27.100\n"
+        "1|0|Format=AVC\n1|0|CodecID=V_MPEG4/ISO/AVC\n1|0|BitRate=1500000\n1|0|Width=1280\n1|0|Height=720\n"
+        "1|0|DisplayAspectRatio=1.778\n1|0|FrameRate=25.000\n1|0|FrameCount=-1\n"
+        "1|0|StreamSize/String=1.20 MiB (45%)\n"
+        "2|0|Format=AAC\n2|0|CodecID/Info=Advanced Audio Codec\n2|0|Duration=2016\n2|0|BitRate=1000\n"
+        "2|0|Channel(s)=2\n2|0|SamplingRate=48000\n2|0|Encoded_Library/String=Lavc\n");
+};
+
+// The record as the encoder's report leaves it before the library is read.
+TVideoFileInfo FromEncoder() {
+    TVideoFileInfo Info;
+    Info.Duration = 10000;
+    Info.DurationStr = QStringLiteral("00:00:10.000");
+    Info.VideoStreams[0].PixelFormat = QStringLiteral("yuv420p");
+    Info.AudioStreams[0].Exists = true;
+    Info.AudioStreams[0].CodecFF = QStringLiteral("aac");
+    Info.AudioStreams[0].Channels = 6;
+    return Info;
+}
+
+// The reading kept first is one whose record already held a channel count, which keeps it from asking
+// for the second channel parameter; a later empty record asks for it.
+TEST_F(KeptReadings, KeptReadingGivesTheRecordAFreshOpeningGives) {
+    const QString File = Answers(Answered);
+    Settle(File);
+    engine::SetMediaInfoSnapshotLimit(0);
+    const TVideoFileInfo LibraryEmpty = Reading(File, {}, false);
+    const TVideoFileInfo LibraryEncoder = Reading(File, FromEncoder(), false);
+    ASSERT_EQ(Calls().Opens, 2);
+    EXPECT_EQ(LibraryEmpty.AudioStreams[0].Channels, 2);
+    EXPECT_EQ(LibraryEncoder.AudioStreams[0].Channels, 6);
+    EXPECT_EQ(LibraryEncoder.VideoStreams[0].Frames, 250u);
+
+    engine::SetMediaInfoSnapshotLimit(DefaultLimit);
+    const TVideoFileInfo Listed = Reading(File, FromEncoder(), false);
+    EXPECT_EQ(Calls().Opens, 1);
+    const TVideoFileInfo KeptEmpty = Reading(File, {}, true);
+    const TVideoFileInfo KeptEncoder = Reading(File, FromEncoder(), true);
+    EXPECT_EQ(Calls().Opens, 0);
+    EXPECT_TRUE(Listed == LibraryEncoder);
+    EXPECT_TRUE(KeptEncoder == LibraryEncoder);
+    EXPECT_TRUE(KeptEmpty == LibraryEmpty);
+    EXPECT_EQ(KeptEmpty.MediaInfoFull, QStringLiteral("General\nComplete name : clip"));
+    EXPECT_EQ(KeptEmpty.AudioStreams[0].Channels, 2);
+    EXPECT_EQ(KeptEmpty.VideoStreams[0].Codec, QStringLiteral("AVC"));
+}
+
+// What the file becomes between the listing and the conversion: each change is read again.
+struct ChangeCase {
+    const char* Name;
+    void (*Change)(const QString& File, const QString& Text);
+};
+
+timespec MTimeOf(const QString& File) {
+    struct stat St {};
+    ::stat(File.toLocal8Bit().constData(), &St);
+    return St.st_mtim;
+}
+
+// The same number of bytes, with the old modification time put back: only the change time tells.
+void RewriteSameSizeSameMTime(const QString& File, const QString& Text) {
+    const timespec Times[2] = {{0, UTIME_OMIT}, MTimeOf(File)};
+    testing_support::WriteFileBytes(File, Text.toUtf8());
+    ::utimensat(AT_FDCWD, File.toLocal8Bit().constData(), Times, 0);
+}
+void Append(const QString& File, const QString& Text) {
+    testing_support::WriteFileBytes(File, Text.toUtf8() + "\n0|0|Encoded_Application=Later\n");
+}
+void ReplaceByRename(const QString& File, const QString& Text) {
+    const QString Other = File + QStringLiteral(".new");
+    testing_support::WriteFileBytes(Other, Text.toUtf8());
+    ::rename(Other.toLocal8Bit().constData(), File.toLocal8Bit().constData());
+}
+
+class ChangedFiles : public KeptReadings, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedFiles, AFileChangedSinceItsReadingIsReadAgain) {
+    const QString File = Answers(Answered);
+    Settle(File);
+    EXPECT_EQ(Reading(File, {}, false).Format, QStringLiteral("Matroska"));
+    QString Changed = Answered;
+    Changed.replace(QStringLiteral("Format=Matroska"), QStringLiteral("Format=MATROSKA"));
+    const auto Before = QFileInfo(File).size();
+    GetParam().Change(File, Changed);
+    if (std::string(GetParam().Name) == "SameSizeSameMTime") ASSERT_EQ(QFileInfo(File).size(), Before);
+    Settle(File);
+    const TVideoFileInfo Again = Reading(File, {}, true);
+    EXPECT_EQ(Again.Format, QStringLiteral("MATROSKA"));
+    EXPECT_EQ(Calls().Opens, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedFiles,
+                         ::testing::Values(ChangeCase{"SameSizeSameMTime", RewriteSameSizeSameMTime},
+                                           ChangeCase{"Appended", Append}, ChangeCase{"Renamed", ReplaceByRename}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A reading kept from an older analysis that never asked for a value: the file is opened after all, and
+// that reading is kept in its place.
+TEST_F(KeptReadings, AKeptReadingThatLacksAValueOpensTheFile) {
+    const QString File = Answers(Answered);
+    Settle(File);
+    engine::TFileIdentity Identity;
+    ASSERT_TRUE(engine::ReadSettledFileIdentity(File, Identity));
+    auto Partial = std::make_shared<engine::TMediaInfoSnapshot>();
+    Partial->Report = QStringLiteral("stale");
+    Partial->Values[{0, 0, QStringLiteral("StreamCount")}] = QStringLiteral("1");
+    engine::KeepMediaInfoSnapshot(File, FullLib, Identity, Partial);
+
+    TVideoFileInfo Info = FromEncoder();
+    engine::TPendingMediaInfo(File, FullLib, true).Apply(Info);
+    EXPECT_EQ(Calls().Opens, 1);
+    EXPECT_EQ(Info.MediaInfoFull, QStringLiteral("General\nComplete name : clip"));
+    EXPECT_TRUE(Info == Reading(File, FromEncoder(), false)); // from the reading kept instead
+    EXPECT_EQ(Calls().Opens, 0);
+}
+
+TEST(MediaInfoSnapshotStore, TheBoundDropsTheOldestFirst) {
+    const size_t Limit = engine::MediaInfoSnapshotLimit();
+    engine::ForgetMediaInfoSnapshots();
+    auto Of = [](int Size) {
+        auto S = std::make_shared<engine::TMediaInfoSnapshot>();
+        S->Report = QString(Size, u'x');
+        return S;
+    };
+    const engine::TFileIdentity Id{1, 2, 3, 4, 5, 6, 7};
+    auto Has = [&](const char* Name) { return engine::FindMediaInfoSnapshot(QString::fromUtf8(Name), QStringLiteral("lib"), Id) != nullptr; };
+    engine::KeepMediaInfoSnapshot(QStringLiteral("a"), QStringLiteral("lib"), Id, Of(10000));
+    const size_t One = engine::MediaInfoSnapshotBytes();
+    EXPECT_GT(One, 20000u);
+    EXPECT_LT(One, 21000u);
+    engine::SetMediaInfoSnapshotLimit(3 * One);
+    engine::KeepMediaInfoSnapshot(QStringLiteral("b"), QStringLiteral("lib"), Id, Of(10000));
+    engine::KeepMediaInfoSnapshot(QStringLiteral("c"), QStringLiteral("lib"), Id, Of(10000));
+    engine::KeepMediaInfoSnapshot(QStringLiteral("a"), QStringLiteral("lib"), Id, Of(10000)); // a is newest again
+    EXPECT_EQ(engine::MediaInfoSnapshotBytes(), 3 * One);
+    engine::KeepMediaInfoSnapshot(QStringLiteral("d"), QStringLiteral("lib"), Id, Of(10000));
+    EXPECT_FALSE(Has("b"));
+    EXPECT_TRUE(Has("c") && Has("a") && Has("d"));
+    engine::KeepMediaInfoSnapshot(QStringLiteral("e"), QStringLiteral("lib"), Id, Of(20000)); // takes two places
+    EXPECT_FALSE(Has("c") || Has("a"));
+    EXPECT_TRUE(Has("d") && Has("e"));
+    engine::KeepMediaInfoSnapshot(QStringLiteral("f"), QStringLiteral("lib"), Id, Of(40000)); // over the bound
+    EXPECT_FALSE(Has("f"));
+    EXPECT_TRUE(Has("d") && Has("e"));
+    // Another identity, or another library, finds nothing.
+    engine::TFileIdentity Later = Id;
+    Later.CTimeNsec += 1;
+    EXPECT_EQ(engine::FindMediaInfoSnapshot(QStringLiteral("d"), QStringLiteral("lib"), Later), nullptr);
+    EXPECT_EQ(engine::FindMediaInfoSnapshot(QStringLiteral("d"), QStringLiteral("other"), Id), nullptr);
+    engine::SetMediaInfoSnapshotLimit(One);
+    EXPECT_EQ(engine::MediaInfoSnapshotBytes(), 0u); // lowering the bound drops what no longer fits
+    engine::ForgetMediaInfoSnapshots();
+    engine::SetMediaInfoSnapshotLimit(Limit);
 }
 
 struct RateCase {
