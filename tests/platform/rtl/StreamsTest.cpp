@@ -161,6 +161,7 @@ TEST(Stream, BufferedTransfersRaiseOnShortCounts) {
 TEST(Stream, EmptyTransfersAreNoErrorAndByteRangesOutsideTheBufferMoveNothing) {
     TMemoryStream s;
     s.WriteBuffer("", 0);
+    EXPECT_EQ(s.Write(static_cast<const void*>("x"), 0), 0);
     char buf[4] = {};
     s.ReadBuffer(buf, 0);
     TBytes bytes{'a', 'b', 'c'};
@@ -173,6 +174,9 @@ TEST(Stream, EmptyTransfersAreNoErrorAndByteRangesOutsideTheBufferMoveNothing) {
     EXPECT_EQ(s.Read(bytes, 3, 1), 0);
     EXPECT_EQ(s.Read(bytes, 2, 5), 1);
     EXPECT_EQ(bytes, (TBytes{'a', 'b', 'b'}));
+    s.SetPosition(1);
+    EXPECT_EQ(s.Write(static_cast<const void*>("x"), INT64_MAX), 0);   // its end past any position
+    EXPECT_EQ(s.Size(), 2);
 }
 
 TEST(Stream, CopyFromWithCountZeroTakesTheWholeSourceFromItsStart) {
@@ -306,8 +310,10 @@ TEST(FileStream, OpenAndCreateErrorsNameTheFileAndTheSystemReason) {
 TEST(FileStream, CreateTruncatesAnUnsharedFile) {
     TempDir dir;
     const QString name = dir.Write(QStringLiteral("t.bin"), "long old content");
+    EXPECT_EQ(TFileStream(name, fmOpenRead).OpenedSize(), 16);   // the size readers of the file start from
     {
         TFileStream f(name, fmCreate);
+        EXPECT_EQ(f.OpenedSize(), 0);
         f.WriteBuffer("new", 3);
     }
     EXPECT_EQ(ReadFileBytes(name), QByteArray("new"));
