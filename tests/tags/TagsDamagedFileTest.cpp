@@ -341,6 +341,18 @@ b = bytearray(open(p("ape-count.wv"), "rb").read())
 assert b[-32:-24] == b"APETAGEX"
 b[-16:-12] = struct.pack("<I", struct.unpack("<I", b[-16:-12])[0] + 1)
 open(p("ape-count.wv"), "wb").write(bytes(b) + v1(b"v1 title"))
+# the same under a name of no extension: the ID3v1 writer and the content's APEv2 writer are the only two
+open(p("ape-count-v1"), "wb").write(bytes(b) + v1(b"v1 title"))
+# MP4 and WMA files of the table above with an ID3v1 tag behind: their writers refuse them as they write
+for name in ("dinf.m4a", "header.wma"):
+    stem, ext = name.split(".")
+    open(p(stem + "-v1." + ext), "wb").write(open(p(name), "rb").read() + v1(b"v1 title"))
+# an MP4 whose moov box is named otherwise (no tag read from it), an ID3v1 tag behind
+ff("no-moov-v1.m4a", "-c:a", "aac", "-metadata", "title=Kept title")
+b = bytearray(open(p("no-moov-v1.m4a"), "rb").read())
+at = b.index(b"moov")
+b[at:at + 4] = b"mooX"
+open(p("no-moov-v1.m4a"), "wb").write(bytes(b) + v1(b"v1 title"))
 # FLAC whose last block is of a reserved type, with an ID3v1 tag behind the audio
 ff("reserved-v1.flac", "-c:a", "flac", "-metadata", "title=T")
 b = bytearray(open(p("reserved-v1.flac"), "rb").read())
@@ -536,7 +548,11 @@ const TDamagedFile WholeOrNothingFiles[] = {
     {"long-comment.oga", "Ogg FLAC: the comment block a byte longer than its packet", 0, tags::trcCorrupt, ""},
     {"long-comment.oga", "Ogg FLAC: the comment block a byte longer than its packet", 5, tags::trcCorrupt, ""},
     {"ape-count.wv", "WavPack: an APEv2 footer counting an item more, an ID3v1 tag behind", 5, Refused, ""},
+    {"ape-count-v1", "WavPack of no extension: an APEv2 footer counting an item more, an ID3v1 tag behind", 5, Refused, ""},
     {"reserved-v1.flac", "FLAC block of a reserved type, an ID3v1 tag behind the audio", 5, Refused, ""},
+    {"dinf-v1.m4a", "MP4: dinf claims 0x7FFFFFFF bytes, an ID3v1 tag behind", 5, Refused, ""},
+    {"no-moov-v1.m4a", "MP4: the moov box named otherwise (no audio to decode), an ID3v1 tag behind", 5, Refused, "", false},
+    {"header-v1.wma", "WMA: the header object claims more than the file holds, an ID3v1 tag behind", 5, Refused, ""},
     {"version5-v1.mp3", "an ID3v2 header of version 5, an ID3v1 tag behind", 5, Refused, ""},
     {"latin1.flac", "FLAC: an artist in Latin-1", 0, tags::trcSuccess, Kept},
     {"latin1.flac", "FLAC: an artist in Latin-1", 5, tags::trcSuccess, Latin1ArtistKept},
