@@ -466,31 +466,39 @@ rtl::TBytes PictureFrameHead(const TCoverArt& Art)
 
 } // namespace
 
-// Rebuilding the picture frames copies every picture twice more. When the tag's picture frames already
-// hold exactly what rebuilding would give (a front saved back into its own file), they are moved behind
-// the other frames instead, which is where rebuilding would put them.
+// Rebuilding the picture frames copies every picture twice more, and writes a frame read in another
+// encoding anew. When the tag's picture frames already hold exactly the front's pictures (a front saved
+// back into its own file), they stay as they are: those the setter made move behind the other frames,
+// which is where rebuilding would put them; others stay where they stand, as read (a frame whose size took
+// in the next frame keeps those bytes).
 bool TTags::ReusePictureFrames(TID3v2Tag& Tag) const
 {
-    std::vector<const TID3v2Frame*> pictures;
-    for (const auto& frame : Tag.Frames)
-        if (FrameIDMatchesText(frame->ID, "APIC")) pictures.push_back(frame.get());
+    std::vector<int> pictures;
+    for (int i = 0; i < Tag.FrameCount(); ++i)
+        if (FrameIDMatchesText(Tag.Frames[size_t(i)]->ID, "APIC")) pictures.push_back(i);
     if (int(pictures.size()) != CoverArtCount()) return false;
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const TID3v2Frame& frame = *pictures[i];
+    bool madeBySetter = true;
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        const TID3v2Frame& frame = *Tag.Frames[size_t(pictures[k])];
         if (frame.Flags != 0 || frame.Compressed || frame.Encrypted || frame.Unsynchronised || frame.GroupingIdentity ||
             frame.DataLengthIndicator || !frame.Stream)
             return false;
-        const TCoverArt& art = *CoverArts[i];
-        const rtl::TBytes head = PictureFrameHead(art);
+        const TCoverArt& art = *CoverArts[k];
+        String mime, description;
+        int type = 0;
+        const int64_t start = Tag.CoverPictureStart(pictures[k], mime, description, type);
         const int64_t pictureSize = art.Stream->Size();
-        if (frame.Stream->Size() != int64_t(head.size()) + pictureSize) return false;
-        const auto* data = static_cast<const uint8_t*>(frame.Stream->Memory());
-        if (std::memcmp(data, head.data(), head.size()) != 0 ||
-            (pictureSize > 0 && std::memcmp(data + head.size(), art.Stream->Memory(), size_t(pictureSize)) != 0))
+        if (start < 0 || mime != art.MIMEType || description != art.Description || uint32_t(type) != art.CoverType ||
+            frame.Stream->Size() - start != pictureSize)
             return false;
+        const auto* data = static_cast<const uint8_t*>(frame.Stream->Memory());
+        if (pictureSize > 0 && std::memcmp(data + start, art.Stream->Memory(), size_t(pictureSize)) != 0) return false;
+        const rtl::TBytes head = PictureFrameHead(art);
+        madeBySetter = madeBySetter && start == int64_t(head.size()) && std::memcmp(data, head.data(), head.size()) == 0;
     }
-    std::stable_partition(Tag.Frames.begin(), Tag.Frames.end(),
-                          [](const auto& frame) { return !FrameIDMatchesText(frame->ID, "APIC"); });
+    if (madeBySetter)
+        std::stable_partition(Tag.Frames.begin(), Tag.Frames.end(),
+                              [](const auto& frame) { return !FrameIDMatchesText(frame->ID, "APIC"); });
     return true;
 }
 
@@ -1037,6 +1045,12 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
                                                  int(art->CoverType));
         }
     }
+
+    // A frame whose size took in the frames behind it goes back only as it was read: rebuilt, it would lose
+    // them, which other readers read as its values. A save into its own file that would change such a frame
+    // is refused, as for a frame that runs past the tag's end.
+    if (!Stream && !FileName.isEmpty() && (AFileName == FileName || SameFile(AFileName, FileName)) && !tag.FramesTakingInKept())
+        return ID3V2LIBRARY_ERROR_CORRUPT;
 
     if (Stream) {
         Stream->SetPosition(0);
