@@ -256,6 +256,7 @@ void TID3v2Tag::Clear()
     BitRate = 0;
     FError = false;
     FUnwalked = false;
+    FTakingIn.clear();
     FRoomEnd = -1;
     FInflateBudget = InflateLimit;
 }
@@ -749,6 +750,51 @@ void TID3v2Tag::WalkFrames(rtl::TStream& Stream, int64_t End, bool CutShort)
     ReadZeroFilled(Stream, b, 4);
     if (!ValidFrameIDv22({b[0], b[1], b[2], b[3]}) && HoldsFrameHeader(Stream, stop, End, End, MajorVersion, false))
         FUnwalked = true;
+}
+
+bool TID3v2Tag::FrameTakesInFrames(int FrameIndex) const
+{
+    // chapters and their tables hold frames of their own
+    const TFrameID& id = Frames[size_t(FrameIndex)]->ID;
+    if (FrameIDMatchesText(id, "CHAP") || FrameIDMatchesText(id, "CTOC")) return false;
+    rtl::TMemoryStream& data = *Frames[size_t(FrameIndex)]->Stream;
+    const auto* b = static_cast<const uint8_t*>(data.Memory());
+    const int64_t size = data.Size(), length = HeaderLength(MajorVersion);
+    for (int64_t start = 0; start + length <= size; ++start) {
+        if (!OurFrameID(HeaderID(b + start, MajorVersion), MajorVersion)) continue;
+        // frames of sizes above 0 one behind the other up to the data's end exactly
+        int64_t at = start;
+        while (at + length <= size && OurFrameID(HeaderID(b + at, MajorVersion), MajorVersion)) {
+            const int64_t frame = HeaderSize(b + at, MajorVersion);
+            if (frame == 0) break;
+            at += length + frame;
+        }
+        if (at == size) return true;
+    }
+    return false;
+}
+
+void TID3v2Tag::NoteFramesTakingIn()
+{
+    FTakingIn.clear();
+    for (int i = 0; i < FrameCount(); ++i) {
+        if (!FrameTakesInFrames(i)) continue;
+        rtl::TMemoryStream& data = *Frames[size_t(i)]->Stream;
+        const auto* bytes = static_cast<const uint8_t*>(data.Memory());
+        FTakingIn.emplace_back(Frames[size_t(i)].get(), rtl::TBytes(bytes, bytes + data.Size()));
+    }
+}
+
+bool TID3v2Tag::FramesTakingInKept() const
+{
+    return std::all_of(FTakingIn.begin(), FTakingIn.end(), [this](const auto& Noted) {
+        // a frame made anew where a noted one stood is kept only where it holds the same bytes
+        return std::any_of(Frames.begin(), Frames.end(), [&Noted](const auto& F) {
+            rtl::TMemoryStream& now = *F->Stream;
+            return F.get() == Noted.first && F->ID == Noted.first->ID && now.Size() == int64_t(Noted.second.size()) &&
+                   std::equal(Noted.second.begin(), Noted.second.end(), static_cast<const uint8_t*>(now.Memory()));
+        });
+    });
 }
 
 bool TID3v2Tag::ReadFrame(rtl::TStream& Stream)
@@ -1408,11 +1454,28 @@ bool TID3v2Tag::SetUnicodeContent(const String& FrameID, const String& Content, 
 bool TID3v2Tag::GetUnicodeCoverPictureStream(int FrameIndex, rtl::TStream& PictureStream, String& MIMEType,
                                              String& Description, int& CoverType)
 {
+    const int64_t start = CoverPictureStart(FrameIndex, MIMEType, Description, CoverType);
+    if (start < 0) return false;
+    rtl::TMemoryStream& data = *FrameData(FrameIndex);
+    try {
+        TRewind rewind(data);
+        data.SetPosition(start);
+        PictureStream.SetPosition(0);
+        CopyRest(data, PictureStream);
+        PictureStream.SetPosition(0);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int64_t TID3v2Tag::CoverPictureStart(int FrameIndex, String& MIMEType, String& Description, int& CoverType)
+{
     MIMEType.clear();
     Description.clear();
     CoverType = 0;
     rtl::TMemoryStream* data = FrameData(FrameIndex);
-    if (!data || data->Size() == 0) return false;
+    if (!data || data->Size() == 0) return -1;
     try {
         TRewind rewind(*data);
         data->SetPosition(0);
@@ -1422,12 +1485,9 @@ bool TID3v2Tag::GetUnicodeCoverPictureStream(int FrameIndex, rtl::TStream& Pictu
         ReadZeroFilled(*data, &type, 1);
         CoverType = type;
         Description = ReadEncodedString(*data, encoding);
-        PictureStream.SetPosition(0);
-        CopyRest(*data, PictureStream);
-        PictureStream.SetPosition(0);
-        return true;
+        return data->Position();
     } catch (const std::exception&) {
-        return false;
+        return -1;
     }
 }
 

@@ -205,6 +205,9 @@ public:
                                       String& Description, int& CoverType);
     bool SetUnicodeCoverPictureFromStream(int FrameIndex, const String& Description,
                                           rtl::TStream& PictureStream, const String& MIMEType, int CoverType);
+    // Where the picture of a picture frame starts in its data, its type, description and MIME type read as
+    // the stream getter reads them; -1 where the frame holds none.
+    int64_t CoverPictureStart(int FrameIndex, String& MIMEType, String& Description, int& CoverType);
     String GetUnicodeUserDefinedURLLink(int FrameIndex, String& Description);
     bool SetUnicodeUserDefinedURLLink(int FrameIndex, const String& URL, const String& Description);
     bool SetUnicodeUserDefinedURLLink(const String& FrameID, const String& URL, const String& Description);
@@ -246,6 +249,13 @@ public:
     // that holds a stray byte, or a stream's own header behind the tag, is no such mark.
     bool Unwalked() const { return FUnwalked; }
     bool WasUnsynchronised() const { return FWasUnsynchronised; }
+    // Whether the frame's data ends with whole frames of ours (its size took in the frames behind it, which
+    // other readers read as its values).
+    bool FrameTakesInFrames(int FrameIndex) const;
+    // Notes the frames that take in frames (above) as the load read them, with their bytes.
+    void NoteFramesTakingIn();
+    // Whether every frame so noted still stands in the tag with the bytes it was read with.
+    bool FramesTakingInKept() const;
 
     uint32_t CodedSize = 0;   // the header's four size bytes as they stand in the file
     // SaveToFile: the file is the caller's own and nobody reads it meanwhile; a tag at the start of a plain
@@ -320,6 +330,7 @@ private:
     bool FError = false;
     bool FWasUnsynchronised = false;
     bool FUnwalked = false;
+    std::vector<std::pair<const TID3v2Frame*, rtl::TBytes>> FTakingIn;
     int64_t FFramesEnd = 0;        // where the walk's frames end at the latest (the tag's end)
     bool FFramesCutShort = false;  // the data ends before the tag does
     int64_t FRoomEnd = -1;         // the end of the chunk the tag stands in, -1: the file's end

@@ -309,6 +309,9 @@ private:
 };
 
 int StripMP4TagsFromFile(const String& FileName, bool KeepPadding, uint32_t PaddingSize);
+// What the writer would refuse the file with for what it holds (a damaged item list or box, a container
+// of another kind), as the file's own tag would be written back; 0 where it would write.
+int MP4TagRefusal(const String& FileName, bool KeepPadding);
 
 extern const char* const MP4GenreNames[192];
 // The genre's number in MP4GenreNames plus 1 (1 to 192), ignoring case; -1 for any other text.

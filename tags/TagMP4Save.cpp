@@ -574,6 +574,22 @@ int TMP4Tag::SaveToFile(const String& MP4FileName, bool KeepPadding, int64_t)
     }
 }
 
+int MP4TagRefusal(const String& FileName, bool KeepPadding)
+{
+    try {
+        if (!rtl::FileExists(FileName)) return MP4TAGLIBRARY_SUCCESS;
+        TMP4Tag tag;
+        tag.ParseCoverArts = false;   // a picture skipped keeps its place
+        tag.LoadFromFile(FileName);
+        rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        TBufferedStream buffered(file);
+        TPlan plan;
+        return Plan(tag, buffered, KeepPadding, plan);
+    } catch (const std::exception&) {
+        return MP4TAGLIBRARY_ERROR_OPENING_FILE;
+    }
+}
+
 int StripMP4TagsFromFile(const String& FileName, bool KeepPadding, uint32_t PaddingSize)
 {
     if (!rtl::FileExists(FileName)) return MP4TAGLIBRARY_ERROR_OPENING_FILE;

@@ -465,28 +465,35 @@ TW_EDITOR_CALLS int TWMATag::LoadTags(const String& _FileName)
     return WMATAGLIBRARY_SUCCESS;
 }
 
+namespace {
+
+// Opens the file in a new editor for a write, under the editor's lock: 0, or what the write is refused with
+// (the editor and its header closed again).
+TW_EDITOR_CALLS int OpenForWrite(const String& FileName, IWMMetadataEditor*& Editor, IWMHeaderInfo3*& Info)
+{
+    if (!LoadEditorLibrary()) return WMATAGLIBRARY_ERROR_WMVCORE_NOT_FOUND;
+    FindCreateEditor();
+    int refusal = WMATAGLIBRARY_SUCCESS;
+    // A library without the entry point cannot make an editor.
+    if (!g_CreateEditor || Failed(g_CreateEditor(&Editor)) || !Editor)
+        refusal = WMATAGLIBRARY_ERROR_EDITOR_FAILED;
+    else if (Failed(Editor->QueryInterface(IID_IWMHeaderInfo3, reinterpret_cast<void**>(&Info))) || !Info)
+        refusal = WMATAGLIBRARY_ERROR_HEADER_INFO_FAILED;
+    else if (Failed(Editor->Open(Units(FileName).c_str())) && StartsAsASF(FileName))
+        refusal = WMATAGLIBRARY_ERROR_CORRUPT;
+    if (refusal != WMATAGLIBRARY_SUCCESS) Finish(Editor, Info);
+    return refusal;
+}
+
+} // namespace
+
 TW_EDITOR_CALLS int TWMATag::SaveToFile(const String& _FileName)
 {
     if (!rtl::FileExists(_FileName)) return WMATAGLIBRARY_ERROR_FILE_NOT_FOUND;
     const std::lock_guard<std::mutex> lock(g_EditorLock);
-    if (!LoadEditorLibrary()) return WMATAGLIBRARY_ERROR_WMVCORE_NOT_FOUND;
-    FindCreateEditor();
     IWMMetadataEditor* editor = nullptr;
     IWMHeaderInfo3* info = nullptr;
-    // A library without the entry point cannot make an editor.
-    if (!g_CreateEditor || Failed(g_CreateEditor(&editor)) || !editor) {
-        Finish(editor, info);
-        return WMATAGLIBRARY_ERROR_EDITOR_FAILED;
-    }
-    if (Failed(editor->QueryInterface(IID_IWMHeaderInfo3, reinterpret_cast<void**>(&info))) || !info) {
-        Finish(editor, info);
-        return WMATAGLIBRARY_ERROR_HEADER_INFO_FAILED;
-    }
-    const std::u16string name = Units(_FileName);
-    if (Failed(editor->Open(name.c_str())) && StartsAsASF(_FileName)) {
-        Finish(editor, info);
-        return WMATAGLIBRARY_ERROR_CORRUPT;
-    }
+    if (const int refusal = OpenForWrite(_FileName, editor, info)) return refusal;
     // The attributes of a stream, or of a language, keep their place only in the file they were read
     // from: another file's streams and language list are its own.
     const bool loadedFile = _FileName == FileName;
@@ -529,6 +536,21 @@ TW_EDITOR_CALLS int TWMATag::SaveToFile(const String& _FileName)
     const HRESULT flushed = editor->Flush();
     Finish(editor, info);
     return Failed(flushed) ? WMATAGLIBRARY_ERROR : WMATAGLIBRARY_SUCCESS;
+}
+
+int WMATagRefusal(const String& FileName)
+{
+    try {
+        if (!rtl::FileExists(FileName)) return WMATAGLIBRARY_SUCCESS;
+        const std::lock_guard<std::mutex> lock(g_EditorLock);
+        IWMMetadataEditor* editor = nullptr;
+        IWMHeaderInfo3* info = nullptr;
+        const int refusal = OpenForWrite(FileName, editor, info);
+        Finish(editor, info);
+        return refusal;
+    } catch (...) {
+        return WMATAGLIBRARY_ERROR;
+    }
 }
 
 int64_t TWMATag::CalculateTagSize() const

@@ -217,4 +217,8 @@ extern const char16_t* const g_wszWMTIPL;
 extern const char16_t* const g_wszWMTMCL;
 extern const char16_t* const WMAttributeNames[90];
 
+// What the writer would refuse the file with before it writes (no editor, a damaged header); 0 where it
+// would write.
+int WMATagRefusal(const String& FileName);
+
 } // namespace tags

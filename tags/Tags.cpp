@@ -326,6 +326,7 @@ int TTags::LoadFromFile(const String& AFileName)
         file ? ID3v2Tag->LoadFromOpenFile(AFileName, atStart(), true) : ID3v2Tag->LoadFromFile(AFileName, true);
         ID3v2Tag->RemoveUnsynchronisationOnAllFrames();
         ID3v2Tag->DeCompressAllFrames();
+        ID3v2Tag->NoteFramesTakingIn();
     });
     MP4Tag->ParseCoverArts = ParseCoverArts;
     guarded([&] { file ? MP4Tag->LoadFromOpenFile(atStart()) : MP4Tag->LoadFromFile(AFileName); });

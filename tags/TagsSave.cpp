@@ -149,10 +149,12 @@ private:
 };
 
 // What the writer of Type would refuse the file with for what the file holds, as a common code; 0 where
-// it would write. The ID3v1 block at the end, MP4 and WMA are refused only for a file they cannot open.
+// it would write. The ID3v1 block at the end is refused only for a file it cannot open.
 int WriterRefusal(const TTags& From, TTagType Type, const String& FileName)
 {
     switch (Type) {
+    case ttMP4: return MapMP4Result(MP4TagRefusal(FileName, From.MP4KeepPadding));
+    case ttWMA: return MapWMAResult(WMATagRefusal(FileName));
     case ttAPEv2: return MapAPEv2Result(APEv2TagRefusal(FileName));
     case ttFlac: return MapFlacResult(FlacTagRefusal(FileName));
     case ttID3v2: {
@@ -212,12 +214,19 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
     // refuse the file with (Predict): a save some writer would fail after another had written answers that
     // refusal before anything is written. A writer that fails only as it writes leaves its own format as
     // it was.
+    // MP4 and WMA are asked only where another writer is called too: they read the whole file to answer.
+    std::vector<TTagType> askedLater;
     auto automatic = [&](bool Predict, int& Calls) {
         int answer = trcUnknownError;
         auto call = [&](TTags& From, TTagType Type) {
             ++Calls;
             if (!Predict) return writeFrom(From, Type);
-            return readOnly ? ReadOnlyFileResult(Type) : WriterRefusal(From, Type, AFileName);
+            if (readOnly) return ReadOnlyFileResult(Type);
+            if (Type == ttMP4 || Type == ttWMA) {
+                askedLater.push_back(Type);
+                return trcSuccess;
+            }
+            return WriterRefusal(From, Type, AFileName);
         };
         bool written = false;
         // The WAV writer runs only for a file that had WAV tag chunks, asked before anything is written
@@ -235,10 +244,13 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
             written = true;
             answer = MapWAVResult(WAVTAGLIBRARY_ERROR_NOT_SUPPORTED_FORMAT);
         } else if (loadedFile) {
+            // The writers whose refusal the question asked before cannot foresee whole go first: ID3v2
+            // refuses what the entries would change, MP4 a tag too large to write; a refusal of theirs
+            // leaves every other format as it was.
             const std::pair<TTagType, bool> loaded[] = {
+                {ttID3v2, ID3v2Tag->Loaded}, {ttMP4, MP4Tag->FLoaded}, {ttWMA, WMATag->Loaded},
                 {ttAPEv2, APEv2Tag->Loaded}, {ttFlac, FlacTag->Loaded}, {ttID3v1, ID3v1Tag->Loaded},
-                {ttID3v2, ID3v2Tag->Loaded}, {ttMP4, MP4Tag->FLoaded}, {ttOpusVorbis, OggVorbisAndOpusTag->Loaded},
-                {ttWAV, WAVTag->Loaded && wavTags()}, {ttWMA, WMATag->Loaded}};
+                {ttOpusVorbis, OggVorbisAndOpusTag->Loaded}, {ttWAV, WAVTag->Loaded && wavTags()}};
             // A file of several formats that disagree (an INFO list and an ID3 chunk, an ID3v2 and an
             // APEv2 tag) gets into each format its own values of the names the front did not change.
             const auto formats = std::count_if(std::begin(loaded), std::end(loaded), [](const auto& L) { return L.second; });
@@ -321,7 +333,9 @@ int TTags::SaveToFile(const String& AFileName, TTagType TagType)
     if (TagType == ttAutomatic) {
         // One writer alone refuses by itself before it writes; of several, none writes while one would refuse.
         int predictedCalls = 0;
-        const int predicted = automatic(true, predictedCalls);
+        int predicted = automatic(true, predictedCalls);
+        for (TTagType type : askedLater)
+            if (predicted == trcSuccess && predictedCalls > 1) predicted = WriterRefusal(*this, type, AFileName);
         int calls = 0;
         result = predicted != trcSuccess && predictedCalls > 1 ? predicted : automatic(false, calls);
     } else {
@@ -452,31 +466,39 @@ rtl::TBytes PictureFrameHead(const TCoverArt& Art)
 
 } // namespace
 
-// Rebuilding the picture frames copies every picture twice more. When the tag's picture frames already
-// hold exactly what rebuilding would give (a front saved back into its own file), they are moved behind
-// the other frames instead, which is where rebuilding would put them.
+// Rebuilding the picture frames copies every picture twice more, and writes a frame read in another
+// encoding anew. When the tag's picture frames already hold exactly the front's pictures (a front saved
+// back into its own file), they stay as they are: those the setter made move behind the other frames,
+// which is where rebuilding would put them; others stay where they stand, as read (a frame whose size took
+// in the next frame keeps those bytes).
 bool TTags::ReusePictureFrames(TID3v2Tag& Tag) const
 {
-    std::vector<const TID3v2Frame*> pictures;
-    for (const auto& frame : Tag.Frames)
-        if (FrameIDMatchesText(frame->ID, "APIC")) pictures.push_back(frame.get());
+    std::vector<int> pictures;
+    for (int i = 0; i < Tag.FrameCount(); ++i)
+        if (FrameIDMatchesText(Tag.Frames[size_t(i)]->ID, "APIC")) pictures.push_back(i);
     if (int(pictures.size()) != CoverArtCount()) return false;
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const TID3v2Frame& frame = *pictures[i];
+    bool madeBySetter = true;
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        const TID3v2Frame& frame = *Tag.Frames[size_t(pictures[k])];
         if (frame.Flags != 0 || frame.Compressed || frame.Encrypted || frame.Unsynchronised || frame.GroupingIdentity ||
             frame.DataLengthIndicator || !frame.Stream)
             return false;
-        const TCoverArt& art = *CoverArts[i];
-        const rtl::TBytes head = PictureFrameHead(art);
+        const TCoverArt& art = *CoverArts[k];
+        String mime, description;
+        int type = 0;
+        const int64_t start = Tag.CoverPictureStart(pictures[k], mime, description, type);
         const int64_t pictureSize = art.Stream->Size();
-        if (frame.Stream->Size() != int64_t(head.size()) + pictureSize) return false;
-        const auto* data = static_cast<const uint8_t*>(frame.Stream->Memory());
-        if (std::memcmp(data, head.data(), head.size()) != 0 ||
-            (pictureSize > 0 && std::memcmp(data + head.size(), art.Stream->Memory(), size_t(pictureSize)) != 0))
+        if (start < 0 || mime != art.MIMEType || description != art.Description || uint32_t(type) != art.CoverType ||
+            frame.Stream->Size() - start != pictureSize)
             return false;
+        const auto* data = static_cast<const uint8_t*>(frame.Stream->Memory());
+        if (pictureSize > 0 && std::memcmp(data + start, art.Stream->Memory(), size_t(pictureSize)) != 0) return false;
+        const rtl::TBytes head = PictureFrameHead(art);
+        madeBySetter = madeBySetter && start == int64_t(head.size()) && std::memcmp(data, head.data(), head.size()) == 0;
     }
-    std::stable_partition(Tag.Frames.begin(), Tag.Frames.end(),
-                          [](const auto& frame) { return !FrameIDMatchesText(frame->ID, "APIC"); });
+    if (madeBySetter)
+        std::stable_partition(Tag.Frames.begin(), Tag.Frames.end(),
+                              [](const auto& frame) { return !FrameIDMatchesText(frame->ID, "APIC"); });
     return true;
 }
 
@@ -1023,6 +1045,12 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
                                                  int(art->CoverType));
         }
     }
+
+    // A frame whose size took in the frames behind it goes back only as it was read: rebuilt, it would lose
+    // them, which other readers read as its values. A save into its own file that would change such a frame
+    // is refused, as for a frame that runs past the tag's end.
+    if (!Stream && !FileName.isEmpty() && (AFileName == FileName || SameFile(AFileName, FileName)) && !tag.FramesTakingInKept())
+        return ID3V2LIBRARY_ERROR_CORRUPT;
 
     if (Stream) {
         Stream->SetPosition(0);

@@ -838,6 +838,57 @@ TEST(ID3v2Load, AWalkThatDoesNotEndWhereTheTagEndsMarksTheTag)
     }
 }
 
+// A frame whose data ends with whole frames of ours took them in by its size; noted at the load, it must
+// stand as read for a rewrite to keep them.
+TEST(ID3v2Load, AFrameWhoseDataEndsWithWholeFramesTookThemIn)
+{
+    const Bytes title = B({0, 'T', 'i', 't', 'l', 'e'});
+    const Bytes encoder = Frame3("TENC", B({0, 'L', 'a', 'v', 'f'}));
+    Bytes pastByOne = encoder, zeroSize = encoder;
+    pastByOne[7] += 1;
+    zeroSize[7] = 0;
+    struct TCase {
+        const char* Name;
+        int Version;
+        Bytes Frame;
+        bool TakesIn;
+    };
+    const TCase cases[] = {
+        {"a title that took in a frame", 3, Frame3("TIT2", Cat({title, encoder})), true},
+        {"a title that took in two frames", 3, Frame3("TIT2", Cat({title, encoder, Frame3("TPE1", TextA)})), true},
+        {"a picture that took in a frame", 3, Frame3("APIC", Cat({B({0}), S("image/jpeg"), B({0, 3, 0, 0xFF, 0xD8}), encoder})), true},
+        {"a version 2.2 title that took in a frame", 2, Frame2("TT2", Cat({title, Frame2("TEN", TextA)})), true},
+        {"a version 2.4 title that took in a frame", 4, Frame4("TIT2", Cat({title, Frame4("TENC", TextA)})), true},
+        {"a title", 3, Frame3("TIT2", title), false},
+        {"a frame header whose size runs a byte past the data", 3, Frame3("TIT2", Cat({title, pastByOne})), false},
+        {"a frame header whose size ends a byte short of the data", 3, Frame3("TIT2", Cat({title, encoder, B({'x'})})), false},
+        {"a frame header of size 0 at the end", 3, Frame3("TIT2", Cat({title, Bytes(zeroSize.begin(), zeroSize.begin() + 10)})), false},
+        {"a chapter and its own frames", 3, Frame3("CHAP", Cat({S("ch1"), B({0}), Bytes(16, 0), encoder})), false},
+    };
+    for (const TCase& c : cases) {
+        tags::TID3v2Tag tag;
+        ASSERT_EQ(Load(tag, Tag(c.Version, 0, c.Frame, 20)), 0) << c.Name;
+        ASSERT_EQ(tag.FrameCount(), 1) << c.Name;
+        EXPECT_EQ(tag.FrameTakesInFrames(0), c.TakesIn) << c.Name;
+    }
+
+    // noted: kept while the frame stands with its bytes; not once it is set, or deleted and made anew
+    tags::TID3v2Tag tag;
+    ASSERT_EQ(Load(tag, Tag(3, 0, Cat({Frame3("TIT2", Cat({title, encoder})), Frame3("TPE1", TextA)}), 20)), 0);
+    tag.NoteFramesTakingIn();
+    EXPECT_TRUE(tag.FramesTakingInKept());
+    tag.SetUnicodeText(1, QStringLiteral("Artist"));
+    EXPECT_TRUE(tag.FramesTakingInKept());
+    tag.SetUnicodeText(0, QStringLiteral("Title"));
+    EXPECT_FALSE(tag.FramesTakingInKept());
+    ASSERT_EQ(Load(tag, Tag(3, 0, Frame3("TIT2", Cat({title, encoder})), 20)), 0);
+    tag.NoteFramesTakingIn();
+    tag.DeleteFrame(0);
+    EXPECT_FALSE(tag.FramesTakingInKept());
+    ASSERT_EQ(Load(tag, Tag(3, 0, Frame3("TIT2", Cat({title, encoder})), 20)), 0);
+    EXPECT_TRUE(tag.FramesTakingInKept()) << "a load forgets what an earlier one noted";
+}
+
 TEST(ID3v2Containers, Rf64SkipsDataByTheSizeInDs64)
 {
     const int64_t dataSize = 5LL * 1024 * 1024 * 1024;

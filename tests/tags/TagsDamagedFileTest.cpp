@@ -268,6 +268,22 @@ put("others-took.mp3", t3(f3(b"TIT2", b"\x00Title") + took(f3, b"TIPL", b"\x00mi
 put("v22-track-took-encoder.mp3", tag(2, f2(b"TT2", b"\x00Title") + took(f2, b"TRK", b"\x003", f2(b"TEN", u16("Lavf"))) + f2(b"TP1", b"\x00Artist"), 50) + mp3)
 put("v24-track-took-date.mp3", tag(4, f4(b"TIT2", b"\x00Title") + took(f4, b"TRCK", b"\x033\x00", f4(b"TDRC", b"\x032001-05-06")) +
                                    f4(b"TPE1", b"\x00Artist"), 50) + mp3)
+# a picture in Latin-1 whose size took in the artist's frame (mutagen reads those bytes as the picture's);
+# a title whose size took in the encoder's frame, with an ID3v1 tag behind it too; in 2.2, 2.3 and 2.4
+def took_tags(frame, version, pic, tit, art, enc, picture):
+    put("v%d-picture-took-artist.mp3" % version, tag(version, frame(tit, b"\x00Title") + took(frame, pic, picture, frame(art, b"\x00Artist")) +
+                                                    frame(b"TALB" if version > 2 else b"TAL", b"\x00Album"), 50) + mp3)
+    put("v%d-title-took-encoder.mp3" % version, tag(version, took(frame, tit, b"\x00Title", frame(enc, b"\x00Lavf")) + frame(art, b"\x00Artist"), 50) + mp3)
+green = jpeg("green")
+took_tags(f3, 3, b"APIC", b"TIT2", b"TPE1", b"TENC", b"\x00image/jpeg\x00\x03\x00" + green)
+took_tags(f4, 4, b"APIC", b"TIT2", b"TPE1", b"TENC", b"\x00image/jpeg\x00\x03\x00" + green)
+took_tags(f2, 2, b"PIC", b"TT2", b"TP1", b"TEN", b"\x00JPG\x03\x00" + green)
+put("title-took-encoder-v1.mp3", open(p("v3-title-took-encoder.mp3"), "rb").read() + v1)
+# a comment (2.3) and lyrics (2.4) whose sizes took in the encoder's frame, which mutagen reads as their text
+put("comment-took-encoder.mp3", t3(f3(b"TIT2", b"\x00Title") + took(f3, b"COMM", b"\x00eng\x00Note", f3(b"TENC", b"\x00Lavf")) +
+                                   f3(b"TPE1", b"\x00Artist"), 50) + mp3)
+put("v4-lyrics-took-encoder.mp3", tag(4, f4(b"TIT2", b"\x00Title") + took(f4, b"USLT", b"\x00eng\x00Words", f4(b"TENC", b"\x00Lavf")) +
+                                      f4(b"TPE1", b"\x00Artist"), 50) + mp3)
 put("stray-comment.mp3", tag(4, f4(b"TIT2", b"\x00Title") + f4(b"COMM", b"\x00eng\x00" + b"c" * 200) + bytes(16) + b"\xff\xfb", 282) + mp3)
 # an ID3v2 tag in front and an APEv2 tag at the end whose flags hold a bit of no meaning yet
 def ape(items, flags):
@@ -341,6 +357,18 @@ b = bytearray(open(p("ape-count.wv"), "rb").read())
 assert b[-32:-24] == b"APETAGEX"
 b[-16:-12] = struct.pack("<I", struct.unpack("<I", b[-16:-12])[0] + 1)
 open(p("ape-count.wv"), "wb").write(bytes(b) + v1(b"v1 title"))
+# the same under a name of no extension: the ID3v1 writer and the content's APEv2 writer are the only two
+open(p("ape-count-v1"), "wb").write(bytes(b) + v1(b"v1 title"))
+# MP4 and WMA files of the table above with an ID3v1 tag behind: their writers refuse them as they write
+for name in ("dinf.m4a", "header.wma"):
+    stem, ext = name.split(".")
+    open(p(stem + "-v1." + ext), "wb").write(open(p(name), "rb").read() + v1(b"v1 title"))
+# an MP4 whose moov box is named otherwise (no tag read from it), an ID3v1 tag behind
+ff("no-moov-v1.m4a", "-c:a", "aac", "-metadata", "title=Kept title")
+b = bytearray(open(p("no-moov-v1.m4a"), "rb").read())
+at = b.index(b"moov")
+b[at:at + 4] = b"mooX"
+open(p("no-moov-v1.m4a"), "wb").write(bytes(b) + v1(b"v1 title"))
 # FLAC whose last block is of a reserved type, with an ID3v1 tag behind the audio
 ff("reserved-v1.flac", "-c:a", "flac", "-metadata", "title=T")
 b = bytearray(open(p("reserved-v1.flac"), "rb").read())
@@ -377,8 +405,9 @@ ogg_edit("latin1.ogg", 1, latin1)
 )";
 
 // What a check has: mutagen's reading `f`, the types of the top-level boxes but free ones `tops()` (a free
-// box behind moov may become its padding), and the warnings
-// ffprobe gives `warnings()` ("Broken file, trak/mdat not at top-level").
+// box behind moov may become its padding), the warnings ffprobe gives `warnings()` ("Broken file, trak/mdat
+// not at top-level"), the bytes of the file saved `saved()` and of the file before `unsaved()`, and the
+// first frame of an ID in an ID3v2.3 or 2.4 tag's bytes, header and all, `frame(b, id)`.
 const char* const CheckPrelude = R"(
 import struct, subprocess, sys, mutagen
 try: f = mutagen.File(sys.argv[1])
@@ -390,6 +419,14 @@ def tops():
         at += struct.unpack(">I", b[at:at + 4])[0]
     return kinds
 warnings = lambda: subprocess.run(["ffprobe", "-v", "warning", sys.argv[1]], capture_output=True, text=True).stderr
+def frame(b, fid):
+    at, end = 10, 10 + (b[6] << 21 | b[7] << 14 | b[8] << 7 | b[9])
+    while at + 10 <= end and b[at:at + 4] != bytes(4):
+        size = struct.unpack(">I", b[at + 4:at + 8])[0] if b[3] == 3 else b[at + 4] << 21 | b[at + 5] << 14 | b[at + 6] << 7 | b[at + 7]
+        if b[at:at + 4] == fid: return b[at:at + 10 + size]
+        at += 10 + size
+saved = lambda: open(sys.argv[1], "rb").read()
+unsaved = lambda: open(sys.argv[1].replace("/saved-", "/"), "rb").read()
 )";
 
 // Refused: any code but success, and the file as it was.
@@ -499,6 +536,21 @@ const TDamagedFile DamagedFiles[] = {
      "tags.getall('WXXX')[0].url == 'http://x.example/TCOP' and open(sys.argv[1], 'rb').read().count(b'\\x002001 Label') == 1"},
     {"others-took.mp3", "a list of people, a play count and a user URL whose sizes took in the next frames", 5, tags::trcSuccess, Kept},
     {"v22-track-took-encoder.mp3", "a 2.2 track '3' whose size took in the encoder's frame", 0, tags::trcSuccess, Kept},
+    // a picture in Latin-1 whose size took in the next frame, unchanged, stays as it was read (a 2.2 one is
+    // written as 2.3, the bytes it took in with it)
+    {"v3-picture-took-artist.mp3", "a picture in Latin-1 whose size took in the artist's frame", 0, tags::trcSuccess, "saved() == unsaved()"},
+    {"v3-picture-took-artist.mp3", "a picture in Latin-1 whose size took in the artist's frame", 5, tags::trcSuccess,
+     "frame(saved(), b'APIC') == frame(unsaved(), b'APIC') and tags['TIT2'] == ['LLLLL']"},
+    {"v4-picture-took-artist.mp3", "a 2.4 picture in Latin-1 whose size took in the artist's frame", 0, tags::trcSuccess, "saved() == unsaved()"},
+    {"v2-picture-took-artist.mp3", "a 2.2 picture whose size took in the artist's frame", 5, tags::trcSuccess, Kept},
+    {"comment-took-encoder.mp3", "a comment whose size took in the encoder's frame", 5, tags::trcSuccess, Kept},
+    {"v4-lyrics-took-encoder.mp3", "2.4 lyrics whose size took in the encoder's frame", 5, tags::trcSuccess, Kept},
+    // a title whose size took in the next frame: set, the frame it took in would be lost; the save is refused
+    {"v3-title-took-encoder.mp3", "a title whose size took in the encoder's frame", 0, tags::trcSuccess, Kept},
+    {"v3-title-took-encoder.mp3", "a title whose size took in the encoder's frame", 5, tags::trcCorrupt, ""},
+    {"v2-title-took-encoder.mp3", "a 2.2 title whose size took in the encoder's frame", 5, tags::trcCorrupt, ""},
+    {"v4-title-took-encoder.mp3", "a 2.4 title whose size took in the encoder's frame", 5, tags::trcCorrupt, ""},
+    {"title-took-encoder-v1.mp3", "a title whose size took in the encoder's frame, an ID3v1 tag behind", 5, tags::trcCorrupt, ""},
     {"v24-track-took-date.mp3", "a 2.4 track '3' whose size took in the date's frame", 0, tags::trcSuccess, Kept},
     // Well-formed tags every peer reads whole are saved, unchanged or titled: a stream behind the tag whose
     // own header reads as a frame's, a frame of an ID none of ours (written back as read), padding that
@@ -536,7 +588,11 @@ const TDamagedFile WholeOrNothingFiles[] = {
     {"long-comment.oga", "Ogg FLAC: the comment block a byte longer than its packet", 0, tags::trcCorrupt, ""},
     {"long-comment.oga", "Ogg FLAC: the comment block a byte longer than its packet", 5, tags::trcCorrupt, ""},
     {"ape-count.wv", "WavPack: an APEv2 footer counting an item more, an ID3v1 tag behind", 5, Refused, ""},
+    {"ape-count-v1", "WavPack of no extension: an APEv2 footer counting an item more, an ID3v1 tag behind", 5, Refused, ""},
     {"reserved-v1.flac", "FLAC block of a reserved type, an ID3v1 tag behind the audio", 5, Refused, ""},
+    {"dinf-v1.m4a", "MP4: dinf claims 0x7FFFFFFF bytes, an ID3v1 tag behind", 5, Refused, ""},
+    {"no-moov-v1.m4a", "MP4: the moov box named otherwise (no audio to decode), an ID3v1 tag behind", 5, Refused, "", false},
+    {"header-v1.wma", "WMA: the header object claims more than the file holds, an ID3v1 tag behind", 5, Refused, ""},
     {"version5-v1.mp3", "an ID3v2 header of version 5, an ID3v1 tag behind", 5, Refused, ""},
     {"latin1.flac", "FLAC: an artist in Latin-1", 0, tags::trcSuccess, Kept},
     {"latin1.flac", "FLAC: an artist in Latin-1", 5, tags::trcSuccess, Latin1ArtistKept},
