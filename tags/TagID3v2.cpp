@@ -760,11 +760,16 @@ bool TID3v2Tag::FrameTakesInFrames(int FrameIndex) const
     rtl::TMemoryStream& data = *Frames[size_t(FrameIndex)]->Stream;
     const auto* b = static_cast<const uint8_t*>(data.Memory());
     const int64_t size = data.Size(), length = HeaderLength(MajorVersion);
+    // A chain that reaches a place an earlier chain went through ends as that one did (not at the end):
+    // each place is walked once, so a long frame costs its length, whatever it holds.
+    std::vector<bool> walked;
     for (int64_t start = 0; start + length <= size; ++start) {
         if (!OurFrameID(HeaderID(b + start, MajorVersion), MajorVersion)) continue;
+        if (walked.empty()) walked.resize(size_t(size));
         // frames of sizes above 0 one behind the other up to the data's end exactly
         int64_t at = start;
-        while (at + length <= size && OurFrameID(HeaderID(b + at, MajorVersion), MajorVersion)) {
+        while (at + length <= size && !walked[size_t(at)] && OurFrameID(HeaderID(b + at, MajorVersion), MajorVersion)) {
+            walked[size_t(at)] = true;
             const int64_t frame = HeaderSize(b + at, MajorVersion);
             if (frame == 0) break;
             at += length + frame;
