@@ -512,6 +512,31 @@ TEST_F(KeptReadings, AKeptReadingThatLacksAValueOpensTheFile) {
     EXPECT_EQ(Calls().Opens, 0);
 }
 
+// Only a regular file has an identity; one stamped in whole seconds (a copy that kept a server's or a
+// stick's date) with a change time of its own is judged by that change time's tick, not two seconds.
+TEST(MediaInfoSnapshotStore, OnlyAFileWhoseLastChangeIsPastHasAnIdentity) {
+    testing_support::TempDir Dir;
+    engine::TFileIdentity Identity;
+    EXPECT_FALSE(engine::ReadSettledFileIdentity(Dir.QFile(QStringLiteral("missing.mkv")), Identity));
+    EXPECT_FALSE(engine::ReadSettledFileIdentity(Dir.QPath(), Identity));
+
+    const QString File = Dir.Write(QStringLiteral("whole.mkv"), "x");
+    const struct timespec Times[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, File.toLocal8Bit().constData(), Times, 0), 0);
+    struct stat St {};
+    ASSERT_EQ(::stat(File.toLocal8Bit().constData(), &St), 0);
+    if (St.st_ctim.tv_nsec == 0) GTEST_SKIP() << "this file system keeps no fraction of a second";
+    // until the clock has left the tick of the change
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (timespec Now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &Now) == 0 &&
+                         std::pair(int64_t(Now.tv_sec), int64_t(Now.tv_nsec)) <=
+                             std::pair(int64_t(St.st_ctim.tv_sec), int64_t(St.st_ctim.tv_nsec));)
+        ASSERT_LT(std::chrono::steady_clock::now(), Until) << "the clock never moved on";
+    ASSERT_TRUE(engine::ReadSettledFileIdentity(File, Identity));
+    EXPECT_EQ(Identity.MTimeSec, 1600000000);
+    EXPECT_EQ(Identity.Size, 1);
+}
+
 TEST(MediaInfoSnapshotStore, TheBoundDropsTheOldestFirst) {
     const size_t Limit = engine::MediaInfoSnapshotLimit();
     engine::ForgetMediaInfoSnapshots();
