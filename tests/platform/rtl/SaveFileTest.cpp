@@ -191,6 +191,23 @@ TEST(FileLock, GivesUpAfterTenSecondsAndTheSaveGoesOn) {
     EXPECT_TRUE(rtl::TFileLock(file).Held());
 }
 
+// A folder that takes no new file takes no lock file either: the settings file itself is locked, so two
+// copies closing there still take turns.
+TEST(FileLock, InAFolderThatTakesNoLockFileTheFileItselfIsLocked) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("in"));
+    const QString file = dir.Write("in/s.ini", "old");
+    ASSERT_EQ(::chmod(dir.File("in").c_str(), 0555), 0);
+    const bool ran = testing_support::WithoutPermissionOverrides([&] {
+        const rtl::TFileLock lock(file);
+        EXPECT_TRUE(lock.Held());
+        EXPECT_FALSE(std::filesystem::exists(dir.File("in/.s.ini.lock")));
+        EXPECT_FALSE(TLockHolder(dir.File("in/s.ini")).Lock()) << "another copy got the file while it was locked";
+    });
+    ::chmod(dir.File("in").c_str(), 0755);
+    if (!ran) GTEST_SKIP() << "this thread cannot give up the superuser's way past permissions";
+}
+
 std::atomic<int> SignalsCaught{0};
 
 // A signal delivered to the waiting thread (its handler without SA_RESTART) wakes the wait, which goes on:
