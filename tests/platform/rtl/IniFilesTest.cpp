@@ -457,6 +457,7 @@ TEST(MemIniFile, AFileThatIsNoTextIsNotReadAndNamed) {
     // The file, and the character where it stops being text, counted from 1 after any mark.
     for (const auto& [bytes, at] : {std::pair{Bytes("[MAIN]\nLeft=111\n\0\x01\x02junk"), "U+0000, character 17"},
                                     std::pair{Bytes("[\0M\0A\0I\0N\0]\0"), "U+0000, character 2"}, // UTF-16 without its mark
+                                    std::pair{Bytes("\x01[MAIN]\nLeft=1\n"), "U+0001, character 1"},
                                     std::pair{QByteArray("\xEF\xBB\xBF[MAIN]\nLeft=1\x1B[0m\n"), "U+001b, character 14"}}) {
         const QString name = dir.Write(QStringLiteral("junk.ini"), bytes);
         for (TEncoding* given : {TEncoding::UTF8(), static_cast<TEncoding*>(nullptr)}) {
