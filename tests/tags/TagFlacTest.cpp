@@ -458,6 +458,21 @@ TEST(FlacWrite, StripKeepsForeignBlocksAndVendorAndDropsPictures)
     EXPECT_EQ(Tail(now, Audio.size()), Audio);
 }
 
+// A strip gives the padding it is asked for even where the comments alone went and the rest would fit
+// where it stood.
+TEST(FlacWrite, StripGivesThePaddingAskedFor)
+{
+    testing_support::TempDir dir;
+    const QString file = WriteFile(dir, u"a.flac"_s,
+        Cat({StreamInfo(44100, 2, 16, 1000), Block(4, Comments("v", {"ARTIST=Somebody", "TITLE=Something"})),
+             Block(1, Bytes(50, 0), true), Audio}));
+    ASSERT_EQ(tags::StripFlacTagsFromFile(file, 100), 0);
+    const Bytes now = FileBytes(file);
+    const std::vector<TBlockInfo> expected = {{4, false, uint32_t(Comments("v", {}).size())}, {1, true, 100}};
+    EXPECT_EQ(Walk(now), expected);
+    EXPECT_EQ(Tail(now, Audio.size()), Audio);
+}
+
 TEST(FlacWrite, CommentNamesAndValuesAsWritten)
 {
     rtl::TMemoryStream stream;
