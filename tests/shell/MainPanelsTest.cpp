@@ -195,6 +195,20 @@ TEST_F(MainPanels, TypingOnAfterTheOutputFolderBoxCompletesGoesOnAtTheCaret) {
     EXPECT_EQ(w->cbOutDir->SelStart(), 12);
 }
 
+// The profile box follows the profile the settings hold (a settings load, a language change); an index
+// past its list leaves the box's choice as it is.
+TEST_F(MainPanels, TheProfileBoxFollowsTheProfileTheSettingsHold) {
+    TFormMain* w = Create();
+    ASSERT_GE(w->cbProfileNew->Items()->Count(), 2);
+    const int other = w->cbProfileNew->ItemIndex() == 1 ? 0 : 1;
+    w->Profiles.ItemIndex = other;
+    w->PanelsFromModels();
+    EXPECT_EQ(w->cbProfileNew->ItemIndex(), other);
+    w->Profiles.ItemIndex = w->cbProfileNew->Items()->Count();
+    w->PanelsFromModels();
+    EXPECT_EQ(w->cbProfileNew->ItemIndex(), other);
+}
+
 // While a run converts, none of the panels takes input, nor the file list; after it, all do again.
 TEST_F(MainPanels, ARunLocksEveryPanelUntilItEnds) {
     TFormMain* w = Create();
