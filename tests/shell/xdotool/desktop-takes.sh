@@ -103,8 +103,13 @@ title_bar() {
     place "$win"
     bar_x=$((X + WIDTH / 2)) bar_y=$((Y - $(title_height) / 2))
 }
+# A click waits a while till no client holds the pointer, as a key waits for the keyboard: fluxbox moves
+# the window from the press on its title bar until the release, holding the pointer meanwhile. (A hold
+# that outlasts the wait fails the wait for what the click should do, and tell_state names the hold.)
+pointer_let_go() { "$keyboard_free" pointer; }
 double_click_title() {
     title_bar
+    within 10 pointer_let_go || true
     xdotool mousemove "$bar_x" "$bar_y" click --repeat 2 --delay 40 1
 }
 # A double click on the title bar, again until the window manager has acted on it (the check given

@@ -76,4 +76,9 @@ tell_state() {
     echo "the keyboard is with window $(xdotool getwindowfocus 2>/dev/null), the pointer at" \
         "$(xdotool getmouselocation 2>/dev/null); the program's windows on the screen:"
     tell_windows "$pid"
+    # The keyboard and the pointer held by a client (the window manager, or the program) take every key and click.
+    if [ -n "${keyboard_free:-}" ]; then
+        "$keyboard_free" && echo "no client holds the keyboard" || echo "a client holds the keyboard"
+        "$keyboard_free" pointer && echo "no client holds the pointer" || echo "a client holds the pointer"
+    fi
 }
