@@ -221,6 +221,8 @@ public:
     // file left as it is: the load could not walk the tag to its end, or walked past it (a size that
     // lies), so what it read is not the whole tag. Each format's object says so of its own last load.
     TTagTypes UnwalkedTags() const;
+    // Whether AFileName is the file the tags were loaded from, by its name or as the same file.
+    bool IsLoadedFile(const String& AFileName) const;
     int SaveToFile(const String& FileName, TTagType TagType);
 
     // Converters from the format objects into entries.

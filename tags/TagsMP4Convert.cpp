@@ -448,7 +448,7 @@ int TTags::SaveMP4Tag(const String& AFileName, bool Buffered, rtl::TStream* Stre
 
     // Items read damaged belong to the file loaded: another one (a conversion's output) gets none of them,
     // and their damage does not stop it being written.
-    const bool otherFile = !Stream && !FileName.isEmpty() && AFileName != FileName && !SameFile(AFileName, FileName);
+    const bool otherFile = !Stream && !FileName.isEmpty() && !IsLoadedFile(AFileName);
     std::vector<rtl::TBytes> damaged;
     bool listDamaged = false;
     auto setAside = [&] {

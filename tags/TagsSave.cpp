@@ -170,12 +170,17 @@ int WriterRefusal(const TTags& From, TTagType Type, const String& FileName)
 
 } // namespace
 
+bool TTags::IsLoadedFile(const String& AFileName) const
+{
+    return !FileName.isEmpty() && (AFileName == FileName || SameFile(AFileName, FileName));
+}
+
 int TTags::SaveToFile(const String& AFileName, TTagType TagType)
 {
     int result = trcUnknownError;
     rtl::TDateTime date = 0;
     const bool haveDate = PreserveFileDate && rtl::FileAge(AFileName, date);
-    const bool loadedFile = AFileName == FileName || SameFile(AFileName, FileName);
+    const bool loadedFile = IsLoadedFile(AFileName);
     // A tag the load could not walk whole is not written back as if it had been: the save is refused
     // before any format is written.
     const TTagTypes unwalked = loadedFile ? UnwalkedTags() : 0;
@@ -1049,7 +1054,7 @@ int TTags::SaveID3v2Tag(const String& AFileName, bool Buffered, rtl::TStream* St
     // A frame whose size took in the frames behind it goes back only as it was read: rebuilt, it would lose
     // them, which other readers read as its values. A save into its own file that would change such a frame
     // is refused, as for a frame that runs past the tag's end.
-    if (!Stream && !FileName.isEmpty() && (AFileName == FileName || SameFile(AFileName, FileName)) && !tag.FramesTakingInKept())
+    if (!Stream && IsLoadedFile(AFileName) && !tag.FramesTakingInKept())
         return ID3V2LIBRARY_ERROR_CORRUPT;
 
     if (Stream) {

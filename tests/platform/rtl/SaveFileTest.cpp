@@ -211,7 +211,9 @@ TEST(FileLock, InAFolderThatTakesNoLockFileTheFileItselfIsLocked) {
 std::atomic<int> SignalsCaught{0};
 
 // A signal delivered to the waiting thread (its handler without SA_RESTART) wakes the wait, which goes on:
-// the lock is had when the other copy lets go, however many signals came meanwhile.
+// the lock is had when the other copy lets go, however many signals came meanwhile. The wait's clock stands
+// still, so only the other copy's release ends it; that comes after more signals than the wait has pauses
+// (a wait that counted each pause cut short as a whole one gave up first).
 TEST(FileLock, ASignalDuringTheWaitOnlyWakesIt) {
     TempDir dir;
     const QString file = dir.Write("s.ini", "old");
@@ -222,17 +224,19 @@ TEST(FileLock, ASignalDuringTheWaitOnlyWakesIt) {
     sigemptyset(&caught.sa_mask);
     ASSERT_EQ(::sigaction(SIGUSR1, &caught, &old), 0);
     SignalsCaught = 0;
+    const TClockOverride still([] { return int64_t(0); });
     std::atomic<bool> done{false}, held{false};
     std::thread waiter([&] {
-        const rtl::TFileLock lock(file, 5000);
+        const rtl::TFileLock lock(file, 5000); // 500 pauses of 10 ms
         held = lock.Held();
         done = true;
     });
     const auto start = std::chrono::steady_clock::now();
     while (!done) {
         ::pthread_kill(waiter.native_handle(), SIGUSR1);
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) holder.Release();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // (a wait that never notices the signals is let go of after a minute, and fails below)
+        if (SignalsCaught >= 1000 || std::chrono::steady_clock::now() - start > std::chrono::minutes(1)) holder.Release();
+        std::this_thread::sleep_for(std::chrono::microseconds(200)); // the signals' pace
     }
     waiter.join();
     ::sigaction(SIGUSR1, &old, nullptr);
