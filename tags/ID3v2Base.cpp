@@ -131,18 +131,6 @@ String FrameIDToString(const TFrameID& ID)
     return s;
 }
 
-static bool ValidIDChar(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-bool ValidFrameID(const TFrameID& ID)
-{
-    return ValidIDChar(ID[0]) && ValidIDChar(ID[1]) && ValidIDChar(ID[2]) && ValidIDChar(ID[3]);
-}
-
-bool ValidFrameIDv22(const TFrameID& ID)
-{
-    return ValidIDChar(ID[0]) && ValidIDChar(ID[1]) && ValidIDChar(ID[2]);
-}
-
 bool FrameIDMatchesText(const TFrameID& ID, const char* Text)
 {
     size_t i = 0;

@@ -61,8 +61,13 @@ inline void ClearFrameID(TFrameID& ID) { ID = {0, 0, 0, 0}; }
 TFrameID StringToFrameID(const String& Text);
 TFrameID FrameIDFromLiteral(const String& Text);
 String FrameIDToString(const TFrameID& ID);
-bool ValidFrameID(const TFrameID& ID);
-bool ValidFrameIDv22(const TFrameID& ID);
+// Inline: the walks and the look for frames a frame took in ask this of every byte of a frame's data.
+inline bool ValidIDChar(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+inline bool ValidFrameID(const TFrameID& ID)
+{
+    return ValidIDChar(ID[0]) && ValidIDChar(ID[1]) && ValidIDChar(ID[2]) && ValidIDChar(ID[3]);
+}
+inline bool ValidFrameIDv22(const TFrameID& ID) { return ValidIDChar(ID[0]) && ValidIDChar(ID[1]) && ValidIDChar(ID[2]); }
 inline bool SameFrameID(const TFrameID& A, const TFrameID& B) { return A == B; }
 bool FrameIDMatchesText(const TFrameID& ID, const char* Text);
 bool FrameIDMatchesText(const TFrameID& ID, const String& Text);

@@ -763,7 +763,15 @@ bool TID3v2Tag::FrameTakesInFrames(int FrameIndex) const
     // A chain that reaches a place an earlier chain went through ends as that one did (not at the end):
     // each place is walked once, so a long frame costs its length, whatever it holds.
     std::vector<bool> walked;
+    const int64_t idLength = MajorVersion == 2 ? 3 : 4;
     for (int64_t start = 0; start + length <= size; ++start) {
+        // The ID that starts here holds the byte idLength - 1 ahead: where that byte can stand in no ID
+        // (nor be the zero that ends a three-letter one), no ID starts at any place up to it.
+        const uint8_t ahead = b[start + idLength - 1];
+        if (!ValidIDChar(ahead) && (ahead != 0 || idLength == 3)) {
+            start += idLength - 1;
+            continue;
+        }
         if (!OurFrameID(HeaderID(b + start, MajorVersion), MajorVersion)) continue;
         if (walked.empty()) walked.resize(size_t(size));
         // frames of sizes above 0 one behind the other up to the data's end exactly

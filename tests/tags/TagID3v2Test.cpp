@@ -864,8 +864,17 @@ TEST(ID3v2Load, AFrameWhoseDataEndsWithWholeFramesTookThemIn)
         {"a frame header whose size ends a byte short of the data", 3, Frame3("TIT2", Cat({title, encoder, B({'x'})})), false},
         {"a frame header of size 0 at the end", 3, Frame3("TIT2", Cat({title, Bytes(zeroSize.begin(), zeroSize.begin() + 10)})), false},
         {"a chapter and its own frames", 3, Frame3("CHAP", Cat({S("ch1"), B({0}), Bytes(16, 0), encoder})), false},
+        {"a title that took in a frame of a three-letter ID", 3,
+         Frame3("TIT2", Cat({title, B({'T', 'E', 'N', 0, 0, 0, 0, 5, 0, 0, 0, 'L', 'a', 'v', 'f'})})), true},
     };
-    for (const TCase& c : cases) {
+    std::vector<TCase> all(std::begin(cases), std::end(cases));
+    // the frame taken in at each place after bytes no ID holds, in every version
+    for (int stray = 1; stray <= 4; ++stray) {
+        const Bytes before = Cat({title, Bytes(size_t(stray), 1)});
+        all.push_back({"a title that took in a frame behind bytes no ID holds", 3, Frame3("TIT2", Cat({before, encoder})), true});
+        all.push_back({"a 2.2 title that took in a frame behind bytes no ID holds", 2, Frame2("TT2", Cat({before, Frame2("TEN", TextA)})), true});
+    }
+    for (const TCase& c : all) {
         tags::TID3v2Tag tag;
         ASSERT_EQ(Load(tag, Tag(c.Version, 0, c.Frame, 20)), 0) << c.Name;
         ASSERT_EQ(tag.FrameCount(), 1) << c.Name;
